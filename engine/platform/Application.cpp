@@ -1,0 +1,58 @@
+#include "engine/platform/Application.h"
+
+#include <atomic>
+
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
+namespace eng {
+namespace {
+
+constexpr Platform kBuiltFor =
+#if defined(__ANDROID__)
+    Platform::Android;
+#elif defined(__APPLE__)
+#if TARGET_OS_IPHONE
+    Platform::IPhone;
+#else
+    Platform::Mac;
+#endif
+#elif defined(_WIN32)
+    Platform::Windows;
+#elif defined(__linux__)
+    Platform::Linux;
+#else
+    Platform::Other;
+#endif
+
+// Atomic and lock-free so that a SIGINT / SIGTERM handler may request the quit.
+std::atomic<bool> gQuit{false};
+Platform gPlatform = kBuiltFor;
+
+}  // namespace
+
+void Application::Quit() { gQuit.store(true); }
+bool Application::quitRequested() { return gQuit.load(); }
+void Application::ClearQuitRequest() { gQuit.store(false); }
+
+Platform Application::platform() { return gPlatform; }
+void Application::SetPlatform(Platform platform) { gPlatform = platform; }
+void Application::ResetPlatform() { gPlatform = kBuiltFor; }
+bool Application::isMobilePlatform() {
+  return gPlatform == Platform::Android || gPlatform == Platform::IPhone;
+}
+
+std::string_view PlatformName(Platform platform) {
+  switch (platform) {
+    case Platform::Android: return "Android";
+    case Platform::IPhone: return "IPhone";
+    case Platform::Linux: return "Linux";
+    case Platform::Windows: return "Windows";
+    case Platform::Mac: return "Mac";
+    case Platform::Other: return "Other";
+  }
+  return "Other";
+}
+
+}  // namespace eng

@@ -1,0 +1,16 @@
+#pragma once
+// Test hooks: make atomic writes fail at a chosen step, or moving aside fail, so that tests can check that
+// every failure path keeps the old file and removes the temporary. Not for game code.
+
+namespace eng::internal {
+
+enum class WriteStep { None, Open, Write, Sync, Rename };
+
+// Every WriteFileAtomic fails at `step` until it is set back to WriteStep::None.
+// A Write fault writes half of the contents first, like a full disk would.
+void FailAtomicWritesAt(WriteStep step);
+
+// Every MoveAside fails (as on a read-only medium) until set back to false.
+void FailMoveAside(bool fail);
+
+}  // namespace eng::internal

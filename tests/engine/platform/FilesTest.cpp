@@ -1,0 +1,155 @@
+#include "engine/platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/core/Log.h"
+#include "engine/platform/internal/FileFaults.h"
+#include "tests/engine/platform/TempDir.h"
+
+namespace eng {
+namespace {
+
+using internal::WriteStep;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::Clear();
+  }
+  void TearDown() override {
+    internal::FailAtomicWritesAt(WriteStep::None);
+    Log::SetEcho(true);
+  }
+
+  // Names in the folder, so a left-over temporary file shows up.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::TempDir tmp;
+};
+
+TEST_F(FilesTest, WriteThenReadKeepsBytes) {
+  const std::string text("line 1\r\nline 2\0with nul\n\xc3\xa9", 27);
+  auto file = tmp / "SavedGame.json";
+  ASSERT_TRUE(WriteFileAtomic(file, text));
+  EXPECT_EQ(ReadTextFile(file), text);
+  ASSERT_TRUE(WriteFileAtomic(file, "short"));
+  EXPECT_EQ(ReadTextFile(file), "short");
+  ASSERT_TRUE(WriteFileAtomic(file, ""));
+  EXPECT_EQ(ReadTextFile(file), "");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"SavedGame.json"});
+  EXPECT_EQ(Log::Lines().size(), 0u);
+}
+
+TEST_F(FilesTest, MissingFileReadsAsNothingWithoutComplaint) {
+  EXPECT_EQ(ReadTextFile(tmp / "nope.json"), std::nullopt);
+  EXPECT_FALSE(FileExists(tmp / "nope.json"));
+  EXPECT_EQ(Log::Lines().size(), 0u);
+  // A folder is not a file.
+  EXPECT_FALSE(FileExists(tmp.path()));
+  EXPECT_EQ(ReadTextFile(tmp.path()), std::nullopt);
+  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "it is a folder"));
+}
+
+TEST_F(FilesTest, FailedWriteLeavesOldFileWholeAndNoTemporary) {
+  struct Case {
+    const char* why;
+    WriteStep fault;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"temporary cannot be created", WriteStep::Open, "create temporary file"},
+      {"disk full half-way", WriteStep::Write, "write"},
+      {"flush to disk fails", WriteStep::Sync, "flush to disk"},
+      {"rename fails", WriteStep::Rename, "replace"},
+  };
+  auto file = tmp / "SavedGame.json";
+  const std::string old = "{\n  \"Coins\": 1200\n}\n";
+  ASSERT_TRUE(WriteFileAtomic(file, old));
+  for (const auto& c : cases) {
+    Log::Clear();
+    internal::FailAtomicWritesAt(c.fault);
+    EXPECT_FALSE(WriteFileAtomic(file, std::string(5000, 'n'))) << c.why;
+    EXPECT_EQ(ReadTextFile(file), old) << c.why;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"SavedGame.json"}) << c.why;
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Could not write " + file.string() + " (" +
+                                                   c.logged + ")"))
+        << c.why;
+  }
+  internal::FailAtomicWritesAt(WriteStep::None);
+  EXPECT_TRUE(WriteFileAtomic(file, "new"));
+  EXPECT_EQ(ReadTextFile(file), "new");
+}
+
+TEST_F(FilesTest, RealFailuresAreReportedAndHarmless) {
+  ASSERT_TRUE(WriteFileAtomic(tmp / "plain", "keep"));
+  // The parent is a file: nothing can be created under it.
+  EXPECT_FALSE(WriteFileAtomic(tmp / "plain" / "x.json", "data"));
+  EXPECT_EQ(ReadTextFile(tmp / "plain"), "keep");
+  // The target is a folder: the rename fails and the temporary goes.
+  std::filesystem::create_directory(tmp / "dir");
+  EXPECT_FALSE(WriteFileAtomic(tmp / "dir", "data"));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "dir"));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"dir", "plain"}));
+  EXPECT_EQ(Log::Count(LogLevel::Error), 2);
+}
+
+TEST_F(FilesTest, DeleteFile) {
+  auto file = tmp / "SavedGame.json";
+  ASSERT_TRUE(WriteFileAtomic(file, "x"));
+  EXPECT_TRUE(DeleteFile(file));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_TRUE(DeleteFile(file)) << "nothing there is not a failure";
+  std::filesystem::create_directory(tmp / "dir");
+  EXPECT_FALSE(DeleteFile(tmp / "dir"));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "dir"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "it is a folder"));
+}
+
+TEST_F(FilesTest, MoveAsideNamesByUtcTimeAndNeverOverwrites) {
+  auto file = tmp / "SavedGame.json";
+  // 2026-03-04 05:06:07 UTC
+  const auto when = std::chrono::system_clock::from_time_t(1772600767);
+  const std::string stamp = "SavedGame.json.damaged-20260304-050607";
+
+  ASSERT_TRUE(WriteFileAtomic(file, "first"));
+  auto a = MoveAside(file, when);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a, tmp / stamp);
+  EXPECT_FALSE(FileExists(file));
+
+  ASSERT_TRUE(WriteFileAtomic(file, "second"));
+  auto b = MoveAside(file, when);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(*b, tmp / (stamp + "-2"));
+
+  ASSERT_TRUE(WriteFileAtomic(file, "third"));
+  EXPECT_EQ(MoveAside(file, when), tmp / (stamp + "-3"));
+
+  EXPECT_EQ(ReadTextFile(*a), "first");
+  EXPECT_EQ(ReadTextFile(*b), "second");
+  EXPECT_EQ(ReadTextFile(tmp / (stamp + "-3")), "third");
+}
+
+TEST_F(FilesTest, MoveAsideWithTheRealClockAndAMissingFile) {
+  auto file = tmp / "prefs.json";
+  ASSERT_TRUE(WriteFileAtomic(file, "x"));
+  auto aside = MoveAside(file);
+  ASSERT_TRUE(aside);
+  EXPECT_TRUE(std::regex_match(aside->filename().string(),
+                               std::regex(R"(prefs\.json\.damaged-\d{8}-\d{6})")))
+      << *aside;
+  EXPECT_EQ(MoveAside(file), std::nullopt);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "does not exist"));
+}
+
+}  // namespace
+}  // namespace eng

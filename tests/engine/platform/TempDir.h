@@ -1,0 +1,32 @@
+#pragma once
+// A fresh folder under the system temporary folder, removed with everything in it at the end
+// of the test.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+namespace eng::test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "skystunt-platform-XXXXXX");
+    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace eng::test
