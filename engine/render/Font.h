@@ -1,0 +1,75 @@
+#pragma once
+// TrueType text as a distance-field atlas (one size serves every size, and outlines come
+// free), and the layout of a string in a box: alignment, wrapping, line spacing.
+// CPU only; the renderer uploads `atlas()`.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Image.h"
+
+namespace eng {
+
+struct Glyph {
+  glm::vec2 offset{0.0f};  // from the pen on the baseline to the quad's top-left, atlas px
+  glm::vec2 size{0.0f};    // quad size, atlas px
+  glm::vec4 uv{0.0f};      // u0 v0 u1 v1
+  float advance = 0.0f;
+};
+
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                       LowerLeft, LowerCenter, LowerRight };
+
+// By its usual name ("MiddleCenter", ...); false when unknown.
+bool ParseTextAlign(std::string_view name, TextAlign& out);
+
+struct GlyphQuad {
+  glm::vec2 min, max;  // pixels, y down
+  glm::vec4 uv;
+};
+
+class Font {
+ public:
+  // Rasterises printable ASCII and Latin-1 at `pixelHeight`. False with a message when
+  // the file cannot be read or is not a font.
+  bool Load(const std::string& path, float pixelHeight, std::string* error);
+  bool loaded() const { return loaded_; }
+  const Image& atlas() const { return atlas_; }
+  float pixelHeight() const { return pixelHeight_; }
+  // Outline width per pixel of distance, in the atlas's 0..1 distance units.
+  float distancePerPixel() const { return distancePerPixel_; }
+
+  const Glyph* Find(uint32_t codepoint) const;
+  float lineHeight() const { return lineHeight_; }
+  float ascent() const { return ascent_; }
+  float Kerning(uint32_t a, uint32_t b) const;
+
+  // Lays out UTF-8 text inside [boxMin, boxMax] at `size` pixels. Wrapping breaks at
+  // spaces (a word longer than a line is broken where it overflows); explicit "\n" breaks.
+  std::vector<GlyphQuad> Layout(std::string_view utf8, float size, glm::vec2 boxMin, glm::vec2 boxMax,
+                                TextAlign align, bool wrap, float lineSpacing = 1.0f) const;
+  // Width of one line of text at `size` (no wrapping).
+  float MeasureWidth(std::string_view utf8, float size) const;
+
+ private:
+  bool loaded_ = false;
+  Image atlas_;
+  float pixelHeight_ = 0.0f;
+  float lineHeight_ = 0.0f;
+  float ascent_ = 0.0f;
+  float distancePerPixel_ = 0.0f;
+  std::unordered_map<uint32_t, Glyph> glyphs_;
+  std::vector<uint8_t> file_;
+  std::vector<uint8_t> info_;  // stbtt_fontinfo kept opaque here
+  float scale_ = 1.0f;
+};
+
+// Decodes UTF-8; invalid bytes become U+FFFD.
+std::vector<uint32_t> DecodeUtf8(std::string_view text);
+
+}  // namespace eng

@@ -1,0 +1,530 @@
+#include "engine/render/GlRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/internal/Gl.h"
+#include "engine/render/internal/Shaders.h"
+
+namespace eng {
+namespace {
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+struct Instance {
+  glm::mat4 model;
+  glm::vec4 colour;
+};
+
+struct DrawItem {
+  uint64_t key;  // mesh << 32 | texture, with transparency in the top bit
+  uint32_t instance;
+};
+
+struct BillboardInstance {
+  glm::vec4 positionSize;
+  glm::vec4 colour;
+};
+
+struct LineVertex {
+  glm::vec3 position;
+  glm::vec4 colour;
+};
+
+GLuint Compile(GLenum type, const std::string& source, std::string* error) {
+  const GLuint s = gl::CreateShader(type);
+  const char* src = source.c_str();
+  gl::ShaderSource(s, 1, &src, nullptr);
+  gl::CompileShader(s);
+  GLint ok = 0;
+  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetShaderInfoLog(s, sizeof(log), nullptr, log);
+    if (error) *error = std::string("shader compile failed: ") + log;
+    gl::DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(const std::string& preamble, const char* vs, const char* fs, std::string* error) {
+  const GLuint v = Compile(GL_VERTEX_SHADER, preamble + vs, error);
+  if (!v) return 0;
+  const GLuint f = Compile(GL_FRAGMENT_SHADER, preamble + fs, error);
+  if (!f) {
+    gl::DeleteShader(v);
+    return 0;
+  }
+  const GLuint p = gl::CreateProgram();
+  gl::AttachShader(p, v);
+  gl::AttachShader(p, f);
+  gl::LinkProgram(p);
+  gl::DeleteShader(v);
+  gl::DeleteShader(f);
+  GLint ok = 0;
+  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetProgramInfoLog(p, sizeof(log), nullptr, log);
+    if (error) *error = std::string("shader link failed: ") + log;
+    gl::DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  bool ready = false;
+  bool gles = false;
+  std::string name;
+  bool software = false;
+  int width = 0, height = 0;
+
+  GLuint litProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0;
+  GLint litViewProj = -1, litCamera = -1, litLightDir = -1, litLightColour = -1, litAmbient = -1,
+        litFogColour = -1, litFog = -1, litTex = -1;
+  GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1;
+  GLint partViewProj = -1, partRight = -1, partUp = -1;
+  GLint lineViewProj = -1;
+  GLint uiScreen = -1, uiTex = -1;
+
+  std::vector<GpuMesh> meshes{GpuMesh{}};  // slot 0 unused
+  std::vector<GLuint> textures;            // slot 0: white
+  GLuint instanceBuffer = 0;
+  size_t instanceCapacity = 0;
+  GLuint emptyVao = 0;
+  GLuint quadVao = 0, quadVbo = 0, billboardBuffer = 0;
+  size_t billboardCapacity = 0;
+  GLuint lineVao = 0, lineBuffer = 0;
+  size_t lineCapacity = 0;
+  GLuint uiVao = 0, uiBuffer = 0;
+  size_t uiCapacity = 0;
+
+  CameraView camera;
+  Environment env;
+  std::vector<Instance> instances;
+  std::vector<DrawItem> items;
+  std::vector<Instance> sorted;
+  std::vector<BillboardInstance> billboards;
+  std::vector<LineVertex> lines;
+  RenderStats stats;
+
+  void SetupInstanceAttributes(size_t baseInstance) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const size_t base = baseInstance * sizeof(Instance);
+    for (int i = 0; i < 4; ++i) {
+      gl::EnableVertexAttribArray(static_cast<GLuint>(3 + i));
+      gl::VertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              Offset(base + sizeof(glm::vec4) * static_cast<size_t>(i)));
+      gl::VertexAttribDivisor(static_cast<GLuint>(3 + i), 1);
+    }
+    gl::EnableVertexAttribArray(7);
+    gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            Offset(base + offsetof(Instance, colour)));
+    gl::VertexAttribDivisor(7, 1);
+  }
+
+  template <typename T>
+  void Stream(GLuint buffer, size_t& capacity, const std::vector<T>& data) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
+    const size_t bytes = data.size() * sizeof(T);
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity * 2);
+      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+      // Orphan so the driver need not wait for the last frame's draws.
+      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+  }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
+GlRenderer::~GlRenderer() {
+  Impl& m = *impl_;
+  if (!m.ready) return;
+  for (GpuMesh& g : m.meshes) {
+    if (g.vao) gl::DeleteVertexArrays(1, &g.vao);
+    if (g.vbo) gl::DeleteBuffers(1, &g.vbo);
+    if (g.ibo) gl::DeleteBuffers(1, &g.ibo);
+  }
+  if (!m.textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(m.textures.size()), m.textures.data());
+  GLuint buffers[] = {m.instanceBuffer, m.quadVbo, m.billboardBuffer, m.lineBuffer, m.uiBuffer};
+  gl::DeleteBuffers(5, buffers);
+  GLuint vaos[] = {m.emptyVao, m.quadVao, m.lineVao, m.uiVao};
+  gl::DeleteVertexArrays(4, vaos);
+  for (GLuint p : {m.litProgram, m.skyProgram, m.particleProgram, m.lineProgram, m.uiProgram}) {
+    if (p) gl::DeleteProgram(p);
+  }
+}
+
+bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
+  Impl& m = *impl_;
+  const char* missing = nullptr;
+  if (!gl::Load(lookup, &missing)) {
+    if (error) *error = std::string("GL entry point missing: ") + (missing ? missing : "?");
+    return false;
+  }
+  m.gles = gles;
+  const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  m.name = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
+  m.software = m.name.find("llvmpipe") != std::string::npos ||
+               m.name.find("softpipe") != std::string::npos ||
+               m.name.find("Software") != std::string::npos;
+
+  const std::string preamble = shaders::Preamble(gles);
+  m.litProgram = Link(preamble, shaders::kLitVs, shaders::kLitFs, error);
+  m.skyProgram = Link(preamble, shaders::kSkyVs, shaders::kSkyFs, error);
+  m.particleProgram = Link(preamble, shaders::kParticleVs, shaders::kParticleFs, error);
+  m.lineProgram = Link(preamble, shaders::kLineVs, shaders::kLineFs, error);
+  m.uiProgram = Link(preamble, shaders::kUiVs, shaders::kUiFs, error);
+  if (!m.litProgram || !m.skyProgram || !m.particleProgram || !m.lineProgram || !m.uiProgram) return false;
+
+  auto loc = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
+  m.litViewProj = loc(m.litProgram, "uViewProj");
+  m.litCamera = loc(m.litProgram, "uCamera");
+  m.litLightDir = loc(m.litProgram, "uLightDir");
+  m.litLightColour = loc(m.litProgram, "uLightColour");
+  m.litAmbient = loc(m.litProgram, "uAmbient");
+  m.litFogColour = loc(m.litProgram, "uFogColour");
+  m.litFog = loc(m.litProgram, "uFog");
+  m.litTex = loc(m.litProgram, "uTex");
+  m.skyInvViewProj = loc(m.skyProgram, "uInvViewProj");
+  m.skyCamera = loc(m.skyProgram, "uCamera");
+  m.skyTop = loc(m.skyProgram, "uTop");
+  m.skyHorizon = loc(m.skyProgram, "uHorizon");
+  m.skyBottom = loc(m.skyProgram, "uBottom");
+  m.partViewProj = loc(m.particleProgram, "uViewProj");
+  m.partRight = loc(m.particleProgram, "uRight");
+  m.partUp = loc(m.particleProgram, "uUp");
+  m.lineViewProj = loc(m.lineProgram, "uViewProj");
+  m.uiScreen = loc(m.uiProgram, "uScreen");
+  m.uiTex = loc(m.uiProgram, "uTex");
+
+  gl::GenBuffers(1, &m.instanceBuffer);
+  gl::GenVertexArrays(1, &m.emptyVao);
+
+  // Billboard corners, instanced per particle.
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  gl::GenVertexArrays(1, &m.quadVao);
+  gl::BindVertexArray(m.quadVao);
+  gl::GenBuffers(1, &m.quadVbo);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.quadVbo);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  gl::GenBuffers(1, &m.billboardBuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.billboardBuffer);
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), nullptr);
+  gl::VertexAttribDivisor(1, 1);
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), Offset(sizeof(glm::vec4)));
+  gl::VertexAttribDivisor(2, 1);
+
+  gl::GenVertexArrays(1, &m.lineVao);
+  gl::BindVertexArray(m.lineVao);
+  gl::GenBuffers(1, &m.lineBuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.lineBuffer);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, colour)));
+
+  gl::GenVertexArrays(1, &m.uiVao);
+  gl::BindVertexArray(m.uiVao);
+  gl::GenBuffers(1, &m.uiBuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.uiBuffer);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, position)));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, uv)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), Offset(offsetof(UiVertex, colour)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), Offset(offsetof(UiVertex, outline)));
+  gl::EnableVertexAttribArray(4);
+  gl::VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, mode)));
+  gl::BindVertexArray(0);
+
+  m.ready = true;
+  // Texture 0: white, so untextured materials use the same shader path.
+  const TextureHandle white = CreateTexture(MakeSolid(glm::vec4(1.0f), 2), false, true);
+  (void)white;
+  return true;
+}
+
+bool GlRenderer::ready() const { return impl_->ready; }
+const std::string& GlRenderer::rendererName() const { return impl_->name; }
+bool GlRenderer::isSoftware() const { return impl_->software; }
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+int GlRenderer::width() const { return impl_->width; }
+int GlRenderer::height() const { return impl_->height; }
+
+MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
+  Impl& m = *impl_;
+  GpuMesh g;
+  gl::GenVertexArrays(1, &g.vao);
+  gl::BindVertexArray(g.vao);
+  gl::GenBuffers(1, &g.vbo);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, position)));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, normal)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, uv)));
+  gl::GenBuffers(1, &g.ibo);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+  g.indexCount = static_cast<GLsizei>(data.indices.size());
+  gl::BindVertexArray(0);
+  m.meshes.push_back(g);
+  return static_cast<MeshHandle>(m.meshes.size() - 1);
+}
+
+TextureHandle GlRenderer::CreateTexture(const Image& image, bool smooth, bool repeat) {
+  Impl& m = *impl_;
+  GLuint t = 0;
+  gl::GenTextures(1, &t);
+  gl::BindTexture(GL_TEXTURE_2D, t);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+  gl::GenerateMipmap(GL_TEXTURE_2D);
+  // No anisotropic filtering: it stalls software renderers and is not needed side-on.
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  m.textures.push_back(t);
+  return static_cast<TextureHandle>(m.textures.size() - 1);
+}
+
+void GlRenderer::UpdateTexture(TextureHandle texture, const Image& image) {
+  Impl& m = *impl_;
+  if (texture >= m.textures.size()) return;
+  gl::BindTexture(GL_TEXTURE_2D, m.textures[texture]);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+  gl::GenerateMipmap(GL_TEXTURE_2D);
+}
+
+void GlRenderer::BeginFrame(int width, int height) {
+  Impl& m = *impl_;
+  m.width = width;
+  m.height = height;
+  m.stats = RenderStats{};
+  gl::Viewport(0, 0, width, height);
+  gl::DepthMask(GL_TRUE);
+  gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::BeginScene(const CameraView& camera, const Environment& env, bool clearAndSky) {
+  Impl& m = *impl_;
+  m.camera = camera;
+  m.env = env;
+  m.instances.clear();
+  m.items.clear();
+  m.billboards.clear();
+  m.lines.clear();
+  if (!clearAndSky) {
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  // Sky: one full-screen triangle behind everything.
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
+  gl::UseProgram(m.skyProgram);
+  const glm::mat4 inv = glm::inverse(camera.projection * camera.view);
+  gl::UniformMatrix4fv(m.skyInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+  gl::Uniform3fv(m.skyCamera, 1, glm::value_ptr(camera.position));
+  gl::Uniform3fv(m.skyTop, 1, glm::value_ptr(env.skyTop));
+  gl::Uniform3fv(m.skyHorizon, 1, glm::value_ptr(env.skyHorizon));
+  gl::Uniform3fv(m.skyBottom, 1, glm::value_ptr(env.skyBottom));
+  gl::BindVertexArray(m.emptyVao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++m.stats.drawCalls;
+}
+
+void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour) {
+  Impl& m = *impl_;
+  if (mesh == 0 || mesh >= m.meshes.size()) return;
+  if (texture >= m.textures.size()) texture = 0;
+  const uint64_t transparent = colour.a < 0.999f ? (1ull << 63) : 0;
+  m.items.push_back({transparent | (static_cast<uint64_t>(mesh) << 32) | texture,
+                     static_cast<uint32_t>(m.instances.size())});
+  m.instances.push_back({model, colour});
+}
+
+void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour) {
+  impl_->billboards.push_back({glm::vec4(position, size), colour});
+}
+
+void GlRenderer::SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour) {
+  impl_->lines.push_back({a, colour});
+  impl_->lines.push_back({b, colour});
+}
+
+void GlRenderer::EndScene() {
+  Impl& m = *impl_;
+  const glm::mat4 viewProj = m.camera.projection * m.camera.view;
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_BACK);
+  gl::FrontFace(GL_CCW);
+
+  if (!m.items.empty()) {
+    // Group by (transparency, mesh, texture): each group is one instanced draw.
+    std::sort(m.items.begin(), m.items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.key < b.key || (a.key == b.key && a.instance < b.instance); });
+    m.sorted.resize(m.items.size());
+    for (size_t i = 0; i < m.items.size(); ++i) m.sorted[i] = m.instances[m.items[i].instance];
+    m.Stream(m.instanceBuffer, m.instanceCapacity, m.sorted);
+
+    gl::UseProgram(m.litProgram);
+    gl::UniformMatrix4fv(m.litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3fv(m.litCamera, 1, glm::value_ptr(m.camera.position));
+    const glm::vec3 dir = glm::normalize(m.env.lightDirection);
+    const glm::vec3 light = m.env.lightColour * m.env.lightIntensity;
+    gl::Uniform3fv(m.litLightDir, 1, glm::value_ptr(dir));
+    gl::Uniform3fv(m.litLightColour, 1, glm::value_ptr(light));
+    gl::Uniform3fv(m.litAmbient, 1, glm::value_ptr(m.env.ambient));
+    gl::Uniform3fv(m.litFogColour, 1, glm::value_ptr(m.env.fogColour));
+    gl::Uniform2f(m.litFog, m.env.fogStart, std::max(m.env.fogEnd, m.env.fogStart + 0.01f));
+    gl::Uniform1i(m.litTex, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+
+    size_t start = 0;
+    bool blending = false;
+    while (start < m.items.size()) {
+      const uint64_t key = m.items[start].key;
+      size_t end = start + 1;
+      while (end < m.items.size() && m.items[end].key == key) ++end;
+      const bool transparent = (key >> 63) != 0;
+      if (transparent && !blending) {
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DepthMask(GL_FALSE);
+        blending = true;
+      }
+      const auto mesh = static_cast<uint32_t>((key >> 32) & 0x7fffffff);
+      const auto texture = static_cast<uint32_t>(key & 0xffffffff);
+      const GpuMesh& g = m.meshes[mesh];
+      gl::BindVertexArray(g.vao);
+      m.SetupInstanceAttributes(start);
+      gl::BindTexture(GL_TEXTURE_2D, m.textures[texture]);
+      const auto count = static_cast<GLsizei>(end - start);
+      gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+      ++m.stats.drawCalls;
+      m.stats.instances += count;
+      m.stats.triangles += count * g.indexCount / 3;
+      start = end;
+    }
+    if (blending) {
+      gl::Disable(GL_BLEND);
+      gl::DepthMask(GL_TRUE);
+    }
+  }
+
+  if (!m.lines.empty()) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::UseProgram(m.lineProgram);
+    gl::UniformMatrix4fv(m.lineViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::BindVertexArray(m.lineVao);
+    m.Stream(m.lineBuffer, m.lineCapacity, m.lines);
+    gl::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(m.lines.size()));
+    ++m.stats.drawCalls;
+    gl::Enable(GL_DEPTH_TEST);
+  }
+
+  if (!m.billboards.empty()) {
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(m.particleProgram);
+    gl::UniformMatrix4fv(m.partViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::mat4 inv = glm::inverse(m.camera.view);
+    const glm::vec3 right = glm::normalize(glm::vec3(inv[0]));
+    const glm::vec3 up = glm::normalize(glm::vec3(inv[1]));
+    gl::Uniform3fv(m.partRight, 1, glm::value_ptr(right));
+    gl::Uniform3fv(m.partUp, 1, glm::value_ptr(up));
+    gl::BindVertexArray(m.quadVao);
+    m.Stream(m.billboardBuffer, m.billboardCapacity, m.billboards);
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.billboards.size()));
+    ++m.stats.drawCalls;
+    m.stats.particles += static_cast<int>(m.billboards.size());
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+  }
+  gl::BindVertexArray(0);
+}
+
+void GlRenderer::DrawUi(const std::vector<UiVertex>& vertices, TextureHandle texture) {
+  Impl& m = *impl_;
+  if (vertices.empty()) return;
+  if (texture >= m.textures.size()) texture = 0;
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);  // y-down pixel space winds the other way
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::UseProgram(m.uiProgram);
+  gl::Uniform2f(m.uiScreen, static_cast<float>(m.width), static_cast<float>(m.height));
+  gl::Uniform1i(m.uiTex, 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, m.textures[texture]);
+  gl::BindVertexArray(m.uiVao);
+  m.Stream(m.uiBuffer, m.uiCapacity, vertices);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  ++m.stats.drawCalls;
+  m.stats.uiVertices += static_cast<int>(vertices.size());
+  gl::BindVertexArray(0);
+  gl::Disable(GL_BLEND);
+}
+
+void GlRenderer::EndFrame() {}
+
+bool GlRenderer::ReadPixels(Image& out) {
+  Impl& m = *impl_;
+  if (!m.ready || m.width <= 0 || m.height <= 0) return false;
+  out = Image(m.width, m.height);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, m.width, m.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  // GL's rows run bottom-up.
+  const size_t row = static_cast<size_t>(m.width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < m.height / 2; ++y) {
+    uint8_t* a = &out.rgba[static_cast<size_t>(y) * row];
+    uint8_t* b = &out.rgba[static_cast<size_t>(m.height - 1 - y) * row];
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return true;
+}
+
+}  // namespace eng

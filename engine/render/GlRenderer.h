@@ -1,0 +1,106 @@
+#pragma once
+// The OpenGL renderer: uploads meshes and textures, draws a sky gradient, instanced lit
+// meshes (one directional light, ambient, fog), billboard particles, debug lines and the
+// 2D interface on top. GL 3.3 core and GL ES 3.0 run the same shader bodies.
+// It owns GL objects only; which objects to draw is decided by the scene walk
+// (RenderSystem). GL is loaded through the caller's procedure lookup.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Image.h"
+#include "engine/render/Mesh.h"
+
+namespace eng {
+
+using MeshHandle = uint32_t;     // 0 is "none"
+using TextureHandle = uint32_t;  // 0 is the built-in white texture
+
+struct CameraView {
+  glm::mat4 view{1.0f};
+  glm::mat4 projection{1.0f};
+  glm::vec3 position{0.0f};
+};
+
+// Per-scene look: sky gradient, the one directional light, ambient and fog.
+struct Environment {
+  glm::vec3 skyTop{0.25f, 0.5f, 0.9f};
+  glm::vec3 skyHorizon{0.75f, 0.88f, 1.0f};
+  glm::vec3 skyBottom{0.55f, 0.65f, 0.75f};
+  glm::vec3 lightDirection{0.4f, -0.8f, 0.45f};  // the way the light travels
+  glm::vec3 lightColour{1.0f, 0.97f, 0.9f};
+  float lightIntensity = 1.0f;
+  glm::vec3 ambient{0.38f, 0.42f, 0.5f};
+  glm::vec3 fogColour{0.75f, 0.88f, 1.0f};
+  float fogStart = 60.0f;
+  float fogEnd = 220.0f;
+};
+
+// One corner of an interface triangle, in pixels with y down.
+struct UiVertex {
+  glm::vec2 position;
+  glm::vec2 uv;
+  uint32_t colour;   // packed RGBA8
+  uint32_t outline;  // packed RGBA8, text only
+  float mode;        // 0 picture, 1 distance-field text
+  float outlineWidth;
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int instances = 0;
+  int triangles = 0;
+  int particles = 0;
+  int uiVertices = 0;
+};
+
+class GlRenderer {
+ public:
+  using ProcLookup = void* (*)(const char* name);
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // `gles` picks the "#version 300 es" preamble. False with a message when an entry point
+  // is missing or a shader fails to build.
+  bool Init(ProcLookup lookup, bool gles, std::string* error);
+  bool ready() const;
+  const std::string& rendererName() const;
+  // Mesa's llvmpipe / softpipe: anisotropic filtering stays off there.
+  bool isSoftware() const;
+
+  MeshHandle CreateMesh(const MeshData& data);
+  TextureHandle CreateTexture(const Image& image, bool smooth = true, bool repeat = true);
+  void UpdateTexture(TextureHandle texture, const Image& image);
+
+  // Frame: BeginFrame, then for each camera BeginScene / Submit... / EndScene, then the
+  // interface (DrawUi), then EndFrame.
+  void BeginFrame(int width, int height);
+  void BeginScene(const CameraView& camera, const Environment& env, bool clearAndSky = true);
+  void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour);
+  void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour);
+  void SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour);
+  void EndScene();
+  // Triangles in pixel space (y down); one texture per call.
+  void DrawUi(const std::vector<UiVertex>& vertices, TextureHandle texture);
+  void EndFrame();
+
+  // The current back buffer as RGBA, top row first.
+  bool ReadPixels(Image& out);
+
+  const RenderStats& stats() const;
+  int width() const;
+  int height() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#pragma once
+// RGBA8 pictures on the CPU and the procedural texture generators (solid, stripes,
+// checker, noise). The renderer uploads them; tests and the sprite generator read them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4, top row first
+
+  Image() = default;
+  Image(int w, int h, glm::vec4 fill = glm::vec4(0.0f));
+  bool empty() const { return width <= 0 || height <= 0; }
+  glm::vec4 At(int x, int y) const;
+  void Set(int x, int y, glm::vec4 colour);
+  // Writes `src` at (x, y) without blending; parts outside are clipped.
+  void Blit(const Image& src, int x, int y);
+};
+
+uint32_t PackColour(glm::vec4 c);
+glm::vec4 UnpackColour(uint32_t rgba);
+
+// A procedural texture description as scenes and vehicles write it.
+struct TextureSpec {
+  std::string kind = "solid";  // solid | stripes | checker | noise
+  glm::vec4 a{1.0f};
+  glm::vec4 b{0.0f, 0.0f, 0.0f, 1.0f};
+  int size = 64;       // square, pixels
+  int count = 8;       // stripes or checker cells across
+  bool vertical = false;
+  float scale = 8.0f;  // noise features across
+  uint32_t seed = 1;
+};
+
+Image MakeSolid(glm::vec4 colour, int size = 4);
+Image MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size = 64);
+Image MakeChecker(glm::vec4 a, glm::vec4 b, int cells, int size = 64);
+// Smooth value noise that tiles across the picture's edges.
+Image MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size = 64);
+// Builds from a spec; false with a message for an unknown kind or a size out of 1..2048.
+bool MakeTexture(const TextureSpec& spec, Image& out, std::string* error);
+
+}  // namespace eng

@@ -1,0 +1,163 @@
+#include "engine/render/ParticleSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+namespace eng {
+
+bool ParticlePreset(const std::string& name, ParticleSettings& s) {
+  s = ParticleSettings{};
+  if (name == "blast") {
+    s.duration = 0.6f; s.looping = false; s.rateOverTime = 0.0f;
+    s.bursts = {{0.0f, 60}};
+    s.lifetimeMin = 0.5f; s.lifetimeMax = 1.1f; s.speedMin = 4.0f; s.speedMax = 10.0f;
+    s.sizeMin = 0.4f; s.sizeMax = 0.9f; s.sizeEnd = 1.8f;
+    s.colourStart = {1.0f, 0.85f, 0.3f, 1.0f}; s.colourEnd = {0.35f, 0.3f, 0.3f, 0.0f};
+    s.coneAngle = 180.0f; s.gravity = 0.3f; s.drag = 1.5f; s.radius = 0.3f;
+  } else if (name == "confetti") {
+    s.duration = 1.5f; s.looping = false; s.rateOverTime = 0.0f;
+    s.bursts = {{0.0f, 80}, {0.3f, 40}};
+    s.lifetimeMin = 1.5f; s.lifetimeMax = 2.5f; s.speedMin = 5.0f; s.speedMax = 9.0f;
+    s.sizeMin = 0.12f; s.sizeMax = 0.22f; s.sizeEnd = 1.0f;
+    s.colourStart = {1, 1, 1, 1}; s.colourEnd = {1, 1, 1, 0.0f}; s.randomHue = true;
+    s.coneAngle = 35.0f; s.gravity = 0.5f; s.drag = 0.8f;
+  } else if (name == "dust") {
+    s.duration = 1.0f; s.looping = true; s.rateOverTime = 25.0f;
+    s.lifetimeMin = 0.5f; s.lifetimeMax = 0.9f; s.speedMin = 0.5f; s.speedMax = 1.5f;
+    s.sizeMin = 0.25f; s.sizeMax = 0.5f; s.sizeEnd = 2.2f;
+    s.colourStart = {0.78f, 0.68f, 0.52f, 0.7f}; s.colourEnd = {0.78f, 0.7f, 0.58f, 0.0f};
+    s.coneAngle = 40.0f; s.gravity = -0.05f; s.drag = 2.0f; s.radius = 0.15f;
+  } else if (name == "boost") {
+    s.duration = 1.0f; s.looping = true; s.rateOverTime = 60.0f;
+    s.lifetimeMin = 0.25f; s.lifetimeMax = 0.45f; s.speedMin = 3.0f; s.speedMax = 6.0f;
+    s.sizeMin = 0.2f; s.sizeMax = 0.35f; s.sizeEnd = 0.1f;
+    s.colourStart = {0.4f, 0.85f, 1.0f, 1.0f}; s.colourEnd = {1.0f, 0.4f, 0.9f, 0.0f};
+    s.coneAngle = 12.0f; s.direction = {0, 0, -1};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ParticleSimulation::Play() {
+  if (rng_ == 0) rng_ = settings_.seed ? settings_.seed : 1u;
+  std::sort(settings_.bursts.begin(), settings_.bursts.end(),
+            [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+  playing_ = true;
+  emitting_ = true;
+  cycleTime_ = 0.0f;
+  rateCarry_ = 0.0f;
+  nextBurst_ = 0;
+  // Bursts at time zero go out at once so that a Play() is visible on the same frame.
+  Simulate(0.0f);
+}
+
+void ParticleSimulation::Stop(bool clear) {
+  emitting_ = false;
+  playing_ = false;
+  if (clear) particles_.clear();
+}
+
+void ParticleSimulation::Emit(int count) {
+  if (rng_ == 0) rng_ = settings_.seed ? settings_.seed : 1u;
+  for (int i = 0; i < count; ++i) Spawn();
+}
+
+float ParticleSimulation::Random01() {
+  // xorshift32: cheap, deterministic for a seed, good enough for effects.
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return static_cast<float>(rng_ & 0xffffff) / static_cast<float>(0x1000000);
+}
+
+void ParticleSimulation::Spawn() {
+  if (particleCount() >= settings_.maxParticles) return;
+  Particle p;
+  // A random direction inside the cone around `direction`.
+  glm::vec3 axis = glm::length(settings_.direction) > 0.0f ? glm::normalize(settings_.direction)
+                                                            : glm::vec3(0, 1, 0);
+  const float maxAngle = glm::radians(std::clamp(settings_.coneAngle, 0.0f, 180.0f));
+  const float cosA = 1.0f - Random01() * (1.0f - std::cos(maxAngle));
+  const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
+  const float phi = Random01() * glm::two_pi<float>();
+  const glm::vec3 helper = std::abs(axis.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+  const glm::vec3 t1 = glm::normalize(glm::cross(axis, helper));
+  const glm::vec3 t2 = glm::cross(axis, t1);
+  const glm::vec3 dir = axis * cosA + (t1 * std::cos(phi) + t2 * std::sin(phi)) * sinA;
+  p.position = position_ + dir * settings_.radius * Random01();
+  p.velocity = dir * RandomRange(settings_.speedMin, settings_.speedMax);
+  p.lifetime = std::max(0.01f, RandomRange(settings_.lifetimeMin, settings_.lifetimeMax));
+  p.startSize = RandomRange(settings_.sizeMin, settings_.sizeMax);
+  p.startColour = settings_.colourStart;
+  if (settings_.randomHue) {
+    const float h = Random01() * 6.0f;
+    const float x = 1.0f - std::abs(std::fmod(h, 2.0f) - 1.0f);
+    const glm::vec3 hue = h < 1 ? glm::vec3(1, x, 0) : h < 2 ? glm::vec3(x, 1, 0)
+                        : h < 3 ? glm::vec3(0, 1, x) : h < 4 ? glm::vec3(0, x, 1)
+                        : h < 5 ? glm::vec3(x, 0, 1) : glm::vec3(1, 0, x);
+    p.startColour = glm::vec4(hue * glm::vec3(settings_.colourStart), settings_.colourStart.a);
+  }
+  particles_.push_back(p);
+}
+
+void ParticleSimulation::Simulate(float dt) {
+  dt = std::max(dt, 0.0f);
+  // Age and move what is out.
+  const glm::vec3 g(0.0f, -9.81f * settings_.gravity, 0.0f);
+  const float dragFactor = std::max(0.0f, 1.0f - settings_.drag * dt);
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity = (p.velocity + g * dt) * dragFactor;
+    p.position += p.velocity * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+  if (emitting_) {
+    const float before = cycleTime_;
+    cycleTime_ += dt;
+    // Bursts whose time has come in this cycle.
+    while (nextBurst_ < settings_.bursts.size() &&
+           settings_.bursts[nextBurst_].time <= cycleTime_ &&
+           settings_.bursts[nextBurst_].time <= settings_.duration) {
+      Emit(settings_.bursts[nextBurst_].count);
+      ++nextBurst_;
+    }
+    const float emitSpan = std::min(cycleTime_, settings_.duration) - std::min(before, settings_.duration);
+    rateCarry_ += settings_.rateOverTime * std::max(emitSpan, 0.0f);
+    const int n = static_cast<int>(rateCarry_);
+    rateCarry_ -= static_cast<float>(n);
+    Emit(n);
+    if (cycleTime_ >= settings_.duration) {
+      if (settings_.looping) {
+        // Carry the overshoot into the next cycle, bursts included.
+        cycleTime_ = std::fmod(cycleTime_, std::max(settings_.duration, 1e-3f));
+        nextBurst_ = 0;
+        while (nextBurst_ < settings_.bursts.size() && settings_.bursts[nextBurst_].time <= cycleTime_) {
+          Emit(settings_.bursts[nextBurst_].count);
+          ++nextBurst_;
+        }
+      } else {
+        emitting_ = false;
+      }
+    }
+  }
+  if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+}
+
+glm::vec4 ParticleSimulation::ColourOf(const Particle& p) const {
+  const float t = std::clamp(p.lifeFraction(), 0.0f, 1.0f);
+  const glm::vec4 endTint = settings_.colourEnd / glm::max(settings_.colourStart, glm::vec4(1e-3f));
+  // Random-hue particles keep their hue and fade like the base curve.
+  return settings_.randomHue ? glm::mix(p.startColour, p.startColour * glm::min(endTint, glm::vec4(1.0f)), t)
+                             : glm::mix(p.startColour, settings_.colourEnd, t);
+}
+
+float ParticleSimulation::SizeOf(const Particle& p) const {
+  const float t = std::clamp(p.lifeFraction(), 0.0f, 1.0f);
+  return p.startSize * glm::mix(1.0f, settings_.sizeEnd, t);
+}
+
+}  // namespace eng
