@@ -39,6 +39,7 @@ class Component : public Object {
 
  private:
   friend class GameObject;
+  friend class Behaviour;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
 };

@@ -155,6 +155,7 @@ class Engine {
     float timeScale = 1, fixedDeltaTime = 0.02f;
     double fixedAccumulator = 0;
     std::int64_t frameCount = 0;
+    std::int64_t fixedStepCount = 0;
     bool inFixedStep = false;
   };
   TimeState& time() { return time_; }

@@ -4,6 +4,7 @@
 // whole subtree when anything above changes. Axes and Euler order: see Math.h.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"

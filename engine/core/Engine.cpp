@@ -1,0 +1,852 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/core/ComponentTypes.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+Engine* gCurrent = nullptr;
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
+struct Engine::RoutineSlot {
+  RoutineId id = 0;
+  Behaviour* owner = nullptr;
+  Routine::Handle handle;
+  bool running = false;
+  bool stopped = false;
+  bool done = false;
+};
+
+struct Engine::InvokeSlot {
+  Behaviour* owner = nullptr;
+  std::function<void()> f;
+  double next = 0;
+  double rate = 0;
+  bool repeat = false;
+  bool cancelled = false;
+};
+
+Engine::Engine(EngineOptions options)
+    : clock_(options.clock ? std::move(options.clock) : MakeManualClock(0.02)),
+      sceneSource_(std::move(options.scenes)),
+      loadUnitsPerFrame_(std::max(1, options.loadUnitsPerFrame)) {
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  // Hooks first while every system is still there, then routines, then the objects.
+  for (GameObject* root : std::vector<GameObject*>(roots_)) {
+    if (root->activeInHierarchy()) DeactivateSubtree(*root, true);
+  }
+  ForEachObject([](GameObject& go) {
+    for (auto& c : go.components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) b->OnDestroy();
+  }, true);
+  for (auto& r : routines_)
+    if (r->handle) r->handle.destroy();
+  routines_.clear();
+  routineById_.clear();
+  invokes_.clear();
+  roots_.clear();
+  behaviours_.clear();
+  pendingStart_.clear();
+  store_.clear();
+  systemOrder_.clear();
+  systems_.clear();
+  if (gCurrent == this) gCurrent = previous_;
+}
+
+Engine& Engine::Current() {
+  if (!gCurrent) {
+    Log::Error("No engine is running: create an eng::Engine before using the scene, time or "
+               "routines");
+    std::abort();
+  }
+  return *gCurrent;
+}
+
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+// ---------------------------------------------------------------- frame
+
+void Engine::Frame() {
+  if (passDepth_ > 0) {
+    Log::Error("Engine::Frame called from inside a frame; ignored");
+    return;
+  }
+  Engine* previous = gCurrent;
+  gCurrent = this;
+
+  const double now = clock_->FrameStart();
+  float unscaled = float(std::max(0.0, now - lastFrameStart_));
+  lastFrameStart_ = now;
+  unscaled = std::min(unscaled, Time::kMaxDeltaTime);
+  time_.unscaledDeltaTime = unscaled;
+  time_.deltaTime = unscaled * time_.timeScale;
+  time_.unscaledTime += unscaled;
+  time_.time += time_.deltaTime;
+  time_.realtime = now;
+  ++time_.frameCount;
+
+  ++passDepth_;
+  for (EngineSystem* s : systemOrder_) s->PollInput();
+
+  FixedPhase();
+
+  if (hierarchyDirty_) RebuildLists();
+  RunStarts();
+  for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->enabled_ && b->started_ && b->gameObject_->activeInHierarchy_) b->Update();
+  }
+
+  ResumeRoutines(false);
+  RunInvokes();
+  for (EngineSystem* s : systemOrder_) s->AfterRoutines();
+
+  if (hierarchyDirty_) RebuildLists();
+  for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->enabled_ && b->started_ && b->gameObject_->activeInHierarchy_) b->LateUpdate();
+  }
+
+  for (EngineSystem* s : systemOrder_) s->Draw();
+  --passDepth_;
+
+  EndOfFrame();
+  gCurrent = previous ? previous : this;
+}
+
+void Engine::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Frame();
+}
+
+void Engine::RunFor(double seconds) {
+  const double end = time_.unscaledTime + seconds - kTimeEpsilon;
+  while (time_.unscaledTime < end) Frame();
+}
+
+void Engine::FixedPhase() {
+  const double step = time_.fixedDeltaTime;
+  time_.fixedAccumulator += time_.deltaTime;
+  // The small slack keeps a manual clock of exactly one step per frame at one fixed step.
+  while (time_.fixedAccumulator >= step - 1e-7) {
+    time_.fixedAccumulator -= step;
+    time_.inFixedStep = true;
+    if (hierarchyDirty_) RebuildLists();
+    RunStarts();
+    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+      Behaviour* b = behaviours_[i];
+      if (b->enabled_ && b->started_ && b->gameObject_->activeInHierarchy_) b->FixedUpdate();
+    }
+    for (EngineSystem* s : systemOrder_) s->FixedStep(float(step));
+    ++time_.fixedStepCount;
+    ResumeRoutines(true);
+    time_.inFixedStep = false;
+  }
+  if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+}
+
+void Engine::RebuildLists() {
+  behaviours_.clear();
+  // Depth first in hierarchy order without recursion or allocation in steady state.
+  static thread_local std::vector<Transform*> stack;
+  stack.clear();
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(&(*it)->transform());
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    for (auto& c : t->gameObject().components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+    auto& ch = t->children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+  }
+  hierarchyDirty_ = false;
+}
+
+void Engine::QueueStart(Behaviour& b) {
+  if (b.started_ || b.queuedForStart_) return;
+  b.queuedForStart_ = true;
+  pendingStart_.push_back(&b);
+}
+
+void Engine::RunStarts() {
+  // Start may enable or create more behaviours; they join this same pass.
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Behaviour* b = pendingStart_[i];
+    b->queuedForStart_ = false;
+    if (b->started_ || !b->enabled_ || !b->gameObject_->activeInHierarchy_) continue;
+    b->started_ = true;
+    b->Start();
+  }
+  pendingStart_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+void Engine::Insert(std::unique_ptr<GameObject> obj) {
+  obj->engine_ = this;
+  obj->storeIndex_ = store_.size();
+  store_.push_back(std::move(obj));
+}
+
+GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
+  auto obj = std::make_unique<GameObject>(std::move(name));
+  GameObject& ref = *obj;
+  if (parent) {
+    ref.transform_.parent_ = parent;
+    parent->children_.push_back(&ref.transform_);
+  }
+  std::vector<std::unique_ptr<GameObject>> one;
+  one.push_back(std::move(obj));
+  Adopt(std::move(one));
+  return ref;
+}
+
+GameObject* Engine::Adopt(std::vector<std::unique_ptr<GameObject>> objects) {
+  std::unordered_set<const GameObject*> adopted;
+  for (auto& o : objects) adopted.insert(o.get());
+  std::vector<GameObject*> tops;
+  for (auto& o : objects) {
+    Transform* p = o->transform_.parent_;
+    if (!p || !adopted.count(&p->gameObject())) tops.push_back(o.get());
+  }
+  for (auto& o : objects) Insert(std::move(o));
+  for (GameObject* top : tops)
+    if (!top->transform_.parent_) roots_.push_back(top);
+  hierarchyDirty_ = true;
+  for (GameObject* top : tops) {
+    Transform* p = top->transform_.parent_;
+    if (!p || p->gameObject().activeInHierarchy_) ActivateSubtree(*top);
+  }
+  return tops.empty() ? nullptr : tops.front();
+}
+
+namespace {
+
+// Copies `src` and its subtree into `out` (parents before children), detached from any
+// engine, and records original -> copy for the reference remapper.
+GameObject* CloneTree(const GameObject& src, std::vector<std::unique_ptr<GameObject>>& out,
+                      std::unordered_map<const Object*, Object*>& map,
+                      std::vector<Component*>& clones) {
+  auto copy = std::make_unique<GameObject>(src.name());
+  GameObject* raw = copy.get();
+  copy->SetTag(src.tag());
+  copy->SetLayer(src.layer());
+  if (!src.activeSelf()) copy->SetActive(false);
+  Transform& t = copy->transform();
+  t.SetLocalPosition(src.transform().localPosition());
+  t.SetLocalRotation(src.transform().localRotation());
+  t.SetLocalScale(src.transform().localScale());
+  map[&src] = raw;
+  for (auto& c : src.components()) {
+    const ComponentType* type = ComponentTypes::Find(std::type_index(typeid(*c)));
+    if (!type || !type->clone) {
+      Log::Error("Instantiate: a component of '" + src.path() + "' (" + typeid(*c).name() +
+                 ") is not registered as copyable and was left out of the copy");
+      continue;
+    }
+    auto cc = type->clone(*c);
+    map[c.get()] = cc.get();
+    clones.push_back(cc.get());
+    copy->AttachComponent(std::move(cc));
+  }
+  out.push_back(std::move(copy));
+  for (Transform* child : src.transform().children()) {
+    GameObject* childCopy = CloneTree(child->gameObject(), out, map, clones);
+    childCopy->transform().SetParent(&raw->transform(), false);
+  }
+  return raw;
+}
+
+}  // namespace
+
+GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+  std::vector<std::unique_ptr<GameObject>> objects;
+  std::unordered_map<const Object*, Object*> map;
+  std::vector<Component*> clones;
+  CloneTree(original, objects, map, clones);
+  if (objects.empty()) return nullptr;
+  GameObject* root = objects.front().get();
+  root->SetName(original.name() + "(Clone)");
+  if (ReferenceRemapper remap = GetReferenceRemapper())
+    for (Component* c : clones) remap(*c, map);
+  if (parent) {
+    root->transform_.parent_ = parent;
+    parent->children_.push_back(&root->transform_);
+    root->transform_.MarkDirty();
+  }
+  return Adopt(std::move(objects));
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, const Vec3& position,
+                                const Quat& rotation) {
+  std::vector<std::unique_ptr<GameObject>> objects;
+  std::unordered_map<const Object*, Object*> map;
+  std::vector<Component*> clones;
+  CloneTree(original, objects, map, clones);
+  if (objects.empty()) return nullptr;
+  GameObject* root = objects.front().get();
+  root->SetName(original.name() + "(Clone)");
+  root->transform().SetLocalPosition(position);
+  root->transform().SetLocalRotation(rotation);
+  if (ReferenceRemapper remap = GetReferenceRemapper())
+    for (Component* c : clones) remap(*c, map);
+  return Adopt(std::move(objects));
+}
+
+void Engine::Destroy(GameObject& obj) {
+  if (obj.engine_ != this) {
+    Log::Error("Destroy: '" + obj.path() + "' is not in this scene (a prefab cannot be destroyed)");
+    return;
+  }
+  if (obj.destroyPending_) return;
+  std::vector<GameObject*> sub;
+  CollectSubtree(obj, sub);
+  for (GameObject* g : sub) {
+    g->destroyPending_ = true;
+    for (auto& c : g->components_) c->destroyPending_ = true;
+  }
+  destroyQueue_.push_back(&obj);
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroyPending_) return;
+  component.destroyPending_ = true;
+  destroyComponentQueue_.push_back(&component);
+}
+
+void Engine::DontDestroyOnLoad(GameObject& obj) {
+  GameObject& root = obj.transform().root()->gameObject();
+  if (&root != &obj)
+    Log::Warning("DontDestroyOnLoad works on root objects; keeping the root '" + root.name() +
+                 "' of '" + obj.path() + "'");
+  root.keepOnLoad_ = true;
+}
+
+void Engine::CollectSubtree(GameObject& obj, std::vector<GameObject*>& out) const {
+  out.push_back(&obj);
+  for (Transform* c : obj.transform_.children()) CollectSubtree(c->gameObject(), out);
+}
+
+GameObject* Engine::FindByPath(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->name() != first) continue;
+    if (slash == std::string_view::npos) return r;
+    if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  GameObject* found = nullptr;
+  ForEachUntil([&](GameObject& go) {
+    if (go.name() == name) found = &go;
+    return found != nullptr;
+  }, false);
+  return found;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject& go) {
+    if (go.CompareTag(tag)) out.push_back(&go);
+  }, false);
+  return out;
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject&)>& f, bool includeInactive) const {
+  ForEachUntil([&](GameObject& go) {
+    f(go);
+    return false;
+  }, includeInactive);
+}
+
+void Engine::OnRootsChanged(GameObject& obj) {
+  auto it = std::find(roots_.begin(), roots_.end(), &obj);
+  const bool isRoot = obj.transform_.parent_ == nullptr;
+  if (isRoot && it == roots_.end()) roots_.push_back(&obj);
+  if (!isRoot && it != roots_.end()) roots_.erase(it);
+  hierarchyDirty_ = true;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::OnActiveChanged(GameObject& obj) {
+  const Transform* p = obj.transform_.parent_;
+  const bool parentActive = !p || p->gameObject().activeInHierarchy_;
+  const bool shouldBeActive = obj.activeSelf_ && parentActive;
+  if (shouldBeActive && !obj.activeInHierarchy_) ActivateSubtree(obj);
+  if (!shouldBeActive && obj.activeInHierarchy_) DeactivateSubtree(obj, false);
+}
+
+void Engine::ActivateSubtree(GameObject& obj) {
+  if (!obj.activeSelf_ || obj.activeInHierarchy_) return;
+  obj.activeInHierarchy_ = true;
+  ++passDepth_;
+  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+    if (!b) continue;
+    if (!b->awoken_) {
+      b->awoken_ = true;
+      b->Awake();
+      if (!obj.activeInHierarchy_) break;  // Awake deactivated its own object
+    }
+    if (b->enabled_ && !b->enableCalled_) {
+      b->enableCalled_ = true;
+      b->OnEnable();
+      if (!obj.activeInHierarchy_) break;
+    }
+    if (b->enabled_) QueueStart(*b);
+  }
+  --passDepth_;
+  if (!obj.activeInHierarchy_) return;
+  // Copy: a hook may reparent children while we walk.
+  const std::vector<Transform*> children = obj.transform_.children();
+  for (Transform* c : children)
+    if (c->parent_ == &obj.transform_) ActivateSubtree(c->gameObject());
+}
+
+void Engine::DeactivateSubtree(GameObject& obj, bool destroying) {
+  (void)destroying;
+  if (!obj.activeInHierarchy_) return;
+  obj.activeInHierarchy_ = false;
+  ++passDepth_;
+  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+    if (!b) continue;
+    StopAllRoutines(*b);
+    if (b->enableCalled_) {
+      b->enableCalled_ = false;
+      b->OnDisable();
+    }
+  }
+  --passDepth_;
+  const std::vector<Transform*> children = obj.transform_.children();
+  for (Transform* c : children) DeactivateSubtree(c->gameObject(), destroying);
+}
+
+void Engine::OnEnabledChanged(Behaviour& b) {
+  if (!b.gameObject_->activeInHierarchy_) return;
+  if (b.enabled_) {
+    if (!b.enableCalled_) {
+      b.enableCalled_ = true;
+      b.OnEnable();
+    }
+    QueueStart(b);
+  } else if (b.enableCalled_) {
+    b.enableCalled_ = false;
+    b.OnDisable();
+  }
+}
+
+void Engine::OnComponentAttached(GameObject& obj, Component& c) {
+  hierarchyDirty_ = true;
+  auto* b = dynamic_cast<Behaviour*>(&c);
+  if (!b || !obj.activeInHierarchy_) return;
+  b->awoken_ = true;
+  b->Awake();
+  if (b->enabled_ && obj.activeInHierarchy_ && !b->enableCalled_) {
+    b->enableCalled_ = true;
+    b->OnEnable();
+  }
+  if (b->enabled_) QueueStart(*b);
+}
+
+// ---------------------------------------------------------------- end of frame
+
+void Engine::DestroyComponentNow(Component& c) {
+  GameObject& go = *c.gameObject_;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (b->enableCalled_) {
+      b->enableCalled_ = false;
+      b->OnDisable();
+    }
+    if (b->awoken_) b->OnDestroy();
+    StopAllRoutines(*b);
+    CancelInvokes(*b);
+    std::erase(pendingStart_, b);
+  }
+  auto& list = go.components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+  hierarchyDirty_ = true;
+  if (it != list.end()) {
+    std::unique_ptr<Component> dead = std::move(*it);
+    list.erase(it);
+  }
+}
+
+void Engine::DestroyNow(GameObject& obj) {
+  std::vector<GameObject*> sub;
+  CollectSubtree(obj, sub);
+  if (obj.activeInHierarchy_) DeactivateSubtree(obj, true);
+  for (GameObject* g : sub)
+    for (std::size_t i = 0; i < g->components_.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get()); b && b->awoken_) {
+        b->awoken_ = false;
+        b->OnDestroy();
+      }
+  for (GameObject* g : sub)
+    for (auto& c : g->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        StopAllRoutines(*b);
+        CancelInvokes(*b);
+        std::erase(pendingStart_, b);
+      }
+  // Routine frames go before their owners.
+  std::erase_if(routines_, [&](std::unique_ptr<RoutineSlot>& r) {
+    if (!r->stopped || r->running) return false;
+    if (r->handle) r->handle.destroy();
+    routineById_.erase(r->id);
+    return true;
+  });
+  if (Transform* p = obj.transform_.parent_) {
+    auto& s = p->children_;
+    s.erase(std::find(s.begin(), s.end(), &obj.transform_));
+    obj.transform_.parent_ = nullptr;
+  } else {
+    std::erase(roots_, &obj);
+  }
+  hierarchyDirty_ = true;
+  // Children are deleted with the subtree; remove every one from the store.
+  for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
+    GameObject* g = *it;
+    const std::size_t idx = g->storeIndex_;
+    std::unique_ptr<GameObject> dead = std::move(store_[idx]);
+    if (idx + 1 != store_.size()) {
+      store_[idx] = std::move(store_.back());
+      store_[idx]->storeIndex_ = idx;
+    }
+    store_.pop_back();
+    // Detach children pointers so that the destructor never walks freed memory.
+    dead->transform_.children_.clear();
+    dead->transform_.parent_ = nullptr;
+  }
+}
+
+void Engine::EndOfFrame() {
+  // Hooks run here may destroy more; keep going until nothing is left.
+  while (!destroyComponentQueue_.empty() || !destroyQueue_.empty()) {
+    auto comps = std::move(destroyComponentQueue_);
+    destroyComponentQueue_.clear();
+    for (Component* c : comps) {
+      if (c->gameObject_ && !c->gameObject_->destroyPending_) DestroyComponentNow(*c);
+    }
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    // A queued object may sit inside another queued subtree: take the outermost only.
+    std::unordered_set<GameObject*> queued(objs.begin(), objs.end());
+    for (GameObject* g : objs) {
+      bool inner = false;
+      for (Transform* p = g->transform_.parent_; p; p = p->parent_)
+        if (queued.count(&p->gameObject())) inner = true;
+      if (!inner) DestroyNow(*g);
+    }
+  }
+
+  // Asynchronous loads advance a slice per frame.
+  for (std::size_t i = 0; i < asyncLoads_.size();) {
+    AsyncLoad& load = asyncLoads_[i];
+    std::string error;
+    bool ok = load.builder->finished() || load.builder->Step(loadUnitsPerFrame_, error);
+    if (!ok) {
+      Log::Error("Loading scene '" + load.name + "' failed: " + error);
+      load.op->failed = true;
+      load.op->isDone = true;
+      asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
+      continue;
+    }
+    load.op->progress = 0.9f * std::clamp(load.builder->fraction(), 0.0f, 1.0f);
+    if (load.builder->finished() && load.op->allowSceneActivation) {
+      AsyncLoad done = std::move(load);
+      asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
+      SwapScene(done.builder->TakeObjects(), done.name);
+      done.op->progress = 1;
+      done.op->isDone = true;
+      continue;
+    }
+    ++i;
+  }
+
+  if (pendingSceneLoad_) {
+    pendingSceneLoad_ = false;
+    LoadSceneNow(pendingScene_);
+  }
+}
+
+std::unique_ptr<SceneBuilder> Engine::OpenScene(std::string_view name) {
+  if (!sceneSource_) {
+    Log::Error("Scene '" + std::string(name) + "' cannot be loaded: no scene source is set");
+    return nullptr;
+  }
+  std::string error;
+  auto builder = sceneSource_->Open(name, error);
+  if (!builder) Log::Error("Scene '" + std::string(name) + "' cannot be loaded: " + error);
+  return builder;
+}
+
+void Engine::SetSceneSource(std::unique_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
+
+void Engine::LoadScene(std::string_view name) {
+  // Check the name now so the caller's frame sees the error; build at the end of frame.
+  if (!sceneSource_) {
+    Log::Error("Scene '" + std::string(name) + "' cannot be loaded: no scene source is set");
+    return;
+  }
+  if (!SceneManager::Exists(name)) {
+    OpenScene(name);  // logs why
+    return;
+  }
+  pendingScene_ = std::string(name);
+  pendingSceneLoad_ = true;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
+  auto op = std::make_shared<AsyncOperation>();
+  auto builder = OpenScene(name);
+  if (!builder) {
+    op->failed = true;
+    op->isDone = true;
+    return op;
+  }
+  asyncLoads_.push_back({std::string(name), std::move(builder), op});
+  return op;
+}
+
+bool Engine::LoadSceneNow(std::string_view name) {
+  auto builder = OpenScene(name);
+  if (!builder) return false;
+  std::string error;
+  while (!builder->finished()) {
+    if (!builder->Step(1 << 20, error)) {
+      Log::Error("Loading scene '" + std::string(name) + "' failed: " + error);
+      return false;
+    }
+  }
+  SwapScene(builder->TakeObjects(), std::string(name));
+  return true;
+}
+
+void Engine::SwapScene(std::vector<std::unique_ptr<GameObject>> objects, const std::string& name) {
+  for (EngineSystem* s : systemOrder_) s->SceneUnloading();
+  for (GameObject* root : std::vector<GameObject*>(roots_))
+    if (!root->keepOnLoad_) Destroy(*root);
+  // Destroy now, not at the next end of frame: the old scene must be gone before the new
+  // one wakes up.
+  auto objs = std::move(destroyQueue_);
+  destroyQueue_.clear();
+  for (GameObject* g : objs) DestroyNow(*g);
+  activeScene_ = name;
+  Adopt(std::move(objects));
+  for (EngineSystem* s : systemOrder_) s->SceneLoaded();
+}
+
+// ---------------------------------------------------------------- systems
+
+void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+  EngineSystem* raw = system.get();
+  systems_[type] = std::move(system);
+  systemOrder_.push_back(raw);
+  std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
+                   [](EngineSystem* a, EngineSystem* b) { return a->order() < b->order(); });
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return 0;
+  auto slot = std::make_unique<RoutineSlot>();
+  slot->id = nextRoutineId_++;
+  slot->owner = &owner;
+  slot->handle = h;
+  RoutineSlot* raw = slot.get();
+  routines_.push_back(std::move(slot));
+  routineById_[raw->id] = raw;
+  const RoutineId id = raw->id;
+  ResumeOne(*raw);
+  return id;
+}
+
+void Engine::ResumeOne(RoutineSlot& slot) {
+  slot.handle.promise().wait = WaitState{};
+  slot.running = true;
+  slot.handle.resume();
+  slot.running = false;
+  if (slot.handle.done()) {
+    slot.done = true;
+    if (auto err = slot.handle.promise().error) {
+      std::string what = "unknown exception";
+      try {
+        std::rethrow_exception(err);
+      } catch (const std::exception& e) {
+        what = e.what();
+      } catch (...) {
+      }
+      Log::Error("A routine of '" + slot.owner->gameObject().path() + "' ended with an error: " +
+                 what);
+    }
+  }
+}
+
+void Engine::StopRoutine(RoutineId id) {
+  auto it = routineById_.find(id);
+  if (it != routineById_.end()) it->second->stopped = true;
+}
+
+void Engine::StopAllRoutines(const Behaviour& owner) {
+  for (auto& r : routines_)
+    if (r->owner == &owner) r->stopped = true;
+}
+
+bool Engine::IsRoutineRunning(RoutineId id) const {
+  auto it = routineById_.find(id);
+  return it != routineById_.end() && !it->second->stopped && !it->second->done;
+}
+
+std::size_t Engine::routineCount() const {
+  std::size_t n = 0;
+  for (auto& r : routines_) n += !r->stopped && !r->done;
+  return n;
+}
+
+void Engine::ResumeRoutines(bool fixedPhase) {
+  const std::int64_t frame = time_.frameCount;
+  for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
+    RoutineSlot& r = *routines_[i];
+    if (r.stopped || r.done || r.running) continue;
+    const WaitState& w = r.handle.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case WaitKind::None: ready = !fixedPhase; break;
+      case WaitKind::NextFrame: ready = !fixedPhase && frame > w.frame; break;
+      case WaitKind::ScaledUntil:
+        ready = !fixedPhase && frame > w.frame && time_.time + kTimeEpsilon >= w.until;
+        break;
+      case WaitKind::RealUntil:
+        ready = !fixedPhase && frame > w.frame && time_.unscaledTime + kTimeEpsilon >= w.until;
+        break;
+      case WaitKind::FixedUpdate: ready = fixedPhase && time_.fixedStepCount > w.frame; break;
+      case WaitKind::Operation: ready = !fixedPhase && (!w.op || w.op->isDone); break;
+      case WaitKind::Routine: ready = !fixedPhase && !IsRoutineRunning(w.routine); break;
+    }
+    if (ready) ResumeOne(r);
+  }
+  std::erase_if(routines_, [&](std::unique_ptr<RoutineSlot>& r) {
+    if (r->running || !(r->stopped || r->done)) return false;
+    if (r->handle) r->handle.destroy();
+    routineById_.erase(r->id);
+    return true;
+  });
+}
+
+void Engine::AddInvoke(Behaviour& owner, std::function<void()> f, double delay, double rate,
+                       bool repeat) {
+  auto slot = std::make_unique<InvokeSlot>();
+  slot->owner = &owner;
+  slot->f = std::move(f);
+  slot->next = time_.time + std::max(0.0, delay);
+  slot->rate = rate;
+  slot->repeat = repeat;
+  invokes_.push_back(std::move(slot));
+}
+
+void Engine::CancelInvokes(const Behaviour& owner) {
+  for (auto& s : invokes_)
+    if (s->owner == &owner) s->cancelled = true;
+}
+
+bool Engine::HasInvokes(const Behaviour& owner) const {
+  for (auto& s : invokes_)
+    if (s->owner == &owner && !s->cancelled) return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  for (std::size_t i = 0, n = invokes_.size(); i < n; ++i) {
+    InvokeSlot& s = *invokes_[i];
+    if (s.cancelled || time_.time + kTimeEpsilon < s.next) continue;
+    if (s.repeat)
+      s.next += s.rate > 0 ? s.rate : 0;  // rate 0: every frame
+    else
+      s.cancelled = true;
+    auto f = s.f;  // the call may add invokes and move the slots
+    f();
+  }
+  std::erase_if(invokes_, [](auto& s) { return s->cancelled; });
+}
+
+// ---------------------------------------------------------------- awaitables
+
+namespace detail {
+
+void BeginNextFrame(WaitState& w) {
+  w.kind = WaitKind::NextFrame;
+  w.frame = Engine::Current().time().frameCount;
+}
+
+void BeginScaled(WaitState& w, double seconds) {
+  if (seconds <= 0) return BeginNextFrame(w);
+  auto& t = Engine::Current().time();
+  w.kind = WaitKind::ScaledUntil;
+  w.frame = t.frameCount;
+  w.until = t.time + seconds;
+}
+
+void BeginScaledAt(WaitState& w, double absoluteTime) {
+  auto& t = Engine::Current().time();
+  w.kind = WaitKind::ScaledUntil;
+  w.frame = t.frameCount;
+  w.until = absoluteTime;
+}
+
+void BeginReal(WaitState& w, double seconds) {
+  if (seconds <= 0) return BeginNextFrame(w);
+  auto& t = Engine::Current().time();
+  w.kind = WaitKind::RealUntil;
+  w.frame = t.frameCount;
+  w.until = t.unscaledTime + seconds;
+}
+
+void BeginFixed(WaitState& w) {
+  w.kind = WaitKind::FixedUpdate;
+  w.frame = Engine::Current().time().fixedStepCount;
+}
+
+void BeginOperation(WaitState& w, std::shared_ptr<AsyncOperation> op) {
+  w.kind = WaitKind::Operation;
+  w.frame = Engine::Current().time().frameCount;
+  w.op = std::move(op);
+}
+
+void BeginRoutine(WaitState& w, std::uint64_t routine) {
+  w.kind = WaitKind::Routine;
+  w.frame = Engine::Current().time().frameCount;
+  w.routine = routine;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- scene manager facade
+
+void SceneManager::LoadScene(std::string_view name) { Engine::Current().LoadScene(name); }
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+  return Engine::Current().LoadSceneAsync(name);
+}
+const std::string& SceneManager::activeSceneName() { return Engine::Current().activeSceneName(); }
+bool SceneManager::Exists(std::string_view name) {
+  Engine& e = Engine::Current();
+  if (!e.sceneSource()) return false;
+  std::string error;
+  return e.sceneSource()->Open(name, error) != nullptr;
+}
+
+}  // namespace eng
