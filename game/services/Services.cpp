@@ -1,0 +1,28 @@
+#include "game/services/Services.h"
+
+#include <memory>
+
+#include "engine/core/Time.h"
+#include "game/services/AnalyticsService.h"
+#include "game/services/backends/AnalyticsSink.h"
+#include "game/services/backends/PushStub.h"
+
+namespace game {
+
+void InstallServices(eng::Engine& engine, const ServiceOptions& options) {
+  AdService::SetInstance(std::make_unique<AdSimulator>(options.ads));
+  AnalyticsService::SetInstance(
+      std::make_unique<AnalyticsSink>(options.dataFolder / AnalyticsSink::kFileName));
+  PushService::SetInstance(std::make_unique<PushStub>());
+  AttachServicesSystem(engine);
+}
+
+void AttachServicesSystem(eng::Engine& engine) { engine.System<ServicesSystem>(); }
+
+void ServicesSystem::AfterRoutines() {
+  if (auto* sim = dynamic_cast<AdSimulator*>(AdService::Instance()))
+    sim->Advance(eng::Time::unscaledDeltaTime());
+  if (AnalyticsService* analytics = AnalyticsService::Instance()) analytics->Pump();
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// Installs the service back ends (ad simulator, analytics sink, push stub) and the engine
+// system that drives them once a frame: the simulator's countdowns run on real time, and the
+// analytics sink delivers its asynchronous results on the main thread.
+
+#include <filesystem>
+
+#include "engine/core/Engine.h"
+#include "game/services/backends/AdSimulator.h"
+
+namespace game {
+
+struct ServiceOptions {
+  std::filesystem::path dataFolder;  // analytics.jsonl goes here
+  AdSimulatorOptions ads;            // set ads.autoComplete for headless runs
+};
+
+// Replaces the process-wide services and adds the driving system to `engine`.
+void InstallServices(eng::Engine& engine, const ServiceOptions& options);
+// Adds only the driving system (each engine needs it; services are process-wide).
+void AttachServicesSystem(eng::Engine& engine);
+
+class ServicesSystem : public eng::EngineSystem {
+ public:
+  void AfterRoutines() override;
+};
+
+}  // namespace game
