@@ -54,7 +54,8 @@ std::optional<Prefs::Values> ParsePrefs(std::string_view text, std::string* erro
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Not only parse_error: a number too large for a double ("1e400") throws out_of_range.
     Fail(error, std::string("not valid JSON: ") + e.what());
     return std::nullopt;
   }
@@ -73,7 +74,8 @@ std::optional<Prefs::Values> ParsePrefs(std::string_view text, std::string* erro
 
 std::string SerialisePrefs(const Prefs::Values& values) {
   json doc = json::object();
-  for (const auto& [key, value] : values) {
+  for (const auto& entry : values) {
+    const std::string& key = entry.first;  // a named reference: clang 14 cannot capture bindings
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
@@ -82,7 +84,7 @@ std::string SerialisePrefs(const Prefs::Values& values) {
           else
             doc[key] = v;
         },
-        value);
+        entry.second);
   }
   // The store refuses text that is not UTF-8, so nothing is replaced here in practice; the
   // handler only guarantees that serialising never throws.
