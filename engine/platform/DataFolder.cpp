@@ -39,13 +39,11 @@ CurrentState& State() {
 DataFolder::DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
 
 bool DataFolder::Ensure() const {
-  if (ensured_) return true;
+  // Checked every time (one stat when it exists), so a folder removed while the game runs
+  // comes back at the next write.
   std::error_code ec;
   std::filesystem::create_directories(root_, ec);
-  if (!ec && std::filesystem::is_directory(root_, ec)) {
-    ensured_ = true;
-    return true;
-  }
+  if (!ec && std::filesystem::is_directory(root_, ec)) return true;
   if (!failureLogged_) {
     failureLogged_ = true;
     Log::Error("Data folder " + root_.string() + " could not be created: " +

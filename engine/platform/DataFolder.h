@@ -21,8 +21,8 @@ class DataFolder {
 
   const std::filesystem::path& root() const { return root_; }
 
-  // root() / fileName. Creates the folder (and its parents) the first time it is asked for;
-  // a failure to create it is logged once and later file operations report their own errors.
+  // root() / fileName. Creates the folder (and its parents) when it is missing; a failure to
+  // create it is logged once, and the file operations on the path report their own errors.
   std::filesystem::path Path(std::string_view fileName) const;
 
   // Creates the folder if needed; false (logged) when it cannot be made.
@@ -45,7 +45,6 @@ class DataFolder {
 
  private:
   std::filesystem::path root_;
-  mutable bool ensured_ = false;
   mutable bool failureLogged_ = false;
 };
 

@@ -53,7 +53,8 @@ class Prefs {
   const Values& values() const { return values_; }
 
   // The process-wide store the game reaches. The app sets it at start-up; if it never does,
-  // the first call opens prefs.json in DataFolder::Current(). SetCurrent(nullptr) drops the
+  // the first call opens prefs.json in DataFolder::Current() (so set the data folder's
+  // override before the first call). SetCurrent(nullptr) drops the
   // current store so the next call opens the default again.
   static Prefs& Current();
   static void SetCurrent(std::unique_ptr<Prefs> prefs);

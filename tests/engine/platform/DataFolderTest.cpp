@@ -65,7 +65,7 @@ TEST(DataFolder, RealEnvironmentIsRead) {
   DataFolder::SetOverride({});
 }
 
-TEST(DataFolder, PathCreatesTheFolderOnFirstUse) {
+TEST(DataFolder, PathCreatesTheFolderWhenMissing) {
   test::TempDir tmp;
   DataFolder folder(tmp / "a" / "b");
   EXPECT_FALSE(std::filesystem::exists(tmp / "a"));
@@ -73,6 +73,9 @@ TEST(DataFolder, PathCreatesTheFolderOnFirstUse) {
   EXPECT_EQ(file, tmp / "a" / "b" / "SavedGame.json");
   EXPECT_TRUE(std::filesystem::is_directory(tmp / "a" / "b"));
   EXPECT_TRUE(WriteFileAtomic(file, "{}"));
+  // Removed while running: the next use makes it again.
+  std::filesystem::remove_all(tmp / "a");
+  EXPECT_TRUE(WriteFileAtomic(folder.Path("SavedGame.json"), "{}"));
 }
 
 TEST(DataFolder, FolderThatCannotBeMadeIsReportedOnce) {
