@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "engine/core/ComponentTypes.h"
@@ -84,13 +85,16 @@ void Engine::Frame() {
   gCurrent = this;
 
   const double now = clock_->FrameStart();
-  float unscaled = float(std::max(0.0, now - lastFrameStart_));
+  // Sums stay in double so that waits and schedules land on the frame they name.
+  double unscaled = std::max(0.0, now - lastFrameStart_);
   lastFrameStart_ = now;
-  unscaled = std::min(unscaled, Time::kMaxDeltaTime);
-  time_.unscaledDeltaTime = unscaled;
-  time_.deltaTime = unscaled * time_.timeScale;
+  unscaled = std::min(unscaled, double(Time::kMaxDeltaTime));
+  const double scaled = unscaled * double(time_.timeScale);
+  time_.unscaledDeltaTime = float(unscaled);
+  time_.deltaTime = float(scaled);
   time_.unscaledTime += unscaled;
-  time_.time += time_.deltaTime;
+  time_.time += scaled;
+  time_.fixedAccumulator += scaled;
   time_.realtime = now;
   ++time_.frameCount;
 
@@ -133,8 +137,8 @@ void Engine::RunFor(double seconds) {
 }
 
 void Engine::FixedPhase() {
-  const double step = time_.fixedDeltaTime;
-  time_.fixedAccumulator += time_.deltaTime;
+  // The step is set as a float; read it back as the decimal it was meant to be (0.02).
+  const double step = std::round(double(time_.fixedDeltaTime) * 1e6) / 1e6;
   // The small slack keeps a manual clock of exactly one step per frame at one fixed step.
   while (time_.fixedAccumulator >= step - 1e-7) {
     time_.fixedAccumulator -= step;
