@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/core/SceneLoading.h"
+#include "tests/game/core/FakeScenes.h"
+
+namespace game {
+namespace {
+
+// A screen stand-in that owns the routine, as each screen's LoadScene does.
+class Screen : public eng::Behaviour {};
+
+struct Shown {
+  std::vector<std::string> texts;
+  std::vector<float> fills;
+};
+
+LoadingView ViewInto(Shown& shown, bool follows, eng::GameObject* panel = nullptr) {
+  LoadingView v;
+  v.panel = panel;
+  v.setText = [&shown](const std::string& t) { shown.texts.push_back(t); };
+  v.setFill = [&shown](float f) { shown.fills.push_back(f); };
+  v.fillFollowsProgress = follows;
+  return v;
+}
+
+class SceneLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Log::SetEcho(false);
+    eng::Log::Clear();
+    eng::EngineOptions options;
+    options.scenes = std::make_unique<gametest::FakeScenes>(
+        std::map<std::string, int>{{"Start", 1}, {"Target", 8}});
+    options.loadUnitsPerFrame = 2;  // four frames of progress
+    engine = std::make_unique<eng::Engine>(std::move(options));
+    ASSERT_TRUE(engine->LoadSceneNow("Start"));
+    screenObject = &engine->CreateGameObject("Screen");
+    screen = &screenObject->AddComponent<Screen>();
+  }
+  std::unique_ptr<eng::Engine> engine;
+  eng::GameObject* screenObject = nullptr;
+  Screen* screen = nullptr;
+};
+
+TEST(LoadProgress, TextIsTheWholePercentAndCompleteFromPointNine) {
+  EXPECT_EQ(LoadProgressText(0.456f), "45%");
+  EXPECT_EQ(LoadProgressText(0.0f), "0%");
+  EXPECT_EQ(LoadProgressText(0.899f), "89%");
+
+  Shown shown;
+  ShowLoadProgress(ViewInto(shown, false), 0.456f);
+  EXPECT_EQ(shown.texts.back(), "45%");
+  EXPECT_TRUE(shown.fills.empty());  // this bar fills only at the end
+  ShowLoadProgress(ViewInto(shown, true), 0.456f);
+  EXPECT_FLOAT_EQ(shown.fills.back(), 0.456f);
+  ShowLoadProgress(ViewInto(shown, false), 0.9f);  // not activated yet, shown as complete
+  EXPECT_EQ(shown.texts.back(), "100%");
+  EXPECT_FLOAT_EQ(shown.fills.back(), 1.0f);
+
+  LoadingView none;  // missing widgets are skipped
+  ShowLoadProgress(none, 0.5f);
+}
+
+TEST_F(SceneLoadingTest, ProgressIsShownEveryFrameUntilTheSceneIsReplaced) {
+  Shown shown;
+  screen->StartRoutine(LoadSceneWithProgress("Target", ViewInto(shown, true), {}));
+  // The first text is written in the same step, before any load work.
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0], "0%");
+  for (int i = 0; i < 10 && engine->activeSceneName() != "Target"; ++i) engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "Target");
+  // Routines run before the frame's load slice, so each frame shows the previous slice's
+  // progress; the slice that completes the build also activates the scene.
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{"0%", "0%", "22%", "45%", "67%"}));
+  EXPECT_FLOAT_EQ(shown.fills.back(), 0.675f);
+  EXPECT_EQ(engine->routineCount(), 0u);  // the routine ended with the old scene
+}
+
+TEST_F(SceneLoadingTest, ScaledLeadInWaitsBeforeTheLoadStarts) {
+  // Level selection: the interstitial request first, the load 3 s of game time later.
+  std::vector<std::string> order;
+  Shown shown;
+  LoadingLeadIn leadIn{[&order] { order.push_back("ad"); }, 3.0, false};
+  screen->StartRoutine(LoadSceneWithProgress("Target", ViewInto(shown, false), leadIn));
+  EXPECT_EQ(order, std::vector<std::string>{"ad"});
+  const double start = eng::Time::time();
+  while (shown.texts.empty() && eng::Time::time() - start < 5) engine->Frame();
+  ASSERT_FALSE(shown.texts.empty());
+  EXPECT_NEAR(eng::Time::time() - start, 3.0, 0.021);
+}
+
+TEST_F(SceneLoadingTest, RealTimeLeadInElapsesWhileTimeIsFrozen) {
+  eng::Time::SetTimeScale(0);
+  Shown shown;
+  screen->StartRoutine(
+      LoadSceneWithProgress("Target", ViewInto(shown, true), {nullptr, 1.0, true}));
+  engine->RunFor(0.9);
+  EXPECT_TRUE(shown.texts.empty());
+  engine->RunFor(0.2);
+  EXPECT_FALSE(shown.texts.empty());
+  engine->RunFrames(6);
+  EXPECT_EQ(engine->activeSceneName(), "Target");
+}
+
+TEST_F(SceneLoadingTest, RefusedLoadHidesThePanelAndKeepsTheScene) {
+  eng::GameObject& panel = engine->CreateGameObject("LoadingPanel");
+  Shown shown;
+  screen->StartRoutine(LoadSceneWithProgress("NoSuchScene", ViewInto(shown, false, &panel), {}));
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "Start");
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "NoSuchScene"));
+}
+
+}  // namespace
+}  // namespace game
