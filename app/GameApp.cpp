@@ -1,0 +1,109 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+
+namespace app {
+
+std::string FirstScene() {
+  // content/startup.json names the first scene; the consent scene hands over to the rest.
+  std::ifstream in(eng::ContentPath("startup.json"));
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_object() && j.contains("firstScene") && j["firstScene"].is_string())
+    return j["firstScene"].get<std::string>();
+  return "Consent";
+}
+
+GameApp::GameApp(const Options& options) : options_(options) {
+  if (!eng::LayerMask::Load(eng::ContentPath("layers.json")))
+    eng::Log::Warning("Using the built-in layer names");
+  if (options_.seed) eng::Random::InitState(*options_.seed);
+  if (!options_.dataDir.empty()) eng::DataFolder::SetOverride(options_.dataDir);
+  eng::Prefs::SetCurrent(eng::Prefs::InFolder(eng::DataFolder::Current()));
+  RegisterAllTypes();
+
+  eng::EngineOptions eo;
+  eo.clock = options_.headless ? eng::MakeManualClock(0.02) : eng::MakeRealClock();
+  eo.scenes = eng::data::MakeFileSceneSource();
+  engine_ = std::make_unique<eng::Engine>(std::move(eo));
+  engine_->System<eng::InputSystem>();
+  engine_->System<eng::UISystem>();
+}
+
+GameApp::~GameApp() = default;
+
+bool GameApp::Start() {
+  const std::string first = options_.scene.empty() ? FirstScene() : options_.scene;
+  if (!engine_->LoadSceneNow(first)) {
+    std::fprintf(stderr, "skystunt: cannot start scene '%s' (see the error above)\n",
+                 first.c_str());
+    return false;
+  }
+  return true;
+}
+
+void GameApp::RunFrames(int frames) {
+  for (int i = 0; i < frames && !QuitRequested(); ++i) engine_->Frame();
+}
+
+void GameApp::RunFor(double seconds) {
+  const double end = engine_->time().unscaledTime + seconds - 1e-9;
+  while (engine_->time().unscaledTime < end && !QuitRequested()) engine_->Frame();
+}
+
+std::string GameApp::Click(const std::string& path) {
+  eng::GameObject* go = engine_->FindByPath(path);
+  if (!go) return "no object at that path in scene '" + engine_->activeSceneName() + "'";
+  if (!go->activeInHierarchy()) return "the object is inactive";
+  return engine_->System<eng::UISystem>().Click(*go);
+}
+
+void GameApp::Key(const std::string& key, bool down) {
+  engine_->System<eng::InputSystem>().SetKey(key, down);
+}
+
+void GameApp::Axis(const std::string& name, float value) {
+  engine_->System<eng::InputSystem>().SetAxis(name, value);
+}
+
+void GameApp::Pointer(bool down, float x, float y) {
+  // Scripts give y down from the top, like screenshots; the engine counts y up.
+  const float h = engine_->System<eng::UISystem>().screenSize().y;
+  engine_->System<eng::InputSystem>().SetPointer(x, h - y, down);
+}
+
+std::string GameApp::ActiveScene() { return engine_->activeSceneName(); }
+
+bool GameApp::QuitRequested() { return eng::Application::quitRequested(); }
+
+std::string GameApp::Dump() {
+  std::ostringstream out;
+  out << "scene " << engine_->activeSceneName() << "\n";
+  engine_->ForEachObject([&](eng::GameObject& go) {
+    out << go.path() << (go.activeInHierarchy() ? "" : " (inactive)");
+    if (auto* b = go.GetComponent<eng::Selectable>())
+      out << (b->IsInteractable() ? " [button]" : " [button, not interactable]");
+    if (auto* t = go.GetComponent<eng::Text>()) out << " text=\"" << t->text << "\"";
+    out << "\n";
+  }, true);
+  return out.str();
+}
+
+}  // namespace app

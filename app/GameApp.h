@@ -1,0 +1,48 @@
+#pragma once
+// The running game as the program sees it: the engine with every module registered,
+// the data folder and preferences set up, and the first scene loaded. Both the windowed
+// loop and the headless runner drive it.
+
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Script.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+class GameApp : public ScriptHost {
+ public:
+  explicit GameApp(const Options& options);
+  ~GameApp() override;
+
+  // Loads the first scene (or --scene); false with the reason printed.
+  bool Start();
+  eng::Engine& engine() { return *engine_; }
+
+  // ScriptHost
+  void RunFrames(int frames) override;
+  void RunFor(double seconds) override;
+  std::string Click(const std::string& path) override;
+  void Key(const std::string& key, bool down) override;
+  void Axis(const std::string& name, float value) override;
+  void Pointer(bool down, float x, float y) override;
+  std::string ActiveScene() override;
+  std::string Dump() override;
+  bool QuitRequested() override;
+
+ private:
+  Options options_;
+  std::unique_ptr<eng::Engine> engine_;
+};
+
+// The scene the game opens first when no --scene is given.
+std::string FirstScene();
+// Registers every component type of every module in this build.
+void RegisterAllTypes();
+
+}  // namespace app

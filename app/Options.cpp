@@ -1,0 +1,96 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace app {
+namespace {
+
+bool ToLong(const std::string& s, long& v) {
+  errno = 0;
+  char* end = nullptr;
+  v = std::strtol(s.c_str(), &end, 10);
+  return errno == 0 && !s.empty() && end && *end == '\0';
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: skystunt [options]\n"
+         "  --headless          no window and no sound; a manual clock of 0.02 s per frame\n"
+         "  --scene NAME        start in scene NAME (content/scenes/NAME.scene.json)\n"
+         "  --frames N          stop after N frames\n"
+         "  --data-dir DIR      keep the save file and preferences in DIR\n"
+         "  --seed N            seed the random source\n"
+         "  --script FILE       drive the game with a script (implies --headless)\n"
+         "  --windowed WxH      window size (default 1280x720)\n"
+         "  --fullscreen        start in full screen\n"
+         "  --screenshot PATH   write the last drawn frame as PNG when the run ends\n"
+         "  --help              show this text\n"
+         "  --version           show the version\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    long n = 0;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--script") {
+      if (!value(o.script)) return false;
+      o.headless = true;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      if (!ToLong(v, n) || n < 0) {
+        error = "--frames needs a whole number >= 0, got '" + v + "'";
+        return false;
+      }
+      o.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      if (!ToLong(v, n) || n < 0 || n > 0xffffffffL) {
+        error = "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
+        return false;
+      }
+      o.seed = std::uint32_t(n);
+    } else if (a == "--windowed") {
+      if (!value(v)) return false;
+      const auto x = v.find('x');
+      long w = 0, h = 0;
+      if (x == std::string::npos || !ToLong(v.substr(0, x), w) || !ToLong(v.substr(x + 1), h) ||
+          w < 160 || h < 120 || w > 16384 || h > 16384) {
+        error = "--windowed needs WIDTHxHEIGHT such as 1280x720, got '" + v + "'";
+        return false;
+      }
+      o.width = int(w);
+      o.height = int(h);
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// The skystunt command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::string scene;        // empty: the first scene of the game
+  std::optional<long> frames;
+  std::string dataDir;
+  std::optional<std::uint32_t> seed;
+  std::string script;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  std::string screenshot;
+  bool help = false, version = false;
+};
+
+// False with `error` set on a bad command line.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+std::string UsageText();
+
+}  // namespace app

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+#include "app/Script.h"
+
+namespace {
+
+// Records what the script asked; clicks fail on paths containing "missing".
+struct FakeHost : app::ScriptHost {
+  std::vector<std::string> calls;
+  std::string scene = "MyMainMenu";
+  double seconds = 0;
+  int frames = 0;
+  void RunFrames(int n) override { frames += n; }
+  void RunFor(double s) override { seconds += s; }
+  std::string Click(const std::string& path) override {
+    calls.push_back("click " + path);
+    return path.find("missing") != std::string::npos ? "no object at that path" : "";
+  }
+  void Key(const std::string& k, bool down) override {
+    calls.push_back(std::string(down ? "press " : "release ") + k);
+  }
+  void Axis(const std::string& n, float v) override {
+    calls.push_back("axis " + n + " " + std::to_string(v));
+  }
+  void Pointer(bool down, float x, float y) override {
+    calls.push_back(std::string(down ? "down " : "up ") + std::to_string(int(x)) + "," +
+                    std::to_string(int(y)));
+  }
+  std::string ActiveScene() override { return scene; }
+  std::string Dump() override { return "tree\n"; }
+  bool QuitRequested() override { return false; }
+};
+
+app::ScriptResult RunText(const std::string& text, FakeHost& host, std::string* printed = nullptr) {
+  std::vector<app::ScriptCommand> cmds;
+  std::string error;
+  EXPECT_TRUE(app::ParseScript(text, "s.txt", cmds, error)) << error;
+  return app::RunScript(cmds, "s.txt", host, [&](const std::string& s) {
+    if (printed) *printed += s;
+  });
+}
+
+TEST(Script, RunsEveryCommandInOrder) {
+  FakeHost host;
+  std::string printed;
+  const auto r = RunText(
+      "# drive to the menu\n"
+      "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\n"
+      "press Space\nrelease Space\naxis Horizontal -1\npointer down 10 20\n"
+      "expect-scene MyMainMenu\ndump\nquit\nframes 99\n",
+      host, &printed);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.quit);
+  EXPECT_DOUBLE_EQ(host.seconds, 1.5);
+  EXPECT_EQ(host.frames, 10) << "nothing runs after quit";
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"click Canvas/Dialog/Agree Button",
+                                                  "press Space", "release Space",
+                                                  "axis Horizontal -1.000000", "down 10,20"}));
+  EXPECT_EQ(printed, "tree\n");
+}
+
+TEST(Script, FailuresNameTheLineAndStop) {
+  struct Row {
+    const char* script;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"frames 1\nexpect-scene MyGamePlay\nframes 5\n",
+       "s.txt:2: expect-scene MyGamePlay: the active scene is 'MyMainMenu'"},
+      {"click Canvas/missing\n", "s.txt:1: click Canvas/missing: no object at that path"},
+  };
+  for (const Row& row : rows) {
+    FakeHost host;
+    const auto r = RunText(row.script, host);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, row.message);
+    EXPECT_LE(host.frames, 1) << "stops at the failing line";
+  }
+}
+
+TEST(Script, SyntaxErrorsAreCaughtBeforeRunning) {
+  const char* bad[] = {"jump 3\n", "wait\n", "wait -1\n", "frames 2.5\n", "axis Horizontal x\n",
+                       "pointer sideways 1 2\n", "dump now\n"};
+  for (const char* text : bad) {
+    std::vector<app::ScriptCommand> cmds;
+    std::string error;
+    EXPECT_FALSE(app::ParseScript(std::string("frames 1\n") + text, "s.txt", cmds, error)) << text;
+    EXPECT_EQ(error.rfind("s.txt:2: ", 0), 0u) << error;
+  }
+}
+
+TEST(Options, ParsesTheCommandLine) {
+  app::Options o;
+  std::string error;
+  ASSERT_TRUE(app::ParseOptions({"--scene", "Sandbox", "--frames", "120", "--seed", "7",
+                                 "--data-dir", "/tmp/x", "--windowed", "800x600"},
+                                o, error))
+      << error;
+  EXPECT_EQ(o.scene, "Sandbox");
+  EXPECT_EQ(*o.frames, 120);
+  EXPECT_EQ(*o.seed, 7u);
+  EXPECT_EQ(o.width, 800);
+  app::Options s;
+  ASSERT_TRUE(app::ParseOptions({"--script", "a.txt"}, s, error));
+  EXPECT_TRUE(s.headless) << "a script runs headless";
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--frames", "-3"},
+                                       {"--windowed", "big"}, {"--bogus"}, {"--scene"}}) {
+    app::Options b;
+    EXPECT_FALSE(app::ParseOptions(bad, b, error)) << bad[0];
+  }
+}
+
+}  // namespace
