@@ -1,4 +1,4 @@
-#include "game/core/GameSettings.h"
+#include "game/services/GameSettings.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>

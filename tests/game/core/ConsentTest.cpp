@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/OpenAddress.h"
+#include "engine/platform/Prefs.h"
+#include "game/core/GSF_ConsentScript.h"
+#include "game/services/AdService.h"
+#include "tests/game/core/FakeScenes.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingAds : public AdService {
+ public:
+  std::vector<bool> inits;
+  void Initialize(bool consent) override { inits.push_back(consent); }
+  void ShowInterstitial(int) override {}
+  void ShowRewardedVideo(int) override {}
+  BannerHandle CreateBanner() override { return 1; }
+  void ShowBanner(int, BannerHandle) override {}
+  void HideBanner(BannerHandle) override {}
+  bool IsRewardedVideoReady() const override { return false; }
+  int AddReadyListener(ReadyListener) override { return 0; }
+  int AddCompletedListener(CompletedListener) override { return 0; }
+  void RemoveListener(int) override {}
+};
+
+class Consent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Log::SetEcho(false);
+    eng::Log::Clear();
+    dir = fs::temp_directory_path() /
+          ("consent-" + std::string(
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto a = std::make_unique<RecordingAds>();
+    ads = a.get();
+    AdService::SetInstance(std::move(a));
+  }
+  void TearDown() override {
+    engine.reset();
+    AdService::SetInstance(nullptr);
+    eng::Prefs::SetCurrent(nullptr);
+    eng::SetAddressOpener({});
+    fs::remove_all(dir);
+  }
+
+  // One launch: a fresh engine and preference store over the same data folder.
+  GSF_ConsentScript& Launch(bool withDialog = true) {
+    engine.reset();
+    eng::Prefs::SetCurrent(std::make_unique<eng::Prefs>(dir / "prefs.json"));
+    eng::EngineOptions options;
+    options.scenes = std::make_unique<gametest::FakeScenes>(
+        std::map<std::string, int>{{"Consent", 1}, {"MySplashScreen", 1}});
+    engine = std::make_unique<eng::Engine>(std::move(options));
+    engine->LoadSceneNow("Consent");
+    root = &engine->CreateGameObject("ConsentRoot");
+    root->SetActive(false);  // children first, so Awake finds the dialog
+    engine->CreateGameObject("Background", &root->transform());
+    if (withDialog) {
+      dialog = &engine->CreateGameObject("Dialog", &root->transform());
+      dialog->SetActive(false);
+    }
+    auto& consent = root->AddComponent<GSF_ConsentScript>();
+    consent.SplashScreen = "MySplashScreen";
+    root->SetActive(true);
+    return consent;
+  }
+
+  fs::path dir;
+  RecordingAds* ads = nullptr;
+  std::unique_ptr<eng::Engine> engine;
+  eng::GameObject* root = nullptr;
+  eng::GameObject* dialog = nullptr;
+};
+
+TEST_F(Consent, AgreeingIsRememberedAndTheNextLaunchSkipsTheDialog) {
+  GSF_ConsentScript& consent = Launch();
+  EXPECT_TRUE(dialog->activeSelf());
+  EXPECT_TRUE(ads->inits.empty());
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "Consent");  // waits for a button
+
+  consent.Yes();
+  EXPECT_FALSE(dialog->activeSelf());
+  EXPECT_EQ(ads->inits, std::vector<bool>{true});
+  EXPECT_EQ(eng::Prefs::Current().GetInt("IsFirsttime"), 1);
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
+
+  Launch();
+  EXPECT_FALSE(dialog->activeSelf());
+  EXPECT_EQ(ads->inits, (std::vector<bool>{true, true}));
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
+}
+
+TEST_F(Consent, DecliningPassesOnButAsksAgainNextLaunch) {
+  Launch().No();
+  EXPECT_EQ(ads->inits, std::vector<bool>{true});  // consent granted either way
+  EXPECT_FALSE(eng::Prefs::Current().HasKey("IsFirsttime"));
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
+
+  Launch();
+  EXPECT_TRUE(dialog->activeSelf());
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "Consent");
+}
+
+TEST_F(Consent, LinksComeFromTheSettingsAndOnlySafeSchemesOpen) {
+  std::vector<std::string> opened;
+  eng::SetAddressOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  GSF_ConsentScript& consent = Launch();
+  EXPECT_EQ(consent.PrivacyPolicyLink.rfind("https://", 0), 0u);
+  consent.openPrivacyPolicy();
+  consent.openTermPolicy();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], consent.PrivacyPolicyLink);
+  EXPECT_EQ(opened[1], consent.TermConditionsLink);
+
+  consent.PrivacyPolicyLink = "file:///etc/passwd";
+  consent.TermConditionsLink = "http://plain.example/terms";
+  consent.openPrivacyPolicy();
+  consent.openTermPolicy();
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), 2);
+  EXPECT_TRUE(eng::Log::Contains("Refused to open address"));
+}
+
+TEST_F(Consent, MissingDialogIsReportedAndTheButtonsStillWork) {
+  GSF_ConsentScript& consent = Launch(/*withDialog=*/false);
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "second child"));
+  consent.Yes();
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
+}
+
+}  // namespace
+}  // namespace game
