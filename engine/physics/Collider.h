@@ -1,0 +1,148 @@
+#pragma once
+// Colliders: the shapes of game objects in the physics world, and what a contact reports.
+// A collider without a Rigidbody above it is static and follows its transform when a tween
+// or a parent moves it; the colliders below a Rigidbody form that body's compound shape.
+// Only colliders that are enabled and on active objects are in the world.
+//
+// Sizes are in the object's local units and scale with the transform's world scale.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace eng {
+
+class Rigidbody;
+class PhysicsSystem;
+
+class Collider : public Behaviour {
+ public:
+  Collider() = default;
+  ~Collider() override;
+
+  bool isTrigger() const { return isTrigger_; }
+  void SetIsTrigger(bool trigger);
+  const Vec3& center() const { return center_; }
+  void SetCenter(const Vec3& c);
+  float friction() const { return friction_; }
+  float bounciness() const { return bounciness_; }
+  void SetMaterial(float friction, float bounciness);
+
+  // The body this collider moves with, or null for a static collider.
+  Rigidbody* attachedRigidbody() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // The shape of this collider placed in `frame` (position and rotation of the frame it
+  // is expressed in, the collider's own object's for a static one).
+  ShapeDef MakeShape() const;
+
+ protected:
+  Collider(const Collider& o)
+      : Behaviour(o), isTrigger_(o.isTrigger_), center_(o.center_), friction_(o.friction_),
+        bounciness_(o.bounciness_) {}
+  virtual void FillShape(ShapeDef& shape) const = 0;
+  // Tells the physics system the shape changed.
+  void ShapeChanged();
+
+ private:
+  friend class PhysicsSystem;
+  bool isTrigger_ = false;
+  Vec3 center_{0, 0, 0};
+  float friction_ = 0.6f;
+  float bounciness_ = 0.0f;
+
+  // Physics-system state, never copied.
+  PhysicsSystem* system_ = nullptr;
+  BodyId solo_ = kNoBody;  // own object in the world: a static collider or any trigger
+  std::uint32_t version_ = 0;
+  Vec3 builtScale_{1, 1, 1};
+  bool registered_ = false;
+};
+
+class BoxCollider : public Collider {
+ public:
+  const Vec3& size() const { return size_; }
+  void SetSize(const Vec3& s);
+
+ protected:
+  void FillShape(ShapeDef& shape) const override;
+
+ private:
+  Vec3 size_{1, 1, 1};
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius() const { return radius_; }
+  void SetRadius(float r);
+
+ protected:
+  void FillShape(ShapeDef& shape) const override;
+
+ private:
+  float radius_ = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius() const { return radius_; }
+  float height() const { return height_; }  // end to end
+  int direction() const { return direction_; }  // 0 X, 1 Y, 2 Z
+  void SetRadius(float r);
+  void SetHeight(float h);
+  void SetDirection(int axis);
+
+ protected:
+  void FillShape(ShapeDef& shape) const override;
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  int direction_ = 1;
+};
+
+// A triangle mesh, or its convex hull when `convex` is set. A moving body always uses the
+// hull. The mesh data is shared, not copied.
+class MeshCollider : public Collider {
+ public:
+  bool convex() const { return convex_; }
+  void SetConvex(bool c);
+  const std::shared_ptr<const MeshData>& mesh() const { return mesh_; }
+  void SetMesh(std::shared_ptr<const MeshData> mesh);
+
+ protected:
+  void FillShape(ShapeDef& shape) const override;
+
+ private:
+  bool convex_ = false;
+  std::shared_ptr<const MeshData> mesh_;
+};
+
+struct ContactPoint {
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 1, 0};  // from the other collider toward this one
+  float separation = 0.0f;
+  Collider* thisCollider = nullptr;
+  Collider* otherCollider = nullptr;
+};
+
+// What OnCollisionEnter receives: the other side of the contact.
+struct Collision {
+  GameObject* gameObject = nullptr;  // the other collider's object
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;  // the other's body, if any
+  Transform* transform = nullptr;
+  Vec3 relativeVelocity{0, 0, 0};  // the other's velocity minus this one's, before impact
+  std::vector<ContactPoint> contacts;
+
+  int contactCount() const { return int(contacts.size()); }
+  const ContactPoint& GetContact(int i) const { return contacts.at(std::size_t(i)); }
+};
+
+}  // namespace eng

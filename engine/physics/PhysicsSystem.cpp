@@ -1,0 +1,398 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace eng {
+namespace {
+
+std::uint32_t gNextOwner = 1;
+
+template <class T>
+void PushOnce(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+// Every enabled behaviour on the object, taken before any of them runs: a handler may add
+// components or deactivate the object.
+std::vector<Behaviour*> Receivers(GameObject& go) {
+  std::vector<Behaviour*> out;
+  if (!go.activeInHierarchy()) return out;
+  for (auto& c : go.components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b != nullptr && b->enabled()) out.push_back(b);
+  return out;
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem() : world_(std::make_unique<PhysicsWorld>()) {}
+
+PhysicsSystem::~PhysicsSystem() {
+  // Components that outlive the system must not call back into it.
+  for (Rigidbody* rb : bodies_) {
+    rb->system_ = nullptr;
+    rb->id_ = kNoBody;
+  }
+  for (Collider* c : solos_) c->system_ = nullptr;
+  for (WheelCollider* w : wheels_) w->system_ = nullptr;
+}
+
+void PhysicsSystem::Add(Rigidbody& rb) {
+  if (rb.registered_) return;
+  rb.registered_ = true;
+  rb.system_ = this;
+  if (rb.ownerKey_ == 0) rb.ownerKey_ = gNextOwner++;
+  bodies_.push_back(&rb);
+  PushOnce(dirtyBodies_, &rb);
+  // Colliders below now move with this body (or carry its owner, for triggers).
+  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>())
+    if (c->registered_) PushOnce(dirtyColliders_, c);
+}
+
+void PhysicsSystem::Remove(Rigidbody& rb) {
+  if (!rb.registered_) return;
+  if (rb.id_ != kNoBody) {
+    rb.pendingVelocity_ = world_->velocity(rb.id_);
+    rb.pendingAngular_ = world_->angularVelocity(rb.id_);
+    world_->Destroy(rb.id_);
+    rb.id_ = kNoBody;
+  }
+  rb.registered_ = false;
+  std::erase(bodies_, &rb);
+  std::erase(dirtyBodies_, &rb);
+  // What stays active below becomes static (or moves with a body further up).
+  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
+    if (c->registered_) {
+      PushOnce(dirtyColliders_, c);
+      if (Rigidbody* up = c->attachedRigidbody()) PushOnce(dirtyBodies_, up);
+    }
+}
+
+void PhysicsSystem::Add(Collider& c) {
+  if (c.registered_) return;
+  c.registered_ = true;
+  c.system_ = this;
+  PushOnce(dirtyColliders_, &c);
+  // The body may not be registered yet when its object activates after this collider.
+  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent())
+    if (auto* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->registered_) {
+      PushOnce(dirtyBodies_, rb);
+      break;
+    }
+}
+
+void PhysicsSystem::Remove(Collider& c) {
+  if (!c.registered_) return;
+  Rigidbody* rb = c.attachedRigidbody();
+  c.registered_ = false;
+  DropSolo(c);
+  std::erase(dirtyColliders_, &c);
+  if (rb != nullptr && !c.isTrigger()) {
+    rb->shapesDirty_ = true;
+    PushOnce(dirtyBodies_, rb);
+  }
+}
+
+void PhysicsSystem::ShapeChanged(Collider& c) {
+  PushOnce(dirtyColliders_, &c);
+  if (Rigidbody* rb = c.attachedRigidbody()) {
+    rb->shapesDirty_ = true;
+    PushOnce(dirtyBodies_, rb);
+  }
+}
+
+void PhysicsSystem::MarkShapesDirty(Rigidbody& rb) {
+  rb.shapesDirty_ = true;
+  PushOnce(dirtyBodies_, &rb);
+}
+
+void PhysicsSystem::Add(WheelCollider& w) {
+  w.system_ = this;
+  PushOnce(wheels_, &w);
+}
+
+void PhysicsSystem::Remove(WheelCollider& w) {
+  std::erase(wheels_, &w);
+  w.state_ = WheelState{};
+}
+
+void PhysicsSystem::Flush() {
+  // Bodies first: a collider's solo object depends on whether a body takes it.
+  while (!dirtyBodies_.empty() || !dirtyColliders_.empty()) {
+    std::vector<Rigidbody*> bodies;
+    bodies.swap(dirtyBodies_);
+    for (Rigidbody* rb : bodies) RebuildBody(*rb);
+    std::vector<Collider*> colliders;
+    colliders.swap(dirtyColliders_);
+    for (Collider* c : colliders) UpdateSolo(*c);
+  }
+}
+
+void PhysicsSystem::RebuildBody(Rigidbody& rb) {
+  rb.shapesDirty_ = false;
+  if (!rb.registered_) return;
+  Transform& t = rb.transform();
+  Vec3 pos = t.position();
+  Quat rot = t.rotation();
+  Quat inv = glm::inverse(rot);
+  std::vector<ShapeDef> shapes;
+  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>()) {
+    if (!c->registered_ || c->attachedRigidbody() != &rb) continue;
+    if (c->isTrigger()) {
+      PushOnce(dirtyColliders_, c);  // keeps its own object, with the body's owner
+      continue;
+    }
+    if (c->solo_ != kNoBody) DropSolo(*c);
+    ShapeDef s = c->MakeShape();
+    Transform& ct = c->transform();
+    s.position = inv * (ct.TransformPoint(c->center()) - pos);
+    s.rotation = glm::normalize(inv * ct.rotation());
+    shapes.push_back(s);
+  }
+  if (rb.id_ == kNoBody) {
+    BodyDef d;
+    d.motion = rb.isKinematic_ ? Motion::Kinematic : Motion::Dynamic;
+    d.shapes = std::move(shapes);
+    d.position = pos;
+    d.rotation = rot;
+    d.mass = rb.mass_;
+    d.useGravity = rb.useGravity_;
+    d.drag = rb.drag_;
+    d.angularDrag = rb.angularDrag_;
+    d.autoCenterOfMass = rb.autoCenter_;
+    d.centerOfMass = rb.center_;
+    d.constraints = rb.constraints_;
+    d.layer = rb.gameObject().layer();
+    d.owner = rb.ownerKey_;
+    d.user = &rb;
+    rb.id_ = world_->Create(d);
+    world_->SetVelocity(rb.id_, rb.pendingVelocity_);
+    world_->SetAngularVelocity(rb.id_, rb.pendingAngular_);
+  } else {
+    world_->SetShapes(rb.id_, shapes);
+  }
+  rb.version_ = t.worldVersion();
+}
+
+void PhysicsSystem::DropSolo(Collider& c) {
+  if (c.solo_ == kNoBody) return;
+  world_->Destroy(c.solo_);
+  c.solo_ = kNoBody;
+  std::erase(solos_, &c);
+}
+
+void PhysicsSystem::UpdateSolo(Collider& c) {
+  Rigidbody* rb = c.registered_ ? c.attachedRigidbody() : nullptr;
+  bool want = c.registered_ && (c.isTrigger() || rb == nullptr);
+  Motion motion = c.isTrigger() ? Motion::Trigger : Motion::Static;
+  if (!want || (c.solo_ != kNoBody && world_->motion(c.solo_) != motion)) DropSolo(c);
+  if (!want) return;
+  Transform& t = c.transform();
+  ShapeDef shape = c.MakeShape();
+  if (c.solo_ == kNoBody) {
+    BodyDef d;
+    d.motion = motion;
+    d.shapes = {shape};
+    d.position = t.position();
+    d.rotation = t.rotation();
+    d.layer = c.gameObject().layer();
+    d.owner = rb != nullptr ? rb->ownerKey_ : 0;
+    d.user = nullptr;
+    c.solo_ = world_->Create(d);
+    solos_.push_back(&c);
+  } else {
+    world_->SetShapes(c.solo_, {shape});
+    world_->SetOwner(c.solo_, rb != nullptr ? rb->ownerKey_ : 0);
+    world_->SetLayer(c.solo_, c.gameObject().layer());
+    world_->SetPose(c.solo_, t.position(), t.rotation());
+  }
+  c.builtScale_ = shape.scale;
+  c.version_ = t.worldVersion();
+}
+
+void PhysicsSystem::SyncFromTransforms() {
+  for (Rigidbody* rb : bodies_) {
+    if (rb->id_ == kNoBody) continue;
+    Transform& t = rb->transform();
+    if (rb->hasMoveTarget_) {
+      if (rb->isKinematic_)
+        world_->MoveKinematic(rb->id_, rb->movePosition_, rb->moveRotation_);
+      else
+        world_->SetPose(rb->id_, rb->movePosition_, rb->moveRotation_);
+    } else if (t.worldVersion() != rb->version_) {
+      Vec3 p = t.position();
+      Quat q = t.rotation();
+      if (rb->isKinematic_)
+        world_->MoveKinematic(rb->id_, p, q);
+      else
+        world_->SetPose(rb->id_, p, q);
+      rb->version_ = t.worldVersion();
+    }
+  }
+  for (std::size_t i = 0; i < solos_.size(); ++i) {
+    Collider* c = solos_[i];
+    Transform& t = c->transform();
+    if (t.worldVersion() == c->version_) continue;
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    if (glm::any(glm::greaterThan(glm::abs(t.lossyScale() - c->builtScale_), Vec3(1e-6f)))) {
+      UpdateSolo(*c);
+      continue;
+    }
+    world_->SetPose(c->solo_, p, q);
+    c->version_ = t.worldVersion();
+  }
+}
+
+void PhysicsSystem::RunWheels(float dt) {
+  for (WheelCollider* w : wheels_) {
+    Rigidbody* rb = w->attachedRigidbody();
+    w->sharedMass_ = 0.0f;
+    if (rb == nullptr || rb->id_ == kNoBody || rb->isKinematic_) {
+      w->state_.grounded = false;
+      continue;
+    }
+    int count = 0;
+    for (WheelCollider* o : wheels_)
+      if (o->attachedRigidbody() == rb) ++count;
+    w->sharedMass_ = rb->mass_ / float(std::max(count, 1));
+    UpdateWheel(*world_, rb->id_, w->Mount(), w->Params(), w->Input(), dt, w->state_);
+  }
+}
+
+void PhysicsSystem::WriteBack() {
+  for (BodyId id : world_->moved()) {
+    auto* rb = static_cast<Rigidbody*>(world_->user(id));
+    if (rb == nullptr) continue;
+    Transform& t = rb->transform();
+    t.SetPositionAndRotation(world_->position(id), world_->rotation(id));
+    (void)t.position();  // clean now, so that the next write by game code shows
+    rb->version_ = t.worldVersion();
+  }
+  for (Rigidbody* rb : bodies_) {
+    if (!rb->hasMoveTarget_) continue;
+    rb->hasMoveTarget_ = false;
+    if (!rb->isKinematic_) continue;
+    Transform& t = rb->transform();
+    t.SetPositionAndRotation(rb->movePosition_, rb->moveRotation_);
+    (void)t.position();
+    rb->version_ = t.worldVersion();
+  }
+}
+
+void PhysicsSystem::Dispatch() {
+  const std::vector<PairEvent> events = world_->events();
+  if (events.empty()) return;
+  const std::vector<ContactPointData> contacts = world_->contacts();
+  for (const PairEvent& e : events) {
+    auto* ca = static_cast<Collider*>(e.userA);
+    auto* cb = static_cast<Collider*>(e.userB);
+    if (ca == nullptr || cb == nullptr) continue;
+    // Each side hears about the other on its collider's object and on its body's object.
+    auto sides = [&](Collider& self, Collider& other, auto&& call) {
+      GameObject* first = &self.gameObject();
+      for (Behaviour* b : Receivers(*first)) call(*b);
+      Rigidbody* rb = self.attachedRigidbody();
+      if (rb != nullptr && &rb->gameObject() != first)
+        for (Behaviour* b : Receivers(rb->gameObject())) call(*b);
+      (void)other;
+    };
+    if (e.kind == PairEventKind::TriggerEnter || e.kind == PairEventKind::TriggerExit) {
+      bool enter = e.kind == PairEventKind::TriggerEnter;
+      sides(*ca, *cb, [&](Behaviour& b) { enter ? b.OnTriggerEnter(*cb) : b.OnTriggerExit(*cb); });
+      sides(*cb, *ca, [&](Behaviour& b) { enter ? b.OnTriggerEnter(*ca) : b.OnTriggerExit(*ca); });
+      continue;
+    }
+    auto make = [&](Collider& self, Collider& other, float sign) {
+      Collision c;
+      c.collider = &other;
+      c.gameObject = &other.gameObject();
+      c.transform = &other.transform();
+      c.rigidbody = other.attachedRigidbody();
+      c.relativeVelocity = e.relativeVelocity * sign;
+      for (int i = 0; i < e.contactCount; ++i) {
+        const ContactPointData& d = contacts[std::size_t(e.firstContact + i)];
+        c.contacts.push_back(ContactPoint{d.point, d.normal * sign, d.separation, &self, &other});
+      }
+      return c;
+    };
+    // The world reports b's velocity relative to a, and normals from b toward a.
+    const Collision forA = make(*ca, *cb, 1.0f);
+    const Collision forB = make(*cb, *ca, -1.0f);
+    sides(*ca, *cb, [&](Behaviour& b) { b.OnCollisionEnter(forA); });
+    sides(*cb, *ca, [&](Behaviour& b) { b.OnCollisionEnter(forB); });
+  }
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+  Flush();
+  SyncFromTransforms();
+  RunWheels(dt);
+  world_->Step(dt);
+  WriteBack();
+  Dispatch();
+}
+
+bool PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                            std::uint32_t layerMask, bool hitTriggers, RaycastHit* hit) {
+  Flush();
+  RayQuery q;
+  q.layerMask = layerMask;
+  q.hitTriggers = hitTriggers;
+  RayHit h;
+  float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+  if (!world_->Raycast(origin, direction, reach, q, &h)) return false;
+  if (hit != nullptr) {
+    auto* c = static_cast<Collider*>(h.shapeUser);
+    hit->point = h.point;
+    hit->normal = h.normal;
+    hit->distance = h.distance;
+    hit->collider = c;
+    hit->rigidbody = c != nullptr ? c->attachedRigidbody() : nullptr;
+    hit->transform = c != nullptr ? &c->transform() : nullptr;
+  }
+  return true;
+}
+
+// ---- Physics: the static face over the current engine's world.
+
+namespace {
+PhysicsSystem* Current() {
+  Engine* e = Engine::CurrentOrNull();
+  return e != nullptr ? &e->System<PhysicsSystem>() : nullptr;
+}
+}  // namespace
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit,
+                      float maxDistance, std::uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
+  PhysicsSystem* s = Current();
+  if (s == nullptr || !(maxDistance > 0.0f)) return false;
+  return s->Raycast(origin, direction, maxDistance, layerMask,
+                    triggers == QueryTriggerInteraction::Collide, hit);
+}
+
+bool Physics::Linecast(const Vec3& start, const Vec3& end, RaycastHit* hit,
+                       std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+  Vec3 d = end - start;
+  float len = glm::length(d);
+  if (!(len > 0.0f)) return false;
+  return Raycast(start, d / len, hit, len, layerMask, triggers);
+}
+
+Vec3 Physics::gravity() {
+  PhysicsSystem* s = Current();
+  return s != nullptr ? s->world().gravity() : Vec3(0, -9.81f, 0);
+}
+
+void Physics::SetGravity(const Vec3& g) {
+  if (PhysicsSystem* s = Current()) s->world().SetGravity(g);
+}
+
+}  // namespace eng

@@ -1,0 +1,110 @@
+#pragma once
+// Rigidbody: makes its object and the colliders below it one moving body. Dynamic bodies
+// move under forces and gravity and write their pose to the transform after each step;
+// kinematic bodies follow their transform (or MovePosition) and push dynamic ones.
+// Velocities are world space: metres per second and radians per second.
+//
+// Timing: forces added in FixedUpdate act in the physics step that follows it.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace eng {
+
+class PhysicsSystem;
+
+class Rigidbody : public Behaviour {
+ public:
+  Rigidbody() = default;
+  ~Rigidbody() override;
+
+  float mass() const { return mass_; }
+  void SetMass(float mass);
+  bool isKinematic() const { return isKinematic_; }
+  void SetIsKinematic(bool kinematic);
+  bool useGravity() const { return useGravity_; }
+  void SetUseGravity(bool on);
+  float drag() const { return drag_; }
+  float angularDrag() const { return angularDrag_; }
+  void SetDrag(float drag);
+  void SetAngularDrag(float drag);
+  // Freeze bits of PhysicsWorld.h (kFreezePositionX ... kFreezeAll).
+  std::uint32_t constraints() const { return constraints_; }
+  void SetConstraints(std::uint32_t bits);
+  // Local centre of mass; automatic (the colliders' volume centre) until set.
+  Vec3 centerOfMass() const;
+  void SetCenterOfMass(const Vec3& local);
+  void ResetCenterOfMass();
+  Vec3 worldCenterOfMass() const;
+
+  Vec3 velocity() const;
+  void SetVelocity(const Vec3& v);
+  Vec3 angularVelocity() const;
+  void SetAngularVelocity(const Vec3& w);
+  Vec3 GetPointVelocity(const Vec3& worldPoint) const;
+
+  // Pose of the body in the world (its transform's between steps).
+  Vec3 position() const;
+  Quat rotation() const;
+  // Kinematic: sweep there during the next step. Dynamic: teleport.
+  void MovePosition(const Vec3& p);
+  void MoveRotation(const Quat& q);
+
+  void AddForce(const Vec3& f, ForceMode mode = ForceMode::Force);
+  void AddRelativeForce(const Vec3& f, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const Vec3& f, const Vec3& worldPoint,
+                          ForceMode mode = ForceMode::Force);
+  // Torques in radians: acceleration mode changes angular velocity by t * dt per step.
+  void AddTorque(const Vec3& t, ForceMode mode = ForceMode::Force);
+  void AddRelativeTorque(const Vec3& t, ForceMode mode = ForceMode::Force);
+
+  bool IsSleeping() const;
+  void Sleep();
+  void WakeUp();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // The body's id in the world, kNoBody while it is not in the world.
+  BodyId bodyId() const { return id_; }
+
+ protected:
+  Rigidbody(const Rigidbody& o)
+      : Behaviour(o), mass_(o.mass_), isKinematic_(o.isKinematic_), useGravity_(o.useGravity_),
+        drag_(o.drag_), angularDrag_(o.angularDrag_), constraints_(o.constraints_),
+        autoCenter_(o.autoCenter_), center_(o.center_) {}
+
+ private:
+  friend class PhysicsSystem;
+  friend class Collider;
+  // The world, with pending shape changes applied, or null while not in one.
+  PhysicsWorld* Live() const;
+
+  float mass_ = 1.0f;
+  bool isKinematic_ = false;
+  bool useGravity_ = true;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  std::uint32_t constraints_ = kFreezeNone;
+  bool autoCenter_ = true;
+  Vec3 center_{0, 0, 0};
+
+  // Physics-system state, never copied.
+  PhysicsSystem* system_ = nullptr;
+  BodyId id_ = kNoBody;
+  std::uint32_t version_ = 0;
+  bool hasMoveTarget_ = false;
+  Vec3 movePosition_{0, 0, 0};
+  Quat moveRotation_{1, 0, 0, 0};
+  bool shapesDirty_ = false;
+  bool registered_ = false;
+  std::uint32_t ownerKey_ = 0;  // shared with its trigger colliders so they never pair
+  Vec3 pendingVelocity_{0, 0, 0};
+  Vec3 pendingAngular_{0, 0, 0};
+};
+
+}  // namespace eng

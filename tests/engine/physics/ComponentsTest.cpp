@@ -1,0 +1,292 @@
+// Rigid bodies, colliders and wheels on game objects, stepped by the engine's fixed step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace eng {
+namespace {
+
+// Records the contact callbacks it receives.
+struct Probe : Behaviour {
+  std::vector<std::string> log;
+  std::vector<Collision> collisions;
+  void OnTriggerEnter(Collider& c) override { log.push_back("enter:" + c.gameObject().name()); }
+  void OnTriggerExit(Collider& c) override { log.push_back("exit:" + c.gameObject().name()); }
+  void OnCollisionEnter(const Collision& c) override {
+    log.push_back("hit:" + c.gameObject->tag());
+    collisions.push_back(c);
+  }
+};
+
+// Adds an acceleration torque every fixed step, as a tilt button does.
+struct Spinner : Behaviour {
+  Vec3 torque{0, 0, 0};
+  void FixedUpdate() override {
+    GetRb()->AddTorque(torque * Time::fixedDeltaTime(), ForceMode::Acceleration);
+  }
+  Rigidbody* GetRb() { return gameObject().GetComponent<Rigidbody>(); }
+};
+
+struct PhysicsScene : ::testing::Test {
+  Engine engine;
+  GameObject* ground = nullptr;
+
+  void SetUp() override {
+    Log::SetEcho(false);
+    ground = &Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    ground->SetTag("Ground");
+  }
+
+  GameObject& Box(const std::string& name, Vec3 pos, Vec3 size, Transform* parent = nullptr) {
+    GameObject& go = engine.CreateGameObject(name, parent);
+    go.transform().SetPosition(pos);
+    go.AddComponent<BoxCollider>().SetSize(size);
+    return go;
+  }
+  GameObject& Ball(const std::string& name, Vec3 pos, float radius, float mass) {
+    GameObject& go = engine.CreateGameObject(name);
+    go.transform().SetPosition(pos);
+    go.AddComponent<SphereCollider>().SetRadius(radius);
+    go.AddComponent<Rigidbody>().SetMass(mass);
+    return go;
+  }
+  void Simulate(float seconds) { engine.RunFrames(int(seconds / 0.02f + 0.5f)); }
+};
+
+TEST_F(PhysicsScene, DroppedBoxRestsOnTheGround) {
+  GameObject& box = Box("Crate", {0, 4, 0}, {1, 0.6f, 1});
+  box.AddComponent<Rigidbody>().SetMass(20);
+  Simulate(4);
+  EXPECT_NEAR(box.transform().position().y, 0.3f, 0.01f);
+  EXPECT_TRUE(box.GetComponent<Rigidbody>()->IsSleeping());
+}
+
+TEST_F(PhysicsScene, CompoundBodyFromItsSubtree) {
+  // A body whose lower collider sits on a child object 1 m below the root.
+  GameObject& root = engine.CreateGameObject("Cart");
+  root.transform().SetPosition({0, 5, 0});
+  root.AddComponent<Rigidbody>().SetMass(10);
+  Box("Top", {0, 5, 0}, {1, 0.5f, 1}, &root.transform());
+  Box("Bottom", {0, 4, 0}, {2, 0.5f, 2}, &root.transform());
+  Simulate(4);
+  EXPECT_EQ(engine.System<PhysicsSystem>().bodyCount(), 1u);
+  EXPECT_NEAR(root.transform().position().y, 1.25f, 0.01f);
+  EXPECT_NEAR(root.transform().Find("Bottom")->position().y, 0.25f, 0.01f);
+}
+
+TEST_F(PhysicsScene, TriggerEnterAndExitOnceOnBothSides) {
+  GameObject& zone = Box("Zone", {0, 1, 0}, {2, 2, 2});
+  zone.GetComponent<Collider>()->SetIsTrigger(true);
+  auto& zoneProbe = zone.AddComponent<Probe>();
+  GameObject& ball = Ball("Ball", {-5, 1, 0}, 0.3f, 1);
+  auto& ballProbe = ball.AddComponent<Probe>();
+  ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+  ball.GetComponent<Rigidbody>()->SetVelocity({6, 0, 0});
+  Simulate(2);
+  EXPECT_EQ(zoneProbe.log, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
+  EXPECT_EQ(ballProbe.log, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
+  EXPECT_GT(ball.transform().position().x, 5.0f);  // no contact response
+}
+
+TEST_F(PhysicsScene, DisabledOrInactiveTriggerRaisesNothing) {
+  for (bool deactivate : {false, true}) {
+    GameObject& zone = Box("Zone", {0, 1, 0}, {2, 2, 2});
+    auto* col = zone.GetComponent<Collider>();
+    col->SetIsTrigger(true);
+    auto& zoneProbe = zone.AddComponent<Probe>();
+    if (deactivate)
+      zone.SetActive(false);
+    else
+      col->SetEnabled(false);
+    GameObject& ball = Ball("Ball", {-5, 1, 0}, 0.3f, 1);
+    auto& ballProbe = ball.AddComponent<Probe>();
+    ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    ball.GetComponent<Rigidbody>()->SetVelocity({6, 0, 0});
+    Simulate(2);
+    EXPECT_TRUE(zoneProbe.log.empty()) << deactivate;
+    EXPECT_TRUE(ballProbe.log.empty()) << deactivate;
+    engine.Destroy(zone);
+    engine.Destroy(ball);
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(PhysicsScene, CollisionEnterCarriesTagVelocityAndNormal) {
+  GameObject& ball = Ball("Ball", {0, 3, 0}, 0.5f, 2);
+  auto& probe = ball.AddComponent<Probe>();
+  auto& groundProbe = ground->AddComponent<Probe>();
+  Simulate(2);
+  ASSERT_EQ(probe.log, (std::vector<std::string>{"hit:Ground"}));
+  ASSERT_EQ(groundProbe.log, (std::vector<std::string>{"hit:Untagged"}));
+  const Collision& c = probe.collisions[0];
+  EXPECT_EQ(c.gameObject, ground);
+  EXPECT_EQ(c.rigidbody, nullptr);
+  // Falling 2.5 m: about 7 m/s; the ground moves up relative to the ball.
+  EXPECT_NEAR(c.relativeVelocity.y, 7.0f, 0.5f);
+  ASSERT_GT(c.contactCount(), 0);
+  EXPECT_NEAR(c.GetContact(0).normal.y, 1.0f, 1e-3f);  // from the ground toward the ball
+  EXPECT_EQ(c.GetContact(0).thisCollider, ball.GetComponent<Collider>());
+  const Collision& g = groundProbe.collisions[0];
+  EXPECT_EQ(g.rigidbody, ball.GetComponent<Rigidbody>());
+  EXPECT_NEAR(g.relativeVelocity.y, -7.0f, 0.5f);
+  EXPECT_NEAR(g.GetContact(0).normal.y, -1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsScene, RaycastAndLinecastHitOnlyTheirLayers) {
+  GameObject& wall = Box("Wall", {0, 1, 10}, {4, 2, 1});
+  wall.SetLayer(8);
+  GameObject& zone = Box("Zone", {0, 1, 5}, {4, 2, 1});
+  zone.SetLayer(9);
+  zone.GetComponent<Collider>()->SetIsTrigger(true);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 8));
+  EXPECT_EQ(hit.collider, wall.GetComponent<Collider>());
+  EXPECT_EQ(hit.transform, &wall.transform());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+  EXPECT_NEAR(hit.point.z, 9.5f, 1e-4f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, (1u << 8) | (1u << 9)));
+  EXPECT_EQ(hit.collider, zone.GetComponent<Collider>());  // triggers count by default
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, (1u << 8) | (1u << 9),
+                               QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider, wall.GetComponent<Collider>());
+  EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 10));
+  EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 9.0f, 1u << 8));  // too short
+  EXPECT_FALSE(Physics::Linecast({0, 1, 0}, {0, 1, 9}, &hit, 1u << 8));
+  ASSERT_TRUE(Physics::Linecast({0, 1, 0}, {0, 1, 12}, &hit, 1u << 8));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+  // Ground probe down onto the default layer.
+  ASSERT_TRUE(Physics::Raycast({3, 5, 3}, {0, -1, 0}, &hit, 10, 1u << 0));
+  EXPECT_EQ(hit.collider, ground->GetComponent<Collider>());
+  EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, CollidersLeaveAndRejoinWithTheirObject) {
+  GameObject& wall = Box("Wall", {0, 1, 10}, {4, 2, 1});
+  RaycastHit hit;
+  auto cast = [&] { return Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 0); };
+  ASSERT_TRUE(cast());
+  wall.SetActive(false);
+  EXPECT_FALSE(cast());
+  wall.SetActive(true);
+  EXPECT_TRUE(cast());
+  wall.GetComponent<Collider>()->SetEnabled(false);
+  EXPECT_FALSE(cast());
+  wall.GetComponent<Collider>()->SetEnabled(true);
+  engine.Destroy(wall);
+  engine.RunFrames(1);
+  EXPECT_FALSE(cast());
+}
+
+TEST_F(PhysicsScene, StaticColliderFollowsItsParent) {
+  GameObject& arm = engine.CreateGameObject("Arm");
+  GameObject& piece = Box("Piece", {0, 1, 10}, {4, 2, 1}, &arm.transform());
+  (void)piece;
+  arm.transform().SetPosition({0, 0, 5});  // as a tween would
+  engine.RunFrames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 0));
+  EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, AccelerationTorqueHeldOneSecondGivesFourRadPerSecond) {
+  for (float sign : {1.0f, -1.0f}) {
+    GameObject& car = Box("Car", {0, 20, 0}, {2, 1, 4});
+    auto& rb = car.AddComponent<Rigidbody>();
+    rb.SetMass(1200);
+    rb.SetUseGravity(false);
+    rb.SetAngularDrag(0);
+    car.AddComponent<Spinner>().torque = {200 * sign, 0, 0};
+    Simulate(1);
+    EXPECT_NEAR(rb.angularVelocity().x, 4.0f * sign, 1e-3f);
+    engine.Destroy(car);
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(PhysicsScene, VelocityChangeIgnoresMassAndImpulseDoesNot) {
+  for (float mass : {0.2f, 5.0f, 3000.0f}) {
+    GameObject& ball = Ball("Ball", {0, 20, 0}, 0.5f, mass);
+    auto* rb = ball.GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->AddForce({0, 0, 10}, ForceMode::VelocityChange);
+    rb->AddForce({6, 0, 0}, ForceMode::Impulse);
+    EXPECT_FLOAT_EQ(rb->velocity().z, 10.0f) << mass;
+    EXPECT_NEAR(rb->velocity().x, 6.0f / mass, 1e-4f * (6.0f / mass)) << mass;
+    engine.Destroy(ball);
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(PhysicsScene, FrozenWorldZKeepsZWhileXAndYMove) {
+  GameObject& ball = Ball("Ball", {0, 3, 1.5f}, 0.5f, 1);
+  auto* rb = ball.GetComponent<Rigidbody>();
+  rb->SetConstraints(kFreezePositionZ);
+  rb->SetVelocity({3, 2, 4});
+  Simulate(1.5f);
+  EXPECT_EQ(ball.transform().position().z, 1.5f);
+  EXPECT_GT(ball.transform().position().x, 2.0f);
+  EXPECT_EQ(rb->velocity().z, 0.0f);
+}
+
+TEST_F(PhysicsScene, KinematicBodyIgnoresGravityAndPushes) {
+  GameObject& pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 1});
+  pusher.AddComponent<Rigidbody>().SetIsKinematic(true);
+  GameObject& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  crate.AddComponent<Rigidbody>().SetMass(5);
+  Simulate(1);
+  for (int i = 0; i < 100; ++i) {
+    pusher.transform().SetPosition(pusher.transform().position() + Vec3(0.08f, 0, 0));
+    engine.RunFrames(1);
+  }
+  EXPECT_NEAR(pusher.transform().position().y, 0.5f, 1e-5f);
+  EXPECT_GT(crate.transform().position().x, 5.5f);
+  // Back to dynamic: it falls.
+  pusher.transform().SetPosition({-20, 5, 0});
+  pusher.GetComponent<Rigidbody>()->SetIsKinematic(false);
+  Simulate(2);
+  EXPECT_NEAR(pusher.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsScene, WheelAtRestCompressesBySprungWeightOverSpring) {
+  GameObject& car = engine.CreateGameObject("Car");
+  car.transform().SetPosition({0, 1.0f, 0});
+  auto& rb = car.AddComponent<Rigidbody>();
+  rb.SetMass(800);
+  rb.SetConstraints(kFreezeRotation | kFreezePositionX | kFreezePositionZ);
+  Box("Body", {0, 1.0f, 0}, {1.6f, 0.4f, 3.0f}, &car.transform());
+  std::vector<WheelCollider*> wheels;
+  for (Vec3 p : {Vec3(-0.8f, 0, 1.2f), Vec3(0.8f, 0, 1.2f), Vec3(-0.8f, 0, -1.2f),
+                 Vec3(0.8f, 0, -1.2f)}) {
+    GameObject& w = engine.CreateGameObject("Wheel", &car.transform());
+    w.transform().SetLocalPosition(p);
+    auto& wc = w.AddComponent<WheelCollider>();
+    wc.radius = 0.35f;
+    wc.suspensionDistance = 0.4f;
+    wc.suspensionSpring = {30000.0f, 3000.0f, 0.5f};
+    wheels.push_back(&wc);
+  }
+  Simulate(4);
+  const float expected = 200.0f * 9.81f / 30000.0f;  // m g / k with a quarter of the mass
+  for (WheelCollider* w : wheels) {
+    EXPECT_FLOAT_EQ(w->sprungMass(), 200.0f);
+    EXPECT_TRUE(w->isGrounded());
+    EXPECT_NEAR(w->compression(), expected, 1e-3f);
+    Vec3 p;
+    Quat q;
+    w->GetWorldPose(p, q);
+    EXPECT_NEAR(p.y, 0.35f, 2e-3f);  // the wheel stands on the ground
+  }
+}
+
+}  // namespace
+}  // namespace eng
