@@ -1,0 +1,345 @@
+#include "engine/tween/Tween.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/core/ComponentTypes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace eng::tween {
+namespace {
+
+std::string_view KindName(Tween::Kind kind) {
+  switch (kind) {
+    case Tween::Kind::Move: return "move";
+    case Tween::Kind::Rotate: return "rotate";
+    case Tween::Kind::Scale: return "scale";
+  }
+  return "move";
+}
+
+// Euler angles from QuatToEuler lie in [0, 360); a start read in (-180, 180] makes a
+// target of 0 from a slightly negative angle a short move instead of nearly a full turn.
+float Signed(float degrees) { return degrees > 180 ? degrees - 360 : degrees; }
+
+}  // namespace
+
+// Reads the settings table into a tween, warning about anything it cannot use.
+struct Starter {
+  Tween& tween;
+  const Args& args;
+  std::string where;
+
+  void Warn(const std::string& text) const { Log::Warning(where + text); }
+
+  bool Number(const Setting& s, float& out) const {
+    if (s.value.isNumber()) {
+      out = float(s.value.number());
+      return true;
+    }
+    Warn("\"" + s.name + "\" should be a number, not a " + std::string(s.value.kindName()) +
+         " (ignored)");
+    return false;
+  }
+  bool Flag(const Setting& s, bool& out) const {
+    if (s.value.isBool() || s.value.isNumber()) {
+      out = s.value.isBool() ? s.value.flag() : s.value.number() != 0;
+      return true;
+    }
+    Warn("\"" + s.name + "\" should be true or false, not a " +
+         std::string(s.value.kindName()) + " (ignored)");
+    return false;
+  }
+  bool Vector(const Setting& s, Vec3& out) const {
+    if (s.value.isVec3()) {
+      out = s.value.vec3();
+      return true;
+    }
+    Warn("\"" + s.name + "\" should be a vector, not a " + std::string(s.value.kindName()) +
+         " (ignored)");
+    return false;
+  }
+
+  static Tween& Start(GameObject& obj, Tween::Kind kind, bool relative, const Args& args) {
+    auto tween = std::make_unique<Tween>();
+    tween->kind_ = kind;
+    tween->relative_ = relative;
+    Starter starter{*tween, args,
+                    "tween " + std::string(KindName(kind)) + " on '" + obj.path() + "': "};
+    starter.Read();
+    Tween& ref = *tween;
+    obj.AttachComponent(std::move(tween));
+    return ref;
+  }
+
+  void Read() {
+    Tween& t = tween;
+    const bool rotate = t.kind_ == Tween::Kind::Rotate;
+    // The named whole-vector setting of the To forms.
+    const std::string_view wholeTo = t.kind_ == Tween::Kind::Move     ? "position"
+                                     : t.kind_ == Tween::Kind::Rotate ? "rotation"
+                                                                      : "scale";
+    float unit = 1;  // degrees per unit of x / y / z / amount (rotations only)
+    float parts[3] = {0, 0, 0};
+    bool partSet[3] = {false, false, false};
+    Vec3 whole(0);
+    bool wholeSet = false;
+
+    for (const Setting& s : args.settings()) {
+      const std::string_view n = s.name;
+      float f = 0;
+      if (SameName(n, "x") || SameName(n, "y") || SameName(n, "z")) {
+        const int i = std::tolower(static_cast<unsigned char>(n[0])) - 'x';
+        if (Number(s, f)) {
+          parts[i] = f;
+          partSet[i] = true;
+        }
+      } else if (SameName(n, "time")) {
+        if (Number(s, f)) {
+          if (f < 0) Warn("\"time\" is negative (" + std::to_string(f) + "); using 0");
+          t.time_ = std::max(0.0f, f);
+        }
+      } else if (SameName(n, "delay")) {
+        if (Number(s, f)) {
+          if (f < 0) Warn("\"delay\" is negative (" + std::to_string(f) + "); using 0");
+          t.delay = std::max(0.0f, f);
+        }
+      } else if (SameName(n, "easetype")) {
+        if (!s.value.isString()) {
+          Warn("\"" + s.name + "\" should be an ease name, not a " +
+               std::string(s.value.kindName()) + "; using " +
+               std::string(EaseName(kDefaultEase)));
+        } else if (auto e = ParseEase(s.value.text())) {
+          t.ease_ = *e;
+        } else {
+          Warn("unknown ease \"" + s.value.text() + "\"; using " +
+               std::string(EaseName(kDefaultEase)));
+          t.ease_ = kDefaultEase;
+        }
+      } else if (SameName(n, "looptype")) {
+        const std::string& v = s.value.text();
+        if (SameName(v, "none")) t.loop_ = LoopType::None;
+        else if (SameName(v, "loop")) t.loop_ = LoopType::Loop;
+        else if (SameName(v, "pingpong")) t.loop_ = LoopType::PingPong;
+        else
+          Warn("unknown loop type " +
+               (s.value.isString() ? "\"" + v + "\"" : "(a " + std::string(s.value.kindName()) + ")") +
+               "; using none");
+      } else if (SameName(n, "islocal")) {
+        Flag(s, t.isLocal_);
+      } else if (SameName(n, "ignoretimescale")) {
+        Flag(s, t.ignoreTimeScale_);
+      } else if (rotate && SameName(n, "rotation") && s.value.isNumber()) {
+        unit = float(s.value.number());
+      } else if (!t.relative_ && SameName(n, wholeTo)) {
+        wholeSet = Vector(s, whole);
+      } else if (t.relative_ && SameName(n, "amount")) {
+        wholeSet = Vector(s, whole);
+      } else {
+        Warn("\"" + s.name + "\" is not a setting of this tween (ignored)");
+      }
+    }
+
+    // A whole vector given in degrees is not scaled by the unit; parts and amounts are.
+    const float wholeUnit = rotate && !t.relative_ ? 1.0f : (rotate ? unit : 1.0f);
+    const float partUnit = rotate ? unit : 1.0f;
+    const float none = t.kind_ == Tween::Kind::Scale ? 1.0f : 0.0f;  // a By form's missing part
+    for (int i = 0; i < 3; ++i) {
+      if (partSet[i]) {
+        t.goal_[i] = parts[i] * partUnit;
+        t.goalSet_[i] = true;
+      } else if (wholeSet) {
+        t.goal_[i] = whole[i] * wholeUnit;
+        t.goalSet_[i] = true;
+      } else if (t.relative_) {
+        t.goal_[i] = none;
+        t.goalSet_[i] = true;
+      }
+    }
+  }
+};
+
+Tween::Tween(const Tween& other)
+    : Behaviour(other),
+      delay(other.delay),
+      kind_(other.kind_),
+      relative_(other.relative_),
+      goal_(other.goal_),
+      goalSet_{other.goalSet_[0], other.goalSet_[1], other.goalSet_[2]},
+      time_(other.time_),
+      ease_(other.ease_),
+      loop_(other.loop_),
+      isLocal_(other.isLocal_),
+      ignoreTimeScale_(other.ignoreTimeScale_),
+      phase_(other.phase_),
+      captured_(other.captured_),
+      reversed_(other.reversed_),
+      stopped_(other.stopped_),
+      waited_(other.waited_),
+      elapsed_(other.elapsed_),
+      passes_(other.passes_),
+      from_(other.from_),
+      to_(other.to_) {}
+
+std::string_view Tween::kind() const { return KindName(kind_); }
+
+void Tween::OnEnable() {
+  if (registered_) return;
+  Engine* engine = gameObject().engine();
+  if (!engine) return;
+  registered_ = true;
+  bornFrame_ = engine->time().frameCount;
+  engine->System<TweenSystem>().Add(*this);
+}
+
+void Tween::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (Engine* engine = gameObject().engine()) engine->Destroy(*this);
+}
+
+Vec3 Tween::Read() const {
+  const Transform& tr = transform();
+  switch (kind_) {
+    case Kind::Move: return isLocal_ ? tr.localPosition() : tr.position();
+    case Kind::Rotate: {
+      const Vec3 e = isLocal_ ? tr.localEulerAngles() : tr.eulerAngles();
+      return Vec3(Signed(e.x), Signed(e.y), Signed(e.z));
+    }
+    case Kind::Scale: return tr.localScale();
+  }
+  return Vec3(0);
+}
+
+void Tween::Put(const Vec3& v) {
+  Transform& tr = transform();
+  switch (kind_) {
+    case Kind::Move:
+      if (isLocal_) tr.SetLocalPosition(v);
+      else tr.SetPosition(v);
+      break;
+    case Kind::Rotate:
+      if (isLocal_) tr.SetLocalRotation(EulerToQuat(v));
+      else tr.SetRotation(EulerToQuat(v));
+      break;
+    case Kind::Scale: tr.SetLocalScale(v); break;
+  }
+}
+
+void Tween::BeginFirstPass() {
+  captured_ = true;
+  // The newest tween of a kind wins: two tweens pulling one property would fight.
+  for (Tween* other : gameObject().GetComponents<Tween>())
+    if (other != this && other->kind_ == kind_ && !other->stopped_) other->Stop();
+  from_ = Read();
+  for (int i = 0; i < 3; ++i) {
+    if (relative_) to_[i] = kind_ == Kind::Scale ? from_[i] * goal_[i] : from_[i] + goal_[i];
+    else to_[i] = goalSet_[i] ? goal_[i] : from_[i];
+  }
+}
+
+void Tween::Apply(float t) {
+  const float p = reversed_ ? 1 - t : t;
+  Put(from_ + (to_ - from_) * Evaluate(ease_, p));
+}
+
+void Tween::Advance(float step) {
+  // Frame steps are rounded floats: a pass due within a microsecond counts as done.
+  constexpr double kEpsilon = 1e-6;
+  if (stopped_ || step <= 0) return;
+  double dt = step;
+  while (!stopped_) {
+    if (phase_ == Phase::Waiting) {
+      const double need = std::max(0.0f, delay) - waited_;
+      if (dt < need - kEpsilon) {
+        waited_ += dt;
+        return;
+      }
+      dt = std::max(0.0, dt - need);
+      waited_ = 0;
+      if (!captured_) BeginFirstPass();
+      phase_ = Phase::Running;
+    }
+    const double remaining = time_ - elapsed_;
+    if (dt < remaining - kEpsilon) {
+      elapsed_ += dt;
+      Apply(float(elapsed_ / time_));
+      return;
+    }
+    dt = std::max(0.0, dt - remaining);
+    elapsed_ = 0;
+    ++passes_;
+    Put(reversed_ ? from_ : to_);  // exact end value, free of easing round-off
+    switch (loop_) {
+      case LoopType::None: Stop(); return;
+      case LoopType::Loop: Put(from_); break;
+      case LoopType::PingPong: reversed_ = !reversed_; break;
+    }
+    phase_ = Phase::Waiting;
+    // A cycle of no length would spin forever; it turns over once per step instead.
+    if (time_ <= 0 && delay <= 0) return;
+  }
+}
+
+// ---------------------------------------------------------------- starters
+
+Tween& MoveTo(GameObject& obj, const Args& args) { return Starter::Start(obj, Tween::Kind::Move, false, args); }
+Tween& MoveBy(GameObject& obj, const Args& args) { return Starter::Start(obj, Tween::Kind::Move, true, args); }
+Tween& RotateTo(GameObject& obj, const Args& args) {
+  return Starter::Start(obj, Tween::Kind::Rotate, false, args);
+}
+Tween& RotateBy(GameObject& obj, const Args& args) {
+  return Starter::Start(obj, Tween::Kind::Rotate, true, args);
+}
+Tween& ScaleTo(GameObject& obj, const Args& args) {
+  return Starter::Start(obj, Tween::Kind::Scale, false, args);
+}
+Tween& ScaleBy(GameObject& obj, const Args& args) { return Starter::Start(obj, Tween::Kind::Scale, true, args); }
+
+void Stop(GameObject& obj) {
+  for (Tween* t : obj.GetComponents<Tween>()) t->Stop();
+}
+
+void Stop(GameObject& obj, std::string_view kind) {
+  for (Tween* t : obj.GetComponents<Tween>())
+    if (t->kind() == kind) t->Stop();
+}
+
+std::vector<Tween*> Tweens(const GameObject& obj) {
+  std::vector<Tween*> out;
+  for (Tween* t : obj.GetComponents<Tween>())
+    if (!t->stopped() && !t->destroyPending()) out.push_back(t);
+  return out;
+}
+
+// ---------------------------------------------------------------- system
+
+void TweenSystem::Add(Tween& tween) { tweens_.emplace_back(&tween); }
+
+void TweenSystem::AfterRoutines() {
+  // Index loop: nothing below adds tweens, but a vector must never be walked by
+  // iterator while it could grow.
+  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    Tween* t = tweens_[i].get();
+    if (!t || t->stopped_ || t->destroyPending() || !t->isActiveAndEnabled()) continue;
+    Engine* engine = t->gameObject().engine();
+    if (!engine) continue;
+    const Engine::TimeState& time = engine->time();
+    if (time.frameCount == t->bornFrame_) continue;  // started this frame
+    t->Advance(t->ignoreTimeScale_ ? time.unscaledDeltaTime : time.deltaTime);
+  }
+  std::erase_if(tweens_, [](const Ref<Tween>& r) { return !r || r->stopped_; });
+}
+
+}  // namespace eng::tween
+
+namespace eng {
+
+void RegisterTweenTypes() {
+  if (!ComponentTypes::Find(typeid(tween::Tween))) ComponentTypes::Register<tween::Tween>("Tween");
+}
+
+}  // namespace eng
