@@ -1,0 +1,40 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/Reflect.h"
+
+namespace eng {
+
+void Graphic::ReflectGraphic(data::Visitor& v) {
+  v.Field("color", color);
+  v.Field("raycastTarget", raycastTarget);
+}
+
+void Image::Reflect(data::Visitor& v) {
+  ReflectGraphic(v);
+  v.Field("sprite", sprite);
+  v.Field("type", type);
+  v.Field("fillMethod", fillMethod);
+  v.Field("fillAmount", fillAmount_);
+  v.Field("fillOrigin", fillOrigin);
+  v.Field("fillClockwise", fillClockwise);
+  v.Field("preserveAspect", preserveAspect);
+  SetFillAmount(fillAmount_);  // a loaded value is held to the range too
+}
+
+void Image::SetFillAmount(float amount) {
+  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
+
+void Text::Reflect(data::Visitor& v) {
+  ReflectGraphic(v);
+  v.Field("text", text);
+  v.Field("font", font);
+  v.Field("fontSize", fontSize);
+  v.Field("alignment", alignment);
+  v.Field("lineSpacing", lineSpacing);
+}
+
+}  // namespace eng

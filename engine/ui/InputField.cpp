@@ -1,0 +1,81 @@
+#include "engine/ui/InputField.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/Reflect.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UISystem.h"
+
+namespace eng {
+
+namespace {
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte length of the first `limit` characters of a UTF-8 string.
+std::size_t PrefixBytes(const std::string& s, int limit) {
+  int chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (IsContinuation(s[i])) continue;
+    if (chars == limit) return i;
+    ++chars;
+  }
+  return s.size();
+}
+}  // namespace
+
+void InputField::Reflect(data::Visitor& v) {
+  ReflectSelectable(v);
+  v.Field("text", text_);
+  v.Field("characterLimit", characterLimit);
+  v.Field("textComponent", textComponent);
+  v.Field("placeholder", placeholder);
+  v.Field("onEndEdit", onEndEdit);
+}
+
+void InputField::Awake() { SetText(text_); }
+
+void InputField::OnDisable() {
+  Selectable::OnDisable();
+  DeactivateInputField();
+}
+
+void InputField::SetText(std::string text) {
+  if (characterLimit > 0) text.resize(PrefixBytes(text, characterLimit));
+  text_ = std::move(text);
+  Refresh();
+}
+
+void InputField::Append(std::string_view utf8) { SetText(text_ + std::string(utf8)); }
+
+void InputField::Backspace() {
+  if (text_.empty()) return;
+  std::size_t n = text_.size() - 1;
+  while (n > 0 && IsContinuation(text_[n])) --n;
+  text_.resize(n);
+  Refresh();
+}
+
+void InputField::Refresh() {
+  if (Text* t = textComponent.get()) t->text = text_;
+  if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty());
+}
+
+void InputField::ActivateInputField() {
+  if (!IsInteractable() || focused_) return;
+  focused_ = true;
+  if (Engine* e = gameObject().engine()) e->System<UISystem>().SetFocus(this);
+}
+
+void InputField::DeactivateInputField() {
+  if (!focused_) return;
+  focused_ = false;
+  if (Engine* e = gameObject().engine())
+    if (auto* ui = e->FindSystem<UISystem>(); ui && ui->focusedField() == this) ui->SetFocus(nullptr);
+  data::InvokeAll(onEndEdit);
+  const std::string text = text_;  // a listener may change the field
+  listeners_.Invoke(text);
+}
+
+void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+
+}  // namespace eng

@@ -1,0 +1,151 @@
+#include "engine/ui/RectTransform.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/Reflect.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
+
+namespace eng {
+
+namespace {
+
+glm::mat3 Translate2(Vec2 t) {
+  glm::mat3 m(1.0f);
+  m[2] = glm::vec3(t, 1);
+  return m;
+}
+
+// The 2D part of a widget's local rotation and scale as an orthographic view sees it:
+// a spin about x or y flattens the widget, as it looks on screen.
+glm::mat3 RotateScale2(const Transform& t) {
+  const Mat4 rs = glm::mat4_cast(t.localRotation());
+  const Vec3 s = t.localScale();
+  glm::mat3 m(1.0f);
+  m[0] = glm::vec3(Vec2(rs[0]) * s.x, 0);
+  m[1] = glm::vec3(Vec2(rs[1]) * s.y, 0);
+  return m;
+}
+
+void Place(const GameObject& go, UiLayout& layout) {
+  Vec2 anchorMin{0, 0}, anchorMax{1, 1}, pivot{0.5f, 0.5f}, position{0, 0}, sizeDelta{0, 0};
+  if (auto* rt = go.GetComponent<RectTransform>()) {
+    anchorMin = rt->anchorMin;
+    anchorMax = rt->anchorMax;
+    pivot = rt->pivot;
+    position = rt->anchoredPosition;
+    sizeDelta = rt->sizeDelta;
+  }
+  const Rect& parent = layout.rect;
+  const Vec2 amin = parent.min() + anchorMin * parent.size();
+  const Vec2 amax = parent.min() + anchorMax * parent.size();
+  const Vec2 size = (amax - amin) + sizeDelta;
+  Vec2 pivotPos = amin + (amax - amin) * pivot + position;
+  pivotPos += Vec2(go.transform().localPosition());
+  layout.toCanvas = layout.toCanvas * Translate2(pivotPos) * RotateScale2(go.transform());
+  layout.rect = Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 ScreenOf(const GameObject& go) {
+  if (Engine* e = go.engine())
+    if (auto* ui = e->FindSystem<UISystem>()) return ui->screenSize();
+  return {Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+}
+
+}  // namespace
+
+Vec2 UiLayout::ToCanvas(Vec2 local) const { return Vec2(toCanvas * glm::vec3(local, 1)); }
+
+Vec2 UiLayout::ToLocal(Vec2 p) const {
+  return Vec2(glm::inverse(toCanvas) * glm::vec3(p, 1));
+}
+
+bool UiLayout::ContainsCanvasPoint(Vec2 p) const {
+  const float det = toCanvas[0][0] * toCanvas[1][1] - toCanvas[0][1] * toCanvas[1][0];
+  if (std::fabs(det) < 1e-8f) return false;
+  return rect.Contains(ToLocal(p));
+}
+
+std::array<Vec2, 4> UiLayout::CanvasCorners() const {
+  return {ToCanvas(rect.min()), ToCanvas({rect.x, rect.y + rect.height}), ToCanvas(rect.max()),
+          ToCanvas({rect.x + rect.width, rect.y})};
+}
+
+Rect UiLayout::CanvasBounds() const {
+  auto c = CanvasCorners();
+  Vec2 lo = c[0], hi = c[0];
+  for (auto& p : c) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Canvas* FindRootCanvas(const GameObject& obj) {
+  Canvas* found = nullptr;
+  for (const Transform* t = &obj.transform(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>()) found = c;
+  return found;
+}
+
+UiLayout ComputeUiLayout(const GameObject& obj) {
+  std::vector<const GameObject*> chain;  // obj first, its top ancestor last
+  for (const Transform* t = &obj.transform(); t; t = t->parent()) chain.push_back(&t->gameObject());
+
+  UiLayout layout;
+  std::size_t start = chain.size();  // index of the first object to place
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    if (auto* c = chain[i]->GetComponent<Canvas>()) {
+      layout.canvas = c;
+      start = i;
+      break;
+    }
+  }
+  if (layout.canvas) {
+    const Vec2 size = layout.canvas->size();
+    if (layout.canvas->renderMode == RenderMode::WorldSpace) {
+      Vec2 pivot{0.5f, 0.5f};
+      if (auto* rt = chain[start]->GetComponent<RectTransform>()) pivot = rt->pivot;
+      layout.rect = Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    } else {
+      layout.rect = Rect{0, 0, size.x, size.y};
+    }
+  } else {
+    // No canvas: lay out against the screen as if under an overlay canvas.
+    const Vec2 screen = ScreenOf(obj);
+    layout.rect = Rect{0, 0, screen.x, screen.y};
+    Place(*chain[--start], layout);
+  }
+  while (start-- > 0) Place(*chain[start], layout);
+  return layout;
+}
+
+void RectTransform::Reflect(data::Visitor& v) {
+  v.Field("anchorMin", anchorMin);
+  v.Field("anchorMax", anchorMax);
+  v.Field("pivot", pivot);
+  v.Field("anchoredPosition", anchoredPosition);
+  v.Field("sizeDelta", sizeDelta);
+}
+
+Rect RectTransform::rect() const { return layout().rect; }
+
+void RectTransform::Set(Vec2 anchor, Vec2 pivotFraction, Vec2 position, Vec2 size) {
+  anchorMin = anchorMax = anchor;
+  pivot = pivotFraction;
+  anchoredPosition = position;
+  sizeDelta = size;
+}
+
+void RectTransform::Stretch(float inset) {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  anchoredPosition = {0, 0};
+  sizeDelta = {-2 * inset, -2 * inset};
+}
+
+}  // namespace eng

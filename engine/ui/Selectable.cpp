@@ -1,0 +1,36 @@
+#include "engine/ui/Selectable.h"
+
+#include <algorithm>
+
+#include "engine/data/Reflect.h"
+
+namespace eng {
+
+void Selectable::ReflectSelectable(data::Visitor& v) {
+  v.Field("interactable", interactable);
+  v.Field("normalColor", normalColor);
+  v.Field("pressedColor", pressedColor);
+  v.Field("disabledColor", disabledColor);
+}
+
+Color Selectable::tint() const {
+  if (!interactable) return disabledColor;
+  return pressed_ ? pressedColor : normalColor;
+}
+
+void Selectable::OnPointerDown(const PointerEventData&) { pressed_ = IsInteractable(); }
+void Selectable::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+
+void Button::Reflect(data::Visitor& v) {
+  ReflectSelectable(v);
+  v.Field("onClick", onClick);
+}
+
+bool Button::Press() {
+  if (!IsInteractable()) return false;
+  data::InvokeAll(onClick);
+  listeners_.Invoke();
+  return true;
+}
+
+}  // namespace eng
