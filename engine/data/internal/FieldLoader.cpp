@@ -1,0 +1,552 @@
+#include "engine/data/internal/FieldLoader.h"
+
+#include <climits>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+
+namespace eng::data::internal {
+
+std::string PathText(const std::vector<Segment>& path) {
+  std::string s;
+  for (auto& seg : path) {
+    if (seg.index >= 0) {
+      s += "[" + std::to_string(seg.index) + "]";
+    } else {
+      if (!s.empty()) s += ".";
+      s += seg.name;
+    }
+  }
+  return s;
+}
+
+const char* JsonTypeName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    default: return "an unexpected value";
+  }
+}
+
+namespace {
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+bool StartsWith(const std::vector<Segment>& path, const std::vector<Segment>& prefix) {
+  if (prefix.size() > path.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (path[i].name != prefix[i].name || path[i].index != prefix[i].index) return false;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail) {
+  if (j.is_null()) return false;
+  if (!j.is_object())
+    fail(std::string("expected a reference ({\"ref\": \"id\"} or {\"path\": \"A/B\"}), got ") +
+         JsonTypeName(j));
+  out = RefSpec{};
+  for (auto& [key, value] : j.items()) {
+    if (key != "ref" && key != "path" && key != "component")
+      fail("unknown key " + Quote(key) + " in a reference");
+    if (!value.is_string()) fail("reference key " + Quote(key) + " must be a string");
+    if (key == "ref") {
+      out.id = value.get<std::string>();
+      out.hasId = true;
+    } else if (key == "path") {
+      out.path = value.get<std::string>();
+      out.hasPath = true;
+    } else {
+      out.component = value.get<std::string>();
+    }
+  }
+  if (!out.hasId && !out.hasPath) fail("a reference needs \"ref\" or \"path\"");
+  return true;
+}
+
+bool ParseArgument(const Json& j, BindingArgument& out) {
+  if (j.is_boolean()) {
+    out = j.get<bool>();
+  } else if (j.is_number_integer()) {
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(INT_MAX)
+                               : (j.get<std::int64_t>() > INT_MAX || j.get<std::int64_t>() < INT_MIN))
+      return false;
+    out = int(j.get<std::int64_t>());
+  } else if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (!std::isfinite(float(d))) return false;
+    out = float(d);
+  } else if (j.is_string()) {
+    out = j.get<std::string>();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+FieldLoader::FieldLoader(LoadContext& ctx, const Json& patch, std::vector<std::string_view> reserved)
+    : ctx_(ctx) {
+  Frame root{&patch, false, 0, {}};
+  for (auto name : reserved)
+    if (auto it = patch.find(name); it != patch.end()) root.used.push_back(&*it);
+  frames_.push_back(std::move(root));
+}
+
+void FieldLoader::Fail(const std::string& message) const {
+  std::string where = ctx_.where ? ctx_.where() : std::string();
+  if (!path_.empty()) where += ": field " + Quote(PathText(path_));
+  throw LoadError(where + ": " + message);
+}
+
+void FieldLoader::Finish() {
+  CheckUnused(frames_.front());
+}
+
+void FieldLoader::CheckUnused(const Frame& f) {
+  if (f.list || f.used.size() == f.node->size()) return;
+  for (auto it = f.node->begin(); it != f.node->end(); ++it) {
+    bool seen = false;
+    for (const Json* u : f.used) seen = seen || u == &*it;
+    if (!seen) {
+      path_.push_back({it.key(), -1});
+      Fail("unknown field");
+    }
+  }
+}
+
+const Json* FieldLoader::Enter(std::string_view name) {
+  Frame& f = frames_.back();
+  if (f.list) {
+    if (f.next >= f.node->size()) return nullptr;
+    path_.push_back({std::string(), int(f.next)});
+    return &(*f.node)[f.next++];
+  }
+  auto it = f.node->find(name);
+  if (it == f.node->end()) return nullptr;
+  f.used.push_back(&*it);
+  path_.push_back({std::string(name), -1});
+  return &*it;
+}
+
+double FieldLoader::Number(const Json& j) {
+  if (!j.is_number()) Fail(std::string("expected a number, got ") + JsonTypeName(j));
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > 3.4e38) Fail("number out of range");
+  return d;
+}
+
+void FieldLoader::Bool(std::string_view name, bool& v) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_boolean()) Fail(std::string("expected true or false, got ") + JsonTypeName(*j));
+  v = j->get<bool>();
+  Leave();
+}
+
+void FieldLoader::Int(std::string_view name, int& v) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_number_integer()) Fail(std::string("expected an integer, got ") + JsonTypeName(*j));
+  bool over = j->is_number_unsigned() ? j->get<std::uint64_t>() > std::uint64_t(INT_MAX)
+                                      : (j->get<std::int64_t>() > INT_MAX ||
+                                         j->get<std::int64_t>() < INT_MIN);
+  if (over) Fail("integer " + j->dump() + " out of range");
+  v = int(j->get<std::int64_t>());
+  Leave();
+}
+
+void FieldLoader::Float(std::string_view name, float& v) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  v = float(Number(*j));
+  Leave();
+}
+
+void FieldLoader::Double(std::string_view name, double& v) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_number()) Fail(std::string("expected a number, got ") + JsonTypeName(*j));
+  v = j->get<double>();
+  Leave();
+}
+
+void FieldLoader::String(std::string_view name, std::string& v) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_string()) Fail(std::string("expected a string, got ") + JsonTypeName(*j));
+  v = j->get<std::string>();
+  Leave();
+}
+
+void FieldLoader::Floats(std::string_view name, float* values, int count) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_array() || j->size() != std::size_t(count))
+    Fail("expected a list of " + std::to_string(count) + " numbers");
+  for (int i = 0; i < count; ++i) values[i] = float(Number((*j)[std::size_t(i)]));
+  Leave();
+}
+
+void FieldLoader::Rotation(std::string_view name, Quat& q) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_array() || j->size() != 3)
+    Fail("expected Euler angles in degrees, a list of 3 numbers");
+  Vec3 e(float(Number((*j)[0])), float(Number((*j)[1])), float(Number((*j)[2])));
+  q = EulerToQuat(e);
+  Leave();
+}
+
+void FieldLoader::ColorValue(std::string_view name, Color& c) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (j->is_string()) {
+    const std::string& s = j->get_ref<const std::string&>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+      Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + Quote(s));
+    float ch[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+      int hi = HexDigit(s[1 + 2 * i]), lo = HexDigit(s[2 + 2 * i]);
+      if (hi < 0 || lo < 0) Fail("bad hex digit in colour " + Quote(s));
+      ch[i] = float(hi * 16 + lo) / 255.0f;
+    }
+    c = Color{ch[0], ch[1], ch[2], ch[3]};
+  } else if (j->is_array() && (j->size() == 3 || j->size() == 4)) {
+    float ch[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < j->size(); ++i) ch[i] = float(Number((*j)[i]));
+    c = Color{ch[0], ch[1], ch[2], ch[3]};
+  } else {
+    Fail("expected a colour \"#rrggbb[aa]\" or [r, g, b, a]");
+  }
+  Leave();
+}
+
+void FieldLoader::Enum(std::string_view name, std::int64_t& value, const EnumInfo* info) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!info) Fail("the field's enum type has no registered names (eng::data::RegisterEnum)");
+  if (!j->is_string())
+    Fail("expected a name of " + info->typeName + ", got " + JsonTypeName(*j));
+  const std::string& s = j->get_ref<const std::string&>();
+  auto v = info->ValueOf(s);
+  if (!v) {
+    std::string names;
+    for (auto& [n, x] : info->values) names += (names.empty() ? "" : ", ") + n;
+    Fail("unknown " + info->typeName + " " + Quote(s) + " (one of: " + names + ")");
+  }
+  value = *v;
+  Leave();
+}
+
+void FieldLoader::LayerMask(std::string_view name, std::uint32_t& mask) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_array()) Fail("expected a list of layer names");
+  std::uint32_t m = 0;
+  for (auto& e : *j) {
+    if (!e.is_string()) Fail("expected a list of layer names");
+    int layer = LayerMask::NameToLayer(e.get_ref<const std::string&>());
+    if (layer < 0) Fail("unknown layer " + Quote(e.get_ref<const std::string&>()));
+    m |= 1u << layer;
+  }
+  mask = m;
+  Leave();
+}
+
+void FieldLoader::Layer(std::string_view name, int& layerOut) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_string()) Fail(std::string("expected a layer name, got ") + JsonTypeName(*j));
+  int layer = LayerMask::NameToLayer(j->get_ref<const std::string&>());
+  if (layer < 0) Fail("unknown layer " + Quote(j->get_ref<const std::string&>()));
+  layerOut = layer;
+  Leave();
+}
+
+void FieldLoader::DropFixups() {
+  auto& fx = *ctx_.fixups;
+  for (std::size_t i = fx.size(); i-- > ctx_.fixupsFrom;) {
+    const Fixup& f = fx[i];
+    if (f.component != ctx_.component) continue;
+    if (StartsWith(f.path, path_)) fx.erase(fx.begin() + std::ptrdiff_t(i));
+  }
+}
+
+void FieldLoader::AddFixup(const Json& j, RefKind kind, std::string requiredType) {
+  Fixup f;
+  if (!ParseRef(j, f.spec, [this](const std::string& m) { Fail(m); })) return;
+  f.component = ctx_.component;
+  f.path = path_;
+  f.kind = kind;
+  f.requiredType = std::move(requiredType);
+  f.scope = ctx_.scope;
+  f.task = ctx_.task;
+  f.file = ctx_.file;
+  f.componentType = ctx_.componentType;
+  if (kind == RefKind::Object && !f.spec.component.empty())
+    Fail("\"component\" is for component references; this field holds an object");
+  if (!f.spec.component.empty() && !FindType(f.spec.component))
+    Fail("unknown component type " + Quote(f.spec.component));
+  ctx_.fixups->push_back(std::move(f));
+}
+
+void FieldLoader::ObjectRef(std::string_view name, Ref<GameObject>& ref) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  DropFixups();  // a later value of the same field wins
+  ref.Reset();
+  AddFixup(*j, RefKind::Object, {});
+  Leave();
+}
+
+void FieldLoader::ComponentRef(std::string_view name, ComponentRefSlot& slot) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  DropFixups();
+  slot.Set(nullptr);
+  AddFixup(*j, RefKind::Component, {});
+  Leave();
+}
+
+void FieldLoader::Asset(std::string_view name, AssetRefBase& ref, std::type_index type) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (j->is_null()) {
+    AssetSlotAccess::Set(ref, nullptr, {});
+  } else {
+    if (!j->is_string())
+      Fail("expected the name of a " + AssetRegistry::KindName(type) + ", got " +
+           JsonTypeName(*j));
+    std::string error;
+    const std::string& n = j->get_ref<const std::string&>();
+    void* p = AssetRegistry::Lookup(type, n, error);
+    if (!p) Fail(error);
+    AssetSlotAccess::Set(ref, p, n);
+  }
+  Leave();
+}
+
+void FieldLoader::Bindings(std::string_view name, BindingList& list) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_array()) Fail(std::string("expected a list of bindings, got ") + JsonTypeName(*j));
+  DropFixups();
+  list.assign(j->size(), Binding{});
+  for (std::size_t i = 0; i < j->size(); ++i) {
+    const Json& e = (*j)[i];
+    path_.push_back({std::string(), int(i)});
+    if (!e.is_object()) Fail(std::string("expected a binding object, got ") + JsonTypeName(e));
+    Binding& b = list[i];
+    const Json* target = nullptr;
+    const Json* arg = nullptr;
+    for (auto it = e.begin(); it != e.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "target") {
+        target = &*it;
+      } else if (k == "component" || k == "method") {
+        if (!it->is_string()) {
+          path_.push_back({k, -1});
+          Fail("expected a string");
+        }
+        (k == "component" ? b.component : b.method) = it->get<std::string>();
+      } else if (k == "argument") {
+        arg = &*it;
+      } else {
+        path_.push_back({k, -1});
+        Fail("unknown field of a binding (target, component, method, argument)");
+      }
+    }
+    auto failAt = [&](const char* field, const std::string& m) {
+      path_.push_back({field, -1});
+      Fail(m);
+    };
+    if (b.component.empty()) failAt("component", "missing: the type whose operation is called");
+    if (b.method.empty()) failAt("method", "missing: the operation to call");
+    if (!target || target->is_null()) failAt("target", "missing: the object to call");
+    ArgKind want = ArgKind::None;
+    if (b.component == "GameObject") {
+      if (b.method != "SetActive")
+        failAt("method", "GameObject has no bindable operation " + Quote(b.method) +
+                             " (only SetActive)");
+      want = ArgKind::Bool;
+    } else {
+      const TypeInfo* t = FindType(b.component);
+      if (!t) failAt("component", "unknown component type " + Quote(b.component));
+      const OperationInfo* op = t->FindOperation(b.method);
+      if (!op) failAt("method", b.component + " has no bindable operation " + Quote(b.method));
+      want = op->arg;
+    }
+    if (arg) {
+      BindingArgument a;
+      if (!ParseArgument(*arg, a)) failAt("argument", "expected an int, float, bool or string");
+      if (want == ArgKind::None) failAt("argument", b.method + " takes no argument");
+      if (want == ArgKind::Float && std::holds_alternative<int>(a)) a = float(std::get<int>(a));
+      bool ok = (want == ArgKind::Int && std::holds_alternative<int>(a)) ||
+                (want == ArgKind::Float && std::holds_alternative<float>(a)) ||
+                (want == ArgKind::Bool && std::holds_alternative<bool>(a)) ||
+                (want == ArgKind::String && std::holds_alternative<std::string>(a));
+      if (!ok) failAt("argument", b.method + " takes " + ArgKindName(want));
+      b.argument = std::move(a);
+    } else if (b.component == "GameObject") {
+      failAt("argument", "SetActive needs true or false");
+    }
+    path_.push_back({"target", -1});
+    AddFixup(*target, RefKind::BindingTarget, b.component == "GameObject" ? "" : b.component);
+    path_.pop_back();
+    path_.pop_back();
+  }
+  Leave();
+}
+
+bool FieldLoader::BeginRecord(std::string_view name) {
+  const Json* j = Enter(name);
+  if (!j) return false;
+  if (!j->is_object()) Fail(std::string("expected an object, got ") + JsonTypeName(*j));
+  frames_.push_back({j, false, 0, {}});
+  return true;
+}
+
+void FieldLoader::EndRecord() {
+  CheckUnused(frames_.back());
+  frames_.pop_back();
+  Leave();
+}
+
+bool FieldLoader::BeginList(std::string_view name, std::size_t& size) {
+  const Json* j = Enter(name);
+  if (!j) return false;
+  if (!j->is_array()) Fail(std::string("expected a list, got ") + JsonTypeName(*j));
+  DropFixups();
+  size = j->size();
+  frames_.push_back({j, true, 0, {}});
+  return true;
+}
+
+void FieldLoader::EndList() {
+  frames_.pop_back();
+  Leave();
+}
+
+// ---------------------------------------------------------------- setting references
+
+namespace {
+
+class ReferenceSetter final : public Visitor {
+ public:
+  ReferenceSetter(const std::vector<Segment>& path, RefKind kind, GameObject& target,
+                  const TypeInfo* pick)
+      : path_(path), kind_(kind), target_(target), pick_(pick) {}
+  SetResult result = SetResult::Missing;
+
+  void ObjectRef(std::string_view name, Ref<GameObject>& ref) override {
+    if (At(name, true) && kind_ == RefKind::Object) {
+      ref.Reset(&target_);
+      Finish(SetResult::Done);
+    }
+  }
+  void ComponentRef(std::string_view name, ComponentRefSlot& slot) override {
+    if (At(name, true) && kind_ == RefKind::Component) {
+      for (auto& c : target_.components()) {
+        if (slot.Accepts(*c) && (!pick_ || pick_->isInstance(*c))) {
+          slot.Set(c.get());
+          Finish(SetResult::Done);
+          return;
+        }
+      }
+      Finish(SetResult::NoComponent);
+    }
+  }
+  void Bindings(std::string_view name, BindingList& list) override {
+    // The binding's target sits two segments below the list: [i].target.
+    bool m = Matches(name);
+    if (!m || kind_ != RefKind::BindingTarget || depth_ + 3 != path_.size()) return;
+    std::size_t i = std::size_t(path_[depth_ + 1].index);
+    if (i < list.size()) {
+      list[i].target.Reset(&target_);
+      Finish(SetResult::Done);
+    }
+  }
+  void LayerMask(std::string_view n, std::uint32_t&) override { At(n, true); }
+  void Layer(std::string_view n, int&) override { At(n, true); }
+  void Bool(std::string_view n, bool&) override { At(n, true); }
+  void Int(std::string_view n, int&) override { At(n, true); }
+  void Float(std::string_view n, float&) override { At(n, true); }
+  void Double(std::string_view n, double&) override { At(n, true); }
+  void String(std::string_view n, std::string&) override { At(n, true); }
+  void Floats(std::string_view n, float*, int) override { At(n, true); }
+  void Rotation(std::string_view n, Quat&) override { At(n, true); }
+  void ColorValue(std::string_view n, Color&) override { At(n, true); }
+  void Enum(std::string_view n, std::int64_t&, const EnumInfo*) override { At(n, true); }
+  void Asset(std::string_view n, AssetRefBase&, std::type_index) override { At(n, true); }
+  bool BeginRecord(std::string_view n) override {
+    if (!At(n, false)) return false;
+    lists_.push_back(-1);
+    ++depth_;
+    return true;
+  }
+  void EndRecord() override {
+    lists_.pop_back();
+    --depth_;
+  }
+  bool BeginList(std::string_view n, std::size_t&) override {
+    if (!At(n, false)) return false;
+    lists_.push_back(0);
+    ++depth_;
+    return true;
+  }
+  void EndList() override {
+    lists_.pop_back();
+    --depth_;
+  }
+
+ private:
+  // Whether this field is the next segment of the path (`leaf`: the last one). Every hook
+  // calls it once, which keeps the element counter of an enclosing list right.
+  void Finish(SetResult r) {
+    result = r;
+    done = true;
+  }
+  bool Matches(std::string_view name) {
+    if (done || depth_ >= path_.size()) return false;
+    if (!lists_.empty() && lists_.back() >= 0) return path_[depth_].index == lists_.back()++;
+    return path_[depth_].index < 0 && path_[depth_].name == name;
+  }
+  bool At(std::string_view name, bool leaf) {
+    bool m = Matches(name);
+    return m && (leaf ? depth_ + 1 == path_.size() : depth_ + 1 < path_.size());
+  }
+
+  const std::vector<Segment>& path_;
+  RefKind kind_;
+  GameObject& target_;
+  const TypeInfo* pick_;
+  bool done = false;
+  std::size_t depth_ = 0;
+  std::vector<int> lists_;
+};
+
+}  // namespace
+
+SetResult SetReference(Component& c, const std::vector<Segment>& path, RefKind kind,
+                       GameObject& target, const TypeInfo* pick) {
+  ReferenceSetter s(path, kind, target, pick);
+  ReflectComponent(c, s);
+  return s.result;
+}
+
+}  // namespace eng::data::internal
