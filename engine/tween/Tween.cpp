@@ -190,6 +190,10 @@ void Tween::OnEnable() {
   if (registered_) return;
   Engine* engine = gameObject().engine();
   if (!engine) return;
+  if (stopped_) {  // a copy of a tween that had already ended
+    engine->Destroy(*this);
+    return;
+  }
   registered_ = true;
   bornFrame_ = engine->time().frameCount;
   engine->System<TweenSystem>().Add(*this);

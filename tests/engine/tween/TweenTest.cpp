@@ -88,7 +88,8 @@ TEST_F(TweenTest, EachFormReachesItsEnd) {
       {"MoveTo", MoveTo, {{"position", Vec3(1, 2, 3)}, {"y", 5.0f}}, Vec3(9), Position, Vec3(1, 5, 3)},
       {"MoveBy", MoveBy, {{"x", 1.0f}}, Vec3(1, 1, 1), Position, Vec3(2, 1, 1)},
       {"MoveBy amount", MoveBy, {{"amount", Vec3(1, -2, 3)}}, Vec3(1), Position, Vec3(2, -1, 4)},
-      {"ScaleTo", ScaleTo, {{"x", 2.0f}, {"y", 3.0f}}, Vec3(1), Scale, Vec3(2, 3, 1)},
+      // scale is always local; "islocal" is accepted without a warning
+      {"ScaleTo", ScaleTo, {{"x", 2.0f}, {"y", 3.0f}, {"islocal", false}}, Vec3(1), Scale, Vec3(2, 3, 1)},
       {"ScaleTo whole", ScaleTo, {{"scale", Vec3(0.5f)}}, Vec3(1), Scale, Vec3(0.5f)},
       // factors; a missing factor is 1
       {"ScaleBy", ScaleBy, {{"x", 2.0f}, {"z", 0.5f}}, Vec3(2), Scale, Vec3(4, 2, 1)},
