@@ -41,7 +41,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
 
   eng::EngineOptions eo;
   eo.clock = options_.headless ? eng::MakeManualClock(0.02) : eng::MakeRealClock();
-  eo.scenes = eng::data::MakeFileSceneSource();
+  eo.scenes = std::make_unique<eng::data::FileSceneSource>();
   engine_ = std::make_unique<eng::Engine>(std::move(eo));
   engine_->System<eng::InputSystem>();
   engine_->System<eng::UISystem>();

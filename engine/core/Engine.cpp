@@ -250,9 +250,10 @@ GameObject* CloneTree(const GameObject& src, std::vector<std::unique_ptr<GameObj
   t.SetLocalScale(src.transform().localScale());
   map[&src] = raw;
   for (auto& c : src.components()) {
-    const ComponentType* type = ComponentTypes::Find(std::type_index(typeid(*c)));
+    const Component& original = *c;
+    const ComponentType* type = ComponentTypes::Find(std::type_index(typeid(original)));
     if (!type || !type->clone) {
-      Log::Error("Instantiate: a component of '" + src.path() + "' (" + typeid(*c).name() +
+      Log::Error("Instantiate: a component of '" + src.path() + "' (" + typeid(original).name() +
                  ") is not registered as copyable and was left out of the copy");
       continue;
     }
