@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The skystunt program from the outside: scenes, frames, scripts and their failures.
+set -u
+bin="$1"
+src="$(cd "$(dirname "$0")/../.." && pwd)"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fails=0
+check() {  # check NAME EXPECTED-RC PATTERN -- command...
+  local name="$1" want="$2" pattern="$3"
+  shift 4
+  local out rc
+  out="$("$@" 2>&1)"
+  rc=$?
+  if [[ $rc -ne $want ]] || ! grep -qE -- "$pattern" <<<"$out"; then
+    echo "FAIL $name: exit $rc (wanted $want), output:"
+    echo "$out" | tail -15
+    fails=$((fails + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+run() { "$bin" --headless --data-dir "$tmp/data" "$@"; }
+
+check "frames on a small scene" 0 "ran 30 frames headless; active scene 'EngineDemo'" -- \
+  run --scene EngineDemo --frames 30
+check "help" 0 "--script FILE" -- "$bin" --help
+check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded" -- run --scene NoSuchScene --frames 1
+check "bad option" 2 "unknown option '--bogus'" -- "$bin" --bogus
+
+cat > "$tmp/ok.script" <<'S'
+frames 2
+expect-scene EngineDemo
+click Canvas/Hide
+frames 1
+dump
+quit
+S
+check "script clicks a binding" 0 "Canvas/Banner \(inactive\)" -- \
+  run --scene EngineDemo --script "$tmp/ok.script"
+
+printf 'frames 1\nexpect-scene MyGamePlay\n' > "$tmp/wrong.script"
+check "failed expect-scene" 1 "wrong.script:2: expect-scene MyGamePlay: the active scene is 'EngineDemo'" -- \
+  run --scene EngineDemo --script "$tmp/wrong.script"
+
+printf 'click Canvas/Nothing\n' > "$tmp/missing.script"
+check "click on a missing object" 1 "click Canvas/Nothing: no object at that path" -- \
+  run --scene EngineDemo --script "$tmp/missing.script"
+
+printf 'click Canvas/Hide\nframes 1\nclick Canvas/Banner\n' > "$tmp/inactive.script"
+check "click on an inactive object" 1 "click Canvas/Banner: the object is inactive" -- \
+  run --scene EngineDemo --script "$tmp/inactive.script"
+
+# A broken scene file: the load is refused with the file, the object path and the field.
+mkdir -p "$tmp/content/scenes"
+cp "$src/content/layers.json" "$tmp/content/"
+cat > "$tmp/content/scenes/Broken.scene.json" <<'S'
+{ "objects": [ { "name": "Root", "children": [ { "name": "Bad",
+  "components": [ { "type": "Text", "fontSize": "huge" } ] } ] } ] }
+S
+check "broken scene file" 1 "Broken.scene.json.*Root/Bad.*fontSize" -- \
+  env SKYSTUNT_CONTENT_DIR="$tmp/content" "$bin" --headless --data-dir "$tmp/data" --scene Broken --frames 1
+
+echo "$(( 9 - fails )) passed, $fails failed"
+[[ $fails -eq 0 ]]
