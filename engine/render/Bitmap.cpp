@@ -1,11 +1,11 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace eng {
 
-Image::Image(int w, int h, glm::vec4 fill) : width(w), height(h) {
+Bitmap::Bitmap(int w, int h, glm::vec4 fill) : width(w), height(h) {
   rgba.resize(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4);
   const uint32_t packed = PackColour(fill);
   for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -16,12 +16,12 @@ Image::Image(int w, int h, glm::vec4 fill) : width(w), height(h) {
   }
 }
 
-glm::vec4 Image::At(int x, int y) const {
+glm::vec4 Bitmap::At(int x, int y) const {
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
   return glm::vec4(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]) / 255.0f;
 }
 
-void Image::Set(int x, int y, glm::vec4 c) {
+void Bitmap::Set(int x, int y, glm::vec4 c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
   const uint32_t p = PackColour(c);
@@ -31,7 +31,7 @@ void Image::Set(int x, int y, glm::vec4 c) {
   rgba[i + 3] = (p >> 24) & 0xff;
 }
 
-void Image::Blit(const Image& src, int x0, int y0) {
+void Bitmap::Blit(const Bitmap& src, int x0, int y0) {
   for (int y = 0; y < src.height; ++y) {
     const int ty = y0 + y;
     if (ty < 0 || ty >= height) continue;
@@ -56,10 +56,10 @@ glm::vec4 UnpackColour(uint32_t p) {
   return glm::vec4(p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff, (p >> 24) & 0xff) / 255.0f;
 }
 
-Image MakeSolid(glm::vec4 colour, int size) { return Image(size, size, colour); }
+Bitmap MakeSolid(glm::vec4 colour, int size) { return Bitmap(size, size, colour); }
 
-Image MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size) {
-  Image img(size, size);
+Bitmap MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size) {
+  Bitmap img(size, size);
   count = std::max(count, 1);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -71,8 +71,8 @@ Image MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size) 
   return img;
 }
 
-Image MakeChecker(glm::vec4 a, glm::vec4 b, int cells, int size) {
-  Image img(size, size);
+Bitmap MakeChecker(glm::vec4 a, glm::vec4 b, int cells, int size) {
+  Bitmap img(size, size);
   cells = std::max(cells, 1);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -99,8 +99,8 @@ float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
 }  // namespace
 
-Image MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size) {
-  Image img(size, size);
+Bitmap MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size) {
+  Bitmap img(size, size);
   const int period = std::max(1, static_cast<int>(std::lround(scale)));
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -124,7 +124,7 @@ Image MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size) 
   return img;
 }
 
-bool MakeTexture(const TextureSpec& spec, Image& out, std::string* error) {
+bool MakeTexture(const TextureSpec& spec, Bitmap& out, std::string* error) {
   if (spec.size < 1 || spec.size > 2048) {
     if (error) *error = "texture size " + std::to_string(spec.size) + " is outside 1..2048";
     return false;

@@ -10,18 +10,18 @@
 
 namespace eng {
 
-struct Image {
+struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4, top row first
 
-  Image() = default;
-  Image(int w, int h, glm::vec4 fill = glm::vec4(0.0f));
+  Bitmap() = default;
+  Bitmap(int w, int h, glm::vec4 fill = glm::vec4(0.0f));
   bool empty() const { return width <= 0 || height <= 0; }
   glm::vec4 At(int x, int y) const;
   void Set(int x, int y, glm::vec4 colour);
   // Writes `src` at (x, y) without blending; parts outside are clipped.
-  void Blit(const Image& src, int x, int y);
+  void Blit(const Bitmap& src, int x, int y);
 };
 
 uint32_t PackColour(glm::vec4 c);
@@ -39,12 +39,12 @@ struct TextureSpec {
   uint32_t seed = 1;
 };
 
-Image MakeSolid(glm::vec4 colour, int size = 4);
-Image MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size = 64);
-Image MakeChecker(glm::vec4 a, glm::vec4 b, int cells, int size = 64);
+Bitmap MakeSolid(glm::vec4 colour, int size = 4);
+Bitmap MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size = 64);
+Bitmap MakeChecker(glm::vec4 a, glm::vec4 b, int cells, int size = 64);
 // Smooth value noise that tiles across the picture's edges.
-Image MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size = 64);
+Bitmap MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size = 64);
 // Builds from a spec; false with a message for an unknown kind or a size out of 1..2048.
-bool MakeTexture(const TextureSpec& spec, Image& out, std::string* error);
+bool MakeTexture(const TextureSpec& spec, Bitmap& out, std::string* error);
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-#include "engine/render/ImageIo.h"
+#include "engine/render/BitmapIo.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 namespace eng {
 
-bool SavePng(const Image& image, const std::string& path, std::string* error) {
+bool SavePng(const Bitmap& image, const std::string& path, std::string* error) {
   if (image.empty()) {
     if (error) *error = "nothing to write: the picture is empty";
     return false;

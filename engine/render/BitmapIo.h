@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace eng {
 
 // Writes through a temporary file and a rename, so a failed write leaves no half file.
-bool SavePng(const Image& image, const std::string& path, std::string* error);
+bool SavePng(const Bitmap& image, const std::string& path, std::string* error);
 
 }  // namespace eng

@@ -91,7 +91,7 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
 
   // Shelf-pack the distance fields of every glyph into one square atlas.
   const int side = pixelHeight > 40.0f ? 1024 : 512;
-  atlas_ = Image(side, side, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+  atlas_ = Bitmap(side, side, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
   int penX = 1, penY = 1, shelf = 0;
   glyphs_.clear();
   auto addGlyph = [&](uint32_t cp) {

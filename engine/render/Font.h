@@ -11,7 +11,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace eng {
 
@@ -39,7 +39,7 @@ class Font {
   // the file cannot be read or is not a font.
   bool Load(const std::string& path, float pixelHeight, std::string* error);
   bool loaded() const { return loaded_; }
-  const Image& atlas() const { return atlas_; }
+  const Bitmap& atlas() const { return atlas_; }
   float pixelHeight() const { return pixelHeight_; }
   // Outline width per pixel of distance, in the atlas's 0..1 distance units.
   float distancePerPixel() const { return distancePerPixel_; }
@@ -58,7 +58,7 @@ class Font {
 
  private:
   bool loaded_ = false;
-  Image atlas_;
+  Bitmap atlas_;
   float pixelHeight_ = 0.0f;
   float lineHeight_ = 0.0f;
   float ascent_ = 0.0f;

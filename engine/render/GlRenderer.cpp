@@ -299,7 +299,7 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
   return static_cast<MeshHandle>(m.meshes.size() - 1);
 }
 
-TextureHandle GlRenderer::CreateTexture(const Image& image, bool smooth, bool repeat) {
+TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool repeat) {
   Impl& m = *impl_;
   GLuint t = 0;
   gl::GenTextures(1, &t);
@@ -318,7 +318,7 @@ TextureHandle GlRenderer::CreateTexture(const Image& image, bool smooth, bool re
   return static_cast<TextureHandle>(m.textures.size() - 1);
 }
 
-void GlRenderer::UpdateTexture(TextureHandle texture, const Image& image) {
+void GlRenderer::UpdateTexture(TextureHandle texture, const Bitmap& image) {
   Impl& m = *impl_;
   if (texture >= m.textures.size()) return;
   gl::BindTexture(GL_TEXTURE_2D, m.textures[texture]);
@@ -507,10 +507,10 @@ void GlRenderer::DrawUi(const std::vector<UiVertex>& vertices, TextureHandle tex
 
 void GlRenderer::EndFrame() {}
 
-bool GlRenderer::ReadPixels(Image& out) {
+bool GlRenderer::ReadPixels(Bitmap& out) {
   Impl& m = *impl_;
   if (!m.ready || m.width <= 0 || m.height <= 0) return false;
-  out = Image(m.width, m.height);
+  out = Bitmap(m.width, m.height);
   gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl::ReadPixels(0, 0, m.width, m.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   // GL's rows run bottom-up.

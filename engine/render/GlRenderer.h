@@ -12,7 +12,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/Mesh.h"
 
 namespace eng {
@@ -76,8 +76,8 @@ class GlRenderer {
   bool isSoftware() const;
 
   MeshHandle CreateMesh(const MeshData& data);
-  TextureHandle CreateTexture(const Image& image, bool smooth = true, bool repeat = true);
-  void UpdateTexture(TextureHandle texture, const Image& image);
+  TextureHandle CreateTexture(const Bitmap& image, bool smooth = true, bool repeat = true);
+  void UpdateTexture(TextureHandle texture, const Bitmap& image);
 
   // Frame: BeginFrame, then for each camera BeginScene / Submit... / EndScene, then the
   // interface (DrawUi), then EndFrame.
@@ -92,7 +92,7 @@ class GlRenderer {
   void EndFrame();
 
   // The current back buffer as RGBA, top row first.
-  bool ReadPixels(Image& out);
+  bool ReadPixels(Bitmap& out);
 
   const RenderStats& stats() const;
   int width() const;

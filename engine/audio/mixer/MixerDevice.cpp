@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/audio/AudioClips.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -28,6 +29,7 @@ struct MixerDevice::Impl {
   int humChannel = -1;
   Chunk humCarrier;  // a silent looping chunk the effect writes over
   bool audioInit = false;
+  std::vector<std::string> channelClip = std::vector<std::string>(32);
 
   static void HumEffect(int, void* stream, int len, void* udata) {
     auto* self = static_cast<Impl*>(udata);
@@ -90,7 +92,7 @@ bool MixerDevice::Open() {
   }
   impl_->rate = freq;
   impl_->channels = channels;
-  Mix_AllocateChannels(24);
+  Mix_AllocateChannels(static_cast<int>(impl_->channelClip.size()));
   open_ = true;
   return true;
 }
@@ -109,16 +111,15 @@ void MixerDevice::Close() {
 }
 
 bool MixerDevice::LoadBank(const std::string& path, std::string* error) {
-  return bank_.LoadFile(path, error);
+  if (!bank_.LoadFile(path, error)) return false;
+  // The audio model ends non-looping voices by these lengths, also when silent.
+  for (const std::string& name : bank_.names()) AudioClips::Register(name, ClipDuration(*bank_.Find(name)));
+  return true;
 }
 
 float MixerDevice::ClipLength(const std::string& clip) {
-  if (const ClipDefinition* def = bank_.Find(clip)) {
-    auto it = impl_->chunks.find(clip);
-    if (it != impl_->chunks.end()) return it->second.seconds;
-    return static_cast<float>(RenderClip(*def, 8000).size()) / 8000.0f;
-  }
-  return 0.0f;
+  const ClipDefinition* def = bank_.Find(clip);
+  return def ? ClipDuration(*def) : 0.0f;
 }
 
 int MixerDevice::Play(const std::string& clip, bool loop, float volume) {
@@ -137,9 +138,15 @@ int MixerDevice::Play(const std::string& clip, bool loop, float volume) {
   }
   const int channel = Mix_PlayChannel(-1, it->second.chunk, loop ? -1 : 0);
   if (channel < 0) return -1;
+  if (static_cast<size_t>(channel) < impl_->channelClip.size()) impl_->channelClip[static_cast<size_t>(channel)] = clip;
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   if (paused_) Mix_Pause(channel);
   return channel;
+}
+
+bool MixerDevice::IsPlaying(int channel, const std::string& clip) const {
+  return IsPlaying(channel) && static_cast<size_t>(channel) < impl_->channelClip.size() &&
+         impl_->channelClip[static_cast<size_t>(channel)] == clip;
 }
 
 void MixerDevice::Stop(int channel) {
@@ -169,6 +176,7 @@ int MixerDevice::StartHum(float volume) {
   const int channel = Mix_PlayChannel(-1, impl_->humCarrier.chunk, -1);
   if (channel < 0) return -1;
   Mix_RegisterEffect(channel, &Impl::HumEffect, nullptr, impl_.get());
+  if (static_cast<size_t>(channel) < impl_->channelClip.size()) impl_->channelClip[static_cast<size_t>(channel)] = "#hum";
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   if (paused_) Mix_Pause(channel);
   impl_->humChannel = channel;

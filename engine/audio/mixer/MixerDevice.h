@@ -33,6 +33,8 @@ class MixerDevice {
   int Play(const std::string& clip, bool loop, float volume);
   void Stop(int channel);
   bool IsPlaying(int channel) const;
+  // True while `channel` still plays `clip` (a finished channel is reused by later sounds).
+  bool IsPlaying(int channel, const std::string& clip) const;
   void SetVolume(int channel, float volume);
   // Global pause of every channel, the hum included.
   void SetPaused(bool paused);

@@ -167,6 +167,25 @@ int ParseNote(const std::string& s) {
 
 float NoteFrequency(int midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
 
+float ClipDuration(const ClipDefinition& clip) {
+  if (clip.length > 0.0f) return clip.length;
+  float end = 0.0f;
+  for (const SynthLayer& l : clip.layers) end = std::max(end, l.start + l.duration);
+  for (const SynthSequence& seq : clip.sequences) {
+    const float beat = 60.0f / std::max(seq.tempo, 1.0f);
+    float t = 0.0f;
+    for (const auto& [note, beats] : seq.notes) {
+      if (note >= 0) {
+        const float d = std::min(seq.instrument.duration, beats * beat);
+        end = std::max(end, seq.instrument.start + t + (d > 0.0f ? d : beats * beat));
+      }
+      t += beats * beat;
+    }
+    end = std::max(end, t);
+  }
+  return end;
+}
+
 std::vector<float> RenderClip(const ClipDefinition& clip, int rate) {
   std::vector<float> out;
   for (const SynthLayer& l : clip.layers) RenderLayer(l, rate, out);

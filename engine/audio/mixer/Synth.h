@@ -70,6 +70,9 @@ class SoundBank {
   int sampleRate_ = 44100;
 };
 
+// Seconds the rendered clip lasts, without rendering it.
+float ClipDuration(const ClipDefinition& clip);
+
 // Renders a clip to mono samples in [-1, 1] at `sampleRate`.
 std::vector<float> RenderClip(const ClipDefinition& clip, int sampleRate);
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace eng {
 namespace {
@@ -8,24 +8,24 @@ namespace {
 const glm::vec4 kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
 
 TEST(ProceduralTexture, PatternsPlaceTheirColours) {
-  const Image stripes = MakeStripes(kRed, kBlue, 4, false, 64);  // horizontal bands of 8 px
+  const Bitmap stripes = MakeStripes(kRed, kBlue, 4, false, 64);  // horizontal bands of 8 px
   EXPECT_EQ(stripes.At(10, 0), kRed);
   EXPECT_EQ(stripes.At(10, 8), kBlue);
   EXPECT_EQ(stripes.At(10, 63), kBlue);
-  const Image vertical = MakeStripes(kRed, kBlue, 4, true, 64);
+  const Bitmap vertical = MakeStripes(kRed, kBlue, 4, true, 64);
   EXPECT_EQ(vertical.At(0, 10), kRed);
   EXPECT_EQ(vertical.At(8, 10), kBlue);
 
-  const Image checker = MakeChecker(kRed, kBlue, 2, 64);
+  const Bitmap checker = MakeChecker(kRed, kBlue, 2, 64);
   EXPECT_EQ(checker.At(0, 0), kRed);
   EXPECT_EQ(checker.At(40, 0), kBlue);
   EXPECT_EQ(checker.At(40, 40), kRed);
 }
 
 TEST(ProceduralTexture, NoiseStaysBetweenItsColoursVariesAndRepeatsForASeed) {
-  const Image a = MakeNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 4, 7, 32);
-  const Image b = MakeNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 4, 7, 32);
-  const Image c = MakeNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 4, 8, 32);
+  const Bitmap a = MakeNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 4, 7, 32);
+  const Bitmap b = MakeNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 4, 7, 32);
+  const Bitmap c = MakeNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 4, 8, 32);
   EXPECT_EQ(a.rgba, b.rgba);
   EXPECT_NE(a.rgba, c.rgba);
   float lo = 1, hi = 0;
@@ -40,7 +40,7 @@ TEST(ProceduralTexture, NoiseStaysBetweenItsColoursVariesAndRepeatsForASeed) {
 }
 
 TEST(ProceduralTexture, SpecErrorsNameTheProblem) {
-  Image out;
+  Bitmap out;
   std::string error;
   TextureSpec spec;
   spec.kind = "marble";
@@ -55,9 +55,9 @@ TEST(ProceduralTexture, SpecErrorsNameTheProblem) {
   EXPECT_EQ(out.width, 16);
 }
 
-TEST(Image, BlitClipsAtTheEdges) {
-  Image dst(4, 4, {0, 0, 0, 1});
-  dst.Blit(Image(3, 3, kRed), 2, 2);
+TEST(Bitmap, BlitClipsAtTheEdges) {
+  Bitmap dst(4, 4, {0, 0, 0, 1});
+  dst.Blit(Bitmap(3, 3, kRed), 2, 2);
   EXPECT_EQ(dst.At(3, 3), kRed);
   EXPECT_EQ(dst.At(1, 1), glm::vec4(0, 0, 0, 1));
 }

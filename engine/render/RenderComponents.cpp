@@ -1,0 +1,121 @@
+#include "engine/render/RenderComponents.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace eng {
+
+std::vector<Material*> MeshRenderer::materials() {
+  if (own_.size() != sharedMaterials.size()) {
+    own_.clear();
+    for (const auto& m : sharedMaterials) {
+      own_.push_back(m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Default"));
+      if (m) own_.back()->name = m->name + " (Instance)";
+    }
+  }
+  std::vector<Material*> out;
+  for (auto& m : own_) out.push_back(m.get());
+  return out;
+}
+
+const Material* MeshRenderer::MaterialAt(size_t i) const {
+  if (i < own_.size()) return own_[i].get();
+  if (i < sharedMaterials.size()) return sharedMaterials[i].get();
+  return nullptr;
+}
+
+Mat4 Camera::ViewMatrix() const {
+  const Transform& t = transform();
+  const Mat4 world = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  return glm::inverse(world);
+}
+
+Mat4 Camera::ProjectionMatrix(float aspect) const {
+  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
+}
+
+Camera* Camera::main() {
+  Engine* e = Engine::CurrentOrNull();
+  if (!e) return nullptr;
+  Camera* best = nullptr;
+  for (Camera* c : e->FindObjectsOfType<Camera>()) {
+    if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+  }
+  return best;
+}
+
+void ParticleSystem::Configure() {
+  ParticleSettings s;
+  if (preset != "custom" && !ParticlePreset(preset, s)) {
+    Log::Warning("ParticleSystem on " + gameObject().path() + ": unknown preset \"" + preset +
+                 "\" (blast, confetti, dust, boost, custom)");
+  }
+  // A scene may turn looping off; it cannot make a one-shot preset loop.
+  s.looping = preset == "custom" ? looping : (s.looping && looping);
+  if (rateOverTime >= 0.0f) s.rateOverTime = rateOverTime;
+  if (startSize >= 0.0f) s.sizeMin = s.sizeMax = startSize;
+  if (startColor.r >= 0.0f) s.colourStart = glm::vec4(startColor.r, startColor.g, startColor.b, startColor.a);
+  // Each system differs a little, deterministically.
+  s.seed = static_cast<uint32_t>(std::hash<std::string>{}(gameObject().path())) | 1u;
+  sim_.settings() = s;
+  configured_ = true;
+}
+
+void ParticleSystem::Awake() {
+  Configure();
+  sim_.SetPosition(transform().position());
+  if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+  if (!configured_) Configure();
+  sim_.SetPosition(transform().position());
+  sim_.Play();
+}
+
+void ParticleSystem::Stop() { sim_.Stop(false); }
+void ParticleSystem::Clear() { sim_.Stop(true); }
+
+void ParticleSystem::Emit(int count) {
+  if (!configured_) Configure();
+  sim_.SetPosition(transform().position());
+  sim_.Emit(count);
+}
+
+void ParticleSystem::Update() {
+  sim_.SetPosition(transform().position());
+  sim_.Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
+
+void RegisterRenderTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterDataBuiltins();
+  RenderAssets& assets = RenderAssets::Instance();
+  data::AssetRegistry::SetResolver<Material>("material", [&assets](std::string_view name, std::string& error) -> void* {
+    Material* m = assets.FindMaterial(std::string(name));
+    if (!m) error = "no material named '" + std::string(name) + "' in content/render/materials.json";
+    return m;
+  });
+  data::AssetRegistry::SetResolver<Texture>("texture", [&assets](std::string_view name, std::string& error) -> void* {
+    Texture* t = assets.FindTexture(std::string(name));
+    if (!t) error = "no texture named '" + std::string(name) + "' in content/render/textures.json";
+    return t;
+  });
+  data::Register<MeshRenderer>("MeshRenderer");
+  data::Register<Camera>("Camera");
+  data::Register<Light>("Light");
+  data::Register<RenderSettings>("RenderSettings");
+  data::Register<ParticleSystem>("ParticleSystem")
+      .Operation("Play", &ParticleSystem::Play)
+      .Operation("Stop", &ParticleSystem::Stop)
+      .Operation("Emit", &ParticleSystem::Emit);
+}
+
+}  // namespace eng

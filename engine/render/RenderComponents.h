@@ -1,0 +1,147 @@
+#pragma once
+// The render components scenes use: MeshRenderer (a primitive or composed model with its
+// materials in order), Camera (perspective with field of view), Light (the one
+// directional light), RenderSettings (sky gradient, ambient and fog of the scene) and
+// ParticleSystem (CPU particles that simulate also headless).
+// Call RegisterRenderTypes() once at start-up to make them loadable from scene files.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/data/Reflect.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSimulation.h"
+
+namespace eng {
+
+void RegisterRenderTypes();
+
+class MeshRenderer : public Behaviour {
+ public:
+  // "box", "wedge", "cylinder", "sphere", "plane", "quad", or a model of content/models/.
+  std::string mesh = "box";
+  // Shared materials in order; a composed model uses one per part slot.
+  std::vector<data::AssetRef<Material>> sharedMaterials;
+  Color color{1, 1, 1, 1};  // tint applied over the materials' colours
+
+  // This renderer's own copies of its materials, made on first call, so repainting one
+  // vehicle leaves the others alone.
+  std::vector<Material*> materials();
+  // The material the renderer draws slot `i` with (own copy if made, else shared).
+  const Material* MaterialAt(size_t i) const;
+
+  void Reflect(data::Visitor& v) {
+    v.Field("mesh", mesh);
+    v.Field("materials", sharedMaterials);
+    v.Field("color", color);
+  }
+
+  MeshRenderer() = default;
+  MeshRenderer(const MeshRenderer& o)
+      : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color) {}
+
+ private:
+  std::vector<std::shared_ptr<Material>> own_;
+};
+
+class Camera : public Behaviour {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  float depth = 0.0f;  // higher draws later (on top)
+
+  Mat4 ViewMatrix() const;
+  Mat4 ProjectionMatrix(float aspect) const;
+  // The enabled camera of the highest depth, or null.
+  static Camera* main();
+
+  void Reflect(data::Visitor& v) {
+    v.Field("fieldOfView", fieldOfView);
+    v.Field("nearClipPlane", nearClipPlane);
+    v.Field("farClipPlane", farClipPlane);
+    v.Field("depth", depth);
+  }
+};
+
+class Light : public Behaviour {
+ public:
+  Color color{1.0f, 0.97f, 0.9f, 1.0f};
+  float intensity = 1.0f;
+  // Shines along the object's forward (+Z).
+  void Reflect(data::Visitor& v) {
+    v.Field("color", color);
+    v.Field("intensity", intensity);
+  }
+};
+
+class RenderSettings : public Component {
+ public:
+  Color skyTop{0.25f, 0.5f, 0.9f, 1};
+  Color skyHorizon{0.75f, 0.88f, 1.0f, 1};
+  Color skyBottom{0.55f, 0.65f, 0.75f, 1};
+  Color ambient{0.38f, 0.42f, 0.5f, 1};
+  Color fogColor{0.75f, 0.88f, 1.0f, 1};
+  float fogStart = 60.0f;
+  float fogEnd = 220.0f;
+  void Reflect(data::Visitor& v) {
+    v.Field("skyTop", skyTop);
+    v.Field("skyHorizon", skyHorizon);
+    v.Field("skyBottom", skyBottom);
+    v.Field("ambient", ambient);
+    v.Field("fogColor", fogColor);
+    v.Field("fogStart", fogStart);
+    v.Field("fogEnd", fogEnd);
+  }
+};
+
+class ParticleSystem : public Behaviour {
+ public:
+  // "blast", "confetti", "dust", "boost", or "custom" for the fields below alone.
+  std::string preset = "dust";
+  bool playOnAwake = false;
+  bool looping = true;
+  float rateOverTime = -1.0f;  // < 0: the preset's
+  float startSize = -1.0f;     // < 0: the preset's
+  Color startColor{-1, -1, -1, -1};  // negative: the preset's
+  // Scaled time (stands still at time scale 0) unless set.
+  bool useUnscaledTime = false;
+
+  void Play();
+  void Stop();
+  void Clear();
+  void Emit(int count);
+  bool isPlaying() const { return sim_.isPlaying(); }
+  bool isEmitting() const { return sim_.isEmitting(); }
+  int particleCount() const { return sim_.particleCount(); }
+  const ParticleSimulation& simulation() const { return sim_; }
+
+  void Awake() override;
+  void Update() override;
+
+  void Reflect(data::Visitor& v) {
+    v.Field("preset", preset);
+    v.Field("playOnAwake", playOnAwake);
+    v.Field("looping", looping);
+    v.Field("rateOverTime", rateOverTime);
+    v.Field("startSize", startSize);
+    v.Field("startColor", startColor);
+    v.Field("useUnscaledTime", useUnscaledTime);
+  }
+
+  ParticleSystem() = default;
+  ParticleSystem(const ParticleSystem& o)
+      : Behaviour(o), preset(o.preset), playOnAwake(o.playOnAwake), looping(o.looping),
+        rateOverTime(o.rateOverTime), startSize(o.startSize), startColor(o.startColor),
+        useUnscaledTime(o.useUnscaledTime) {}
+
+ private:
+  void Configure();
+  ParticleSimulation sim_;
+  bool configured_ = false;
+};
+
+}  // namespace eng

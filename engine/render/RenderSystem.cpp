@@ -1,0 +1,230 @@
+#include "engine/render/RenderSystem.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/UiPainter.h"
+
+namespace eng {
+namespace {
+
+Vec4 ToVec(const Color& c) { return Vec4(c.r, c.g, c.b, c.a); }
+Vec3 ToVec3(const Color& c) { return Vec3(c.r, c.g, c.b); }
+
+}  // namespace
+
+RenderSystem::RenderSystem() : painter_(std::make_unique<UiPainter>(*this)) {}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::SetRenderer(GlRenderer* renderer, std::function<void(int&, int&)> drawableSize) {
+  renderer_ = renderer;
+  drawableSize_ = std::move(drawableSize);
+  textures_.clear();
+  meshes_.clear();
+}
+
+void RenderSystem::AddOverlay(int layer, Painter painter) {
+  overlays_.emplace_back(layer, std::move(painter));
+  std::stable_sort(overlays_.begin(), overlays_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+UiPainter& RenderSystem::painter() { return *painter_; }
+
+void RenderSystem::RequestCapture(Bitmap* out, bool* done) {
+  captureOut_ = out;
+  captureDone_ = done;
+}
+
+const RenderStats& RenderSystem::stats() const {
+  static const RenderStats kNone;
+  return renderer_ ? renderer_->stats() : kNone;
+}
+
+TextureHandle RenderSystem::TextureFor(const Texture* texture) {
+  if (!texture) return 0;
+  return TextureFor(texture->image(), texture, texture->version());
+}
+
+TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uint32_t version) {
+  if (!renderer_ || image.empty()) return 0;
+  TextureSlot& slot = textures_[key];
+  if (slot.handle == 0) {
+    slot.handle = renderer_->CreateTexture(image);
+    slot.version = version;
+  } else if (slot.version != version) {
+    renderer_->UpdateTexture(slot.handle, image);
+    slot.version = version;
+  }
+  return slot.handle;
+}
+
+bool LoadModel(const std::string& name, std::vector<std::pair<MeshData, int>>& out, std::string* error) {
+  out.clear();
+  const std::string path = ContentPath("models/" + name + ".model.json");
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "no mesh or model named '" + name + "' (primitives: box, wedge, cylinder, sphere, plane, quad)";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("parts") || !doc["parts"].is_array()) {
+    if (error) *error = path + ": expected an object with a \"parts\" list";
+    return false;
+  }
+  std::vector<std::pair<MeshData, int>> slots;
+  int index = 0;
+  for (const auto& p : doc["parts"]) {
+    const std::string where = path + ": part " + std::to_string(index++);
+    auto vec = [&](const char* key, Vec3 fallback, Vec3& v) {
+      if (!p.contains(key)) {
+        v = fallback;
+        return true;
+      }
+      const auto& a = p[key];
+      if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() || !a[2].is_number()) return false;
+      v = Vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());
+      return true;
+    };
+    Vec3 pos, rot, scale;
+    MeshData part;
+    if (!p.is_object() || !MakePrimitive(p.value("mesh", std::string()), part)) {
+      if (error) *error = where + ", field \"mesh\": expected a primitive name";
+      return false;
+    }
+    if (!vec("position", Vec3(0), pos) || !vec("rotation", Vec3(0), rot) || !vec("scale", Vec3(1), scale)) {
+      if (error) *error = where + ": position, rotation and scale are [x, y, z]";
+      return false;
+    }
+    const int slot = p.value("slot", 0);
+    if (slot < 0 || slot > 15) {
+      if (error) *error = where + ", field \"slot\": expected 0..15";
+      return false;
+    }
+    const Mat4 m = glm::translate(Mat4(1), pos) * glm::mat4_cast(EulerToQuat(rot)) * glm::scale(Mat4(1), scale);
+    auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.second == slot; });
+    if (it == slots.end()) {
+      slots.emplace_back(MeshData{}, slot);
+      it = slots.end() - 1;
+    }
+    AppendMesh(it->first, part, m);
+  }
+  out = std::move(slots);
+  return true;
+}
+
+const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::string& name) {
+  auto it = meshes_.find(name);
+  if (it != meshes_.end()) return it->second;
+  std::vector<std::pair<MeshHandle, int>> handles;
+  MeshData prim;
+  if (MakePrimitive(name, prim)) {
+    handles.emplace_back(renderer_->CreateMesh(prim), 0);
+  } else {
+    std::vector<std::pair<MeshData, int>> parts;
+    std::string error;
+    if (LoadModel(name, parts, &error)) {
+      for (auto& [data, slot] : parts) handles.emplace_back(renderer_->CreateMesh(data), slot);
+    } else {
+      Log::Error("MeshRenderer: " + error);
+    }
+  }
+  return meshes_.emplace(name, std::move(handles)).first->second;
+}
+
+void RenderSystem::Draw() {
+  if (!renderer_) return;
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return;
+  int w = 0, h = 0;
+  if (drawableSize_) drawableSize_(w, h);
+  if (w <= 0 || h <= 0) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  renderer_->BeginFrame(w, h);
+
+  // The scene's look: settings, light.
+  Environment env;
+  if (auto* rs = engine->FindObjectOfType<RenderSettings>()) {
+    env.skyTop = ToVec3(rs->skyTop);
+    env.skyHorizon = ToVec3(rs->skyHorizon);
+    env.skyBottom = ToVec3(rs->skyBottom);
+    env.ambient = ToVec3(rs->ambient);
+    env.fogColour = ToVec3(rs->fogColor);
+    env.fogStart = rs->fogStart;
+    env.fogEnd = rs->fogEnd;
+  }
+  for (Light* l : engine->FindObjectsOfType<Light>()) {
+    if (!l->enabled()) continue;
+    env.lightDirection = l->transform().forward();
+    env.lightColour = ToVec3(l->color);
+    env.lightIntensity = l->intensity;
+    break;
+  }
+
+  std::vector<Camera*> cameras;
+  for (Camera* c : engine->FindObjectsOfType<Camera>())
+    if (c->enabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  const auto renderers = engine->FindObjectsOfType<MeshRenderer>();
+  const auto particles = engine->FindObjectsOfType<ParticleSystem>();
+  bool first = true;
+  for (Camera* cam : cameras) {
+    CameraView view;
+    view.position = cam->transform().position();
+    view.view = cam->ViewMatrix();
+    view.projection = cam->ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h));
+    renderer_->BeginScene(view, env, first);
+    first = false;
+    for (MeshRenderer* mr : renderers) {
+      if (!mr->enabled()) continue;
+      const Mat4& model = mr->transform().localToWorldMatrix();
+      const Vec4 tint = ToVec(mr->color);
+      for (const auto& [mesh, slot] : MeshFor(mr->mesh)) {
+        const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
+        const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
+        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour);
+      }
+    }
+    for (ParticleSystem* ps : particles) {
+      const ParticleSimulation& sim = ps->simulation();
+      for (const Particle& p : sim.particles()) renderer_->SubmitBillboard(p.position, sim.SizeOf(p), sim.ColourOf(p));
+    }
+    if (debugDraw_ && debugDrawer_) {
+      debugDrawer_([this](Vec3 a, Vec3 b, Vec4 c) { renderer_->SubmitLine(a, b, c); });
+    }
+    renderer_->EndScene();
+  }
+  if (first) {
+    // No camera: still clear to the sky's horizon so the interface has a background.
+    CameraView none;
+    renderer_->BeginScene(none, env, true);
+    renderer_->EndScene();
+  }
+
+  painter_->Begin(w, h);
+  for (auto& [layer, paint] : overlays_) paint(*painter_);
+  painter_->Flush();
+  submitSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+  if (captureOut_) {
+    const bool ok = renderer_->ReadPixels(*captureOut_);
+    if (captureDone_) *captureDone_ = ok;
+    captureOut_ = nullptr;
+    captureDone_ = nullptr;
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,81 @@
+#pragma once
+// eng::RenderSystem: step 6 of the frame for the world. It walks the active scene's
+// cameras, light, render settings, mesh renderers and particle systems and submits
+// them to the GL renderer; with no renderer attached (headless) it draws nothing.
+// Overlay painters (the interface, ad overlays) draw after the world, in order.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/GlRenderer.h"
+
+namespace eng {
+
+class Texture;
+class UiPainter;
+
+class RenderSystem : public EngineSystem {
+ public:
+  static constexpr int kOrder = 1000;  // after every other system's Draw
+  RenderSystem();
+  ~RenderSystem() override;
+  int order() const override { return kOrder; }
+  void Draw() override;
+
+  // The back end: a renderer and the drawable size in pixels. Null: headless.
+  void SetRenderer(GlRenderer* renderer, std::function<void(int&, int&)> drawableSize);
+  GlRenderer* renderer() const { return renderer_; }
+
+  // Painters run after the world in ascending layer order (interface 0, ad overlays 100).
+  using Painter = std::function<void(UiPainter&)>;
+  void AddOverlay(int layer, Painter painter);
+  UiPainter& painter();
+
+  // Debug drawing of colliders and triggers: a drawer fills lines when the toggle is on.
+  using DebugDrawer = std::function<void(const std::function<void(Vec3, Vec3, Vec4)>& line)>;
+  void SetDebugDrawer(DebugDrawer drawer) { debugDrawer_ = std::move(drawer); }
+  void SetDebugDraw(bool on) { debugDraw_ = on; }
+  bool debugDraw() const { return debugDraw_; }
+
+  // Copies the next drawn frame into `out` (screenshots); `done` is set once it has.
+  void RequestCapture(Bitmap* out, bool* done);
+
+  // CPU seconds spent in our own scene walk and submission in the last frame.
+  double submitSeconds() const { return submitSeconds_; }
+  const RenderStats& stats() const;
+
+  // GPU handles for assets (uploaded on first use, re-uploaded when changed).
+  TextureHandle TextureFor(const Texture* texture);
+  TextureHandle TextureFor(const Bitmap& image, const void* key, uint32_t version);
+  // Submeshes of a mesh name (primitive or model); empty when unknown (warned once).
+  const std::vector<std::pair<MeshHandle, int>>& MeshFor(const std::string& name);
+
+ private:
+  GlRenderer* renderer_ = nullptr;
+  std::function<void(int&, int&)> drawableSize_;
+  std::vector<std::pair<int, Painter>> overlays_;
+  std::unique_ptr<UiPainter> painter_;
+  DebugDrawer debugDrawer_;
+  bool debugDraw_ = false;
+  Bitmap* captureOut_ = nullptr;
+  bool* captureDone_ = nullptr;
+  double submitSeconds_ = 0;
+  struct TextureSlot {
+    TextureHandle handle = 0;
+    uint32_t version = 0;
+  };
+  std::unordered_map<const void*, TextureSlot> textures_;
+  std::unordered_map<std::string, std::vector<std::pair<MeshHandle, int>>> meshes_;
+};
+
+// Composed models: content/models/<name>.model.json, a list of parts
+// {"mesh": primitive, "position", "rotation" (Euler degrees), "scale", "slot"}; parts of
+// the same slot merge into one submesh drawn with the renderer's material of that slot.
+// False with a message naming the file and part at fault.
+bool LoadModel(const std::string& name, std::vector<std::pair<MeshData, int>>& out, std::string* error);
+
+}  // namespace eng

@@ -1,0 +1,208 @@
+#include "engine/render/UiPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+UiVertex V(Vec2 p, Vec2 uv, uint32_t colour, uint32_t outline = 0, float mode = 0, float width = 0) {
+  return UiVertex{p, uv, colour, outline, mode, width};
+}
+
+// Clips the quad [mn, mx] with its uv box against [cmn, cmx]; false when nothing is left.
+bool Clip(Vec2& mn, Vec2& mx, Vec4& uv, Vec2 cmn, Vec2 cmx) {
+  const Vec2 nmn = glm::max(mn, cmn), nmx = glm::min(mx, cmx);
+  if (nmn.x >= nmx.x || nmn.y >= nmx.y) return false;
+  const Vec2 size = mx - mn;
+  auto lerpU = [&](float x) { return uv.x + (uv.z - uv.x) * (size.x > 0 ? (x - mn.x) / size.x : 0); };
+  auto lerpV = [&](float y) { return uv.y + (uv.w - uv.y) * (size.y > 0 ? (y - mn.y) / size.y : 0); };
+  uv = Vec4(lerpU(nmn.x), lerpV(nmn.y), lerpU(nmx.x), lerpV(nmx.y));
+  mn = nmn;
+  mx = nmx;
+  return true;
+}
+
+}  // namespace
+
+UiPainter::UiPainter(RenderSystem& system) : system_(system) {}
+UiPainter::~UiPainter() = default;
+
+Font& UiPainter::font(bool bold) {
+  std::unique_ptr<Font>& f = bold ? bold_ : regular_;
+  if (!f) {
+    f = std::make_unique<Font>();
+    std::string error;
+    if (!f->Load(bold ? kBoldFont : kRegularFont, 40.0f, &error)) Log::Error("Text: " + error);
+  }
+  return *f;
+}
+
+SpriteAtlas& UiPainter::sprites() {
+  if (!atlas_) {
+    atlas_ = std::make_unique<SpriteAtlas>();
+    std::string error;
+    if (!atlas_->Load(ContentPath("sprites/sprites.json"), &error)) Log::Error(error);
+    else if (!error.empty()) Log::Error(error);
+  }
+  return *atlas_;
+}
+
+void UiPainter::Begin(int width, int height) {
+  width_ = width;
+  height_ = height;
+  batches_.clear();
+}
+
+size_t UiPainter::vertexCount() const {
+  size_t n = 0;
+  for (const Batch& b : batches_) n += b.vertices.size();
+  return n;
+}
+
+std::vector<UiVertex>& UiPainter::BatchFor(int kind) {
+  if (batches_.empty() || batches_.back().kind != kind) batches_.push_back({0, kind, {}});
+  return batches_.back().vertices;
+}
+
+void UiPainter::Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+  out.push_back(a);
+  out.push_back(b);
+  out.push_back(c);
+}
+
+void UiPainter::Rect(Vec2 mn, Vec2 mx, Vec4 colour) {
+  if (colour.a <= 0.0f || mn.x >= mx.x || mn.y >= mx.y) return;
+  auto& out = BatchFor(0);
+  const Vec2 w = sprites().whiteUv();
+  const uint32_t c = PackColour(colour);
+  const UiVertex a = V(mn, w, c), b = V({mx.x, mn.y}, w, c), d = V(mx, w, c), e = V({mn.x, mx.y}, w, c);
+  Triangle(out, a, b, d);
+  Triangle(out, a, d, e);
+}
+
+void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, const FillSpec& fill) {
+  const SpriteFrame* f = name.empty() ? nullptr : sprites().Find(name);
+  if (colour.a <= 0.0f || mn.x >= mx.x || mn.y >= mx.y) return;
+  const uint32_t c = PackColour(colour);
+  auto& out = BatchFor(0);
+  const Vec2 white = sprites().whiteUv();
+  const Vec4 fullUv = f ? f->uv : Vec4(white, white);
+  const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
+
+  if (fill.kind == FillKind::Radial360 && amount < 1.0f) {
+    if (amount <= 0.0f) return;
+    // A fan from the centre, sweeping from the origin side by `amount` of a turn.
+    const Vec2 centre = (mn + mx) * 0.5f;
+    const Vec2 half = (mx - mn) * 0.5f;
+    // Screen y runs down; origin 0 bottom, 1 right, 2 top, 3 left.
+    const float startAngle[] = {90.0f, 0.0f, -90.0f, 180.0f};
+    const float a0 = glm::radians(startAngle[std::clamp(fill.origin, 0, 3)]);
+    // Clockwise on screen with y down is increasing angle... toward -x from the bottom.
+    const float dir = fill.clockwise ? 1.0f : -1.0f;
+    const int steps = std::max(2, static_cast<int>(std::ceil(64 * amount)));
+    auto pointAt = [&](float angle) {
+      Vec2 d(std::cos(angle), std::sin(angle));
+      // Project the direction onto the rectangle's edge.
+      const float k = 1.0f / std::max(std::abs(d.x), std::abs(d.y));
+      Vec2 p = centre + d * k * half;
+      return p;
+    };
+    auto uvAt = [&](Vec2 p) {
+      const Vec2 t = (p - mn) / (mx - mn);
+      return Vec2(fullUv.x + (fullUv.z - fullUv.x) * t.x, fullUv.y + (fullUv.w - fullUv.y) * t.y);
+    };
+    const UiVertex cv = V(centre, uvAt(centre), c);
+    Vec2 prev = pointAt(a0);
+    for (int i = 1; i <= steps; ++i) {
+      const float ang = a0 + dir * glm::two_pi<float>() * amount * static_cast<float>(i) / static_cast<float>(steps);
+      const Vec2 p = pointAt(ang);
+      Triangle(out, cv, V(prev, uvAt(prev), c), V(p, uvAt(p), c));
+      prev = p;
+    }
+    return;
+  }
+
+  // Horizontal / vertical fill clip the drawn box.
+  Vec2 cmn = mn, cmx = mx;
+  if (fill.kind == FillKind::Horizontal) {
+    if (fill.origin == 0) cmx.x = mn.x + (mx.x - mn.x) * amount;
+    else cmn.x = mx.x - (mx.x - mn.x) * amount;
+  } else if (fill.kind == FillKind::Vertical) {
+    if (fill.origin == 0) cmn.y = mx.y - (mx.y - mn.y) * amount;  // from the bottom
+    else cmx.y = mn.y + (mx.y - mn.y) * amount;
+  }
+
+  auto quad = [&](Vec2 qmn, Vec2 qmx, Vec4 uv) {
+    if (!Clip(qmn, qmx, uv, cmn, cmx)) return;
+    const UiVertex a = V(qmn, {uv.x, uv.y}, c), b = V({qmx.x, qmn.y}, {uv.z, uv.y}, c),
+                   d = V(qmx, {uv.z, uv.w}, c), e = V({qmn.x, qmx.y}, {uv.x, uv.w}, c);
+    Triangle(out, a, b, d);
+    Triangle(out, a, d, e);
+  };
+  if (!f || f->border <= 0.0f) {
+    quad(mn, mx, fullUv);
+    return;
+  }
+  // Nine slices: corners keep their pixel size (shrunk if the box is smaller).
+  const float b = std::min({f->border, (mx.x - mn.x) * 0.5f, (mx.y - mn.y) * 0.5f});
+  const float bu = f->border / f->size.x * (f->uv.z - f->uv.x);
+  const float bv = f->border / f->size.y * (f->uv.w - f->uv.y);
+  const float xs[] = {mn.x, mn.x + b, mx.x - b, mx.x};
+  const float ys[] = {mn.y, mn.y + b, mx.y - b, mx.y};
+  const float us[] = {f->uv.x, f->uv.x + bu, f->uv.z - bu, f->uv.z};
+  const float vs[] = {f->uv.y, f->uv.y + bv, f->uv.w - bv, f->uv.w};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+        quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]});
+}
+
+float UiPainter::MeasureText(std::string_view text, float size, bool bold) {
+  return font(bold).MeasureWidth(text, size);
+}
+
+void UiPainter::Text(std::string_view text, float size, Vec2 mn, Vec2 mx, TextAlign align, bool wrap, Vec4 colour,
+                     Vec4 outline, float outlinePixels, float lineSpacing, bool bold) {
+  Font& f = font(bold);
+  if (!f.loaded() || text.empty() || colour.a <= 0.0f) return;
+  const auto quads = f.Layout(text, size, mn, mx, align, wrap, lineSpacing);
+  auto& out = BatchFor(bold ? 2 : 1);
+  const uint32_t c = PackColour(colour), o = PackColour(outline);
+  // Outline width in distance units: pixels on screen back to atlas pixels.
+  const float width = outlinePixels > 0.0f
+                          ? std::min(0.45f, outlinePixels * (f.pixelHeight() / size) * f.distancePerPixel())
+                          : 0.0f;
+  for (const GlyphQuad& q : quads) {
+    const UiVertex a = V(q.min, {q.uv.x, q.uv.y}, c, o, 1, width);
+    const UiVertex b = V({q.max.x, q.min.y}, {q.uv.z, q.uv.y}, c, o, 1, width);
+    const UiVertex d = V(q.max, {q.uv.z, q.uv.w}, c, o, 1, width);
+    const UiVertex e = V({q.min.x, q.max.y}, {q.uv.x, q.uv.w}, c, o, 1, width);
+    Triangle(out, a, b, d);
+    Triangle(out, a, d, e);
+  }
+}
+
+void UiPainter::Flush() {
+  GlRenderer* r = system_.renderer();
+  if (!r) {
+    batches_.clear();
+    return;
+  }
+  for (Batch& b : batches_) {
+    TextureHandle t = 0;
+    if (b.kind == 0) t = system_.TextureFor(sprites().atlas(), atlas_.get(), 1);
+    else t = system_.TextureFor(font(b.kind == 2).atlas(), b.kind == 2 ? bold_.get() : regular_.get(), 1);
+    r->DrawUi(b.vertices, t);
+  }
+  batches_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,69 @@
+#pragma once
+// 2D drawing for the interface and overlays, in screen pixels with y down: coloured and
+// sprite quads (nine-slice borders, horizontal / vertical / radial fill) and text with
+// alignment, wrap and outline. Triangles are batched per texture in drawing order and
+// handed to the renderer by Flush().
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Font.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/SpriteAtlas.h"
+
+namespace eng {
+
+class RenderSystem;
+
+enum class FillKind { None, Horizontal, Vertical, Radial360 };
+
+struct FillSpec {
+  FillKind kind = FillKind::None;
+  float amount = 1.0f;
+  int origin = 0;        // horizontal: 0 left; vertical: 0 bottom; radial: 0 bottom, 1 right, 2 top, 3 left
+  bool clockwise = true;
+};
+
+class UiPainter {
+ public:
+  explicit UiPainter(RenderSystem& system);
+  ~UiPainter();
+
+  void Begin(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  void Rect(Vec2 min, Vec2 max, Vec4 colour);
+  // A named sprite of the atlas; unknown names draw a plain rectangle.
+  void Sprite(const std::string& name, Vec2 min, Vec2 max, Vec4 colour, const FillSpec& fill = {});
+  void Text(std::string_view text, float size, Vec2 min, Vec2 max, TextAlign align, bool wrap, Vec4 colour,
+            Vec4 outline = Vec4(0), float outlinePixels = 0.0f, float lineSpacing = 1.0f, bool bold = false);
+  float MeasureText(std::string_view text, float size, bool bold = false);
+  // Hands every batch to the renderer (no-op without one).
+  void Flush();
+
+  Font& font(bool bold = false);
+  SpriteAtlas& sprites();
+  // The vertices queued since Begin (tests read them headless).
+  size_t vertexCount() const;
+
+ private:
+  struct Batch {
+    TextureHandle texture;
+    int kind;  // 0 sprites / plain, 1 regular text, 2 bold text
+    std::vector<UiVertex> vertices;
+  };
+  std::vector<UiVertex>& BatchFor(int kind);
+  void Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c);
+
+  RenderSystem& system_;
+  int width_ = 0, height_ = 0;
+  std::vector<Batch> batches_;
+  std::unique_ptr<Font> regular_, bold_;
+  std::unique_ptr<SpriteAtlas> atlas_;
+};
+
+}  // namespace eng
