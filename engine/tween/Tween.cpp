@@ -70,6 +70,9 @@ struct Starter {
     Starter starter{*tween, args,
                     "tween " + std::string(KindName(kind)) + " on '" + obj.path() + "': "};
     starter.Read();
+    // Without a delay it would replace them on its first step anyway; doing it now keeps
+    // them from moving the object once more, away from a pose set just before this start.
+    if (tween->delay <= 0) tween->ReplaceOthers(obj);
     Tween& ref = *tween;
     obj.AttachComponent(std::move(tween));
     return ref;
@@ -233,11 +236,15 @@ void Tween::Put(const Vec3& v) {
   }
 }
 
+void Tween::ReplaceOthers(GameObject& obj) {
+  // The newest tween of a kind wins: two tweens pulling one property would fight.
+  for (Tween* other : obj.GetComponents<Tween>())
+    if (other != this && other->kind_ == kind_ && !other->stopped_) other->Stop();
+}
+
 void Tween::BeginFirstPass() {
   captured_ = true;
-  // The newest tween of a kind wins: two tweens pulling one property would fight.
-  for (Tween* other : gameObject().GetComponents<Tween>())
-    if (other != this && other->kind_ == kind_ && !other->stopped_) other->Stop();
+  ReplaceOthers(gameObject());
   from_ = Read();
   for (int i = 0; i < 3; ++i) {
     if (relative_) to_[i] = kind_ == Kind::Scale ? from_[i] * goal_[i] : from_[i] + goal_[i];

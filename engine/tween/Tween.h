@@ -23,8 +23,9 @@
 //   "ignoretimescale"  run on real time, also while the time scale is 0 (default false)
 //
 // Timing: a tween started during a frame first advances on the next frame; it captures
-// its start values when its first pass begins (after the initial delay), and replaces the
-// other tweens of its kind on the object at that moment. Rotations run their Euler angles
+// its start values when its first pass begins (after the initial delay). It replaces the
+// other tweens of its kind on the object: at once when it has no delay, else when its
+// first pass begins (so a delayed tween can follow one that is still running). Rotations run their Euler angles
 // numerically from the start angles (each read in (-180, 180]) to the target, so a target
 // of 360 about one axis is one full turn. Ends: "none" snaps to the exact end value and
 // removes the tween; "loop" jumps back to the start values, waits `delay`, runs again;
@@ -90,6 +91,7 @@ class Tween : public Behaviour {
 
   void Advance(float dt);
   void BeginFirstPass();
+  void ReplaceOthers(GameObject& obj);
   void Apply(float t);
   void Put(const Vec3& value);
   Vec3 Read() const;

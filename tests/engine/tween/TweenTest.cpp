@@ -262,6 +262,22 @@ TEST_F(TweenTest, NewTweenOfAKindReplacesTheOldWhenItStarts) {
   EXPECT_EQ(go.transform().position().x, 1.0f);
 }
 
+// A prop that is reset and started again while its old tween is still attached (hidden,
+// put back, shown, restarted) must start from the reset pose.
+TEST_F(TweenTest, UndelayedTweenReplacesTheOldAtOnceAndStartsFromThePoseSetBeforeIt) {
+  GameObject& go = Make("Prop");
+  MoveTo(go, {{"x", 10.0f}, {"time", 1.0f}, {"easetype", "linear"}, {"loopType", "loop"}});
+  Step(0.5);
+  go.SetActive(false);
+  go.transform().SetLocalPosition(Vec3(0));
+  go.SetActive(true);
+  Tween& fresh = MoveTo(go, {{"x", 1.0f}, {"time", 1.0f}, {"easetype", "linear"}});
+  EXPECT_EQ(Tweens(go), std::vector<Tween*>{&fresh});
+  Step(0.5);
+  EXPECT_NEAR(X(go), 0.5f, 1e-5);
+  ExpectVec(fresh.from(), Vec3(0));
+}
+
 TEST_F(TweenTest, InactiveObjectsAndDisabledTweensHoldStill) {
   GameObject& go = Make("Box");
   Tween& t = MoveTo(go, {{"x", 1.0f}, {"time", 1.0f}, {"easetype", "linear"}});
