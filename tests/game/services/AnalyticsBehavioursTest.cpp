@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/services/AnalyticsService.h"
+#include "game/services/LogEvents.h"
+#include "game/services/Services.h"
+
+namespace game {
+namespace {
+
+// Answers the dependency check with a chosen status at the next pump.
+class FakeAnalytics : public AnalyticsService {
+ public:
+  DependencyStatus answer = DependencyStatus::Available;
+  std::vector<std::function<void(DependencyStatus)>> waiting;
+  std::vector<std::string> calls;
+  void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override {
+    waiting.push_back(std::move(done));
+  }
+  void SetAnalyticsCollectionEnabled(bool e) override {
+    calls.push_back(std::string("collect ") + (e ? "on" : "off"));
+  }
+  void SetUserProperty(std::string_view n, std::string_view v) override {
+    calls.push_back("property " + std::string(n) + "=" + std::string(v));
+  }
+  void LogEvent(std::string_view n, std::string_view p, std::string_view v) override {
+    calls.push_back("event " + std::string(n) + " " + std::string(p) + "=" + std::string(v));
+  }
+  void Pump() override {
+    auto w = std::move(waiting);
+    waiting.clear();
+    for (auto& f : w) f(answer);
+  }
+};
+
+class FakePush : public PushService {
+ public:
+  std::map<int, TokenListener> tokens;
+  std::map<int, MessageListener> messages;
+  int next = 1;
+  int SubscribeTokenReceived(TokenListener l) override {
+    tokens[next] = std::move(l);
+    return next++;
+  }
+  int SubscribeMessageReceived(MessageListener l) override {
+    messages[next] = std::move(l);
+    return next++;
+  }
+  void Unsubscribe(int id) override {
+    tokens.erase(id);
+    messages.erase(id);
+  }
+};
+
+class ServiceBehaviours : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Log::SetEcho(false);
+    eng::Log::Clear();
+    engine = std::make_unique<eng::Engine>();
+    AttachServicesSystem(*engine);
+  }
+  void TearDown() override {
+    engine.reset();
+    AnalyticsService::SetInstance(nullptr);
+    PushService::SetInstance(nullptr);
+  }
+  std::unique_ptr<eng::Engine> engine;
+};
+
+TEST_F(ServiceBehaviours, BridgeChecksDependenciesAndEnablesCollectionEitherWay) {
+  struct Case {
+    DependencyStatus status;
+    bool error;
+  };
+  const Case cases[] = {{DependencyStatus::Available, false},
+                        {DependencyStatus::UnavailableMissing, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(DependencyStatusName(c.status)));
+    eng::Log::Clear();
+    auto f = std::make_unique<FakeAnalytics>();
+    FakeAnalytics* fake = f.get();
+    fake->answer = c.status;
+    AnalyticsService::SetInstance(std::move(f));
+
+    engine->CreateGameObject("Analytics").AddComponent<AnalyticsBridge>();
+    ASSERT_EQ(fake->waiting.size(), 1u);
+    // Events before the check completes still reach the service.
+    LogEvents::Instance().Event("main_menu_started", "main_menu_started", "started");
+    engine->Frame();  // the services system pumps the answer
+    EXPECT_EQ(fake->calls,
+              (std::vector<std::string>{"property main_menu_started=started",
+                                        "event main_menu_started main_menu_started=started",
+                                        "collect on"}));
+    EXPECT_EQ(eng::Log::Contains(eng::LogLevel::Error, "UnavailableMissing"), c.error);
+  }
+}
+
+TEST_F(ServiceBehaviours, BridgeWithoutAServiceWarnsAndEventsAreDropped) {
+  engine->CreateGameObject("Analytics").AddComponent<AnalyticsBridge>();
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), 1);
+  LogEvents::Instance().Event("a", "a", "started");  // no crash, nothing to report to
+}
+
+TEST_F(ServiceBehaviours, PushNotificationsLogWithoutTheTokenAndUnsubscribe) {
+  auto p = std::make_unique<FakePush>();
+  FakePush* push = p.get();
+  PushService::SetInstance(std::move(p));
+  eng::GameObject& obj = engine->CreateGameObject("Push");
+  obj.AddComponent<PushNotifications>();
+  engine->Frame();  // Start subscribes
+  ASSERT_EQ(push->tokens.size(), 1u);
+  ASSERT_EQ(push->messages.size(), 1u);
+
+  push->tokens.begin()->second("secret-token-123");
+  push->messages.begin()->second(PushMessage{"sender-7", "hello"});
+  EXPECT_TRUE(eng::Log::Contains("Received Registration Token: "));
+  EXPECT_FALSE(eng::Log::Contains("secret-token-123"));
+  EXPECT_TRUE(eng::Log::Contains("Received a new message from: sender-7"));
+
+  engine->Destroy(obj);
+  engine->Frame();
+  EXPECT_TRUE(push->tokens.empty());
+  EXPECT_TRUE(push->messages.empty());
+}
+
+}  // namespace
+}  // namespace game
