@@ -66,8 +66,10 @@ void UpdateWheel(PhysicsWorld& world, BodyId body, const WheelMount& mount,
   glm::vec3 vel = world.PointVelocity(body, hit.point) - groundVel;
   float closing = -glm::dot(vel, up);  // compression rate
   float force = p.spring * compression + p.damper * closing;
-  // A bottomed-out wheel hits its stop: a stiff spring that keeps the body off the ground.
-  if (overTravel > 0.0f) force += p.spring * 10.0f * overTravel + sprung * std::max(0.0f, closing) / dt;
+  // A bottomed-out wheel hits its stop: it takes the closing speed out (no rebound) and
+  // pushes back gently on what went past the travel.
+  if (overTravel > 0.0f)
+    force += p.spring * 2.0f * overTravel + sprung * std::max(0.0f, closing) / dt;
   force = std::max(0.0f, force);
   s.suspensionForce = force;
 

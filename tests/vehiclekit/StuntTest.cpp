@@ -1,0 +1,150 @@
+// The stock car on the test track, headless: what makes it fun must hold.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "vehiclekit/CarController.h"
+#include "vehiclekit/CarFactory.h"
+
+namespace vkit {
+namespace {
+
+struct Drive : ::testing::Test {
+  eng::Engine engine;
+  void SetUp() override { eng::Log::SetEcho(false); }
+  eng::GameObject& Car(eng::Vec3 at) {
+    eng::GameObject& car = BuildCar(engine, at);
+    car.GetComponent<CarController>()->useInputAxes = false;
+    return car;
+  }
+  void Simulate(float seconds) { engine.RunFrames(int(seconds / 0.02f + 0.5f)); }
+  static int Grounded(eng::GameObject& car) {
+    int n = 0;
+    for (auto* w : car.GetComponent<CarController>()->wheels()) n += w->isGrounded();
+    return n;
+  }
+};
+
+TEST_F(Drive, RestsWithoutJitter) {
+  BuildPiece(engine, {0, 0, 0}, {20, 1, 40});
+  eng::GameObject& car = Car({0, 0.6f, 0});
+  Simulate(3);
+  eng::Vec3 p0 = car.transform().position();
+  eng::Quat q0 = car.transform().rotation();
+  float maxSpeed = 0;
+  for (int i = 0; i < 100; ++i) {
+    engine.RunFrames(1);
+    maxSpeed = std::max(maxSpeed, glm::length(car.GetComponent<eng::Rigidbody>()->velocity()));
+  }
+  EXPECT_LT(glm::length(car.transform().position() - p0), 1e-3f);
+  EXPECT_GT(std::abs(glm::dot(car.transform().rotation(), q0)), 0.99999f);
+  EXPECT_LT(maxSpeed, 5e-3f);
+  EXPECT_EQ(Grounded(car), 4);
+}
+
+TEST_F(Drive, ClimbsTwentyDegreeRampFromStandingStart) {
+  BuildPiece(engine, {0, 0, 0}, {8, 1, 30});
+  // 20 degrees up from z 12 over 25 m, a plateau on top.
+  const float rad = 20.0f * eng::kDegToRad;
+  BuildPiece(engine, {0, std::sin(rad) * 12.5f, 12 + std::cos(rad) * 12.5f}, {8, 1, 25}, -20);
+  const eng::Vec3 top{0, std::sin(rad) * 25, 12 + std::cos(rad) * 25};
+  BuildPiece(engine, top + eng::Vec3(0, 0, 100), {8, 1, 200});
+  eng::GameObject& car = Car({0, 0.3f, 0});
+  Simulate(1);
+  car.GetComponent<CarController>()->SetScriptedInput(1);
+  Simulate(8);
+  EXPECT_GT(car.transform().position().z, top.z + 5);
+  EXPECT_GT(car.transform().position().y, top.y - 0.5f);
+  EXPECT_EQ(Grounded(car), 4);
+}
+
+// Drives the test track's jump at full throttle; returns the car after `seconds`.
+struct JumpRun {
+  float topSpeed = 0, airTime = 0, minUpAfterLanding = 1;
+  int bounces = 0;
+  eng::Vec3 finalPosition{0};
+  eng::Quat finalRotation{1, 0, 0, 0};
+};
+
+JumpRun RunJump() {
+  eng::Engine engine;
+  TestTrack track = BuildTestTrack(engine);
+  eng::GameObject& car = BuildCar(engine, {0, 0.3f, -10});
+  auto* ctl = car.GetComponent<CarController>();
+  ctl->useInputAxes = false;
+  ctl->SetScriptedInput(1);
+  JumpRun r;
+  bool flew = false, landed = false, airborneAgain = false;
+  for (int i = 0; i < 600; ++i) {
+    engine.RunFrames(1);
+    int g = 0;
+    for (auto* w : ctl->wheels()) g += w->isGrounded();
+    float z = car.transform().position().z;
+    if (z < track.kickerEndZ) r.topSpeed = std::max(r.topSpeed, ctl->forwardSpeed());
+    if (g == 0 && z > track.kickerEndZ - 1) {
+      if (!flew) flew = true;
+      if (!landed) r.airTime += 0.02f;
+      if (landed && !airborneAgain) {
+        airborneAgain = true;
+        ++r.bounces;
+      }
+    }
+    if (flew && g > 0) {
+      landed = true;
+      if (g >= 2) airborneAgain = false;
+    }
+    if (landed) r.minUpAfterLanding = std::min(r.minUpAfterLanding, car.transform().up().y);
+  }
+  r.finalPosition = car.transform().position();
+  r.finalRotation = car.transform().rotation();
+  return r;
+}
+
+TEST(Stunt, FliesTheGapAndLandsOnItsWheels) {
+  eng::Log::SetEcho(false);
+  JumpRun r = RunJump();
+  EXPECT_GT(r.topSpeed, 18.0f);
+  EXPECT_GT(r.airTime, 0.5f);          // it flew the 15 m gap
+  EXPECT_GT(r.finalPosition.z, 140.0f);  // and drove on down the run-out
+  EXPECT_LT(r.finalPosition.y, -6.0f);   // on the landing side, not in the gap
+  EXPECT_GT(r.minUpAfterLanding, 0.7f);  // never tipped over
+  EXPECT_EQ(r.bounces, 0);               // no second flight after touching down
+}
+
+TEST(Stunt, SameRunTwiceGivesTheSamePoseToTheLastBit) {
+  eng::Log::SetEcho(false);
+  JumpRun a = RunJump();
+  JumpRun b = RunJump();
+  EXPECT_EQ(std::memcmp(&a.finalPosition, &b.finalPosition, sizeof(eng::Vec3)), 0);
+  EXPECT_EQ(std::memcmp(&a.finalRotation, &b.finalRotation, sizeof(eng::Quat)), 0);
+}
+
+TEST_F(Drive, DoesNotTunnelThroughThinPieceAt40MetresPerSecond) {
+  struct Row {
+    const char* what;
+    eng::Vec3 start, velocity;
+  };
+  const Row rows[] = {
+      {"falling onto a slab", {0, 12, 0}, {0, -40, 0}},
+      {"driving into a wall", {0, 1.2f, -10}, {0, 0, 40}},
+  };
+  for (const Row& row : rows) {
+    eng::Engine e;
+    BuildPiece(e, {0, 0, 0}, {10, 0.5f, 10});                        // slab, y -0.5 .. 0
+    BuildPiece(e, {0, 4, 6}, {10, 4, 0.5f});                         // wall, z 5.75 .. 6.25
+    eng::GameObject& car = BuildCar(e, row.start);
+    car.GetComponent<CarController>()->useInputAxes = false;
+    car.GetComponent<eng::Rigidbody>()->SetVelocity(row.velocity);
+    e.RunFrames(50);
+    eng::Vec3 p = car.transform().position();
+    EXPECT_GT(p.y, -0.6f) << row.what;
+    EXPECT_LT(p.z, 6.0f) << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace vkit

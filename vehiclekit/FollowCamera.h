@@ -1,0 +1,65 @@
+#pragma once
+// vkit::FollowCamera: moves its object to look at a target from a distance, a height and a
+// viewing angle about the target's up axis, easing toward three extra offsets that the
+// game sets (the trigger zones re-frame the shot with them). Side-on by default: from the
+// right of the track plane, so a car driving along +Z crosses the screen left to right.
+//
+// Gameplay mode: with a follow condition handed in, the camera follows only while the
+// condition is true and holds still otherwise. Runs in LateUpdate, after the car moved.
+
+#include <functional>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+class GameObject;
+}
+
+namespace vkit {
+
+class FollowCamera : public eng::Behaviour {
+ public:
+  // Base framing.
+  float distance = 16.0f;
+  float height = 3.0f;
+  float angle = -90.0f;  // degrees about the target's up; 0 is straight behind
+  float lookHeight = 1.0f;
+  // Extra framing the camera eases toward (distance, height; the angle is subtracted).
+  float extraDistance = 0.0f;
+  float extraHeight = 0.0f;
+  float extraAngle = 0.0f;
+  float easeRate = 2.0f;     // per second, toward the framing
+  float followRate = 10.0f;  // per second, toward the target's place
+  // Automatic orbit: AdvanceOrbit(speed) adds orbitSpeed * speed / 1000 degrees.
+  float orbitSpeed = 50.0f;
+  float orbitAngle = 0.0f;
+
+  void SetTarget(eng::GameObject* target);
+  eng::GameObject* target() const { return target_.get(); }
+  void AdvanceOrbit(float speed) { orbitAngle += orbitSpeed * speed / 1000.0f; }
+  // Gameplay mode: follow only while `condition` holds. An empty function turns it off.
+  void SetFollowCondition(std::function<bool()> condition) { follow_ = std::move(condition); }
+  bool gameplayMode() const { return static_cast<bool>(follow_); }
+
+  // The framing the camera has eased to so far.
+  float currentDistance() const { return curDistance_; }
+  float currentHeight() const { return curHeight_; }
+  float currentAngle() const { return curAngle_; }
+
+  void LateUpdate() override;
+  // Puts the camera on its framing at once (after a respawn, for example).
+  void Snap();
+
+ private:
+  eng::Vec3 Heading() const;
+  eng::Vec3 Wanted() const;
+  eng::Ref<eng::GameObject> target_;
+  std::function<bool()> follow_;
+  float curDistance_ = 16.0f, curHeight_ = 3.0f, curAngle_ = -90.0f;
+  bool placed_ = false;
+  eng::Vec3 heading_{0, 0, 1};
+};
+
+}  // namespace vkit

@@ -1,0 +1,37 @@
+#pragma once
+// vkit::Pedal: an on-screen gas or brake pedal. It is a widget behaviour driven by pointer
+// events (press and release); its value eases toward 1 while pressed and back to 0 when
+// released, so a tap gives a short push rather than a jolt.
+
+#include "engine/core/Component.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace vkit {
+
+enum class PedalKind { Gas, Brake };
+
+class Pedal : public eng::Behaviour, public eng::PointerHandler {
+ public:
+  PedalKind kind = PedalKind::Gas;
+  float riseRate = 8.0f;  // per second toward 1 while pressed
+  float fallRate = 8.0f;  // per second toward 0 when released
+
+  bool pressed() const { return pressed_; }
+  float value() const { return value_; }
+
+  void Press() { pressed_ = true; }
+  void Release() { pressed_ = false; }
+  // Moves the value by `dt` seconds (Update does this with the frame's real time).
+  void Advance(float dt);
+
+  void OnPointerDown(const eng::PointerEventData&) override { Press(); }
+  void OnPointerUp(const eng::PointerEventData&) override { Release(); }
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  bool pressed_ = false;
+  float value_ = 0.0f;
+};
+
+}  // namespace vkit
