@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "engine/core/ComponentTypes.h"
@@ -21,9 +22,25 @@ std::string_view KindName(Tween::Kind kind) {
   return "move";
 }
 
-// Euler angles from QuatToEuler lie in [0, 360); a start read in (-180, 180] makes a
-// target of 0 from a slightly negative angle a short move instead of nearly a full turn.
-float Signed(float degrees) { return degrees > 180 ? degrees - 360 : degrees; }
+// An angle in (-180, 180]: a start read this way makes a target of 0 from a slightly
+// negative angle a short move instead of nearly a full turn.
+float Signed(float degrees) {
+  degrees = std::fmod(degrees, 360.0f);
+  if (degrees > 180) degrees -= 360;
+  if (degrees <= -180) degrees += 360;
+  return degrees;
+}
+
+// Every rotation has two Euler triples in the engine's order: (x, y, z) and
+// (180 - x, y + 180, z + 180). QuatToEuler keeps x within 90 degrees of level, so a
+// pitch of 100 reads as (80, 180, 180); the tween starts from the triple with the smaller
+// angles, so that turning only x moves about x alone.
+Vec3 StartAngles(const Vec3& e) {
+  const Vec3 a(Signed(e.x), Signed(e.y), Signed(e.z));
+  const Vec3 b(Signed(180 - e.x), Signed(e.y + 180), Signed(e.z + 180));
+  const auto size = [](const Vec3& v) { return std::abs(v.x) + std::abs(v.y) + std::abs(v.z); };
+  return size(b) < size(a) - 1e-3f ? b : a;
+}
 
 }  // namespace
 
@@ -213,8 +230,7 @@ Vec3 Tween::Read() const {
   switch (kind_) {
     case Kind::Move: return isLocal_ ? tr.localPosition() : tr.position();
     case Kind::Rotate: {
-      const Vec3 e = isLocal_ ? tr.localEulerAngles() : tr.eulerAngles();
-      return Vec3(Signed(e.x), Signed(e.y), Signed(e.z));
+      return StartAngles(isLocal_ ? tr.localEulerAngles() : tr.eulerAngles());
     }
     case Kind::Scale: return tr.localScale();
   }

@@ -25,12 +25,15 @@
 // Timing: a tween started during a frame first advances on the next frame; it captures
 // its start values when its first pass begins (after the initial delay). It replaces the
 // other tweens of its kind on the object: at once when it has no delay, else when its
-// first pass begins (so a delayed tween can follow one that is still running). Rotations run their Euler angles
-// numerically from the start angles (each read in (-180, 180]) to the target, so a target
-// of 360 about one axis is one full turn. Ends: "none" snaps to the exact end value and
-// removes the tween; "loop" jumps back to the start values, waits `delay`, runs again;
-// "pingPong" waits `delay` at each end and runs back the same curve. Tweens on inactive
-// objects, and disabled tweens, hold still.
+// first pass begins (so a delayed tween can follow one that is still running).
+//
+// Rotations run their Euler angles numerically from the start angles to the target, so a
+// target of 360 about one axis is one full turn. The start angles are read in
+// (-180, 180], from the smaller of the two Euler triples that give the same rotation.
+//
+// Ends: "none" snaps to the exact end value and removes the tween; "loop" jumps back to
+// the start values, waits `delay`, runs again; "pingPong" waits `delay` at each end and
+// runs back the same curve. Tweens on inactive objects, and disabled tweens, hold still.
 
 #include <cstdint>
 #include <string_view>

@@ -132,6 +132,14 @@ TEST_F(TweenTest, RotationRunsTheAnglesSoFullTurnsTurn) {
   RotateTo(dial, {{"z", 0.0f}, {"time", 1.0f}, {"easetype", "linear"}});
   Step(0.5);
   ExpectRotation(dial.transform().localRotation(), AngleAxis(-5, Vec3(0, 0, 1)));
+
+  // A pitch past 90 degrees (which reads back as another Euler triple) turns about x alone.
+  GameObject& flap = Make("Flap");
+  flap.transform().SetLocalEulerAngles(Vec3(100, 0, 0));
+  Tween& t = RotateTo(flap, {{"x", 10.0f}, {"time", 1.0f}, {"easetype", "linear"}});
+  Step(0.5);
+  ExpectVec(t.from(), Vec3(100, 0, 0));
+  ExpectRotation(flap.transform().localRotation(), AngleAxis(55, Vec3(1, 0, 0)));
 }
 
 TEST_F(TweenTest, LocalAndWorldSpace) {
