@@ -91,7 +91,12 @@ class ComponentRefSlotT final : public ComponentRefSlot {
  public:
   explicit ComponentRefSlotT(Ref<T>& ref) : ref_(ref) {}
   Component* get() const override { return ref_.get(); }
-  bool Accepts(const Component& c) const override { return dynamic_cast<const T*>(&c) != nullptr; }
+  bool Accepts(const Component& c) const override {
+    if constexpr (std::is_same_v<T, Component>)
+      return true;
+    else
+      return dynamic_cast<const T*>(&c) != nullptr;
+  }
   void Set(Component* c) override { ref_.Reset(c ? dynamic_cast<T*>(c) : nullptr); }
   std::type_index type() const override { return typeid(T); }
 

@@ -1,0 +1,173 @@
+// Broken scene files: each kind of fault names the file, the object path and the field,
+// and the running scene stays exactly as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "tests/engine/data/TestTypes.h"
+
+namespace datatest {
+namespace {
+
+struct BadCase {
+  const char* what;
+  const char* objects;  // the scene's "objects" list, or a whole file when it starts with '!'
+  std::vector<const char*> expect;  // substrings of the error, after the file name
+  const char* file = nullptr;       // the file at fault when not the scene (a prefab)
+};
+
+// Objects used by most rows: a menu with a panel below it.
+#define MENU(components) \
+  R"([{"id":"menu","name":"Menu","children":[{"id":"panel","name":"Panel","components":[)" components R"(]}]}])"
+
+const BadCase kCases[] = {
+    {"unknown component type", MENU(R"({"type":"Nope"})"),
+     {"object \"Menu/Panel\"", "field \"components[0].type\"", "unknown component type \"Nope\""}},
+    {"unknown field", MENU(R"({"type":"Probe","speeed":1})"),
+     {"object \"Menu/Panel\"", "component Probe", "field \"speeed\"", "unknown field"}},
+    {"wrong JSON type", MENU(R"({"type":"Probe","count":"three"})"),
+     {"component Probe", "field \"count\"", "expected an integer, got a string"}},
+    {"int overflow", MENU(R"({"type":"Probe","count":3000000000})"),
+     {"field \"count\"", "out of range"}},
+    {"float where an int goes", MENU(R"({"type":"Probe","count":1.5})"),
+     {"field \"count\"", "expected an integer"}},
+    {"unknown enum name", MENU(R"({"type":"Probe","mode":"ocean"})"),
+     {"field \"mode\"", "unknown Mode \"ocean\"", "island, desert, mountain"}},
+    {"unknown layer of an object", R"([{"name":"A","layer":"Lava"}])",
+     {"object \"A\"", "field \"layer\"", "unknown layer \"Lava\""}},
+    {"unknown layer in a mask", MENU(R"({"type":"Probe","mask":["Ground","Lava"]})"),
+     {"field \"mask\"", "unknown layer \"Lava\""}},
+    {"unknown object reference", MENU(R"({"type":"Probe","target":{"ref":"menu2"}})"),
+     {"object \"Menu/Panel\"", "component Probe", "field \"target\"", "unknown reference \"menu2\""}},
+    {"unknown path reference", MENU(R"({"type":"Probe","target":{"path":"Menu/Nothing"}})"),
+     {"field \"target\"", "no object at path \"Menu/Nothing\""}},
+    {"binding target unknown",
+     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"menu2"},"component":"Probe","method":"Poke"}]})"),
+     {"object \"Menu/Panel\"", "component Probe", "field \"onClick[0].target\"", "unknown reference \"menu2\""}},
+    {"binding operation unknown",
+     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"panel"},"component":"Probe","method":"Explode"}]})"),
+     {"field \"onClick[0].method\"", "Probe has no bindable operation \"Explode\""}},
+    {"binding argument of the wrong kind",
+     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"panel"},"component":"Probe","method":"SetCount","argument":"x"}]})"),
+     {"field \"onClick[0].argument\"", "SetCount takes an int"}},
+    {"binding target lacks the component",
+     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"menu"},"component":"Counter","method":"Add"}]})"),
+     {"field \"onClick[0].target\"", "object \"Menu\" has no Counter"}},
+    {"SetActive without its bool",
+     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"menu"},"component":"GameObject","method":"SetActive"}]})"),
+     {"field \"onClick[0].argument\"", "SetActive needs true or false"}},
+    {"component reference to an object without one", MENU(R"({"type":"Probe","counter":{"ref":"menu"}})"),
+     {"field \"counter\"", "object \"Menu\" has no component of the field's type"}},
+    {"nested record field of the wrong type",
+     MENU(R"({"type":"Probe","stages":[{"time":1},{"time":"late"}]})"),
+     {"field \"stages[1].time\"", "expected a number, got a string"}},
+    {"reference inside a nested list", MENU(R"({"type":"Probe","stages":[{"props":[null,{"ref":"x"}]}]})"),
+     {"field \"stages[0].props[1]\"", "unknown reference \"x\""}},
+    {"vector of the wrong size", MENU(R"({"type":"Probe","offset":[1,2]})"),
+     {"field \"offset\"", "expected a list of 3 numbers"}},
+    {"bad colour", MENU(R"({"type":"Probe","tint":"#ff00zz"})"), {"field \"tint\"", "bad hex digit"}},
+    {"unknown asset", MENU(R"({"type":"Probe","sprite":"Moon"})"),
+     {"field \"sprite\"", "unknown sprite \"Moon\""}},
+    {"unknown prefab asset", MENU(R"({"type":"Probe","prefab":"Castle"})"),
+     {"field \"prefab\"", "unknown prefab \"Castle\""}},
+    {"enabled on a plain component", MENU(R"({"type":"Counter","enabled":false})"),
+     {"component Counter", "field \"enabled\"", "not a behaviour"}},
+    {"unknown key on an object", R"([{"name":"A","children":[{"name":"B","colour":"red"}]}])",
+     {"object \"A/B\"", "field \"colour\"", "unknown field"}},
+    {"transform key misspelt", R"([{"name":"A","transform":{"positon":[0,0,0]}}])",
+     {"object \"A\"", "field \"transform.positon\"", "unknown field"}},
+    {"duplicate id", R"([{"id":"x","name":"A"},{"id":"x","name":"B"}])",
+     {"object \"B\"", "field \"id\"", "already used by object \"A\""}},
+    {"unknown prefab instance", R"([{"name":"A","children":[{"prefab":"Castle"}]}])",
+     {"object \"A\"", "field \"prefab\"", "unknown prefab \"Castle\""}},
+    {"override of a missing path", R"([{"prefab":"LevelButton","name":"L","overrides":{"Lable":{}}}])",
+     {"object \"L\"", "field \"overrides\"", "no object \"Lable\" in prefab \"LevelButton\""}},
+    {"override of a missing component",
+     R"([{"prefab":"LevelButton","name":"L","overrides":{"Lock":{"Counter":{"value":1}}}}])",
+     {"object \"L/Lock\"", "field \"Counter\"", "has no Counter"}},
+    {"override field unknown", R"([{"prefab":"LevelButton","name":"L","overrides":{"Label":{"Counter":{"valu":1}}}}])",
+     {"object \"L/Label\"", "component Counter", "field \"valu\"", "unknown field"}},
+    {"prefab that contains itself", R"([{"prefab":"Loop"}])", {"object \"Loop\"", "field \"prefab\"", "prefab \"Loop\" contains itself"},
+     "/prefabs/Loop.prefab.json"},
+    {"syntax error", "!{\"objects\": [ {\"name\": \"A\", } ]}", {"not valid JSON", "line 1"}},
+    {"not a scene object", "![]", {"a scene file holds an object"}},
+    {"unknown top-level key", "!{\"objects\":[],\"object\":[]}", {"field \"object\"", "unknown field"}},
+};
+
+class BadFileTest : public ::testing::TestWithParam<BadCase> {
+ protected:
+  void SetUp() override {
+    SetUpData();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("sky_data_bad_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::copy_file(FixtureRoot() + "/scenes/Small.scene.json", dir_ / "Small.scene.json",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const BadCase& c) {
+    std::string text = c.objects[0] == '!' ? std::string(c.objects + 1)
+                                           : std::string("{\"objects\": ") + c.objects + "}";
+    std::ofstream(dir_ / "Bad.scene.json") << text;
+    return (dir_ / "Bad.scene.json").string();
+  }
+  std::filesystem::path dir_;
+};
+
+// The running scene, as a list of paths with their active flags and probe counters.
+std::vector<std::string> Snapshot(const Engine& e) {
+  std::vector<std::string> out;
+  e.ForEachObject([&](GameObject& g) {
+    std::string s = g.path() + (g.activeSelf() ? " on" : " off");
+    if (auto* p = g.GetComponent<Probe>()) s += " awakes=" + std::to_string(p->awakes);
+    out.push_back(s);
+  }, true);
+  out.push_back("scene=" + e.activeSceneName());
+  return out;
+}
+
+TEST_P(BadFileTest, NamesFileObjectAndFieldAndLeavesTheSceneAlone) {
+  const BadCase& c = GetParam();
+  const std::string file = Write(c);
+  for (bool async : {false, true}) {
+    EngineOptions o;
+    o.scenes = std::make_unique<FileSceneSource>(dir_.string());
+    Engine engine(std::move(o));
+    ASSERT_TRUE(engine.LoadSceneNow("Small"));
+    engine.Frame();
+    const auto before = Snapshot(engine);
+    Log::Clear();
+    if (async) {
+      auto op = engine.LoadSceneAsync("Bad");
+      engine.RunFrames(3);
+      EXPECT_TRUE(op->isDone && op->failed) << c.what;
+    } else {
+      EXPECT_FALSE(engine.LoadSceneNow("Bad")) << c.what;
+    }
+    ASSERT_EQ(Log::Count(LogLevel::Error), 1) << c.what;
+    std::string msg;
+    for (auto& l : Log::Lines())
+      if (l.level == LogLevel::Error) msg = l.text;
+    auto at = msg.find((c.file ? std::string(c.file) : file) + ":");
+    EXPECT_NE(at, std::string::npos) << c.what << ": " << msg;
+    for (const char* e : c.expect)
+      EXPECT_NE(msg.find(e, at == std::string::npos ? 0 : at), std::string::npos)
+          << c.what << ": expected \"" << e << "\" in: " << msg;
+    EXPECT_EQ(Snapshot(engine), before) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFileTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BadCase>& i) {
+                           std::string n = i.param.what;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+}  // namespace
+}  // namespace datatest

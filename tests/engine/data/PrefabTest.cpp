@@ -1,0 +1,122 @@
+// Prefab instances with overrides, prefab templates, and reference remapping on Instantiate.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "tests/engine/data/TestTypes.h"
+
+namespace datatest {
+namespace {
+
+class PrefabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpData();
+    EngineOptions o;
+    o.scenes = std::make_unique<FileSceneSource>();
+    engine = std::make_unique<Engine>(std::move(o));
+  }
+  GameObject& At(const char* path) {
+    GameObject* g = engine->FindByPath(path);
+    EXPECT_TRUE(g) << path;
+    static GameObject none("none");
+    return g ? *g : none;
+  }
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(PrefabTest, InstancesTakeOverridesAndKeepTheirOwnInternalReferences) {
+  ASSERT_TRUE(engine->LoadSceneNow("Levels")) << Log::Lines().back().text;
+  for (const char* name : {"Canvas/Level1", "Canvas/Level2", "Canvas/Level3"}) {
+    GameObject& level = At(name);
+    auto* p = level.GetComponent<Probe>();
+    ASSERT_TRUE(p) << name;
+    GameObject* label = level.transform().Find("Label") ? &level.transform().Find("Label")->gameObject() : nullptr;
+    ASSERT_TRUE(label) << name;
+    // Each instance's references point into that instance, not another one.
+    EXPECT_EQ(p->target.get(), label) << name;
+    EXPECT_EQ(p->counter.get(), label->GetComponent<Counter>()) << name;
+    EXPECT_EQ(At((std::string(name) + "/Lock").c_str()).GetComponent<Probe>()->target.get(), &level);
+    EXPECT_EQ(p->awakes, 1);
+  }
+  // Untouched instance keeps the prefab's values.
+  EXPECT_EQ(At("Canvas/Level1").GetComponent<Probe>()->text, "level");
+  EXPECT_EQ(At("Canvas/Level1/Label").GetComponent<Counter>()->value, 1);
+  EXPECT_TRUE(At("Canvas/Level1/Lock").activeSelf());
+  // Overrides of the root, a child's component and a child's active flag.
+  EXPECT_EQ(At("Canvas/Level2").GetComponent<Probe>()->text, "two");
+  EXPECT_EQ(At("Canvas/Level2").GetComponent<Probe>()->count, 2);
+  EXPECT_EQ(At("Canvas/Level2").transform().localPosition(), Vec3(10, 0, 0));
+  EXPECT_EQ(At("Canvas/Level2/Label").GetComponent<Counter>()->value, 5);
+  EXPECT_FALSE(At("Canvas/Level2/Lock").activeSelf());
+  // Added components and children; an overridden binding list replaces the prefab's.
+  EXPECT_EQ(At("Canvas/Level3").GetComponent<Counter>()->value, 9);
+  EXPECT_EQ(At("Canvas/Level3").transform().childCount(), 3);
+  EXPECT_EQ(At("Canvas/Level3").transform().GetChild(2)->gameObject().name(), "Extra");
+  auto& onClick = At("Canvas/Level3").GetComponent<Probe>()->onClick;
+  ASSERT_EQ(onClick.size(), 1u);
+  EXPECT_EQ(onClick[0].target.get(), &At("Menu"));
+  InvokeAll(onClick);
+  EXPECT_EQ(At("Menu").GetComponent<Probe>()->pokes, 1);
+  // The prefab's own binding, per instance.
+  InvokeAll(At("Canvas/Level2").GetComponent<Probe>()->onClick);
+  EXPECT_EQ(At("Canvas/Level2/Label").GetComponent<Counter>()->value, 6);
+  EXPECT_EQ(At("Canvas/Level1/Label").GetComponent<Counter>()->value, 1);
+  // Nested prefabs: the inner instance's override, then the outer one's.
+  EXPECT_EQ(At("Canvas/Row/First/Label").GetComponent<Counter>()->value, 10);
+  EXPECT_EQ(At("Canvas/Row/Second/Label").GetComponent<Counter>()->value, 20);
+  // The scene reaches into instances by id and path.
+  auto* menu = At("Menu").GetComponent<Probe>();
+  EXPECT_EQ(menu->target.get(), &At("Canvas/Level2/Label"));
+  EXPECT_EQ(menu->counter.get(), At("Canvas/Level1/Label").GetComponent<Counter>());
+}
+
+TEST_F(PrefabTest, TemplateIsCachedDetachedAndInstantiatesWithRemappedReferences) {
+  std::string error;
+  const GameObject* tpl = Prefabs::Get("LevelButton", &error);
+  ASSERT_TRUE(tpl) << error;
+  EXPECT_EQ(tpl, Prefabs::Get("LevelButton"));
+  EXPECT_EQ(tpl->engine(), nullptr);
+  EXPECT_EQ(tpl->GetComponent<Probe>()->awakes, 0);
+
+  GameObject& outside = engine->CreateGameObject("Outside");
+  GameObject* a = engine->Instantiate(*tpl);
+  GameObject* b = engine->Instantiate(*tpl);
+  ASSERT_TRUE(a && b);
+  for (GameObject* copy : {a, b}) {
+    auto* p = copy->GetComponent<Probe>();
+    GameObject* label = &copy->transform().GetChild(0)->gameObject();
+    EXPECT_EQ(p->target.get(), label);
+    EXPECT_EQ(p->counter.get(), label->GetComponent<Counter>());
+    ASSERT_EQ(p->onClick.size(), 1u);
+    EXPECT_EQ(p->onClick[0].target.get(), label);
+    EXPECT_EQ(copy->transform().GetChild(1)->gameObject().GetComponent<Probe>()->target.get(), copy);
+    EXPECT_EQ(p->awakes, 1);
+  }
+  // A live object's references to things outside the copied subtree stay as they were.
+  GameObject& src = engine->CreateGameObject("Source");
+  auto& sp = src.AddComponent<Probe>();
+  auto& sc = src.AddComponent<Counter>();
+  sp.target = &outside;
+  sp.counter = &sc;
+  sp.onClick.push_back({&outside, "GameObject", "SetActive", false});
+  sp.onClick.push_back({&src, "Probe", "Poke", {}});
+  GameObject* copy = engine->Instantiate(src);
+  auto* cp = copy->GetComponent<Probe>();
+  EXPECT_EQ(cp->target.get(), &outside);
+  EXPECT_EQ(cp->counter.get(), copy->GetComponent<Counter>());
+  EXPECT_EQ(cp->onClick[0].target.get(), &outside);
+  EXPECT_EQ(cp->onClick[1].target.get(), copy);
+}
+
+TEST_F(PrefabTest, BrokenPrefabReportsItsFile) {
+  std::string error;
+  EXPECT_EQ(Prefabs::Get("Loop", &error), nullptr);
+  EXPECT_NE(error.find("Loop.prefab.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("contains itself"), std::string::npos) << error;
+  EXPECT_EQ(Prefabs::Get("../scenes/Small", &error), nullptr);
+  EXPECT_NE(error.find("bad prefab name"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace datatest
