@@ -1,0 +1,100 @@
+#include <cmath>
+
+#include "UiFixture.h"
+
+namespace {
+
+using eng::Rect;
+using eng::Vec2;
+using uitest::UiFixture;
+
+using Layout = UiFixture;
+
+TEST_F(Layout, AnchorsPivotPositionAndSizeGiveTheCanvasRect) {
+  struct Case {
+    const char* what;
+    Vec2 anchorMin, anchorMax, pivot, position, sizeDelta;
+    Rect expected;  // bottom-left x, y, width, height in canvas units
+  } cases[] = {
+      {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}},
+      {"centred on the canvas", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50},
+       {590, 335, 100, 50}},
+      {"top-right, pivot at its own top right", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {40, 30},
+       {1235, 685, 40, 30}},
+      {"stretched with a 10 unit inset", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -20},
+       {10, 10, 1260, 700}},
+      {"bottom strip, stretched across", {0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {0, 80},
+       {0, 0, 1280, 80}},
+  };
+  for (const Case& c : cases) {
+    auto& go = engine.CreateGameObject(c.what, &canvas->transform());
+    auto& rt = go.AddComponent<eng::RectTransform>();
+    rt.anchorMin = c.anchorMin;
+    rt.anchorMax = c.anchorMax;
+    rt.pivot = c.pivot;
+    rt.anchoredPosition = c.position;
+    rt.sizeDelta = c.sizeDelta;
+    const Rect r = rt.canvasBounds();
+    EXPECT_NEAR(r.x, c.expected.x, 1e-3f) << c.what;
+    EXPECT_NEAR(r.y, c.expected.y, 1e-3f) << c.what;
+    EXPECT_NEAR(r.width, c.expected.width, 1e-3f) << c.what;
+    EXPECT_NEAR(r.height, c.expected.height, 1e-3f) << c.what;
+  }
+}
+
+TEST_F(Layout, ChildrenAreLaidOutInTheirParentsRect) {
+  auto& panel = Widget("panel", *canvas, 100, 100, 400, 200);
+  auto& half = engine.CreateGameObject("half", &panel.transform());
+  auto& rt = half.AddComponent<eng::RectTransform>();
+  rt.anchorMin = {0.5f, 0};
+  rt.anchorMax = {1, 1};
+  rt.sizeDelta = {0, 0};
+  EXPECT_EQ(rt.canvasBounds(), (Rect{300, 100, 200, 200}));
+  // Without a RectTransform an object fills its parent.
+  auto& plain = engine.CreateGameObject("plain", &half.transform());
+  EXPECT_EQ(eng::ComputeUiLayout(plain).CanvasBounds(), (Rect{300, 100, 200, 200}));
+  // Moving the panel moves its children.
+  panel.GetComponent<eng::RectTransform>()->anchoredPosition = {0, 0};
+  EXPECT_EQ(rt.canvasBounds(), (Rect{200, 0, 200, 200}));
+}
+
+TEST_F(Layout, TransformOffsetsScalesAndTurnsAboutThePivot) {
+  auto& w = Widget("w", *canvas, 0, 0, 100, 100);
+  auto* rt = w.GetComponent<eng::RectTransform>();
+  rt->Set({0, 0}, {.5f, .5f}, {100, 100}, {100, 100});  // centre at (100, 100)
+  w.transform().SetLocalPosition({10, -20, 0});
+  EXPECT_EQ(rt->canvasBounds(), (Rect{60, 30, 100, 100})) << "local position is an offset";
+
+  w.transform().SetLocalPosition({0, 0, 0});
+  w.transform().SetLocalScale({2, 0.5f, 1});
+  EXPECT_EQ(rt->canvasBounds(), (Rect{0, 75, 200, 50})) << "scaled about the pivot";
+
+  w.transform().SetLocalScale({1, 1, 1});
+  w.transform().SetLocalEulerAngles({0, 0, 45});
+  const Rect r = rt->canvasBounds();
+  EXPECT_NEAR(r.width, 100 * std::sqrt(2.0f), 1e-3f) << "turned about z";
+  EXPECT_NEAR(r.center().x, 100, 1e-3f);
+}
+
+TEST_F(Layout, OverlayScalesFromTheReferenceResolution) {
+  auto* c = canvas->GetComponent<eng::Canvas>();
+  EXPECT_FLOAT_EQ(c->scaleFactor(), 1.0f);
+  ui().SetScreenSize({1920, 1080});
+  EXPECT_FLOAT_EQ(c->scaleFactor(), 1.5f);
+  EXPECT_EQ(c->size(), Vec2(1280, 720));
+  // A wider screen blends width and height scales in log space (match 0.5).
+  ui().SetScreenSize({2560, 1080});
+  EXPECT_NEAR(c->scaleFactor(), std::sqrt(2.0f * 1.5f), 1e-5f);
+  EXPECT_NEAR(c->size().y * c->scaleFactor(), 1080, 1e-3f);
+  c->matchWidthOrHeight = 1;
+  EXPECT_FLOAT_EQ(c->size().y, 720) << "matching height keeps the reference height";
+
+  // The pointer is in screen pixels: a widget is hit where it is drawn.
+  ui().SetScreenSize({1920, 1080});
+  MakeButton("b", *canvas, 100, 100, 50, 50);
+  Tap(140, 140);  // canvas (93, 93): outside
+  Tap(200, 200);  // canvas (133, 133): inside
+  EXPECT_EQ(clicks["b"], 1);
+}
+
+}  // namespace
