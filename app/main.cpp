@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
   }
   LocateContent(argv[0]);
 
-  if (!o.headless && !app::WindowAvailable(error)) {
+  if (!o.headless && !app::WindowAvailable(error) && o.screenshot.empty()) {
+    // A screenshot run without a display still draws, offscreen; anything else plays
+    // the headless demo.
     std::printf("skystunt: %s; running headless\n", error.c_str());
     o.headless = true;
   }

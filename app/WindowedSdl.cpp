@@ -1,0 +1,42 @@
+// The windowed game on SDL: the window, renderer, mixer audio and real input around the
+// same engine the headless runner drives.
+
+#include "app/Windowed.h"
+
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlLoop.h"
+#include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/ui/UiDrawer.h"
+
+namespace app {
+
+bool WindowAvailable(std::string& why) {
+  if (eng::DisplayAvailable()) return true;
+  why = "no display found";
+  return false;
+}
+
+int RunWindowed(GameApp& game, const Options& o) {
+  eng::InstallUiDrawer(game.engine());
+  eng::SdlLoopOptions lo;
+  lo.window.width = o.width;
+  lo.window.height = o.height;
+  lo.window.fullscreen = o.fullscreen;
+  // Without a display a screenshot run still draws, through the offscreen driver.
+  lo.window.allowOffscreen = true;
+  lo.screenshotPath = o.screenshot;
+  lo.soundFile = eng::ContentPath("sounds/sounds.json");
+  lo.runSeconds = o.frames ? double(*o.frames) / 60.0 : 0.0;
+  lo.onStart = [&game] { return game.Start(); };
+  lo.onFocus = [](bool focused) {
+    eng::Log::Info(focused ? "Window focus regained" : "Window focus lost");
+  };
+  lo.reportTimings = std::getenv("SKYSTUNT_TIMINGS") != nullptr;
+  return eng::RunSdlLoop(game.engine(), lo);
+}
+
+}  // namespace app
