@@ -15,7 +15,7 @@ void Graphic::ReflectGraphic(data::Visitor& v) {
 void Image::Reflect(data::Visitor& v) {
   ReflectGraphic(v);
   v.Field("sprite", sprite);
-  v.Field("type", type);
+  v.Field("imageType", type);  // "type" names the component in scene files
   v.Field("fillMethod", fillMethod);
   v.Field("fillAmount", fillAmount_);
   v.Field("fillOrigin", fillOrigin);

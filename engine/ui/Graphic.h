@@ -28,7 +28,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 class Image : public Graphic {
  public:
   std::string sprite;  // sprite name; empty draws a plain rectangle in `color`
-  ImageType type = ImageType::Simple;
+  ImageType type = ImageType::Simple;  // "imageType" in scene files
   FillMethod fillMethod = FillMethod::Horizontal;
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right,
   // 2 top, 3 left (where the sweep starts).

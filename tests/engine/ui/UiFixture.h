@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
