@@ -36,9 +36,12 @@ TEST_F(PrefabTest, InstancesTakeOverridesAndKeepTheirOwnInternalReferences) {
     // Each instance's references point into that instance, not another one.
     EXPECT_EQ(p->target.get(), label) << name;
     EXPECT_EQ(p->counter.get(), label->GetComponent<Counter>()) << name;
-    EXPECT_EQ(At((std::string(name) + "/Lock").c_str()).GetComponent<Probe>()->target.get(), &level);
     EXPECT_EQ(p->awakes, 1);
   }
+  EXPECT_EQ(At("Canvas/Level1/Lock").GetComponent<Probe>()->target.get(), &At("Canvas/Level1"));
+  EXPECT_EQ(At("Canvas/Level2/Lock").GetComponent<Probe>()->target.get(), &At("Canvas/Level2"));
+  // An override's null replaces the prefab's reference.
+  EXPECT_FALSE(At("Canvas/Level3/Lock").GetComponent<Probe>()->target);
   // Untouched instance keeps the prefab's values.
   EXPECT_EQ(At("Canvas/Level1").GetComponent<Probe>()->text, "level");
   EXPECT_EQ(At("Canvas/Level1/Label").GetComponent<Counter>()->value, 1);
@@ -101,12 +104,16 @@ TEST_F(PrefabTest, TemplateIsCachedDetachedAndInstantiatesWithRemappedReferences
   sp.counter = &sc;
   sp.onClick.push_back({&outside, "GameObject", "SetActive", false});
   sp.onClick.push_back({&src, "Probe", "Poke", {}});
+  sp.stages.resize(2);
+  sp.stages[1].props = {&outside, &src};
   GameObject* copy = engine->Instantiate(src);
   auto* cp = copy->GetComponent<Probe>();
   EXPECT_EQ(cp->target.get(), &outside);
   EXPECT_EQ(cp->counter.get(), copy->GetComponent<Counter>());
   EXPECT_EQ(cp->onClick[0].target.get(), &outside);
   EXPECT_EQ(cp->onClick[1].target.get(), copy);
+  EXPECT_EQ(cp->stages[1].props[0].get(), &outside);  // inside nested records and lists too
+  EXPECT_EQ(cp->stages[1].props[1].get(), copy);
 }
 
 TEST_F(PrefabTest, BrokenPrefabReportsItsFile) {
