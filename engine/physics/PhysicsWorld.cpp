@@ -138,6 +138,9 @@ struct PhysicsWorld::Impl {
   std::vector<PairEvent> events;
   std::vector<ContactPointData> contacts;
   std::vector<BodyId> moved;
+  std::vector<Object*> moving;  // kinematic and dynamic objects in the world, by id
+  bool movingDirty = true;
+  std::vector<std::pair<BodyId, btVector3>> frozen;
   float dampingDt = -1.0f;
   int count = 0;
 
@@ -355,6 +358,7 @@ struct PhysicsWorld::Impl {
 
   void Add(Object& o) {
     if (o.inWorld) return;
+    movingDirty = true;
     int group = 1 << std::clamp(o.layer, 0, 31);
     if (btRigidBody* b = o.body()) {
       world.addRigidBody(b, group, -1);
@@ -378,6 +382,7 @@ struct PhysicsWorld::Impl {
 
   void Remove(Object& o) {
     if (!o.inWorld) return;
+    movingDirty = true;
     WakeTouching(o.co.get());
     if (btRigidBody* b = o.body())
       world.removeRigidBody(b);
@@ -403,7 +408,7 @@ struct PhysicsWorld::Impl {
       info.m_restitution = o.defs.empty() ? 0.0f : o.defs[0].restitution;
       auto body = std::make_unique<btRigidBody>(info);
       body->setFlags(0);  // no gyroscopic term: spin stays as set
-      body->setSleepingThresholds(0.05f, 0.05f);
+      body->setSleepingThresholds(0.1f, 0.1f);
       o.co = std::move(body);
     } else {
       o.co = std::make_unique<btCollisionObject>();
@@ -841,11 +846,17 @@ void PhysicsWorld::Step(float dt) {
     if (o.inWorld) m.WakeTouching(o.co.get());
   }
   m.movedStatics.clear();
-  for (auto& op : m.objects) {
+  if (m.movingDirty) {
+    // Bodies that move, in id order: the statics need no visit in the step.
+    m.moving.clear();
+    for (auto& o : m.objects)
+      if (o->alive && o->inWorld && o->body() != nullptr) m.moving.push_back(o.get());
+    m.movingDirty = false;
+  }
+  m.frozen.clear();
+  for (Impl::Object* op : m.moving) {
     Impl::Object& o = *op;
-    if (!o.alive || !o.inWorld) continue;
     btRigidBody* b = o.body();
-    if (b == nullptr) continue;
     if (o.motion == Motion::Kinematic) {
       if (o.hasTarget) {
         b->setWorldTransform(o.target);
@@ -859,18 +870,14 @@ void PhysicsWorld::Step(float dt) {
         o.angularAccel.setZero();
         o.linearAccel.setZero();
       }
+      // Remember frozen coordinates: the solver's position correction may nudge them.
+      if (o.constraints & kFreezePosition)
+        m.frozen.emplace_back(o.id, o.co->getWorldTransform().getOrigin());
     }
     o.preVelocity = b->getLinearVelocity();
   }
-  // Remember frozen coordinates: the solver's position correction may nudge them.
-  std::vector<std::pair<BodyId, btVector3>> frozen;
-  for (auto& o : m.objects) {
-    if (o->alive && o->inWorld && o->motion == Motion::Dynamic &&
-        (o->constraints & kFreezePosition))
-      frozen.emplace_back(o->id, o->co->getWorldTransform().getOrigin());
-  }
   m.world.stepSimulation(dt, 0, dt);
-  for (auto& [id, origin] : frozen) {
+  for (auto& [id, origin] : m.frozen) {
     Impl::Object& o = *m.objects[id];
     btTransform t = o.co->getWorldTransform();
     btVector3 p = t.getOrigin();
@@ -880,10 +887,9 @@ void PhysicsWorld::Step(float dt) {
     t.setOrigin(p);
     o.co->setWorldTransform(t);
   }
-  // The kinematic bodies' sweep velocity counts as their velocity for the next step's events.
   m.moved.clear();
-  for (auto& o : m.objects) {
-    if (!o->alive || !o->inWorld) continue;
+  for (Impl::Object* o : m.moving) {
+    // A kinematic body's sweep velocity counts as its velocity for the next step's events.
     if (o->motion == Motion::Kinematic) o->preVelocity = o->body()->getLinearVelocity();
     if (o->motion == Motion::Dynamic && o->co->isActive()) m.moved.push_back(o->id);
   }
