@@ -52,7 +52,8 @@ Vec2 Canvas::size() const {
 
 namespace {
 void Walk(GameObject& go, int depth, const std::function<void(GameObject&, int)>& f) {
-  if (!go.activeInHierarchy() && go.engine()) return;
+  // Inactive subtrees and ones destroyed this frame are neither drawn nor hit.
+  if ((!go.activeInHierarchy() && go.engine()) || go.destroyPending()) return;
   f(go, depth);
   for (Transform* child : go.transform().children()) Walk(child->gameObject(), depth + 1, f);
 }

@@ -43,7 +43,7 @@ class Canvas : public Behaviour {
 
   // Calls f on the canvas object and every active object below it in draw order
   // (parent before children, earlier siblings before later), with the depth below the
-  // canvas. Children of an inactive object are skipped.
+  // canvas. Inactive subtrees and subtrees destroyed this frame are skipped.
   void ForEachInDrawOrder(const std::function<void(GameObject&, int depth)>& f) const;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/internal/EventBindings.h"
 
 namespace eng {
 
@@ -71,8 +72,8 @@ void InputField::DeactivateInputField() {
   focused_ = false;
   if (Engine* e = gameObject().engine())
     if (auto* ui = e->FindSystem<UISystem>(); ui && ui->focusedField() == this) ui->SetFocus(nullptr);
-  data::InvokeAll(onEndEdit);
-  const std::string text = text_;  // a listener may change the field
+  const std::string text = text_;  // a handler may change the field
+  ui_internal::InvokeWithValue(onEndEdit, text);
   listeners_.Invoke(text);
 }
 

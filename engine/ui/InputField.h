@@ -21,7 +21,7 @@ class InputField : public Selectable {
   int characterLimit = 0;  // characters (not bytes); 0 for none
   Ref<Text> textComponent;
   Ref<Graphic> placeholder;
-  data::BindingList onEndEdit;
+  data::BindingList onEndEdit;  // a binding without an argument to a string operation gets the text
 
   void Reflect(data::Visitor& v);
   void Awake() override;

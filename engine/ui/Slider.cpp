@@ -7,6 +7,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/internal/EventBindings.h"
 
 namespace eng {
 
@@ -44,7 +45,7 @@ void Slider::SetValue(float v) {
   const float before = value();
   SetValueWithoutNotify(v);
   if (value_ == before) return;
-  data::InvokeAll(onValueChanged);
+  ui_internal::InvokeWithValue(onValueChanged, value_);
   listeners_.Invoke(value_);
 }
 

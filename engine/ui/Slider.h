@@ -23,7 +23,8 @@ class Slider : public Selectable {
   SliderDirection direction = SliderDirection::LeftToRight;
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
-  // Scene bindings (called with their own argument) and listeners (called with the value).
+  // Scene bindings and listeners; a binding without an argument to an operation taking a
+  // float gets the new value.
   data::BindingList onValueChanged;
 
   void Reflect(data::Visitor& v);

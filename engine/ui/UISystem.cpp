@@ -15,6 +15,7 @@ namespace eng {
 namespace {
 
 bool IsLive(const Component& c) {
+  if (c.destroyPending()) return false;
   if (auto* b = dynamic_cast<const Behaviour*>(&c)) return b->isActiveAndEnabled();
   return c.gameObject().activeInHierarchy();
 }
@@ -71,7 +72,7 @@ GameObject* UISystem::Raycast(Vec2 screen) const {
     targets.clear();
     canvas->ForEachInDrawOrder([&](GameObject& go, int) {
       for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->raycastTarget && g->isActiveAndEnabled()) {
+        if (g->raycastTarget && g->isActiveAndEnabled() && !g->destroyPending()) {
           targets.push_back(&go);
           break;
         }

@@ -24,6 +24,8 @@ TEST_F(Pointer, TopmostRaycastTargetTakesThePress) {
        [](Pointer&, GameObject&, GameObject& b) { b.GetComponent<eng::Image>()->raycastTarget = false; },
        75, "A"},
       {"B inactive", [](Pointer&, GameObject&, GameObject& b) { b.SetActive(false); }, 75, "A"},
+      {"B destroyed this frame",
+       [](Pointer& f, GameObject&, GameObject& b) { f.engine.Destroy(b); }, 75, "A"},
       {"B's image disabled",
        [](Pointer&, GameObject&, GameObject& b) { b.GetComponent<eng::Image>()->SetEnabled(false); },
        75, "A"},

@@ -25,7 +25,11 @@ namespace uitest {
 // A bindable target that counts its calls.
 struct Counter : eng::Behaviour {
   int hits = 0;
+  float level = -1;
+  std::string said;
   void Hit() { ++hits; }
+  void SetLevel(float v) { level = v; }
+  void Say(const std::string& s) { said = s; }
 };
 
 struct UiFixture : ::testing::Test {
@@ -33,7 +37,10 @@ struct UiFixture : ::testing::Test {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
     eng::RegisterUiTypes();
-    eng::data::Register<Counter>("UiCounter").Operation("Hit", &Counter::Hit);
+    eng::data::Register<Counter>("UiCounter")
+        .Operation("Hit", &Counter::Hit)
+        .Operation("SetLevel", &Counter::SetLevel)
+        .Operation("Say", &Counter::Say);
     canvas = &MakeCanvas("Canvas", 0);
     engine.Frame();
   }

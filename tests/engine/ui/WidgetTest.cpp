@@ -53,6 +53,16 @@ TEST_F(Widgets, SliderNotifiesOnlyOnChangeAndMovesItsFill) {
   EXPECT_FLOAT_EQ(fill.anchorMin.x, 0.0f);
   EXPECT_FLOAT_EQ(fill.anchorMax.x, 0.25f);
 
+  // A binding without an argument to a float operation gets the value; one with its own
+  // argument keeps it.
+  auto& target = engine.CreateGameObject("target");
+  auto& counter = target.AddComponent<uitest::Counter>();
+  s.onValueChanged.push_back({eng::Ref<eng::GameObject>(&target), "UiCounter", "SetLevel", {}});
+  s.onValueChanged.push_back({eng::Ref<eng::GameObject>(&target), "UiCounter", "Say", std::string("moved")});
+  s.SetValue(0.75f);
+  EXPECT_FLOAT_EQ(counter.level, 0.75f);
+  EXPECT_EQ(counter.said, "moved");
+
   // Changing the range is seen at the next read.
   s.maxValue = 0.2f;
   EXPECT_FLOAT_EQ(s.value(), 0.2f);
@@ -85,6 +95,9 @@ TEST_F(Widgets, InputFieldTakesTypedTextUpToItsLimit) {
   field.characterLimit = 4;
   std::vector<std::string> ended;
   field.AddEndEditListener([&](const std::string& t) { ended.push_back(t); });
+  auto& target = engine.CreateGameObject("target");
+  auto& counter = target.AddComponent<uitest::Counter>();
+  field.onEndEdit.push_back({eng::Ref<eng::GameObject>(&target), "UiCounter", "Say", {}});
 
   field.SetText("h\xC3\xA9llo!");  // "héllo!": the limit counts characters, not bytes
   EXPECT_EQ(field.text(), "h\xC3\xA9ll");
@@ -106,6 +119,7 @@ TEST_F(Widgets, InputFieldTakesTypedTextUpToItsLimit) {
   engine.Frame();
   EXPECT_FALSE(field.isFocused());
   EXPECT_EQ(ended, (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(counter.said, "ab") << "the binding got the text";
 
   Tap(10, 10);
   Tap(900, 600);  // a press elsewhere ends the edit too
