@@ -71,6 +71,9 @@ void CarController::Awake() {
 
 void CarController::OnEnable() { FindParts(); }
 
+// Children activate after their parent's hooks ran: look again once they are all there.
+void CarController::Start() { FindParts(); }
+
 void CarController::Update() {
   float axis = scriptThrottle_, steer = scriptSteer_;
   if (useInputAxes) {
@@ -86,6 +89,9 @@ void CarController::Update() {
 }
 
 void CarController::FixedUpdate() {
+  // Looked up every step: wheels may be switched off, added or removed, and right after an
+  // activation the children were not yet active when OnEnable ran.
+  FindParts();
   if (wheels_.empty()) return;
   float v = forwardSpeed();
   float motor = 0.0f, brakeTorque = 0.0f;

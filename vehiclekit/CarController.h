@@ -14,6 +14,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+namespace eng::data {
+class Visitor;
+}
+
 namespace eng {
 class Rigidbody;
 class WheelCollider;
@@ -65,16 +69,18 @@ class CarController : public eng::Behaviour {
 
   void Awake() override;
   void OnEnable() override;
+  void Start() override;
   void Update() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
+  void Reflect(eng::data::Visitor& v);
 
   CarController() = default;
   CarController(const CarController& o);
 
  private:
   void FindParts();
-  std::vector<eng::WheelCollider*> wheels_;  // refreshed on enable; children of this object
+  std::vector<eng::WheelCollider*> wheels_;  // active wheels below, refreshed every step
   float throttle_ = 0.0f, brake_ = 0.0f, steer_ = 0.0f;
   float scriptThrottle_ = 0.0f, scriptSteer_ = 0.0f;
   float rpm_ = 0.0f;

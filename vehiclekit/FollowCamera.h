@@ -16,6 +16,9 @@
 namespace eng {
 class GameObject;
 }
+namespace eng::data {
+class Visitor;
+}
 
 namespace vkit {
 
@@ -49,6 +52,7 @@ class FollowCamera : public eng::Behaviour {
   float currentAngle() const { return curAngle_; }
 
   void LateUpdate() override;
+  void Reflect(eng::data::Visitor& v);
   // Puts the camera on its framing at once (after a respawn, for example).
   void Snap();
 

@@ -6,6 +6,10 @@
 #include "engine/core/Component.h"
 #include "engine/ui/PointerEvents.h"
 
+namespace eng::data {
+class Visitor;
+}
+
 namespace vkit {
 
 enum class PedalKind { Gas, Brake };
@@ -28,6 +32,7 @@ class Pedal : public eng::Behaviour, public eng::PointerHandler {
   void OnPointerUp(const eng::PointerEventData&) override { Release(); }
   void Update() override;
   void OnDisable() override;
+  void Reflect(eng::data::Visitor& v);
 
  private:
   bool pressed_ = false;

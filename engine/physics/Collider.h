@@ -11,7 +11,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/data/Assets.h"
 #include "engine/physics/PhysicsWorld.h"
+
+namespace eng::data {
+class Visitor;
+}  // namespace eng::data
 
 namespace eng {
 
@@ -37,6 +42,7 @@ class Collider : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void Reflect(data::Visitor& v);
 
   // The shape of this collider placed in `frame` (position and rotation of the frame it
   // is expressed in, the collider's own object's for a static one).
@@ -69,6 +75,7 @@ class BoxCollider : public Collider {
  public:
   const Vec3& size() const { return size_; }
   void SetSize(const Vec3& s);
+  void Reflect(data::Visitor& v);
 
  protected:
   void FillShape(ShapeDef& shape) const override;
@@ -81,6 +88,7 @@ class SphereCollider : public Collider {
  public:
   float radius() const { return radius_; }
   void SetRadius(float r);
+  void Reflect(data::Visitor& v);
 
  protected:
   void FillShape(ShapeDef& shape) const override;
@@ -97,6 +105,7 @@ class CapsuleCollider : public Collider {
   void SetRadius(float r);
   void SetHeight(float h);
   void SetDirection(int axis);
+  void Reflect(data::Visitor& v);
 
  protected:
   void FillShape(ShapeDef& shape) const override;
@@ -108,13 +117,15 @@ class CapsuleCollider : public Collider {
 };
 
 // A triangle mesh, or its convex hull when `convex` is set. A moving body always uses the
-// hull. The mesh data is shared, not copied.
+// hull. The mesh data is shared, not copied; scene files name a mesh registered with
+// eng::data::AssetRegistry under the kind "collisionMesh" (RegisterCollisionMesh).
 class MeshCollider : public Collider {
  public:
   bool convex() const { return convex_; }
   void SetConvex(bool c);
   const std::shared_ptr<const MeshData>& mesh() const { return mesh_; }
   void SetMesh(std::shared_ptr<const MeshData> mesh);
+  void Reflect(data::Visitor& v);
 
  protected:
   void FillShape(ShapeDef& shape) const override;
@@ -122,7 +133,11 @@ class MeshCollider : public Collider {
  private:
   bool convex_ = false;
   std::shared_ptr<const MeshData> mesh_;
+  data::AssetRef<MeshData> meshAsset_;
 };
+
+// Makes `mesh` loadable by name from scene files; it must outlive the registration.
+void RegisterCollisionMesh(std::string name, MeshData* mesh);
 
 struct ContactPoint {
   Vec3 point{0, 0, 0};

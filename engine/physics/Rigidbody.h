@@ -12,6 +12,10 @@
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 
+namespace eng::data {
+class Visitor;
+}  // namespace eng::data
+
 namespace eng {
 
 class PhysicsSystem;
@@ -68,15 +72,16 @@ class Rigidbody : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void Reflect(data::Visitor& v);
 
   // The body's id in the world, kNoBody while it is not in the world.
   BodyId bodyId() const { return id_; }
 
- protected:
   Rigidbody(const Rigidbody& o)
       : Behaviour(o), mass_(o.mass_), isKinematic_(o.isKinematic_), useGravity_(o.useGravity_),
         drag_(o.drag_), angularDrag_(o.angularDrag_), constraints_(o.constraints_),
         autoCenter_(o.autoCenter_), center_(o.center_) {}
+  Rigidbody& operator=(const Rigidbody&) = delete;
 
  private:
   friend class PhysicsSystem;

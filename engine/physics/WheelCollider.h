@@ -8,6 +8,10 @@
 #include "engine/core/Math.h"
 #include "engine/physics/WheelModel.h"
 
+namespace eng::data {
+class Visitor;
+}  // namespace eng::data
+
 namespace eng {
 
 class Collider;
@@ -18,6 +22,7 @@ struct JointSpring {
   float spring = 35000.0f;
   float damper = 4500.0f;
   float targetPosition = 0.5f;
+  void Reflect(data::Visitor& v);
 };
 
 struct WheelHit {
@@ -66,14 +71,15 @@ class WheelCollider : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void Reflect(data::Visitor& v);
 
- protected:
   WheelCollider(const WheelCollider& o)
       : Behaviour(o), radius(o.radius), mass(o.mass), suspensionDistance(o.suspensionDistance),
         forceAppPointDistance(o.forceAppPointDistance), suspensionSpring(o.suspensionSpring),
         center(o.center), forwardGrip(o.forwardGrip), sidewaysGrip(o.sidewaysGrip),
         layerMask(o.layerMask), steerAngle(o.steerAngle), motorTorque(o.motorTorque),
         brakeTorque(o.brakeTorque), sprungMassOverride_(o.sprungMassOverride_) {}
+  WheelCollider& operator=(const WheelCollider&) = delete;
 
  private:
   friend class PhysicsSystem;

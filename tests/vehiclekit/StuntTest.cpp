@@ -5,10 +5,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "vehiclekit/CarController.h"
 #include "vehiclekit/CarFactory.h"
+#include "vehiclekit/KitTypes.h"
 
 namespace vkit {
 namespace {
@@ -70,10 +73,28 @@ struct JumpRun {
   eng::Quat finalRotation{1, 0, 0, 0};
 };
 
-JumpRun RunJump() {
+// The car and track built in code, or instantiated from their prefab files.
+JumpRun RunJump(bool fromPrefabs = false) {
   eng::Engine engine;
   TestTrack track = BuildTestTrack(engine);
-  eng::GameObject& car = BuildCar(engine, {0, 0.3f, -10});
+  eng::GameObject* carObject = nullptr;
+  if (fromPrefabs) {
+    eng::RegisterPhysicsTypes();
+    RegisterTypes();
+    engine.Destroy(*track.root);
+    engine.RunFrames(1);
+    std::string error;
+    const eng::GameObject* trackTpl = eng::data::Prefabs::Get("TestTrack", &error);
+    const eng::GameObject* carTpl = eng::data::Prefabs::Get("Car", &error);
+    EXPECT_NE(trackTpl, nullptr) << error;
+    EXPECT_NE(carTpl, nullptr) << error;
+    if (trackTpl == nullptr || carTpl == nullptr) return {};
+    engine.Instantiate(*trackTpl);
+    carObject = engine.Instantiate(*carTpl, {0, 0.3f, -10}, eng::Quat(1, 0, 0, 0));
+  } else {
+    carObject = &BuildCar(engine, {0, 0.3f, -10});
+  }
+  eng::GameObject& car = *carObject;
   auto* ctl = car.GetComponent<CarController>();
   ctl->useInputAxes = false;
   ctl->SetScriptedInput(1);
@@ -113,6 +134,17 @@ TEST(Stunt, FliesTheGapAndLandsOnItsWheels) {
   EXPECT_LT(r.finalPosition.y, -6.0f);   // on the landing side, not in the gap
   EXPECT_GT(r.minUpAfterLanding, 0.7f);  // never tipped over
   EXPECT_EQ(r.bounces, 0);               // no second flight after touching down
+}
+
+TEST(Stunt, PrefabCarDrivesThePrefabTrackLikeTheBuiltOne) {
+  eng::Log::SetEcho(false);
+  JumpRun built = RunJump(false);
+  JumpRun loaded = RunJump(true);
+  EXPECT_GT(loaded.airTime, 0.5f);
+  EXPECT_EQ(loaded.bounces, 0);
+  EXPECT_GT(loaded.minUpAfterLanding, 0.7f);
+  // Same objects, same numbers: the runs end within a few centimetres of each other.
+  EXPECT_LT(glm::length(loaded.finalPosition - built.finalPosition), 0.05f);
 }
 
 TEST(Stunt, SameRunTwiceGivesTheSamePoseToTheLastBit) {

@@ -1,0 +1,93 @@
+#include "engine/physics/PhysicsTypes.h"
+
+#include "engine/data/Reflect.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace eng {
+
+// Fields are read straight into the members: files load before the component is enabled,
+// so the physics world sees the values when the component joins it.
+
+void Collider::Reflect(data::Visitor& v) {
+  v.Field("isTrigger", isTrigger_);
+  v.Field("center", center_);
+  v.Field("friction", friction_);
+  v.Field("bounciness", bounciness_);
+}
+
+void BoxCollider::Reflect(data::Visitor& v) {
+  Collider::Reflect(v);
+  v.Field("size", size_);
+}
+
+void SphereCollider::Reflect(data::Visitor& v) {
+  Collider::Reflect(v);
+  v.Field("radius", radius_);
+}
+
+void CapsuleCollider::Reflect(data::Visitor& v) {
+  Collider::Reflect(v);
+  v.Field("radius", radius_);
+  v.Field("height", height_);
+  v.Field("direction", direction_);
+}
+
+void MeshCollider::Reflect(data::Visitor& v) {
+  Collider::Reflect(v);
+  v.Field("convex", convex_);
+  v.Field("mesh", meshAsset_);
+}
+
+void RegisterCollisionMesh(std::string name, MeshData* mesh) {
+  data::AssetRegistry::Register<MeshData>("collisionMesh", std::move(name), mesh);
+}
+
+void Rigidbody::Reflect(data::Visitor& v) {
+  v.Field("mass", mass_);
+  v.Field("isKinematic", isKinematic_);
+  v.Field("useGravity", useGravity_);
+  v.Field("drag", drag_);
+  v.Field("angularDrag", angularDrag_);
+  int bits = int(constraints_);
+  v.Field("constraints", bits);  // freeze bits: 2 4 8 position x y z, 16 32 64 rotation
+  constraints_ = std::uint32_t(bits) & kFreezeAll;
+  v.Field("automaticCenterOfMass", autoCenter_);
+  v.Field("centerOfMass", center_);
+}
+
+void JointSpring::Reflect(data::Visitor& v) {
+  v.Field("spring", spring);
+  v.Field("damper", damper);
+  v.Field("targetPosition", targetPosition);
+}
+
+void WheelCollider::Reflect(data::Visitor& v) {
+  v.Field("radius", radius);
+  v.Field("mass", mass);
+  v.Field("suspensionDistance", suspensionDistance);
+  v.Field("forceAppPointDistance", forceAppPointDistance);
+  v.Field("suspensionSpring", suspensionSpring);
+  v.Field("center", center);
+  v.Field("forwardGrip", forwardGrip);
+  v.Field("sidewaysGrip", sidewaysGrip);
+  v.LayerMask("layerMask", layerMask);
+  v.Field("steerAngle", steerAngle);
+  v.Field("motorTorque", motorTorque);
+  v.Field("brakeTorque", brakeTorque);
+  v.Field("sprungMass", sprungMassOverride_);  // 0: shared from the body's mass
+}
+
+void RegisterPhysicsTypes() {
+  data::Register<Rigidbody>("Rigidbody")
+      .Operation("WakeUp", &Rigidbody::WakeUp)
+      .Operation("Sleep", &Rigidbody::Sleep);
+  data::Register<BoxCollider>("BoxCollider");
+  data::Register<SphereCollider>("SphereCollider");
+  data::Register<CapsuleCollider>("CapsuleCollider");
+  data::Register<MeshCollider>("MeshCollider");
+  data::Register<WheelCollider>("WheelCollider");
+}
+
+}  // namespace eng

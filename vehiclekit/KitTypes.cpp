@@ -1,0 +1,58 @@
+#include "vehiclekit/KitTypes.h"
+
+#include "engine/data/Reflect.h"
+#include "vehiclekit/CarController.h"
+#include "vehiclekit/DragControl.h"
+#include "vehiclekit/FollowCamera.h"
+#include "vehiclekit/Pedal.h"
+
+namespace vkit {
+
+void CarController::Reflect(eng::data::Visitor& v) {
+  v.Field("maxMotorTorque", maxMotorTorque);
+  v.Field("maxBrakeTorque", maxBrakeTorque);
+  v.Field("maxReverseTorque", maxReverseTorque);
+  v.Field("maxSpeed", maxSpeed);
+  v.Field("maxReverseSpeed", maxReverseSpeed);
+  v.Field("maxSteerAngle", maxSteerAngle);
+  v.Field("throttleAxis", throttleAxis);
+  v.Field("steerAxis", steerAxis);
+  v.Field("useInputAxes", useInputAxes);
+  v.Field("isPlayer", isPlayer);
+  v.Field("gasPedal", gasPedal);
+  v.Field("brakePedal", brakePedal);
+  v.Field("idleRpm", idleRpm);
+  v.Field("maxRpm", maxRpm);
+  v.Field("gears", gears);
+}
+
+void FollowCamera::Reflect(eng::data::Visitor& v) {
+  v.Field("distance", distance);
+  v.Field("height", height);
+  v.Field("angle", angle);
+  v.Field("lookHeight", lookHeight);
+  v.Field("extraDistance", extraDistance);
+  v.Field("extraHeight", extraHeight);
+  v.Field("extraAngle", extraAngle);
+  v.Field("easeRate", easeRate);
+  v.Field("followRate", followRate);
+  v.Field("orbitSpeed", orbitSpeed);
+  v.Field("orbitAngle", orbitAngle);
+}
+
+void Pedal::Reflect(eng::data::Visitor& v) {
+  v.Field("kind", kind);
+  v.Field("riseRate", riseRate);
+  v.Field("fallRate", fallRate);
+}
+
+void RegisterTypes() {
+  eng::data::RegisterEnum<PedalKind>("PedalKind", {"Gas", "Brake"});
+  eng::data::Register<CarController>("CarController");
+  eng::data::Register<FollowCamera>("FollowCamera").Operation("AdvanceOrbit", &FollowCamera::AdvanceOrbit);
+  // Press and Release may also be bound to an EventTrigger's pointer down and up.
+  eng::data::Register<Pedal>("Pedal").Operation("Press", &Pedal::Press).Operation("Release", &Pedal::Release);
+  eng::data::Register<DragControl>("DragControl");
+}
+
+}  // namespace vkit
