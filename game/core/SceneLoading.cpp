@@ -6,8 +6,23 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Graphic.h"
 
 namespace game {
+
+LoadingView LoadingPanel(eng::Ref<eng::GameObject> panel, eng::Ref<eng::Text> progressText,
+                         eng::Ref<eng::Image> fillBar, bool fillFollowsProgress) {
+  LoadingView view;
+  view.panel = panel;
+  view.setText = [progressText](const std::string& text) {
+    if (eng::Text* t = progressText.get()) t->text = text;
+  };
+  view.setFill = [fillBar](float fill) {
+    if (eng::Image* i = fillBar.get()) i->SetFillAmount(fill);
+  };
+  view.fillFollowsProgress = fillFollowsProgress;
+  return view;
+}
 
 std::string LoadProgressText(float progress) {
   return std::to_string(static_cast<int>(std::floor(progress * 100.0f))) + "%";

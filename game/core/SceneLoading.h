@@ -12,6 +12,11 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
+namespace eng {
+class Image;
+class Text;
+}  // namespace eng
+
 namespace game {
 
 // Where the progress goes. Setters may be empty (a missing widget is skipped).
@@ -27,6 +32,16 @@ struct LoadingLeadIn {
   double seconds = 0;            // then wait this long, or not at all when 0
   bool realTime = false;         // real seconds count while the game is paused
 };
+
+// The usual loading panel: the progress text in a Text widget, the fill in a filled Image.
+// Widgets that are missing or destroyed are skipped. A screen's LoadScene is then
+//   eng::Routine GSF_MainMenu::LoadScene() {
+//     return LoadSceneWithProgress(std::string(SceneName(NextScene)),
+//         LoadingPanel(menu_UI.loadingPanel, menu_UI.loadProgressText, menu_UI.fillBar, false), {});
+//   }
+// started with StartRoutine(LoadScene()) after the caller has shown the panel.
+LoadingView LoadingPanel(eng::Ref<eng::GameObject> panel, eng::Ref<eng::Text> progressText,
+                         eng::Ref<eng::Image> fillBar, bool fillFollowsProgress);
 
 // "45%" for 0.456: the whole part of progress × 100 and a percent sign.
 std::string LoadProgressText(float progress);

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Graphic.h"
 #include "game/core/SceneLoading.h"
 #include "tests/game/core/FakeScenes.h"
 
@@ -66,6 +67,29 @@ TEST(LoadProgress, TextIsTheWholePercentAndCompleteFromPointNine) {
 
   LoadingView none;  // missing widgets are skipped
   ShowLoadProgress(none, 0.5f);
+}
+
+TEST_F(SceneLoadingTest, PanelWidgetsShowTheProgress) {
+  eng::GameObject& panel = engine->CreateGameObject("LoadingPanel");
+  auto& text = engine->CreateGameObject("Progress", &panel.transform()).AddComponent<eng::Text>();
+  auto& bar = engine->CreateGameObject("Bar", &panel.transform()).AddComponent<eng::Image>();
+  bar.SetFillAmount(0);
+  const LoadingView onlyAtEnd = LoadingPanel(&panel, &text, &bar, false);
+  ShowLoadProgress(onlyAtEnd, 0.456f);
+  EXPECT_EQ(text.text, "45%");
+  EXPECT_EQ(bar.fillAmount(), 0.0f);
+  ShowLoadProgress(onlyAtEnd, 0.9f);
+  EXPECT_EQ(text.text, "100%");
+  EXPECT_EQ(bar.fillAmount(), 1.0f);
+  ShowLoadProgress(LoadingPanel(&panel, &text, &bar, true), 0.25f);
+  EXPECT_EQ(bar.fillAmount(), 0.25f);
+
+  // A widget destroyed while the routine runs is skipped.
+  const LoadingView view = LoadingPanel(&panel, &text, &bar, true);
+  engine->Destroy(text.gameObject());
+  engine->Frame();
+  ShowLoadProgress(view, 0.5f);
+  EXPECT_EQ(bar.fillAmount(), 0.5f);
 }
 
 TEST_F(SceneLoadingTest, ProgressIsShownEveryFrameUntilTheSceneIsReplaced) {
