@@ -11,6 +11,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -37,6 +38,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
   if (options_.seed) eng::Random::InitState(*options_.seed);
   if (!options_.dataDir.empty()) eng::DataFolder::SetOverride(options_.dataDir);
   eng::Prefs::SetCurrent(eng::Prefs::InFolder(eng::DataFolder::Current()));
+  eng::RegisterDataBuiltins();
   RegisterAllTypes();
 
   eng::EngineOptions eo;
