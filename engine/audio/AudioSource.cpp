@@ -44,8 +44,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-  if (state_.voice)
-    if (AudioSystem* sys = SystemOf(*this)) sys->StopVoice(state_.voice);
+  if (AudioSystem* sys = SystemOf(*this)) sys->StopSource(*this);
   state_.voice = 0;
   state_.log.push_back("stop");
 }
@@ -85,14 +84,15 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::OnDisable() {
-  if (isPlaying()) Stop();
+  Engine* e = gameObject().engine();
+  AudioSystem* sys = e ? e->FindSystem<AudioSystem>() : nullptr;
+  if (sys && sys->HasVoices(*this)) Stop();
   state_.voice = 0;
 }
 
 void AudioSource::OnDestroy() {
-  if (state_.voice)
-    if (Engine* e = gameObject().engine())
-      if (auto* sys = e->FindSystem<AudioSystem>()) sys->StopVoice(state_.voice);
+  if (Engine* e = gameObject().engine())
+    if (auto* sys = e->FindSystem<AudioSystem>()) sys->StopSource(*this);
   state_.voice = 0;
 }
 

@@ -27,8 +27,9 @@ class AudioSource : public Behaviour {
   // Starts `clip` from the beginning. Refused (with a warning) while the source is
   // disabled or its object inactive, or when no clip is set.
   void Play();
+  // Ends every sound of this source (its clip and its one-shots).
   void Stop();
-  // Plays `clipName` beside the main clip; Stop() does not end it.
+  // Plays `clipName` beside the main clip. Stop and disabling end one-shots too.
   void PlayOneShot(const std::string& clipName, float volumeScale = 1.0f);
 
   // True from Play until Stop, disabling, or the end of a non-looping clip. A global

@@ -33,7 +33,7 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   for (auto& v : voices_) backend_->Stop(v->id);
   voices_.clear();
   backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
-  backend_->SetPaused(paused_);
+  if (paused_) backend_->SetPaused(true);
 }
 
 void AudioSystem::SetPaused(bool paused) {
@@ -65,6 +65,13 @@ void AudioSystem::StopVoice(VoiceId id) {
   voices_.erase(it);
 }
 
+void AudioSystem::StopSource(const AudioSource& source) {
+  std::vector<VoiceId> ids;
+  for (auto& v : voices_)
+    if (v->source.raw() == &source) ids.push_back(v->id);
+  for (VoiceId id : ids) StopVoice(id);
+}
+
 AudioSystem::Voice* AudioSystem::FindVoice(VoiceId id) {
   for (auto& v : voices_)
     if (v->id == id) return v.get();
@@ -74,6 +81,12 @@ const AudioSystem::Voice* AudioSystem::FindVoice(VoiceId id) const {
   for (auto& v : voices_)
     if (v->id == id) return v.get();
   return nullptr;
+}
+
+bool AudioSystem::HasVoices(const AudioSource& source) const {
+  for (auto& v : voices_)
+    if (v->source.raw() == &source) return true;
+  return false;
 }
 
 bool AudioSystem::IsPlaying(VoiceId id) const { return id != 0 && FindVoice(id) != nullptr; }

@@ -32,9 +32,12 @@ class AudioSystem : public EngineSystem {
   // Used by AudioSource.
   VoiceId Start(AudioSource& source, const std::string& clip, float volume, bool loop);
   void StopVoice(VoiceId voice);
+  // Every voice of the source: its clip and its one-shots.
+  void StopSource(const AudioSource& source);
   bool IsPlaying(VoiceId voice) const;
   float Position(VoiceId voice) const;
   int voiceCount() const { return int(voices_.size()); }
+  bool HasVoices(const AudioSource& source) const;
 
   // Advances every voice by `dt` real seconds (Draw calls it with the frame's delta).
   void Advance(float dt);

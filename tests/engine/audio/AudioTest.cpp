@@ -146,6 +146,19 @@ TEST_F(Audio, DisabledOrClipLessSourceRefusesToPlay) {
   EXPECT_FALSE(s.isPlaying()) << "disabling stops the sound";
 }
 
+TEST_F(Audio, StopAndDisablingEndOneShotsToo) {
+  auto& s = Source("music");
+  s.PlayOneShot("jump");
+  EXPECT_FALSE(s.isPlaying()) << "a one-shot is not the source's clip";
+  EXPECT_EQ(system().voiceCount(), 1);
+  s.Stop();
+  EXPECT_EQ(system().voiceCount(), 0);
+  s.PlayOneShot("jump");
+  s.gameObject().SetActive(false);
+  EXPECT_EQ(system().voiceCount(), 0);
+  EXPECT_EQ(s.log(), (std::vector<std::string>{"oneshot jump", "stop", "oneshot jump", "stop"}));
+}
+
 TEST_F(Audio, DestroyedSourceStopsItsVoices) {
   auto& s = Source("music");
   s.Play();
