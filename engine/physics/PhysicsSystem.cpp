@@ -14,6 +14,9 @@ namespace {
 
 std::uint32_t gNextOwner = 1;
 
+// Metres per step beyond which a kinematic body's transform move is a teleport (250 m/s).
+constexpr float kTeleportDistance = 5.0f;
+
 template <class T>
 void PushOnce(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -228,7 +231,9 @@ void PhysicsSystem::SyncFromTransforms() {
     } else if (t.worldVersion() != rb->version_) {
       Vec3 p = t.position();
       Quat q = t.rotation();
-      if (rb->isKinematic_)
+      // A kinematic body that a tween moves sweeps there and carries what rides on it; a
+      // jump further than any piece moves in a step (a respawn, a parking place) teleports.
+      if (rb->isKinematic_ && glm::length(p - world_->position(rb->id_)) < kTeleportDistance)
         world_->MoveKinematic(rb->id_, p, q);
       else
         world_->SetPose(rb->id_, p, q);

@@ -109,6 +109,8 @@ struct PhysicsWorld::Impl {
       if (ta && tb) return false;
       bool da = a->motion == Motion::Dynamic, db = b->motion == Motion::Dynamic;
       if (da || db) return true;
+      // A trigger carried by a body (it has an owner) senses static pieces too.
+      if ((ta && a->owner != 0) || (tb && b->owner != 0)) return true;
       // Neither moves by itself: only a kinematic body crossing a trigger matters.
       return (ta && b->motion == Motion::Kinematic) || (tb && a->motion == Motion::Kinematic);
     }

@@ -76,7 +76,9 @@ struct BodyDef {
   glm::vec3 centerOfMass{0.0f};  // object frame; used when autoCenterOfMass is off
   std::uint32_t constraints = kFreezeNone;
   int layer = 0;          // 0..31
-  std::uint32_t owner = 0;  // objects with the same non-zero owner never pair
+  // Objects with the same non-zero owner never pair; a trigger with an owner is carried by
+  // a body and also senses static objects.
+  std::uint32_t owner = 0;
   void* user = nullptr;
 };
 

@@ -43,8 +43,14 @@ void Rigidbody::SetIsKinematic(bool k) {
   if (isKinematic_ == k) return;
   isKinematic_ = k;
   if (PhysicsWorld* w = Live()) {
+    // A move of the transform since the last step is taken first, as a teleport, so that
+    // the body changes kind where the game put it.
+    Transform& t = transform();
+    if (t.worldVersion() != version_) {
+      w->SetPose(id_, t.position(), t.rotation());
+      version_ = t.worldVersion();
+    }
     w->SetKinematic(id_, k);
-    version_ = transform().worldVersion();
   }
 }
 

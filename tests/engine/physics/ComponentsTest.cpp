@@ -1,6 +1,7 @@
 // Rigid bodies, colliders and wheels on game objects, stepped by the engine's fixed step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,76 @@ TEST_F(PhysicsScene, WheelAtRestCompressesBySprungWeightOverSpring) {
     w->GetWorldPose(p, q);
     EXPECT_NEAR(p.y, 0.35f, 2e-3f);  // the wheel stands on the ground
   }
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, ParkedKinematicBodyRespawnsAndFallsFromTheResetPose) {
+  GameObject& car = Box("Car", {0, 5, 0}, {2, 1, 4});
+  auto& rb = car.AddComponent<Rigidbody>();
+  rb.SetMass(1000);
+  Simulate(0.5f);
+  // Blown up: kinematic, parked far above the track.
+  rb.SetIsKinematic(true);
+  car.transform().SetPosition({0, 1000, 0});
+  Simulate(1);
+  EXPECT_FLOAT_EQ(car.transform().position().y, 1000.0f);
+  EXPECT_EQ(rb.velocity(), Vec3(0.0f));
+  // Respawn: moved to the checkpoint, then dynamic again.
+  car.transform().SetPosition({0, 3, 20});
+  rb.SetVelocity({0, 0, 0});
+  rb.SetIsKinematic(false);
+  EXPECT_NEAR(rb.position().y, 3.0f, 1e-5f);
+  engine.RunFrames(1);
+  EXPECT_NEAR(car.transform().position().z, 20.0f, 1e-4f);
+  EXPECT_LT(car.transform().position().y, 3.0f);
+  EXPECT_GT(car.transform().position().y, 2.9f);
+  Simulate(2);
+  EXPECT_NEAR(car.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsScene, SleepingBodyWakesWhenItsSupportMovesOrGoes) {
+  GameObject& shelf = Box("Shelf", {0, 2, 0}, {4, 0.5f, 4});
+  GameObject& crate = Box("Crate", {0, 2.75f, 0}, {1, 1, 1});
+  auto& rb = crate.AddComponent<Rigidbody>();
+  Simulate(4);
+  ASSERT_TRUE(rb.IsSleeping());
+  shelf.transform().SetPosition({0, 1.5f, 0});  // a tween lowers the shelf
+  Simulate(2);
+  EXPECT_NEAR(crate.transform().position().y, 2.25f, 0.02f);
+  Simulate(3);
+  ASSERT_TRUE(rb.IsSleeping());
+  shelf.SetActive(false);  // a blast removes it
+  Simulate(2);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsScene, TriggerCarriedByABodySensesStaticPiecesButNotItsOwnBody) {
+  GameObject& car = Box("Car", {0, 3, 0}, {2, 1, 4});
+  car.AddComponent<Rigidbody>();
+  GameObject& sensor = Box("Sensor", {0, 2.2f, 0}, {1, 0.6f, 1}, &car.transform());
+  sensor.GetComponent<Collider>()->SetIsTrigger(true);
+  auto& probe = car.AddComponent<Probe>();
+  Simulate(2);
+  // The sensor reaches the ground before the body lands; the body's own box never counts.
+  ASSERT_FALSE(probe.log.empty());
+  EXPECT_EQ(probe.log[0], "enter:Ground");
+  EXPECT_EQ(std::count(probe.log.begin(), probe.log.end(), "enter:Car"), 0);
+}
+
+TEST_F(PhysicsScene, GravityIsTheWorldsAndCanBeChanged) {
+  EXPECT_EQ(Physics::gravity(), Vec3(0, -9.81f, 0));
+  GameObject& ball = Ball("Ball", {0, 10, 0}, 0.5f, 1);
+  Physics::SetGravity({0, 0, 0});
+  Simulate(1);
+  EXPECT_FLOAT_EQ(ball.transform().position().y, 10.0f);
+  Physics::SetGravity({0, -9.81f, 0});
+  Simulate(0.5f);
+  EXPECT_LT(ball.transform().position().y, 9.0f);
 }
 
 }  // namespace
