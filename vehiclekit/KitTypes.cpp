@@ -27,6 +27,7 @@ void CarController::Reflect(eng::data::Visitor& v) {
 }
 
 void FollowCamera::Reflect(eng::data::Visitor& v) {
+  v.Field("target", target_);
   v.Field("distance", distance);
   v.Field("height", height);
   v.Field("angle", angle);
