@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -101,6 +102,7 @@ struct GlRenderer::Impl {
 
   std::vector<GpuMesh> meshes{GpuMesh{}};  // slot 0 unused
   std::vector<GLuint> textures;            // slot 0: white
+  std::vector<bool> textureMips;
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;
   GLuint emptyVao = 0;
@@ -111,11 +113,53 @@ struct GlRenderer::Impl {
   GLuint uiVao = 0, uiBuffer = 0;
   size_t uiCapacity = 0;
 
-  CameraView camera;
-  Environment env;
+  struct SceneRecord {
+    CameraView camera;
+    Environment env;
+    bool sky = true;
+    size_t itemBegin = 0, itemEnd = 0, billboardBegin = 0, billboardEnd = 0, lineBegin = 0, lineEnd = 0;
+  };
+  struct UiRecord {
+    TextureHandle texture;
+    size_t begin, end;
+  };
+  std::vector<SceneRecord> scenes;
+  std::vector<UiVertex> uiVertices;
+  std::vector<UiRecord> uiRecords;
+  size_t lastHash = 0;
+  int lastWidth = -1, lastHeight = -1;
+  bool force = true;
   std::vector<Instance> instances;
   std::vector<DrawItem> items;
   std::vector<Instance> sorted;
+  std::vector<DrawItem> sceneItems;
+  std::vector<BillboardInstance> sceneBillboards;
+  std::vector<LineVertex> sceneLines;
+
+  size_t Hash() const {
+    // One hash over every recorded byte: a changed pose, colour or glyph changes it.
+    auto mix = [](size_t h, const void* data, size_t bytes) {
+      const size_t v = std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), bytes));
+      return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    };
+    size_t h = static_cast<size_t>(width) * 31 + static_cast<size_t>(height);
+    for (const SceneRecord& sr : scenes) {
+      h = mix(h, &sr.camera, sizeof(sr.camera));
+      h = mix(h, &sr.env, sizeof(sr.env));
+      const size_t counts[] = {sr.itemBegin, sr.itemEnd, sr.billboardBegin, sr.billboardEnd, sr.lineBegin, sr.lineEnd, sr.sky ? 1u : 0u};
+      h = mix(h, counts, sizeof(counts));
+    }
+    h = mix(h, items.data(), items.size() * sizeof(DrawItem));
+    h = mix(h, instances.data(), instances.size() * sizeof(Instance));
+    h = mix(h, billboards.data(), billboards.size() * sizeof(BillboardInstance));
+    h = mix(h, lines.data(), lines.size() * sizeof(LineVertex));
+    h = mix(h, uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
+    for (const UiRecord& u : uiRecords) h = mix(h, &u, sizeof(u));
+    return h;
+  }
+
+  void DrawScene(const SceneRecord& sr);
+  void DrawUiRecord(const UiRecord& u);
   std::vector<BillboardInstance> billboards;
   std::vector<LineVertex> lines;
   RenderStats stats;
@@ -299,7 +343,7 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
   return static_cast<MeshHandle>(m.meshes.size() - 1);
 }
 
-TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool repeat) {
+TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool repeat, bool mipmaps) {
   Impl& m = *impl_;
   GLuint t = 0;
   gl::GenTextures(1, &t);
@@ -307,14 +351,16 @@ TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool r
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
-  gl::GenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
   // No anisotropic filtering: it stalls software renderers and is not needed side-on.
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    smooth ? (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
   const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   m.textures.push_back(t);
+  m.textureMips.push_back(mipmaps);
   return static_cast<TextureHandle>(m.textures.size() - 1);
 }
 
@@ -325,7 +371,8 @@ void GlRenderer::UpdateTexture(TextureHandle texture, const Bitmap& image) {
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
-  gl::GenerateMipmap(GL_TEXTURE_2D);
+  if (m.textureMips[texture]) gl::GenerateMipmap(GL_TEXTURE_2D);
+  m.force = true;  // same handles, new pixels: the frame hash cannot see it
 }
 
 void GlRenderer::BeginFrame(int width, int height) {
@@ -333,39 +380,25 @@ void GlRenderer::BeginFrame(int width, int height) {
   m.width = width;
   m.height = height;
   m.stats = RenderStats{};
-  gl::Viewport(0, 0, width, height);
-  gl::DepthMask(GL_TRUE);
-  gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-void GlRenderer::BeginScene(const CameraView& camera, const Environment& env, bool clearAndSky) {
-  Impl& m = *impl_;
-  m.camera = camera;
-  m.env = env;
+  m.scenes.clear();
   m.instances.clear();
   m.items.clear();
   m.billboards.clear();
   m.lines.clear();
-  if (!clearAndSky) {
-    gl::Clear(GL_DEPTH_BUFFER_BIT);
-    return;
-  }
-  gl::Clear(GL_DEPTH_BUFFER_BIT);
-  // Sky: one full-screen triangle behind everything.
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_CULL_FACE);
-  gl::Disable(GL_BLEND);
-  gl::UseProgram(m.skyProgram);
-  const glm::mat4 inv = glm::inverse(camera.projection * camera.view);
-  gl::UniformMatrix4fv(m.skyInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-  gl::Uniform3fv(m.skyCamera, 1, glm::value_ptr(camera.position));
-  gl::Uniform3fv(m.skyTop, 1, glm::value_ptr(env.skyTop));
-  gl::Uniform3fv(m.skyHorizon, 1, glm::value_ptr(env.skyHorizon));
-  gl::Uniform3fv(m.skyBottom, 1, glm::value_ptr(env.skyBottom));
-  gl::BindVertexArray(m.emptyVao);
-  gl::DrawArrays(GL_TRIANGLES, 0, 3);
-  ++m.stats.drawCalls;
+  m.uiVertices.clear();
+  m.uiRecords.clear();
+}
+
+void GlRenderer::BeginScene(const CameraView& camera, const Environment& env, bool clearAndSky) {
+  Impl& m = *impl_;
+  Impl::SceneRecord sr;
+  sr.camera = camera;
+  sr.env = env;
+  sr.sky = clearAndSky;
+  sr.itemBegin = sr.itemEnd = m.items.size();
+  sr.billboardBegin = sr.billboardEnd = m.billboards.size();
+  sr.lineBegin = sr.lineEnd = m.lines.size();
+  m.scenes.push_back(sr);
 }
 
 void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour) {
@@ -389,42 +422,139 @@ void GlRenderer::SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour) {
 
 void GlRenderer::EndScene() {
   Impl& m = *impl_;
-  const glm::mat4 viewProj = m.camera.projection * m.camera.view;
+  if (m.scenes.empty()) return;
+  Impl::SceneRecord& sr = m.scenes.back();
+  sr.itemEnd = m.items.size();
+  sr.billboardEnd = m.billboards.size();
+  sr.lineEnd = m.lines.size();
+}
+
+void GlRenderer::DrawUi(const std::vector<UiVertex>& vertices, TextureHandle texture) {
+  Impl& m = *impl_;
+  if (vertices.empty()) return;
+  if (texture >= m.textures.size()) texture = 0;
+  const size_t begin = m.uiVertices.size();
+  m.uiVertices.insert(m.uiVertices.end(), vertices.begin(), vertices.end());
+  m.uiRecords.push_back({texture, begin, m.uiVertices.size()});
+}
+
+void GlRenderer::ForceNextFrame() { impl_->force = true; }
+
+bool GlRenderer::EndFrame() {
+  Impl& m = *impl_;
+  const size_t hash = m.Hash();
+  if (!m.force && hash == m.lastHash && m.width == m.lastWidth && m.height == m.lastHeight) {
+    m.stats.drawn = false;
+    return false;
+  }
+  m.force = false;
+  m.lastHash = hash;
+  m.lastWidth = m.width;
+  m.lastHeight = m.height;
+  m.stats.drawn = true;
+
+  gl::Viewport(0, 0, m.width, m.height);
+  gl::DepthMask(GL_TRUE);
+  const glm::vec3 clear = m.scenes.empty() ? glm::vec3(0.0f) : m.scenes.front().env.skyHorizon;
+  gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (const Impl::SceneRecord& sr : m.scenes) m.DrawScene(sr);
+  if (!m.uiRecords.empty()) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);  // y-down pixel space winds the other way
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(m.uiProgram);
+    gl::Uniform2f(m.uiScreen, static_cast<float>(m.width), static_cast<float>(m.height));
+    gl::Uniform1i(m.uiTex, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(m.uiVao);
+    m.Stream(m.uiBuffer, m.uiCapacity, m.uiVertices);
+    for (const Impl::UiRecord& u : m.uiRecords) {
+      gl::BindTexture(GL_TEXTURE_2D, m.textures[u.texture]);
+      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(u.begin), static_cast<GLsizei>(u.end - u.begin));
+      ++m.stats.drawCalls;
+    }
+    m.stats.uiVertices = static_cast<int>(m.uiVertices.size());
+    gl::BindVertexArray(0);
+    gl::Disable(GL_BLEND);
+  }
+  return true;
+}
+
+void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
+  Impl& m = *this;
+  const CameraView& camera = sr.camera;
+  const Environment& env = sr.env;
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  // The sky goes after the opaque meshes at the far plane, so the depth test spares
+  // every pixel they cover (a software rasteriser pays for each one).
+  bool skyDrawn = !sr.sky;
+  auto drawSky = [&] {
+    if (skyDrawn) return;
+    skyDrawn = true;
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(m.skyProgram);
+    const glm::mat4 inv = glm::inverse(camera.projection * camera.view);
+    gl::UniformMatrix4fv(m.skyInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    gl::Uniform3fv(m.skyCamera, 1, glm::value_ptr(camera.position));
+    gl::Uniform3fv(m.skyTop, 1, glm::value_ptr(env.skyTop));
+    gl::Uniform3fv(m.skyHorizon, 1, glm::value_ptr(env.skyHorizon));
+    gl::Uniform3fv(m.skyBottom, 1, glm::value_ptr(env.skyBottom));
+    gl::BindVertexArray(m.emptyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++m.stats.drawCalls;
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_CULL_FACE);
+  };
+  const glm::mat4 viewProj = camera.projection * camera.view;
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
   gl::Enable(GL_CULL_FACE);
   gl::CullFace(GL_BACK);
   gl::FrontFace(GL_CCW);
 
-  if (!m.items.empty()) {
+  if (sr.itemEnd > sr.itemBegin) {
     // Group by (transparency, mesh, texture): each group is one instanced draw.
-    std::sort(m.items.begin(), m.items.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.key < b.key || (a.key == b.key && a.instance < b.instance); });
-    m.sorted.resize(m.items.size());
-    for (size_t i = 0; i < m.items.size(); ++i) m.sorted[i] = m.instances[m.items[i].instance];
+    m.sceneItems.assign(m.items.begin() + static_cast<std::ptrdiff_t>(sr.itemBegin),
+                        m.items.begin() + static_cast<std::ptrdiff_t>(sr.itemEnd));
+    std::sort(m.sceneItems.begin(), m.sceneItems.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.key < b.key || (a.key == b.key && a.instance < b.instance);
+    });
+    m.sorted.resize(m.sceneItems.size());
+    for (size_t i = 0; i < m.sceneItems.size(); ++i) m.sorted[i] = m.instances[m.sceneItems[i].instance];
     m.Stream(m.instanceBuffer, m.instanceCapacity, m.sorted);
 
-    gl::UseProgram(m.litProgram);
-    gl::UniformMatrix4fv(m.litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform3fv(m.litCamera, 1, glm::value_ptr(m.camera.position));
-    const glm::vec3 dir = glm::normalize(m.env.lightDirection);
-    const glm::vec3 light = m.env.lightColour * m.env.lightIntensity;
-    gl::Uniform3fv(m.litLightDir, 1, glm::value_ptr(dir));
-    gl::Uniform3fv(m.litLightColour, 1, glm::value_ptr(light));
-    gl::Uniform3fv(m.litAmbient, 1, glm::value_ptr(m.env.ambient));
-    gl::Uniform3fv(m.litFogColour, 1, glm::value_ptr(m.env.fogColour));
-    gl::Uniform2f(m.litFog, m.env.fogStart, std::max(m.env.fogEnd, m.env.fogStart + 0.01f));
-    gl::Uniform1i(m.litTex, 0);
-    gl::ActiveTexture(GL_TEXTURE0);
+    auto useLit = [&] {
+      gl::UseProgram(m.litProgram);
+      gl::UniformMatrix4fv(m.litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      gl::Uniform3fv(m.litCamera, 1, glm::value_ptr(camera.position));
+      const glm::vec3 dir = glm::normalize(env.lightDirection);
+      const glm::vec3 light = env.lightColour * env.lightIntensity;
+      gl::Uniform3fv(m.litLightDir, 1, glm::value_ptr(dir));
+      gl::Uniform3fv(m.litLightColour, 1, glm::value_ptr(light));
+      gl::Uniform3fv(m.litAmbient, 1, glm::value_ptr(env.ambient));
+      gl::Uniform3fv(m.litFogColour, 1, glm::value_ptr(env.fogColour));
+      gl::Uniform2f(m.litFog, env.fogStart, std::max(env.fogEnd, env.fogStart + 0.01f));
+      gl::Uniform1i(m.litTex, 0);
+      gl::ActiveTexture(GL_TEXTURE0);
+    };
+    useLit();
 
     size_t start = 0;
     bool blending = false;
-    while (start < m.items.size()) {
-      const uint64_t key = m.items[start].key;
+    while (start < m.sceneItems.size()) {
+      const uint64_t key = m.sceneItems[start].key;
       size_t end = start + 1;
-      while (end < m.items.size() && m.items[end].key == key) ++end;
+      while (end < m.sceneItems.size() && m.sceneItems[end].key == key) ++end;
       const bool transparent = (key >> 63) != 0;
       if (transparent && !blending) {
+        if (!skyDrawn) {
+          drawSky();
+          useLit();
+        }
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl::DepthMask(GL_FALSE);
@@ -449,63 +579,45 @@ void GlRenderer::EndScene() {
     }
   }
 
-  if (!m.lines.empty()) {
+  drawSky();
+
+  if (sr.lineEnd > sr.lineBegin) {
     gl::Disable(GL_DEPTH_TEST);
     gl::UseProgram(m.lineProgram);
     gl::UniformMatrix4fv(m.lineViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     gl::BindVertexArray(m.lineVao);
-    m.Stream(m.lineBuffer, m.lineCapacity, m.lines);
-    gl::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(m.lines.size()));
+    m.sceneLines.assign(m.lines.begin() + static_cast<std::ptrdiff_t>(sr.lineBegin),
+                        m.lines.begin() + static_cast<std::ptrdiff_t>(sr.lineEnd));
+    m.Stream(m.lineBuffer, m.lineCapacity, m.sceneLines);
+    gl::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(m.sceneLines.size()));
     ++m.stats.drawCalls;
     gl::Enable(GL_DEPTH_TEST);
   }
 
-  if (!m.billboards.empty()) {
+  if (sr.billboardEnd > sr.billboardBegin) {
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
     gl::UseProgram(m.particleProgram);
     gl::UniformMatrix4fv(m.partViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::mat4 inv = glm::inverse(m.camera.view);
+    const glm::mat4 inv = glm::inverse(camera.view);
     const glm::vec3 right = glm::normalize(glm::vec3(inv[0]));
     const glm::vec3 up = glm::normalize(glm::vec3(inv[1]));
     gl::Uniform3fv(m.partRight, 1, glm::value_ptr(right));
     gl::Uniform3fv(m.partUp, 1, glm::value_ptr(up));
     gl::BindVertexArray(m.quadVao);
-    m.Stream(m.billboardBuffer, m.billboardCapacity, m.billboards);
-    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.billboards.size()));
+    m.sceneBillboards.assign(m.billboards.begin() + static_cast<std::ptrdiff_t>(sr.billboardBegin),
+                             m.billboards.begin() + static_cast<std::ptrdiff_t>(sr.billboardEnd));
+    m.Stream(m.billboardBuffer, m.billboardCapacity, m.sceneBillboards);
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.sceneBillboards.size()));
     ++m.stats.drawCalls;
-    m.stats.particles += static_cast<int>(m.billboards.size());
+    m.stats.particles += static_cast<int>(m.sceneBillboards.size());
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
   }
   gl::BindVertexArray(0);
 }
-
-void GlRenderer::DrawUi(const std::vector<UiVertex>& vertices, TextureHandle texture) {
-  Impl& m = *impl_;
-  if (vertices.empty()) return;
-  if (texture >= m.textures.size()) texture = 0;
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_CULL_FACE);  // y-down pixel space winds the other way
-  gl::Enable(GL_BLEND);
-  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl::UseProgram(m.uiProgram);
-  gl::Uniform2f(m.uiScreen, static_cast<float>(m.width), static_cast<float>(m.height));
-  gl::Uniform1i(m.uiTex, 0);
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, m.textures[texture]);
-  gl::BindVertexArray(m.uiVao);
-  m.Stream(m.uiBuffer, m.uiCapacity, vertices);
-  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-  ++m.stats.drawCalls;
-  m.stats.uiVertices += static_cast<int>(vertices.size());
-  gl::BindVertexArray(0);
-  gl::Disable(GL_BLEND);
-}
-
-void GlRenderer::EndFrame() {}
 
 bool GlRenderer::ReadPixels(Bitmap& out) {
   Impl& m = *impl_;

@@ -51,6 +51,7 @@ struct UiVertex {
 };
 
 struct RenderStats {
+  bool drawn = false;  // false when the frame equalled the last one and was not redrawn
   int drawCalls = 0;
   int instances = 0;
   int triangles = 0;
@@ -76,11 +77,14 @@ class GlRenderer {
   bool isSoftware() const;
 
   MeshHandle CreateMesh(const MeshData& data);
-  TextureHandle CreateTexture(const Bitmap& image, bool smooth = true, bool repeat = true);
+  // Interface atlases skip mipmaps (drawn near 1:1, and cheaper to upload).
+  TextureHandle CreateTexture(const Bitmap& image, bool smooth = true, bool repeat = true, bool mipmaps = true);
   void UpdateTexture(TextureHandle texture, const Bitmap& image);
 
   // Frame: BeginFrame, then for each camera BeginScene / Submit... / EndScene, then the
-  // interface (DrawUi), then EndFrame.
+  // interface (DrawUi), then EndFrame. Calls are recorded and run at EndFrame; a frame
+  // identical to the last one (same size, draws, textures) is not drawn again, so a scene
+  // standing still costs next to nothing. EndFrame tells whether it drew (then swap).
   void BeginFrame(int width, int height);
   void BeginScene(const CameraView& camera, const Environment& env, bool clearAndSky = true);
   void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour);
@@ -89,7 +93,9 @@ class GlRenderer {
   void EndScene();
   // Triangles in pixel space (y down); one texture per call.
   void DrawUi(const std::vector<UiVertex>& vertices, TextureHandle texture);
-  void EndFrame();
+  bool EndFrame();
+  // The next EndFrame draws even when nothing changed (screenshots, exposed windows).
+  void ForceNextFrame();
 
   // The current back buffer as RGBA, top row first.
   bool ReadPixels(Bitmap& out);

@@ -56,11 +56,11 @@ TextureHandle RenderSystem::TextureFor(const Texture* texture) {
   return TextureFor(texture->image(), texture, texture->version());
 }
 
-TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uint32_t version) {
+TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uint32_t version, bool mipmaps) {
   if (!renderer_ || image.empty()) return 0;
   TextureSlot& slot = textures_[key];
   if (slot.handle == 0) {
-    slot.handle = renderer_->CreateTexture(image);
+    slot.handle = renderer_->CreateTexture(image, true, mipmaps, mipmaps);
     slot.version = version;
   } else if (slot.version != version) {
     renderer_->UpdateTexture(slot.handle, image);
@@ -217,7 +217,11 @@ void RenderSystem::Draw() {
   painter_->Begin(w, h);
   for (auto& [layer, paint] : overlays_) paint(*painter_);
   painter_->Flush();
-  submitSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (captureOut_) renderer_->ForceNextFrame();
+  const auto t1 = std::chrono::steady_clock::now();
+  submitSeconds_ = std::chrono::duration<double>(t1 - t0).count();
+  renderer_->EndFrame();
+  executeSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
 
   if (captureOut_) {
     const bool ok = renderer_->ReadPixels(*captureOut_);

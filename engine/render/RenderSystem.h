@@ -44,13 +44,19 @@ class RenderSystem : public EngineSystem {
   // Copies the next drawn frame into `out` (screenshots); `done` is set once it has.
   void RequestCapture(Bitmap* out, bool* done);
 
+  // True when the last Draw drew a new picture (the loop swaps only then).
+  bool lastFrameDrawn() const { return renderer_ && renderer_->stats().drawn; }
   // CPU seconds spent in our own scene walk and submission in the last frame.
+  // The walk, the recording and the interface painting; GL calls are not in it.
   double submitSeconds() const { return submitSeconds_; }
+  // Seconds in the renderer's GL calls of the last frame (driver work included).
+  double executeSeconds() const { return executeSeconds_; }
   const RenderStats& stats() const;
 
   // GPU handles for assets (uploaded on first use, re-uploaded when changed).
   TextureHandle TextureFor(const Texture* texture);
-  TextureHandle TextureFor(const Bitmap& image, const void* key, uint32_t version);
+  // Interface atlases pass mipmaps = false (no mipmaps, clamped edges).
+  TextureHandle TextureFor(const Bitmap& image, const void* key, uint32_t version, bool mipmaps = true);
   // Submeshes of a mesh name (primitive or model); empty when unknown (warned once).
   const std::vector<std::pair<MeshHandle, int>>& MeshFor(const std::string& name);
 
@@ -64,6 +70,7 @@ class RenderSystem : public EngineSystem {
   Bitmap* captureOut_ = nullptr;
   bool* captureDone_ = nullptr;
   double submitSeconds_ = 0;
+  double executeSeconds_ = 0;
   struct TextureSlot {
     TextureHandle handle = 0;
     uint32_t version = 0;

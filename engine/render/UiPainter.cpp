@@ -33,24 +33,58 @@ bool Clip(Vec2& mn, Vec2& mx, Vec4& uv, Vec2 cmn, Vec2 cmx) {
 }  // namespace
 
 UiPainter::UiPainter(RenderSystem& system) : system_(system) {}
-UiPainter::~UiPainter() = default;
+UiPainter::~UiPainter() {
+  // Let unfinished loads end before the members they write go away.
+  if (regularJob_.valid()) regularJob_.wait();
+  if (boldJob_.valid()) boldJob_.wait();
+  if (atlasJob_.valid()) atlasJob_.wait();
+}
+
+namespace {
+
+std::unique_ptr<Font> LoadFont(bool bold, std::string* error) {
+  auto f = std::make_unique<Font>();
+  f->Load(bold ? kBoldFont : kRegularFont, 40.0f, error);
+  return f;
+}
+
+std::unique_ptr<SpriteAtlas> LoadSprites(const std::string& path, std::string* error) {
+  auto a = std::make_unique<SpriteAtlas>();
+  a->Load(path, error);
+  return a;
+}
+
+}  // namespace
+
+void UiPainter::Preload() {
+  // Rasterising glyphs and sprites is the slowest part of start-up; it overlaps with
+  // opening the window and loading the scene. Errors are logged on the main thread.
+  if (!regular_ && !regularJob_.valid())
+    regularJob_ = std::async(std::launch::async, [this] { return LoadFont(false, &regularError_); });
+  if (!bold_ && !boldJob_.valid())
+    boldJob_ = std::async(std::launch::async, [this] { return LoadFont(true, &boldError_); });
+  if (!atlas_ && !atlasJob_.valid()) {
+    atlasJob_ = std::async(std::launch::async, [this, path = ContentPath("sprites/sprites.json")] {
+      return LoadSprites(path, &atlasError_);
+    });
+  }
+}
 
 Font& UiPainter::font(bool bold) {
   std::unique_ptr<Font>& f = bold ? bold_ : regular_;
+  auto& job = bold ? boldJob_ : regularJob_;
+  std::string& error = bold ? boldError_ : regularError_;
   if (!f) {
-    f = std::make_unique<Font>();
-    std::string error;
-    if (!f->Load(bold ? kBoldFont : kRegularFont, 40.0f, &error)) Log::Error("Text: " + error);
+    f = job.valid() ? job.get() : LoadFont(bold, &error);
+    if (!f->loaded()) Log::Error("Text: " + error);
   }
   return *f;
 }
 
 SpriteAtlas& UiPainter::sprites() {
   if (!atlas_) {
-    atlas_ = std::make_unique<SpriteAtlas>();
-    std::string error;
-    if (!atlas_->Load(ContentPath("sprites/sprites.json"), &error)) Log::Error(error);
-    else if (!error.empty()) Log::Error(error);
+    atlas_ = atlasJob_.valid() ? atlasJob_.get() : LoadSprites(ContentPath("sprites/sprites.json"), &atlasError_);
+    if (!atlasError_.empty()) Log::Error(atlasError_);
   }
   return *atlas_;
 }
@@ -198,8 +232,8 @@ void UiPainter::Flush() {
   }
   for (Batch& b : batches_) {
     TextureHandle t = 0;
-    if (b.kind == 0) t = system_.TextureFor(sprites().atlas(), atlas_.get(), 1);
-    else t = system_.TextureFor(font(b.kind == 2).atlas(), b.kind == 2 ? bold_.get() : regular_.get(), 1);
+    if (b.kind == 0) t = system_.TextureFor(sprites().atlas(), atlas_.get(), 1, false);
+    else t = system_.TextureFor(font(b.kind == 2).atlas(), b.kind == 2 ? bold_.get() : regular_.get(), 1, false);
     r->DrawUi(b.vertices, t);
   }
   batches_.clear();

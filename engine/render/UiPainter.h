@@ -4,6 +4,7 @@
 // alignment, wrap and outline. Triangles are batched per texture in drawing order and
 // handed to the renderer by Flush().
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ class UiPainter {
   // Hands every batch to the renderer (no-op without one).
   void Flush();
 
+  // Starts loading the fonts and sprites on worker threads (optional; else on first use).
+  void Preload();
   Font& font(bool bold = false);
   SpriteAtlas& sprites();
   // The vertices queued since Begin (tests read them headless).
@@ -64,6 +67,9 @@ class UiPainter {
   std::vector<Batch> batches_;
   std::unique_ptr<Font> regular_, bold_;
   std::unique_ptr<SpriteAtlas> atlas_;
+  std::future<std::unique_ptr<Font>> regularJob_, boldJob_;
+  std::future<std::unique_ptr<SpriteAtlas>> atlasJob_;
+  std::string regularError_, boldError_, atlasError_;
 };
 
 }  // namespace eng

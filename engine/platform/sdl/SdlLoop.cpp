@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/render/BitmapIo.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/UiPainter.h"
 #include "engine/ui/UISystem.h"
 
 namespace eng {
@@ -59,11 +62,36 @@ void OpenPads(std::vector<Pad>& pads) {
   }
 }
 
+// Seconds since this process started (Linux /proc), for the cold-start figure.
+double ProcessAgeSeconds() {
+  FILE* stat = std::fopen("/proc/self/stat", "r");
+  FILE* up = std::fopen("/proc/uptime", "r");
+  double age = -1;
+  if (stat && up) {
+    char buf[1024] = {};
+    const size_t n = std::fread(buf, 1, sizeof(buf) - 1, stat);
+    buf[n] = 0;
+    // Field 22 (starttime) comes after the command name, which is in parentheses.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long long startTicks = 0;
+    double uptime = 0;
+    if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                         &startTicks) == 1 && std::fscanf(up, "%lf", &uptime) == 1) {
+      age = uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+  }
+  if (stat) std::fclose(stat);
+  if (up) std::fclose(up);
+  return age;
+}
+
 }  // namespace
 
 int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   const auto start = WallClock::now();
   std::string error;
+  RenderSystem& rs = engine.System<RenderSystem>();
+  rs.painter().Preload();
   auto window = SdlWindow::Create(options.window, &error);
   if (!window) {
     std::fprintf(stderr, "skystunt: cannot open a window: %s\n", error.c_str());
@@ -76,7 +104,6 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   }
   Log::Info("Renderer: " + renderer.rendererName() + " (" + window->videoDriver() + ")");
   SdlWindow* win = window.get();
-  RenderSystem& rs = engine.System<RenderSystem>();
   rs.SetRenderer(&renderer, [win](int& w, int& h) { win->DrawableSize(w, h); });
   UISystem& ui = engine.System<UISystem>();
   InputSystem& input = engine.System<InputSystem>();
@@ -93,8 +120,9 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
 
   if (options.onStart && !options.onStart()) return 1;
 
-  std::vector<double> frameTimes, submitTimes;
+  std::vector<double> frameTimes, submitTimes, executeTimes;
   double firstFrameAt = -1;
+  long drawnFrames = 0;
   Bitmap lastFrame;
   bool running = true;
   const double capSeconds = options.frameCap > 0 ? 1.0 / options.frameCap : 0.0;
@@ -208,11 +236,19 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
     bool captured = false;
     if (lastFrameWanted) rs.RequestCapture(&lastFrame, &captured);
     engine.Frame();
-    if (firstFrameAt < 0) firstFrameAt = Seconds(start, WallClock::now());
-    window->Swap();
+    // An unchanged frame was not drawn: keep showing the last one.
+    if (rs.lastFrameDrawn()) {
+      window->Swap();
+      ++drawnFrames;
+      if (firstFrameAt < 0) firstFrameAt = ProcessAgeSeconds();
+    }
 
-    frameTimes.push_back(Seconds(t0, WallClock::now()));
-    submitTimes.push_back(rs.submitSeconds());
+    // Timings of drawn frames only: a skipped frame costs next to nothing.
+    if (rs.lastFrameDrawn()) {
+      frameTimes.push_back(Seconds(t0, WallClock::now()));
+      submitTimes.push_back(rs.submitSeconds());
+      executeTimes.push_back(rs.executeSeconds());
+    }
     // Frame cap: sleep off what vsync did not.
     if (capSeconds > 0) {
       const double spent = Seconds(frameStart, WallClock::now());
@@ -239,8 +275,8 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
       std::sort(v.begin(), v.end());
       return v[v.size() / 2];
     };
-    std::printf("skystunt: frames %zu, median frame %.2f ms, median submit %.3f ms, first frame at %.3f s, %s\n",
-                frameTimes.size(), median(frameTimes) * 1e3, median(submitTimes) * 1e3, firstFrameAt,
+    std::printf("skystunt: frames %zu (drawn %ld), median frame %.2f ms, median submit %.3f ms, median GL calls %.3f ms, first frame %.3f s after process start, %s\n",
+                frameTimes.size(), drawnFrames, median(frameTimes) * 1e3, median(submitTimes) * 1e3, median(executeTimes) * 1e3, firstFrameAt,
                 renderer.rendererName().c_str());
   }
   rs.SetRenderer(nullptr, {});
