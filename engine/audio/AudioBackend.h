@@ -41,7 +41,9 @@ class NullAudioBackend : public AudioBackend {
     std::string clip;
     float value = 0;
   };
-  void Play(const VoiceRequest& r) override { calls.push_back({"play", r.voice, r.clip, r.volume}); }
+  void Play(const VoiceRequest& r) override {
+    calls.push_back({"play", r.voice, r.clip, r.volume});
+  }
   void Stop(VoiceId v) override { calls.push_back({"stop", v, {}, 0}); }
   void SetPaused(bool p) override { calls.push_back({p ? "pause" : "resume", 0, {}, 0}); }
   void SetVolume(VoiceId v, float x) override { calls.push_back({"volume", v, {}, x}); }

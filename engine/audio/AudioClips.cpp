@@ -15,13 +15,17 @@ void AudioClips::Register(std::string name, float seconds) {
   Table()[std::move(name)] = seconds > 0 ? seconds : kDefaultDuration;
 }
 
-bool AudioClips::Has(std::string_view name) { return Table().count(std::string(name)) != 0; }
+bool AudioClips::Has(std::string_view name) {
+  return Table().count(std::string(name)) != 0;
+}
 
 float AudioClips::Duration(std::string_view name) {
   auto it = Table().find(std::string(name));
   return it == Table().end() ? kDefaultDuration : it->second;
 }
 
-void AudioClips::Clear() { Table().clear(); }
+void AudioClips::Clear() {
+  Table().clear();
+}
 
 }  // namespace eng

@@ -53,8 +53,8 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   AudioSystem* sys = SystemOf(*this);
   if (clipName.empty() || !isActiveAndEnabled() || !sys) {
     state_.log.push_back("refused oneshot " + clipName);
-    Log::Warning("AudioSource on '" + gameObject().path() + "' cannot play one-shot \"" +
-                 clipName + "\": " + (clipName.empty() ? "no clip" : "disabled or inactive"));
+    Log::Warning("AudioSource on '" + gameObject().path() + "' cannot play one-shot \"" + clipName +
+                 "\": " + (clipName.empty() ? "no clip" : "disabled or inactive"));
     return;
   }
   sys->Start(*this, clipName, volumeScale, false);
@@ -77,7 +77,9 @@ float AudioSource::time() const {
 
 // The system is made here rather than at the first Play, which may come from inside an
 // engine phase that walks the system list.
-void AudioSource::Awake() { SystemOf(*this); }
+void AudioSource::Awake() {
+  SystemOf(*this);
+}
 
 void AudioSource::OnEnable() {
   if (playOnAwake && !clip.empty()) Play();

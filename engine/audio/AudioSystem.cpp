@@ -89,7 +89,9 @@ bool AudioSystem::HasVoices(const AudioSource& source) const {
   return false;
 }
 
-bool AudioSystem::IsPlaying(VoiceId id) const { return id != 0 && FindVoice(id) != nullptr; }
+bool AudioSystem::IsPlaying(VoiceId id) const {
+  return id != 0 && FindVoice(id) != nullptr;
+}
 
 float AudioSystem::Position(VoiceId id) const {
   const Voice* v = FindVoice(id);
@@ -127,6 +129,8 @@ void AudioSystem::Advance(float dt) {
   backend_->Update(dt);
 }
 
-void AudioSystem::Draw() { Advance(Time::unscaledDeltaTime()); }
+void AudioSystem::Draw() {
+  Advance(Time::unscaledDeltaTime());
+}
 
 }  // namespace eng

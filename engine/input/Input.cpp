@@ -68,17 +68,20 @@ void InputSystem::SetMouseButton(int button, bool down) {
   pendingButtons_.emplace_back(button, down);
 }
 
-void InputSystem::SetTouchCount(int count) { pendingTouchCount_ = std::max(0, count); }
+void InputSystem::SetTouchCount(int count) {
+  pendingTouchCount_ = std::max(0, count);
+}
 
-void InputSystem::FeedText(std::string_view utf8) { pendingText_.append(utf8); }
+void InputSystem::FeedText(std::string_view utf8) {
+  pendingText_.append(utf8);
+}
 
 void InputSystem::ReleaseAll() {
   for (auto& [name, k] : keys_)
     if (k.held) pendingKeys_.push_back({name, false});
   for (int b = 0; b < kMouseButtons; ++b)
     if (mouse_[b].held) {
-      if (b == 0)
-        pendingSamples_.push_back({pointerMoved_ ? pendingPointer_ : pointer_, false});
+      if (b == 0) pendingSamples_.push_back({pointerMoved_ ? pendingPointer_ : pointer_, false});
       pendingButtons_.emplace_back(b, false);
     }
   for (auto& [name, a] : axes_) pendingAxes_.emplace_back(name, 0.0f);
@@ -92,7 +95,9 @@ void InputSystem::DefineAxis(std::string name, AxisSettings settings) {
   axis.settings = std::move(settings);
 }
 
-bool InputSystem::HasAxis(std::string_view name) const { return FindAxis(name) != nullptr; }
+bool InputSystem::HasAxis(std::string_view name) const {
+  return FindAxis(name) != nullptr;
+}
 
 const InputSystem::Axis* InputSystem::FindAxis(std::string_view name) const {
   auto it = axes_.find(std::string(name));
@@ -113,7 +118,8 @@ void InputSystem::PollInput() {
   }
   pendingKeys_.clear();
 
-  for (auto& [b, down] : pendingButtons_) ApplyEdge(mouse_[b].held, mouse_[b].down, mouse_[b].up, down);
+  for (auto& [b, down] : pendingButtons_)
+    ApplyEdge(mouse_[b].held, mouse_[b].down, mouse_[b].up, down);
   pendingButtons_.clear();
 
   if (pointerMoved_) pointer_ = pendingPointer_;
@@ -202,16 +208,49 @@ InputSystem* Input::system() {
   return e ? &e->System<InputSystem>() : nullptr;
 }
 
-float Input::GetAxis(std::string_view n) { auto* s = system(); return s ? s->GetAxis(n) : 0.0f; }
-float Input::GetAxisRaw(std::string_view n) { auto* s = system(); return s ? s->GetAxisRaw(n) : 0.0f; }
-bool Input::GetKey(std::string_view n) { auto* s = system(); return s && s->GetKey(n); }
-bool Input::GetKeyDown(std::string_view n) { auto* s = system(); return s && s->GetKeyDown(n); }
-bool Input::GetKeyUp(std::string_view n) { auto* s = system(); return s && s->GetKeyUp(n); }
-bool Input::GetMouseButton(int b) { auto* s = system(); return s && s->GetMouseButton(b); }
-bool Input::GetMouseButtonDown(int b) { auto* s = system(); return s && s->GetMouseButtonDown(b); }
-bool Input::GetMouseButtonUp(int b) { auto* s = system(); return s && s->GetMouseButtonUp(b); }
-Vec2 Input::mousePosition() { auto* s = system(); return s ? s->mousePosition() : Vec2(0, 0); }
-int Input::touchCount() { auto* s = system(); return s ? s->touchCount() : 0; }
-bool Input::GetBackKeyDown() { auto* s = system(); return s && s->GetBackKeyDown(); }
+float Input::GetAxis(std::string_view n) {
+  auto* s = system();
+  return s ? s->GetAxis(n) : 0.0f;
+}
+float Input::GetAxisRaw(std::string_view n) {
+  auto* s = system();
+  return s ? s->GetAxisRaw(n) : 0.0f;
+}
+bool Input::GetKey(std::string_view n) {
+  auto* s = system();
+  return s && s->GetKey(n);
+}
+bool Input::GetKeyDown(std::string_view n) {
+  auto* s = system();
+  return s && s->GetKeyDown(n);
+}
+bool Input::GetKeyUp(std::string_view n) {
+  auto* s = system();
+  return s && s->GetKeyUp(n);
+}
+bool Input::GetMouseButton(int b) {
+  auto* s = system();
+  return s && s->GetMouseButton(b);
+}
+bool Input::GetMouseButtonDown(int b) {
+  auto* s = system();
+  return s && s->GetMouseButtonDown(b);
+}
+bool Input::GetMouseButtonUp(int b) {
+  auto* s = system();
+  return s && s->GetMouseButtonUp(b);
+}
+Vec2 Input::mousePosition() {
+  auto* s = system();
+  return s ? s->mousePosition() : Vec2(0, 0);
+}
+int Input::touchCount() {
+  auto* s = system();
+  return s ? s->touchCount() : 0;
+}
+bool Input::GetBackKeyDown() {
+  auto* s = system();
+  return s && s->GetBackKeyDown();
+}
 
 }  // namespace eng

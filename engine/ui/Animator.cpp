@@ -74,8 +74,8 @@ const AnimState* Animator::FindState(std::string_view name) const {
 
 void Animator::OnEnable() {
   triggers_.clear();
-  const std::string& first = defaultState.empty() ? (states.empty() ? defaultState : states[0].name)
-                                                  : defaultState;
+  const std::string& first =
+      defaultState.empty() ? (states.empty() ? defaultState : states[0].name) : defaultState;
   if (!first.empty()) Play(first);
 }
 
@@ -96,8 +96,12 @@ void Animator::Play(std::string_view name, float normalizedTime) {
   Apply(*s, time_);
 }
 
-void Animator::SetTrigger(std::string_view name) { triggers_.insert(std::string(name)); }
-void Animator::ResetTrigger(std::string_view name) { triggers_.erase(std::string(name)); }
+void Animator::SetTrigger(std::string_view name) {
+  triggers_.insert(std::string(name));
+}
+void Animator::ResetTrigger(std::string_view name) {
+  triggers_.erase(std::string(name));
+}
 
 float Animator::normalizedTime() const {
   const AnimState* s = FindState(current_);
@@ -141,9 +145,15 @@ void Animator::Apply(const AnimState& state, float t) {
     if (track.keys.empty()) continue;
     const Vec4 v = track.Sample(t);
     switch (track.property) {
-      case AnimProperty::Position: tr.SetLocalPosition(Vec3(v)); break;
-      case AnimProperty::Scale: tr.SetLocalScale(Vec3(v)); break;
-      case AnimProperty::Rotation: tr.SetLocalEulerAngles(Vec3(v)); break;
+      case AnimProperty::Position:
+        tr.SetLocalPosition(Vec3(v));
+        break;
+      case AnimProperty::Scale:
+        tr.SetLocalScale(Vec3(v));
+        break;
+      case AnimProperty::Rotation:
+        tr.SetLocalEulerAngles(Vec3(v));
+        break;
       case AnimProperty::Color:
         if (auto* g = gameObject().GetComponent<Graphic>()) g->color = Color{v.x, v.y, v.z, v.w};
         break;

@@ -27,7 +27,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Graphic {
  public:
-  std::string sprite;  // sprite name; empty draws a plain rectangle in `color`
+  std::string sprite;                  // sprite name; empty draws a plain rectangle in `color`
   ImageType type = ImageType::Simple;  // "imageType" in scene files
   FillMethod fillMethod = FillMethod::Horizontal;
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right,
@@ -47,9 +47,15 @@ class Image : public Graphic {
 };
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 class Text : public Graphic {

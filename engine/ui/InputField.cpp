@@ -10,7 +10,9 @@
 namespace eng {
 
 namespace {
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Byte length of the first `limit` characters of a UTF-8 string.
 std::size_t PrefixBytes(const std::string& s, int limit) {
@@ -33,7 +35,9 @@ void InputField::Reflect(data::Visitor& v) {
   v.Field("onEndEdit", onEndEdit);
 }
 
-void InputField::Awake() { SetText(text_); }
+void InputField::Awake() {
+  SetText(text_);
+}
 
 void InputField::OnDisable() {
   Selectable::OnDisable();
@@ -46,7 +50,9 @@ void InputField::SetText(std::string text) {
   Refresh();
 }
 
-void InputField::Append(std::string_view utf8) { SetText(text_ + std::string(utf8)); }
+void InputField::Append(std::string_view utf8) {
+  SetText(text_ + std::string(utf8));
+}
 
 void InputField::Backspace() {
   if (text_.empty()) return;
@@ -71,12 +77,15 @@ void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
   if (Engine* e = gameObject().engine())
-    if (auto* ui = e->FindSystem<UISystem>(); ui && ui->focusedField() == this) ui->SetFocus(nullptr);
+    if (auto* ui = e->FindSystem<UISystem>(); ui && ui->focusedField() == this)
+      ui->SetFocus(nullptr);
   const std::string text = text_;  // a handler may change the field
   ui_internal::InvokeWithValue(onEndEdit, text);
   listeners_.Invoke(text);
 }
 
-void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(const PointerEventData&) {
+  ActivateInputField();
+}
 
 }  // namespace eng

@@ -19,8 +19,8 @@ namespace eng {
 class GameObject;
 
 struct PointerEventData {
-  Vec2 position{0, 0};  // screen pixels, origin bottom left, +y up
-  Vec2 delta{0, 0};     // since the previous event of this press
+  Vec2 position{0, 0};            // screen pixels, origin bottom left, +y up
+  Vec2 delta{0, 0};               // since the previous event of this press
   GameObject* pressed = nullptr;  // the object that took the press
 };
 

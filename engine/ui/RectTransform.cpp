@@ -58,7 +58,9 @@ Vec2 ScreenOf(const GameObject& go) {
 
 }  // namespace
 
-Vec2 UiLayout::ToCanvas(Vec2 local) const { return Vec2(toCanvas * glm::vec3(local, 1)); }
+Vec2 UiLayout::ToCanvas(Vec2 local) const {
+  return Vec2(toCanvas * glm::vec3(local, 1));
+}
 
 Vec2 UiLayout::ToLocal(Vec2 p) const {
   return Vec2(glm::inverse(toCanvas) * glm::vec3(p, 1));
@@ -132,7 +134,9 @@ void RectTransform::Reflect(data::Visitor& v) {
   v.Field("sizeDelta", sizeDelta);
 }
 
-Rect RectTransform::rect() const { return layout().rect; }
+Rect RectTransform::rect() const {
+  return layout().rect;
+}
 
 void RectTransform::Set(Vec2 anchor, Vec2 pivotFraction, Vec2 position, Vec2 size) {
   anchorMin = anchorMax = anchor;

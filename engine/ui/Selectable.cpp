@@ -18,8 +18,12 @@ Color Selectable::tint() const {
   return pressed_ ? pressedColor : normalColor;
 }
 
-void Selectable::OnPointerDown(const PointerEventData&) { pressed_ = IsInteractable(); }
-void Selectable::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+void Selectable::OnPointerDown(const PointerEventData&) {
+  pressed_ = IsInteractable();
+}
+void Selectable::OnPointerUp(const PointerEventData&) {
+  pressed_ = false;
+}
 
 void Button::Reflect(data::Visitor& v) {
   ReflectSelectable(v);

@@ -60,10 +60,11 @@ void Slider::SetNormalizedValue(float n) {
 
 void Slider::UpdateVisuals() {
   const float n = normalizedValue();
-  const bool reverse = direction == SliderDirection::RightToLeft ||
-                       direction == SliderDirection::TopToBottom;
-  const int axis = (direction == SliderDirection::LeftToRight ||
-                    direction == SliderDirection::RightToLeft) ? 0 : 1;
+  const bool reverse =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  const int axis =
+      (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0
+                                                                                               : 1;
   if (RectTransform* fill = fillRect.get()) {
     fill->anchorMin[axis] = reverse ? 1 - n : 0;
     fill->anchorMax[axis] = reverse ? 1 : n;
@@ -83,8 +84,9 @@ void Slider::SetFromPointer(Vec2 screen) {
   const UiLayout layout = ComputeUiLayout(*area);
   const Vec2 canvasPoint = layout.canvas ? layout.canvas->ScreenToCanvas(screen) : screen;
   const Vec2 local = layout.ToLocal(canvasPoint);
-  const int axis = (direction == SliderDirection::LeftToRight ||
-                    direction == SliderDirection::RightToLeft) ? 0 : 1;
+  const int axis =
+      (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0
+                                                                                               : 1;
   const float extent = axis == 0 ? layout.rect.width : layout.rect.height;
   if (extent <= 0) return;
   float n = (local[axis] - (axis == 0 ? layout.rect.x : layout.rect.y)) / extent;
@@ -99,6 +101,8 @@ void Slider::OnPointerDown(const PointerEventData& e) {
   SetFromPointer(e.position);
 }
 
-void Slider::OnPointerDrag(const PointerEventData& e) { SetFromPointer(e.position); }
+void Slider::OnPointerDrag(const PointerEventData& e) {
+  SetFromPointer(e.position);
+}
 
 }  // namespace eng

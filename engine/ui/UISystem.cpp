@@ -37,10 +37,18 @@ void SendPointerEvent(GameObject& obj, PointerEventKind kind, const PointerEvent
     if (!IsLive(*c)) continue;
     auto* h = dynamic_cast<PointerHandler*>(c);
     switch (kind) {
-      case PointerEventKind::Down: h->OnPointerDown(e); break;
-      case PointerEventKind::Up: h->OnPointerUp(e); break;
-      case PointerEventKind::Click: h->OnPointerClick(e); break;
-      case PointerEventKind::Drag: h->OnPointerDrag(e); break;
+      case PointerEventKind::Down:
+        h->OnPointerDown(e);
+        break;
+      case PointerEventKind::Up:
+        h->OnPointerUp(e);
+        break;
+      case PointerEventKind::Click:
+        h->OnPointerClick(e);
+        break;
+      case PointerEventKind::Drag:
+        h->OnPointerDrag(e);
+        break;
     }
   }
 }
@@ -92,7 +100,9 @@ GameObject* UISystem::HandlerFrom(GameObject* hit) {
   return nullptr;
 }
 
-GameObject* UISystem::HandlerAt(Vec2 screen) const { return HandlerFrom(Raycast(screen)); }
+GameObject* UISystem::HandlerAt(Vec2 screen) const {
+  return HandlerFrom(Raycast(screen));
+}
 
 void UISystem::PointerDown(float x, float y) {
   const Vec2 pos(x, y);

@@ -7,11 +7,16 @@ namespace eng::ui_internal {
 namespace {
 bool Takes(data::ArgKind kind, const data::BindingArgument& v) {
   switch (kind) {
-    case data::ArgKind::Int: return std::holds_alternative<int>(v);
-    case data::ArgKind::Float: return std::holds_alternative<float>(v);
-    case data::ArgKind::Bool: return std::holds_alternative<bool>(v);
-    case data::ArgKind::String: return std::holds_alternative<std::string>(v);
-    case data::ArgKind::None: return false;
+    case data::ArgKind::Int:
+      return std::holds_alternative<int>(v);
+    case data::ArgKind::Float:
+      return std::holds_alternative<float>(v);
+    case data::ArgKind::Bool:
+      return std::holds_alternative<bool>(v);
+    case data::ArgKind::String:
+      return std::holds_alternative<std::string>(v);
+    case data::ArgKind::None:
+      return false;
   }
   return false;
 }

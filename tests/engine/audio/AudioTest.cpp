@@ -35,7 +35,8 @@ struct Audio : ::testing::Test {
   }
   std::vector<std::string> Ops() {
     std::vector<std::string> out;
-    for (auto& c : system().nullBackend()->calls) out.push_back(c.op + (c.clip.empty() ? "" : " " + c.clip));
+    for (auto& c : system().nullBackend()->calls)
+      out.push_back(c.op + (c.clip.empty() ? "" : " " + c.clip));
     return out;
   }
   eng::AudioSystem& system() { return engine.System<eng::AudioSystem>(); }

@@ -15,10 +15,16 @@ struct AnimatorFixture : UiFixture {
     obj->SetActive(false);  // set up as a scene file would, then activate
     anim = &obj->AddComponent<eng::Animator>();
     eng::AnimState idle{"Idle", 0, true, "", {}};
-    eng::AnimState shake{"Shake", 0, false, "Idle",
+    eng::AnimState shake{"Shake",
+                         0,
+                         false,
+                         "Idle",
                          {{AnimProperty::Position,
                            {{0, {0, 0, 0, 0}}, {0.1f, {10, 0, 0, 0}}, {0.2f, {0, 0, 0, 0}}}}}};
-    eng::AnimState pulse{"Pulse", 0, true, "",
+    eng::AnimState pulse{"Pulse",
+                         0,
+                         true,
+                         "",
                          {{AnimProperty::Scale, {{0, {1, 1, 1, 0}}, {0.5f, {2, 2, 2, 0}}}},
                           {AnimProperty::Color, {{0, {1, 1, 1, 1}}, {0.5f, {1, 0, 0, 1}}}}}};
     anim->states = {idle, shake, pulse};

@@ -21,19 +21,27 @@ TEST_F(Pointer, TopmostRaycastTargetTakesThePress) {
       {"later sibling above earlier", nullptr, 75, "B"},
       {"only A under the pointer", nullptr, 25, "A"},
       {"B's image ignores the pointer",
-       [](Pointer&, GameObject&, GameObject& b) { b.GetComponent<eng::Image>()->raycastTarget = false; },
+       [](Pointer&, GameObject&, GameObject& b) {
+         b.GetComponent<eng::Image>()->raycastTarget = false;
+       },
        75, "A"},
       {"B inactive", [](Pointer&, GameObject&, GameObject& b) { b.SetActive(false); }, 75, "A"},
       {"B destroyed this frame",
        [](Pointer& f, GameObject&, GameObject& b) { f.engine.Destroy(b); }, 75, "A"},
       {"B's image disabled",
-       [](Pointer&, GameObject&, GameObject& b) { b.GetComponent<eng::Image>()->SetEnabled(false); },
+       [](Pointer&, GameObject&, GameObject& b) {
+         b.GetComponent<eng::Image>()->SetEnabled(false);
+       },
        75, "A"},
       {"B not interactable blocks A and does not fire",
-       [](Pointer&, GameObject&, GameObject& b) { b.GetComponent<eng::Button>()->interactable = false; },
+       [](Pointer&, GameObject&, GameObject& b) {
+         b.GetComponent<eng::Button>()->interactable = false;
+       },
        75, ""},
       {"B's Button component disabled: the press stops at B's image",
-       [](Pointer&, GameObject&, GameObject& b) { b.GetComponent<eng::Button>()->SetEnabled(false); },
+       [](Pointer&, GameObject&, GameObject& b) {
+         b.GetComponent<eng::Button>()->SetEnabled(false);
+       },
        75, ""},
       {"A moved to the end: now A is above",
        [](Pointer&, GameObject& a, GameObject&) { a.transform().SetSiblingIndex(1); }, 75, "A"},
@@ -63,8 +71,10 @@ TEST_F(Pointer, TopmostRaycastTargetTakesThePress) {
        },
        75, "B"},
       {"B scaled to nothing (before a pop-in) is passed through",
-       [](Pointer&, GameObject&, GameObject& b) { b.transform().SetLocalScale({0, 0, 0}); }, 75,
-       "A"},
+       [](Pointer&, GameObject&, GameObject& b) {
+         b.transform().SetLocalScale({0, 0, 0});
+       },
+       75, "A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

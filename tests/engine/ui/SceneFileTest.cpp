@@ -53,7 +53,8 @@ TEST_F(SceneFile, WidgetsLoadAndWork) {
   auto* play = engine.FindByPath("Menu/Play");
   ASSERT_TRUE(logo && play);
   EXPECT_EQ(engine.FindByPath("Menu")->GetComponent<eng::Canvas>()->sortOrder, 2);
-  EXPECT_EQ(logo->GetComponent<eng::RectTransform>()->canvasBounds(), (eng::Rect{0, 620, 1280, 100}));
+  EXPECT_EQ(logo->GetComponent<eng::RectTransform>()->canvasBounds(),
+            (eng::Rect{0, 620, 1280, 100}));
   EXPECT_NEAR(logo->GetComponent<eng::Image>()->color.a, 128 / 255.0f, 1e-6f);
   EXPECT_EQ(logo->GetComponent<eng::Image>()->type, eng::ImageType::Filled);
   EXPECT_FLOAT_EQ(logo->GetComponent<eng::Image>()->fillAmount(), 0.25f);
@@ -63,7 +64,8 @@ TEST_F(SceneFile, WidgetsLoadAndWork) {
 
   auto* slider = engine.FindByPath("Menu/Volume")->GetComponent<eng::Slider>();
   EXPECT_FLOAT_EQ(slider->value(), 10) << "a loaded value is held to the range";
-  EXPECT_FLOAT_EQ(engine.FindByPath("Menu/Volume/Fill")->GetComponent<eng::RectTransform>()->anchorMax.x, 1);
+  EXPECT_FLOAT_EQ(
+      engine.FindByPath("Menu/Volume/Fill")->GetComponent<eng::RectTransform>()->anchorMax.x, 1);
 
   // The label is over the button: a tap on it presses the button, whose binding hides the logo.
   Tap(640, 360);

@@ -58,7 +58,8 @@ TEST_F(Widgets, SliderNotifiesOnlyOnChangeAndMovesItsFill) {
   auto& target = engine.CreateGameObject("target");
   auto& counter = target.AddComponent<uitest::Counter>();
   s.onValueChanged.push_back({eng::Ref<eng::GameObject>(&target), "UiCounter", "SetLevel", {}});
-  s.onValueChanged.push_back({eng::Ref<eng::GameObject>(&target), "UiCounter", "Say", std::string("moved")});
+  s.onValueChanged.push_back(
+      {eng::Ref<eng::GameObject>(&target), "UiCounter", "Say", std::string("moved")});
   s.SetValue(0.75f);
   EXPECT_FLOAT_EQ(counter.level, 0.75f);
   EXPECT_EQ(counter.said, "moved");
@@ -72,7 +73,7 @@ TEST_F(Widgets, SliderFollowsThePointerAlongItsArea) {
   auto& s = Widget("bar", *canvas, 100, 0, 200, 20).AddComponent<eng::Slider>();
   s.maxValue = 10;
   s.wholeNumbers = true;
-  ui().PointerDown(250, 10);  // three quarters along
+  ui().PointerDown(250, 10);      // three quarters along
   EXPECT_FLOAT_EQ(s.value(), 8);  // 7.5 rounds up
   ui().PointerMove(120, 10);
   EXPECT_FLOAT_EQ(s.value(), 1);
