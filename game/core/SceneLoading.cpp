@@ -4,9 +4,11 @@
 #include <memory>
 #include <utility>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Graphic.h"
+#include "game/services/GSF_AdsManager.h"
 
 namespace game {
 
@@ -23,6 +25,21 @@ LoadingView LoadingPanel(eng::Ref<eng::GameObject> panel, eng::Ref<eng::Text> pr
   view.fillFollowsProgress = fillFollowsProgress;
   return view;
 }
+
+LoadingLeadIn LeadInSound(eng::Ref<eng::AudioSource> sound) {
+  return {[sound] {
+            if (eng::AudioSource* s = sound.get()) s->Play();
+          },
+          0, false};
+}
+
+LoadingLeadIn LeadInInterstitial(bool loadingSequence, int loadingSequenceID) {
+  if (!loadingSequence) return {};
+  return {[loadingSequenceID] { GSF_AdsManager::ShowInterstitial(loadingSequenceID, "Loading Screen"); },
+          3.0, false};
+}
+
+LoadingLeadIn LeadInRealTime(double seconds) { return {nullptr, seconds, true}; }
 
 std::string LoadProgressText(float progress) {
   return std::to_string(static_cast<int>(std::floor(progress * 100.0f))) + "%";

@@ -13,6 +13,7 @@
 #include "engine/core/Routine.h"
 
 namespace eng {
+class AudioSource;
 class Image;
 class Text;
 }  // namespace eng
@@ -32,6 +33,15 @@ struct LoadingLeadIn {
   double seconds = 0;            // then wait this long, or not at all when 0
   bool realTime = false;         // real seconds count while the game is paused
 };
+
+// The screens' lead-ins, so each difference is written once:
+// vehicle selection plays its next-button sound and loads at once;
+LoadingLeadIn LeadInSound(eng::Ref<eng::AudioSource> sound);
+// level selection, when its LoadingSequence flag is set, asks for an interstitial labelled
+// "Loading Screen" and loads 3 s of game time later whether or not one was shown;
+LoadingLeadIn LeadInInterstitial(bool loadingSequence, int loadingSequenceID);
+// gameplay waits 1 s of real time, which also passes while the game is paused.
+LoadingLeadIn LeadInRealTime(double seconds = 1.0);
 
 // The usual loading panel: the progress text in a Text widget, the fill in a filled Image.
 // Widgets that are missing or destroyed are skipped. A screen's LoadScene is then

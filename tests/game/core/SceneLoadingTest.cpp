@@ -4,15 +4,32 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/SceneLoading.h"
+#include "game/services/GSF_AdsManager.h"
 #include "tests/game/core/FakeScenes.h"
 
 namespace game {
 namespace {
+
+class RecordingAds : public AdService {
+ public:
+  std::vector<int> interstitials;
+  void Initialize(bool) override {}
+  void ShowInterstitial(int id) override { interstitials.push_back(id); }
+  void ShowRewardedVideo(int) override {}
+  BannerHandle CreateBanner() override { return 1; }
+  void ShowBanner(int, BannerHandle) override {}
+  void HideBanner(BannerHandle) override {}
+  bool IsRewardedVideoReady() const override { return false; }
+  int AddReadyListener(ReadyListener) override { return 0; }
+  int AddCompletedListener(CompletedListener) override { return 0; }
+  void RemoveListener(int) override {}
+};
 
 // A screen stand-in that owns the routine, as each screen's LoadScene does.
 class Screen : public eng::Behaviour {};
@@ -107,30 +124,57 @@ TEST_F(SceneLoadingTest, ProgressIsShownEveryFrameUntilTheSceneIsReplaced) {
   EXPECT_EQ(engine->routineCount(), 0u);  // the routine ended with the old scene
 }
 
-TEST_F(SceneLoadingTest, ScaledLeadInWaitsBeforeTheLoadStarts) {
-  // Level selection: the interstitial request first, the load 3 s of game time later.
-  std::vector<std::string> order;
+TEST_F(SceneLoadingTest, InterstitialLeadInAsksFirstAndLoadsThreeSecondsLater) {
+  // No ad service: the request is dropped with a warning, and the 3 s still pass.
   Shown shown;
-  LoadingLeadIn leadIn{[&order] { order.push_back("ad"); }, 3.0, false};
-  screen->StartRoutine(LoadSceneWithProgress("Target", ViewInto(shown, false), leadIn));
-  EXPECT_EQ(order, std::vector<std::string>{"ad"});
+  screen->StartRoutine(
+      LoadSceneWithProgress("Target", ViewInto(shown, false), LeadInInterstitial(true, 42)));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, GSF_AdsManager::kServiceMissing));
+  eng::Log::Clear();
+
+  auto fake = std::make_unique<RecordingAds>();
+  RecordingAds* ads = fake.get();
+  AdService::SetInstance(std::move(fake));
+  Shown second;
+  screen->StopAllRoutines();
   const double start = eng::Time::time();
-  while (shown.texts.empty() && eng::Time::time() - start < 5) engine->Frame();
-  ASSERT_FALSE(shown.texts.empty());
+  screen->StartRoutine(
+      LoadSceneWithProgress("Target", ViewInto(second, false), LeadInInterstitial(true, 42)));
+  EXPECT_EQ(ads->interstitials, std::vector<int>{42});
+  EXPECT_TRUE(eng::Log::Contains(
+      "Show Ad Called ----------> Sequence ID : 42 | Scene : Loading Screen"));
+  while (second.texts.empty() && eng::Time::time() - start < 5) engine->Frame();
+  ASSERT_FALSE(second.texts.empty());
   EXPECT_NEAR(eng::Time::time() - start, 3.0, 0.021);
+  AdService::SetInstance(nullptr);
+
+  // Without the flag: no request, the load starts at once.
+  Shown third;
+  screen->StartRoutine(
+      LoadSceneWithProgress("Target", ViewInto(third, false), LeadInInterstitial(false, 42)));
+  EXPECT_EQ(third.texts.size(), 1u);
 }
 
 TEST_F(SceneLoadingTest, RealTimeLeadInElapsesWhileTimeIsFrozen) {
-  eng::Time::SetTimeScale(0);
+  eng::Time::SetTimeScale(0);  // gameplay retry while paused
   Shown shown;
-  screen->StartRoutine(
-      LoadSceneWithProgress("Target", ViewInto(shown, true), {nullptr, 1.0, true}));
+  screen->StartRoutine(LoadSceneWithProgress("Target", ViewInto(shown, true), LeadInRealTime()));
   engine->RunFor(0.9);
   EXPECT_TRUE(shown.texts.empty());
   engine->RunFor(0.2);
   EXPECT_FALSE(shown.texts.empty());
   engine->RunFrames(6);
   EXPECT_EQ(engine->activeSceneName(), "Target");
+}
+
+TEST_F(SceneLoadingTest, SoundLeadInPlaysAndLoadsAtOnce) {
+  auto& sfx = engine->CreateGameObject("NextSfx").AddComponent<eng::AudioSource>();
+  sfx.clip = "click";
+  sfx.playOnAwake = false;
+  Shown shown;
+  screen->StartRoutine(LoadSceneWithProgress("Target", ViewInto(shown, true), LeadInSound(&sfx)));
+  EXPECT_EQ(sfx.playCount(), 1);
+  EXPECT_EQ(shown.texts.size(), 1u);  // the load began in the same step
 }
 
 TEST_F(SceneLoadingTest, RefusedLoadHidesThePanelAndKeepsTheScene) {
