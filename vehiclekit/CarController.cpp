@@ -60,19 +60,11 @@ float CarController::engineSpeed() const {
   return std::clamp((rpm_ - idleRpm) / std::max(maxRpm - idleRpm, 1.0f), 0.0f, 1.0f);
 }
 
-void CarController::FindParts() {
-  wheels_ = gameObject().GetComponentsInChildren<eng::WheelCollider>();
+std::vector<eng::WheelCollider*> CarController::wheels() const {
+  return gameObject().GetComponentsInChildren<eng::WheelCollider>();
 }
 
-void CarController::Awake() {
-  FindParts();
-  rpm_ = idleRpm;
-}
-
-void CarController::OnEnable() { FindParts(); }
-
-// Children activate after their parent's hooks ran: look again once they are all there.
-void CarController::Start() { FindParts(); }
+void CarController::Awake() { rpm_ = idleRpm; }
 
 void CarController::Update() {
   float axis = scriptThrottle_, steer = scriptSteer_;
@@ -89,10 +81,10 @@ void CarController::Update() {
 }
 
 void CarController::FixedUpdate() {
-  // Looked up every step: wheels may be switched off, added or removed, and right after an
-  // activation the children were not yet active when OnEnable ran.
-  FindParts();
-  if (wheels_.empty()) return;
+  // Looked up every step: wheels may be switched off, added or removed, and no pointer to
+  // them is kept between frames.
+  const std::vector<eng::WheelCollider*> list = wheels();
+  if (list.empty()) return;
   float v = forwardSpeed();
   float motor = 0.0f, brakeTorque = 0.0f;
   if (throttle_ > 0.0f) {
@@ -110,7 +102,7 @@ void CarController::FixedUpdate() {
   // Without input a slow car holds still instead of creeping.
   if (throttle_ == 0.0f && brake_ == 0.0f && std::abs(v) < 1.0f) brakeTorque = maxBrakeTorque;
   bool onGround = false;
-  for (eng::WheelCollider* w : wheels_) {
+  for (eng::WheelCollider* w : list) {
     w->motorTorque = motor;
     w->brakeTorque = brakeTorque;
     w->steerAngle = w->transform().localPosition().z > 0.0f ? steer_ * maxSteerAngle : 0.0f;

@@ -59,7 +59,8 @@ class CarController : public eng::Behaviour {
   float engineRpm() const { return rpm_; }
   float engineSpeed() const;
   eng::Rigidbody* body() const;
-  const std::vector<eng::WheelCollider*>& wheels() const { return wheels_; }
+  // The active wheel colliders below this object, looked up now.
+  std::vector<eng::WheelCollider*> wheels() const;
 
   // Class-level notification: a player's car collided. Handlers get the controller and the
   // collision; subscribe returns a handle for unsubscribing.
@@ -68,8 +69,6 @@ class CarController : public eng::Behaviour {
   static void UnsubscribePlayerCollision(int handle);
 
   void Awake() override;
-  void OnEnable() override;
-  void Start() override;
   void Update() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
@@ -79,8 +78,6 @@ class CarController : public eng::Behaviour {
   CarController(const CarController& o);
 
  private:
-  void FindParts();
-  std::vector<eng::WheelCollider*> wheels_;  // active wheels below, refreshed every step
   float throttle_ = 0.0f, brake_ = 0.0f, steer_ = 0.0f;
   float scriptThrottle_ = 0.0f, scriptSteer_ = 0.0f;
   float rpm_ = 0.0f;

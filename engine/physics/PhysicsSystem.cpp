@@ -123,6 +123,7 @@ void PhysicsSystem::Add(WheelCollider& w) {
 void PhysicsSystem::Remove(WheelCollider& w) {
   std::erase(wheels_, &w);
   w.state_ = WheelState{};
+  w.ground_.Reset();
 }
 
 void PhysicsSystem::Flush() {
@@ -261,6 +262,7 @@ void PhysicsSystem::RunWheels(float dt) {
     w->sharedMass_ = 0.0f;
     if (rb == nullptr || rb->id_ == kNoBody || rb->isKinematic_) {
       w->state_.grounded = false;
+      w->ground_.Reset();
       continue;
     }
     int count = 0;
@@ -268,6 +270,7 @@ void PhysicsSystem::RunWheels(float dt) {
       if (o->attachedRigidbody() == rb) ++count;
     w->sharedMass_ = rb->mass_ / float(std::max(count, 1));
     UpdateWheel(*world_, rb->id_, w->Mount(), w->Params(), w->Input(), dt, w->state_);
+    w->ground_.Reset(w->state_.grounded ? static_cast<Collider*>(w->state_.hitUser) : nullptr);
   }
 }
 

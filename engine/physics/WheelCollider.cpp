@@ -88,7 +88,7 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   hit.force = state_.suspensionForce;
   hit.forwardSlip = state_.forwardSlip;
   hit.sidewaysSlip = state_.sidewaysSlip;
-  hit.collider = static_cast<Collider*>(state_.hitUser);
+  hit.collider = ground_.get();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/physics/WheelModel.h"
 
 namespace eng::data {
@@ -90,6 +91,7 @@ class WheelCollider : public Behaviour {
   float sprungMassOverride_ = 0.0f;
   float sharedMass_ = 0.0f;
   WheelState state_;
+  Ref<Collider> ground_;  // what the last step stood on
   PhysicsSystem* system_ = nullptr;
 };
 
