@@ -138,6 +138,13 @@ Rect RectTransform::rect() const {
   return layout().rect;
 }
 
+Rect RectTransform::screenBounds() const {
+  const UiLayout l = layout();
+  const Rect r = l.CanvasBounds();
+  const float k = l.canvas ? l.canvas->scaleFactor() : 1.0f;
+  return Rect{r.x * k, r.y * k, r.width * k, r.height * k};
+}
+
 void RectTransform::Set(Vec2 anchor, Vec2 pivotFraction, Vec2 position, Vec2 size) {
   anchorMin = anchorMax = anchor;
   pivot = pivotFraction;

@@ -74,6 +74,8 @@ class RectTransform : public Component {
   UiLayout layout() const { return ComputeUiLayout(gameObject()); }
   std::array<Vec2, 4> canvasCorners() const { return layout().CanvasCorners(); }
   Rect canvasBounds() const { return layout().CanvasBounds(); }
+  // canvasBounds in screen pixels (origin bottom left) for an overlay canvas.
+  Rect screenBounds() const;
   Canvas* rootCanvas() const { return FindRootCanvas(gameObject()); }
 
   // Sets anchors, pivot, position and size together (anchors meeting at one point).

@@ -102,6 +102,8 @@ TEST_F(Layout, OverlayScalesFromTheReferenceResolution) {
   ui().SetScreenSize({1920, 1080});
   EXPECT_FLOAT_EQ(c->scaleFactor(), 1.5f);
   EXPECT_EQ(c->size(), Vec2(1280, 720));
+  auto& w = Widget("w", *canvas, 100, 10, 40, 20);
+  EXPECT_EQ(w.GetComponent<eng::RectTransform>()->screenBounds(), (Rect{150, 15, 60, 30}));
   // A wider screen blends width and height scales in log space (match 0.5).
   ui().SetScreenSize({2560, 1080});
   EXPECT_NEAR(c->scaleFactor(), std::sqrt(2.0f * 1.5f), 1e-5f);
