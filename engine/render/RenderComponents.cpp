@@ -51,7 +51,8 @@ Camera* Camera::main() {
 
 void ParticleSystem::Configure() {
   ParticleSettings s;
-  if (preset != "custom" && !ParticlePreset(preset, s)) {
+  if (preset != "custom" && !ParticlePreset(preset, s) && warnedPreset_ != preset) {
+    warnedPreset_ = preset;
     Log::Warning("ParticleSystem on " + gameObject().path() + ": unknown preset \"" + preset +
                  "\" (blast, confetti, dust, boost, custom)");
   }
@@ -73,7 +74,8 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Play() {
-  if (!configured_) Configure();
+  // Fields may have changed since Awake (code sets a preset, then plays).
+  Configure();
   sim_.SetPosition(transform().position());
   sim_.Play();
 }

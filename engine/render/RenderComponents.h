@@ -142,6 +142,7 @@ class ParticleSystem : public Behaviour {
   void Configure();
   ParticleSimulation sim_;
   bool configured_ = false;
+  std::string warnedPreset_;
 };
 
 }  // namespace eng

@@ -101,6 +101,12 @@ size_t UiPainter::vertexCount() const {
   return n;
 }
 
+std::vector<UiVertex> UiPainter::vertices() const {
+  std::vector<UiVertex> out;
+  for (const Batch& b : batches_) out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+  return out;
+}
+
 std::vector<UiVertex>& UiPainter::BatchFor(int kind) {
   if (batches_.empty() || batches_.back().kind != kind) batches_.push_back({0, kind, {}});
   return batches_.back().vertices;

@@ -52,6 +52,7 @@ class UiPainter {
   SpriteAtlas& sprites();
   // The vertices queued since Begin (tests read them headless).
   size_t vertexCount() const;
+  std::vector<UiVertex> vertices() const;
 
  private:
   struct Batch {
