@@ -197,6 +197,8 @@ struct PhysicsWorld::Impl {
         if (!asMesh) {
           auto hull = std::make_unique<btConvexHullShape>();
           for (const glm::vec3& v : d.mesh->vertices) hull->addPoint(ToBt(v * s), false);
+          // Bullet grows a hull by its margin; keep that small so a rock sits on its faces.
+          hull->setMargin(0.004f);
           hull->recalcLocalAabb();
           return hull;
         }

@@ -158,23 +158,27 @@ TEST(Stunt, SameRunTwiceGivesTheSamePoseToTheLastBit) {
 TEST_F(Drive, DoesNotTunnelThroughThinPieceAt40MetresPerSecond) {
   struct Row {
     const char* what;
-    eng::Vec3 start, velocity;
+    eng::Vec3 euler;  // the car's attitude
+    eng::Vec3 velocity;
   };
   const Row rows[] = {
-      {"falling onto a slab", {0, 12, 0}, {0, -40, 0}},
-      {"driving into a wall", {0, 1.2f, -10}, {0, 0, 40}},
+      {"falling on its wheels", {0, 0, 0}, {0, -40, 0}},
+      {"falling on its roof", {180, 0, 0}, {0, -40, 0}},
+      {"falling nose first", {90, 0, 0}, {0, -40, 0}},
+      {"diving at 45 degrees", {0, 0, 0}, {0, -28.3f, 28.3f}},
   };
   for (const Row& row : rows) {
-    eng::Engine e;
-    BuildPiece(e, {0, 0, 0}, {10, 0.5f, 10});                        // slab, y -0.5 .. 0
-    BuildPiece(e, {0, 4, 6}, {10, 4, 0.5f});                         // wall, z 5.75 .. 6.25
-    eng::GameObject& car = BuildCar(e, row.start);
-    car.GetComponent<CarController>()->useInputAxes = false;
-    car.GetComponent<eng::Rigidbody>()->SetVelocity(row.velocity);
-    e.RunFrames(50);
-    eng::Vec3 p = car.transform().position();
-    EXPECT_GT(p.y, -0.6f) << row.what;
-    EXPECT_LT(p.z, 6.0f) << row.what;
+    // Every phase of a 0.8 m step against the 0.5 m piece.
+    for (int phase = 0; phase < 8; ++phase) {
+      eng::Engine e;
+      BuildPiece(e, {0, 0, 0}, {10, 0.5f, 40});  // y -0.5 .. 0
+      eng::GameObject& car = BuildCar(e, {0, 6.0f + 0.1f * float(phase), -4});
+      car.transform().SetRotation(eng::EulerToQuat(row.euler));
+      car.GetComponent<CarController>()->useInputAxes = false;
+      car.GetComponent<eng::Rigidbody>()->SetVelocity(row.velocity);
+      e.RunFrames(40);
+      EXPECT_GT(car.transform().position().y, -0.5f) << row.what << " phase " << phase;
+    }
   }
 }
 

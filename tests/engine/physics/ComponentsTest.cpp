@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -357,6 +359,65 @@ TEST_F(PhysicsScene, GravityIsTheWorldsAndCanBeChanged) {
   Physics::SetGravity({0, -9.81f, 0});
   Simulate(0.5f);
   EXPECT_LT(ball.transform().position().y, 9.0f);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, CapsuleAndConvexMeshRestOnTheirShapes) {
+  GameObject& pill = engine.CreateGameObject("Pill");
+  pill.transform().SetPosition({-3, 4, 0});
+  auto& cap = pill.AddComponent<CapsuleCollider>();
+  cap.SetRadius(0.5f);
+  cap.SetHeight(2.0f);
+  cap.SetDirection(1);
+  pill.AddComponent<Rigidbody>().SetConstraints(kFreezeRotation);
+
+  auto cube = std::make_shared<MeshData>();
+  for (int i = 0; i < 8; ++i)
+    cube->vertices.push_back({i & 1 ? 0.4f : -0.4f, i & 2 ? 0.4f : -0.4f, i & 4 ? 0.4f : -0.4f});
+  GameObject& rock = engine.CreateGameObject("Rock");
+  rock.transform().SetPosition({3, 4, 0});
+  auto& mesh = rock.AddComponent<MeshCollider>();
+  mesh.SetConvex(true);
+  mesh.SetMesh(cube);
+  rock.AddComponent<Rigidbody>();
+  Simulate(4);
+  EXPECT_NEAR(pill.transform().position().y, 1.0f, 0.02f);
+  EXPECT_NEAR(rock.transform().position().y, 0.4f, 0.01f);
+}
+
+TEST_F(PhysicsScene, TriangleMeshRampAnswersRays) {
+  // A 10 x 10 quad rising 5 m toward +Z.
+  auto quad = std::make_shared<MeshData>();
+  quad->vertices = {{-5, 0, 0}, {5, 0, 0}, {5, 5, 10}, {-5, 5, 10}};
+  quad->indices = {0, 2, 1, 0, 3, 2};
+  GameObject& ramp = engine.CreateGameObject("Ramp");
+  ramp.transform().SetPosition({0, 0, 20});
+  ramp.AddComponent<MeshCollider>().SetMesh(quad);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 25}, {0, -1, 0}, &hit, 20, 1u << 0));
+  EXPECT_EQ(hit.collider, ramp.GetComponent<Collider>());
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
+  EXPECT_NEAR(hit.normal.y, 2.0f / std::sqrt(5.0f), 1e-4f);
+  EXPECT_NEAR(hit.normal.z, -1.0f / std::sqrt(5.0f), 1e-4f);
+}
+
+TEST_F(PhysicsScene, CollisionNamesTheTouchingColliderOfACompound) {
+  GameObject& root = engine.CreateGameObject("Cart");
+  root.transform().SetPosition({0, 3, 0});
+  root.AddComponent<Rigidbody>();
+  Box("Top", {0, 3.5f, 0}, {1, 0.5f, 1}, &root.transform());
+  GameObject& bottom = Box("Bottom", {0, 3, 0}, {2, 0.5f, 2}, &root.transform());
+  auto& probe = root.AddComponent<Probe>();
+  auto& bottomProbe = bottom.AddComponent<Probe>();
+  Simulate(2);
+  ASSERT_EQ(probe.collisions.size(), 1u);
+  EXPECT_EQ(probe.collisions[0].GetContact(0).thisCollider, bottom.GetComponent<Collider>());
+  EXPECT_EQ(bottomProbe.log, (std::vector<std::string>{"hit:Ground"}));
 }
 
 }  // namespace

@@ -217,5 +217,18 @@ TEST_F(WorldFixture, RaycastHonoursLayersAndTriggers) {
   EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 3.0f, RayQuery{1u << 4}, &hit));
 }
 
+TEST_F(WorldFixture, SmallFastBodyDoesNotSkipThroughAThinPiece) {
+  // A 0.3 m wreck sphere at 40 m/s moves 0.8 m a step: more than sphere and slab together.
+  BodyId slab = world.Create(Def(Motion::Static, Box({5, 0.25f, 5}), {0, 10, 0}));
+  (void)slab;
+  for (int phase = 0; phase < 8; ++phase) {
+    BodyId ball = world.Create(Def(Motion::Dynamic, Sphere(0.15f), {0, 14 + 0.1f * phase, 0}));
+    world.SetVelocity(ball, {0, -40, 0});
+    for (int i = 0; i < 20; ++i) world.Step(kDt);
+    EXPECT_GT(world.position(ball).y, 10.0f) << "phase " << phase;
+    world.Destroy(ball);
+  }
+}
+
 }  // namespace
 }  // namespace eng

@@ -1,0 +1,99 @@
+// Draws through the real GL renderer on SDL's offscreen driver (EGL and Mesa), which needs
+// no display. Skips when no GL context can be made on the machine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/UiPainter.h"
+
+namespace eng {
+namespace {
+
+std::unique_ptr<SdlWindow> OffscreenWindow(bool gles, std::string& error) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.gles = gles;
+  o.vsync = false;
+  return SdlWindow::Create(o, &error);
+}
+
+float Distance(glm::vec4 a, glm::vec3 b) { return glm::length(glm::vec3(a) - b); }
+
+TEST(GlRender, SkyMeshesAndInterfaceLandWhereTheyShould) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+
+  Engine engine;
+  RegisterRenderTypes();
+  RenderSystem& rs = engine.System<RenderSystem>();
+  SdlWindow* w = window.get();
+  rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
+  auto& settings = engine.CreateGameObject("Look").AddComponent<RenderSettings>();
+  settings.skyTop = Color{0.0f, 0.0f, 1.0f, 1};
+  settings.skyHorizon = Color{0.0f, 0.0f, 1.0f, 1};
+  settings.fogStart = 1000;
+  settings.fogEnd = 2000;
+  auto& cam = engine.CreateGameObject("Cam").AddComponent<Camera>();
+  cam.transform().SetPosition({0, 0, -10});
+  auto& light = engine.CreateGameObject("Sun").AddComponent<Light>();
+  light.transform().SetEulerAngles({0, 0, 0});  // shines along +Z, straight at the box's front
+  light.color = Color{1, 1, 1, 1};
+  auto& box = engine.CreateGameObject("Box").AddComponent<MeshRenderer>();
+  box.color = Color{1, 0, 0, 1};
+  box.transform().SetLocalScale({3, 3, 3});
+  rs.AddOverlay(0, [](UiPainter& p) {
+    p.Rect({0, 150}, {30, 180}, {0, 1, 0, 1});  // bottom-left corner, y down
+    p.Text("WWWW", 40, {200, 0}, {320, 60}, TextAlign::UpperLeft, false, {1, 1, 1, 1});
+  });
+
+  Bitmap frame;
+  bool captured = false;
+  rs.RequestCapture(&frame, &captured);
+  engine.Frame();
+  ASSERT_TRUE(captured);
+  ASSERT_EQ(frame.width, 320);
+  EXPECT_LT(Distance(frame.At(160, 5), {0, 0, 1}), 0.1f);     // sky above
+  const glm::vec4 centre = frame.At(160, 90);
+  EXPECT_GT(centre.r, 0.8f);                                   // the lit red box
+  EXPECT_LT(centre.g + centre.b, 0.3f);
+  EXPECT_LT(Distance(frame.At(10, 170), {0, 1, 0}), 0.05f);    // the interface rectangle
+  int white = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 200; x < 320; ++x) white += frame.At(x, y).g > 0.8f;
+  EXPECT_GT(white, 200);                                       // glyphs drawn
+
+  // Nothing changed: no redraw. A moved box: redraw.
+  engine.Frame();
+  EXPECT_FALSE(rs.lastFrameDrawn());
+  box.transform().SetPosition({1, 0, 0});
+  engine.Frame();
+  EXPECT_TRUE(rs.lastFrameDrawn());
+  rs.SetRenderer(nullptr, {});
+}
+
+TEST(GlRender, ShadersBuildForOpenGlEs3) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(true, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  if (!window->gles()) GTEST_SKIP() << "no GL ES context here";
+  GlRenderer renderer;
+  EXPECT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, true, &error)) << error;
+  EXPECT_NE(renderer.rendererName().find("OpenGL ES"), std::string::npos) << renderer.rendererName();
+}
+
+}  // namespace
+}  // namespace eng
