@@ -270,39 +270,37 @@ GameObject* CloneTree(const GameObject& src, std::vector<std::unique_ptr<GameObj
   return raw;
 }
 
-}  // namespace
-
-GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+// The detached copy of `original` with references inside it remapped; the copy's root
+// comes first.
+std::vector<std::unique_ptr<GameObject>> CopyForInstantiate(const GameObject& original) {
   std::vector<std::unique_ptr<GameObject>> objects;
   std::unordered_map<const Object*, Object*> map;
   std::vector<Component*> clones;
   CloneTree(original, objects, map, clones);
-  if (objects.empty()) return nullptr;
-  GameObject* root = objects.front().get();
-  root->SetName(original.name() + "(Clone)");
+  objects.front()->SetName(original.name() + "(Clone)");
   if (ReferenceRemapper remap = GetReferenceRemapper())
     for (Component* c : clones) remap(*c, map);
+  return objects;
+}
+
+}  // namespace
+
+GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+  auto objects = CopyForInstantiate(original);
+  Transform& t = objects.front()->transform_;
   if (parent) {
-    root->transform_.parent_ = parent;
-    parent->children_.push_back(&root->transform_);
-    root->transform_.MarkDirty();
+    t.parent_ = parent;
+    parent->children_.push_back(&t);
+    t.MarkDirty();
   }
   return Adopt(std::move(objects));
 }
 
 GameObject* Engine::Instantiate(const GameObject& original, const Vec3& position,
                                 const Quat& rotation) {
-  std::vector<std::unique_ptr<GameObject>> objects;
-  std::unordered_map<const Object*, Object*> map;
-  std::vector<Component*> clones;
-  CloneTree(original, objects, map, clones);
-  if (objects.empty()) return nullptr;
-  GameObject* root = objects.front().get();
-  root->SetName(original.name() + "(Clone)");
-  root->transform().SetLocalPosition(position);
-  root->transform().SetLocalRotation(rotation);
-  if (ReferenceRemapper remap = GetReferenceRemapper())
-    for (Component* c : clones) remap(*c, map);
+  auto objects = CopyForInstantiate(original);
+  objects.front()->transform().SetLocalPosition(position);
+  objects.front()->transform().SetLocalRotation(rotation);
   return Adopt(std::move(objects));
 }
 
