@@ -217,6 +217,22 @@ TEST_F(WorldFixture, RaycastHonoursLayersAndTriggers) {
   EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 3.0f, RayQuery{1u << 4}, &hit));
 }
 
+TEST_F(WorldFixture, BodyFallingAsleepInsideATriggerStaysInside) {
+  world.Create(Def(Motion::Trigger, Box({2, 2, 2}), {0, 1, 0}));
+  BodyId box = world.Create(Def(Motion::Dynamic, Box({0.5f, 0.5f, 0.5f}), {0, 0.6f, 0}));
+  int enters = 0, exits = 0;
+  for (int i = 0; i < 300; ++i) {
+    world.Step(kDt);
+    for (const PairEvent& e : world.events()) {
+      enters += e.kind == PairEventKind::TriggerEnter;
+      exits += e.kind == PairEventKind::TriggerExit;
+    }
+  }
+  EXPECT_TRUE(world.IsSleeping(box));
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(exits, 0);
+}
+
 TEST_F(WorldFixture, SmallFastBodyDoesNotSkipThroughAThinPiece) {
   // A 0.3 m wreck sphere at 40 m/s moves 0.8 m a step: more than sphere and slab together.
   BodyId slab = world.Create(Def(Motion::Static, Box({5, 0.25f, 5}), {0, 10, 0}));
