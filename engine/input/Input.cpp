@@ -53,6 +53,14 @@ void InputSystem::SetPointer(float x, float y, bool down) {
   pendingButtons_.emplace_back(0, down);
 }
 
+void InputSystem::SetTouch(int id, float x, float y, bool down) {
+  if (id <= 0) {
+    SetPointer(x, y, down);
+    return;
+  }
+  pendingSamples_.push_back({Vec2(x, y), down, id});
+}
+
 void InputSystem::SetPointerPosition(float x, float y) {
   pendingPointer_ = Vec2(x, y);
   pointerMoved_ = true;
@@ -84,6 +92,7 @@ void InputSystem::ReleaseAll() {
       if (b == 0) pendingSamples_.push_back({pointerMoved_ ? pendingPointer_ : pointer_, false});
       pendingButtons_.emplace_back(b, false);
     }
+  for (int id : touchesHeld_) pendingSamples_.push_back({Vec2(0, 0), false, id});
   for (auto& [name, a] : axes_) pendingAxes_.emplace_back(name, 0.0f);
   pendingTouchCount_ = 0;
 }
@@ -126,6 +135,13 @@ void InputSystem::PollInput() {
   pointerMoved_ = false;
   samplesNow_.swap(pendingSamples_);
   pendingSamples_.clear();
+  for (const PointerSample& s : samplesNow_) {
+    if (s.id == 0) continue;
+    if (s.down)
+      touchesHeld_.insert(s.id);
+    else
+      touchesHeld_.erase(s.id);
+  }
 
   if (pendingTouchCount_ >= 0) touchCount_ = pendingTouchCount_;
   pendingTouchCount_ = -1;

@@ -35,10 +35,12 @@ struct AxisSettings {
   bool snap = true;          // pressing the opposite direction jumps through 0 at once
 };
 
-// One change of the primary pointer, in the order it was fed.
+// One change of a pointer, in the order it was fed. Pointer 0 is the primary one (the
+// mouse, or the first finger); further fingers have ids from 1.
 struct PointerSample {
   Vec2 position{0, 0};
   bool down = false;
+  int id = 0;
 };
 
 class InputSystem : public EngineSystem {
@@ -58,6 +60,9 @@ class InputSystem : public EngineSystem {
   // The primary pointer: position and button 0.
   void SetPointer(float x, float y, bool down);
   void SetPointerPosition(float x, float y);
+  // A further finger (id 1 and up) for multi-touch widgets such as two pedals held at
+  // once. It reaches the interface only; SetTouch(0, ...) is SetPointer.
+  void SetTouch(int id, float x, float y, bool down);
   // Buttons other than the primary (1 right, 2 middle).
   void SetMouseButton(int button, bool down);
   void SetTouchCount(int count);
@@ -123,6 +128,7 @@ class InputSystem : public EngineSystem {
   KeyState mouse_[kMouseButtons];
   std::vector<std::pair<int, bool>> pendingButtons_;
   std::vector<PointerSample> pendingSamples_, samplesNow_;
+  std::unordered_set<int> touchesHeld_;  // further fingers down after the last poll
   Vec2 pointer_{0, 0};
   Vec2 pendingPointer_{0, 0};
   bool pointerMoved_ = false;

@@ -22,6 +22,7 @@ struct PointerEventData {
   Vec2 position{0, 0};            // screen pixels, origin bottom left, +y up
   Vec2 delta{0, 0};               // since the previous event of this press
   GameObject* pressed = nullptr;  // the object that took the press
+  int pointerId = 0;              // 0 the primary pointer, 1 and up further fingers
 };
 
 class PointerHandler {

@@ -104,38 +104,46 @@ GameObject* UISystem::HandlerAt(Vec2 screen) const {
   return HandlerFrom(Raycast(screen));
 }
 
-void UISystem::PointerDown(float x, float y) {
+GameObject* UISystem::pressedObject(int id) const {
+  auto it = pointers_.find(id);
+  return it == pointers_.end() ? nullptr : it->second.pressed.get();
+}
+
+void UISystem::PointerDown(float x, float y, int id) {
   const Vec2 pos(x, y);
-  pointerHeld_ = true;
-  lastPointer_ = pos;
+  PointerState& p = pointers_[id];
+  p.held = true;
+  p.last = pos;
   GameObject* target = HandlerAt(pos);
   if (InputField* f = focused_.get(); f && (!target || target != &f->gameObject()))
     f->DeactivateInputField();
-  pressed_.Reset(target);
-  if (target) SendPointerEvent(*target, PointerEventKind::Down, {pos, {0, 0}, target});
+  p.pressed.Reset(target);
+  if (target) SendPointerEvent(*target, PointerEventKind::Down, {pos, {0, 0}, target, id});
 }
 
-void UISystem::PointerUp(float x, float y) {
+void UISystem::PointerUp(float x, float y, int id) {
   const Vec2 pos(x, y);
-  pointerHeld_ = false;
-  lastPointer_ = pos;
-  GameObject* pressed = pressed_.get();
-  pressed_.Reset();
+  PointerState& p = pointers_[id];
+  p.held = false;
+  p.last = pos;
+  GameObject* pressed = p.pressed.get();
+  p.pressed.Reset();
   if (!pressed) return;
   // Where the release lands is decided before the release is handled.
   GameObject* under = HandlerAt(pos);
-  const PointerEventData e{pos, {0, 0}, pressed};
+  const PointerEventData e{pos, {0, 0}, pressed, id};
   SendPointerEvent(*pressed, PointerEventKind::Up, e);
   if (under == pressed) SendPointerEvent(*pressed, PointerEventKind::Click, e);
 }
 
-void UISystem::PointerMove(float x, float y) {
+void UISystem::PointerMove(float x, float y, int id) {
   const Vec2 pos(x, y);
-  const Vec2 delta = pos - lastPointer_;
-  lastPointer_ = pos;
-  if (!pointerHeld_ || delta == Vec2(0, 0)) return;
-  if (GameObject* pressed = pressed_.get())
-    SendPointerEvent(*pressed, PointerEventKind::Drag, {pos, delta, pressed});
+  PointerState& p = pointers_[id];
+  const Vec2 delta = pos - p.last;
+  p.last = pos;
+  if (!p.held || delta == Vec2(0, 0)) return;
+  if (GameObject* pressed = p.pressed.get())
+    SendPointerEvent(*pressed, PointerEventKind::Drag, {pos, delta, pressed, id});
 }
 
 void UISystem::PollInput() {
@@ -143,15 +151,17 @@ void UISystem::PollInput() {
   InputSystem* in = engine_->FindSystem<InputSystem>();
   if (!in) return;
   for (const PointerSample& s : in->pointerSamples()) {
-    if (s.down && !pointerHeld_)
-      PointerDown(s.position.x, s.position.y);
-    else if (!s.down && pointerHeld_)
-      PointerUp(s.position.x, s.position.y);
+    const bool held = pointers_[s.id].held;
+    if (s.down && !held)
+      PointerDown(s.position.x, s.position.y, s.id);
+    else if (!s.down && held)
+      PointerUp(s.position.x, s.position.y, s.id);
     else
-      PointerMove(s.position.x, s.position.y);
+      PointerMove(s.position.x, s.position.y, s.id);
   }
+  // The mouse may move without a button change.
   const Vec2 now = in->mousePosition();
-  if (pointerHeld_ && now != lastPointer_) PointerMove(now.x, now.y);
+  if (const PointerState& p = pointers_[0]; p.held && now != p.last) PointerMove(now.x, now.y);
   RouteText(*in);
 }
 
@@ -175,7 +185,7 @@ void UISystem::SetFocus(InputField* field) {
 }
 
 void UISystem::SceneUnloading() {
-  pressed_.Reset();
+  for (auto& [id, p] : pointers_) p.pressed.Reset();
   focused_.Reset();
 }
 
@@ -192,7 +202,7 @@ std::string UISystem::Click(GameObject& obj) {
     const Vec2 c = l.ToCanvas(l.rect.center());
     return l.canvas ? l.canvas->CanvasToScreen(c) : c;
   }();
-  const PointerEventData e{centre, {0, 0}, &obj};
+  const PointerEventData e{centre, {0, 0}, &obj, 0};
   SendPointerEvent(obj, PointerEventKind::Down, e);
   SendPointerEvent(obj, PointerEventKind::Up, e);
   SendPointerEvent(obj, PointerEventKind::Click, e);

@@ -14,6 +14,7 @@
 // presses the button). Press and release over the same object is a click.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -40,16 +41,17 @@ class UISystem : public EngineSystem {
   void SetScreenSize(Vec2 size) { screenSize_ = size; }
   Vec2 screenSize() const { return screenSize_; }
 
-  // Direct pointer path in screen pixels (origin bottom left, +y up).
-  void PointerDown(float x, float y);
-  void PointerUp(float x, float y);
-  void PointerMove(float x, float y);
+  // Direct pointer path in screen pixels (origin bottom left, +y up). Each pointer id (0
+  // the primary, 1 and up further fingers) presses, drags and clicks on its own.
+  void PointerDown(float x, float y, int id = 0);
+  void PointerUp(float x, float y, int id = 0);
+  void PointerMove(float x, float y, int id = 0);
 
   // The topmost raycast target under a screen point; null over nothing.
   GameObject* Raycast(Vec2 screen) const;
   // The object that a press at this point would go to; null when none.
   GameObject* HandlerAt(Vec2 screen) const;
-  GameObject* pressedObject() const { return pressed_.get(); }
+  GameObject* pressedObject(int id = 0) const;
 
   // A click by object path, for the headless script: press, release and click on the
   // object's pointer handlers, wherever it is on screen. Returns an empty string when
@@ -69,9 +71,12 @@ class UISystem : public EngineSystem {
   Engine* engine_;  // the engine current when the system was made (its owner)
 
   Vec2 screenSize_{1280, 720};
-  Ref<GameObject> pressed_;
-  Vec2 lastPointer_{0, 0};
-  bool pointerHeld_ = false;
+  struct PointerState {
+    Ref<GameObject> pressed;
+    Vec2 last{0, 0};
+    bool held = false;
+  };
+  std::unordered_map<int, PointerState> pointers_;
   Ref<InputField> focused_;
 };
 

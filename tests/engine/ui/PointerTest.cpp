@@ -209,6 +209,31 @@ TEST_F(Pointer, PointerHandlersAndEventTriggersGetDownAndUp) {
   EXPECT_EQ(pedal.ups, 1) << "a disabled handler gets nothing";
 }
 
+TEST_F(Pointer, TwoFingersHoldTwoPedalsAtOnce) {
+  auto& gas = Widget("gas", *canvas, 1100, 0, 100, 100).AddComponent<Pedal>();
+  auto& brake = Widget("brake", *canvas, 900, 0, 100, 100).AddComponent<Pedal>();
+  input().SetPointer(1150, 50, true);  // first finger: the primary pointer
+  input().SetTouch(1, 950, 50, true);  // second finger
+  engine.Frame();
+  EXPECT_TRUE(gas.pressed);
+  EXPECT_TRUE(brake.pressed);
+  EXPECT_FALSE(eng::Input::GetMouseButtonDown(1)) << "fingers are not mouse buttons";
+
+  input().SetTouch(1, 950, 50, false);
+  engine.Frame();
+  EXPECT_TRUE(gas.pressed) << "lifting one finger leaves the other pedal held";
+  EXPECT_FALSE(brake.pressed);
+  EXPECT_EQ(ui().pressedObject(0), &gas.gameObject());
+  EXPECT_EQ(ui().pressedObject(1), nullptr);
+
+  input().SetTouch(2, 950, 50, true);
+  engine.Frame();
+  input().ReleaseAll();
+  engine.Frame();
+  EXPECT_FALSE(gas.pressed);
+  EXPECT_FALSE(brake.pressed);
+}
+
 TEST_F(Pointer, ScriptClickReportsWhyItCannotClick) {
   auto& b = MakeButton("Play", *canvas, 0, 0, 100, 100);
   auto& plain = Widget("Logo", *canvas, 0, 0, 10, 10);
