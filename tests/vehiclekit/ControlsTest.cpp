@@ -13,6 +13,10 @@
 #include "vehiclekit/DragControl.h"
 #include "vehiclekit/FollowCamera.h"
 #include "vehiclekit/Pedal.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 namespace vkit {
 namespace {
@@ -144,6 +148,32 @@ TEST_F(Kit, PlayerCollisionNotifiesSubscribersWithControllerAndCollision) {
   car.GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, 10});
   engine.RunFrames(40);
   EXPECT_EQ(calls, before);
+}
+
+TEST_F(Kit, PedalsTakeTwoFingersThroughTheInterface) {
+  auto& canvas = engine.CreateGameObject("Canvas");
+  canvas.AddComponent<eng::RectTransform>();
+  canvas.AddComponent<eng::Canvas>();
+  auto widget = [&](const char* name, eng::Vec2 anchor, eng::Vec2 pos) -> Pedal& {
+    auto& go = engine.CreateGameObject(name, &canvas.transform());
+    go.AddComponent<eng::RectTransform>().Set(anchor, {0.5f, 0.5f}, pos, {96, 128});
+    go.AddComponent<eng::Image>();
+    return go.AddComponent<Pedal>();
+  };
+  Pedal& brake = widget("Brake", {0, 0}, {100, 100});
+  Pedal& gas = widget("Gas", {1, 0}, {-100, 100});
+  auto& ui = engine.System<eng::UISystem>();
+  engine.RunFrames(1);
+  ui.PointerDown(1180, 100, 0);  // screen pixels, origin bottom left
+  EXPECT_TRUE(gas.pressed());
+  EXPECT_FALSE(brake.pressed());
+  ui.PointerDown(100, 100, 1);  // a second finger on the brake
+  EXPECT_TRUE(brake.pressed());
+  ui.PointerUp(1180, 100, 0);
+  EXPECT_FALSE(gas.pressed());
+  EXPECT_TRUE(brake.pressed());
+  ui.PointerUp(300, 300, 1);  // released away from the pedal still lets go
+  EXPECT_FALSE(brake.pressed());
 }
 
 }  // namespace
