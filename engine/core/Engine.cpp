@@ -99,7 +99,7 @@ void Engine::Frame() {
   ++time_.frameCount;
 
   ++passDepth_;
-  for (EngineSystem* s : systemOrder_) s->PollInput();
+  ForEachSystem([&](EngineSystem* s) { s->PollInput(); });
 
   FixedPhase();
 
@@ -112,7 +112,7 @@ void Engine::Frame() {
 
   ResumeRoutines(false);
   RunInvokes();
-  for (EngineSystem* s : systemOrder_) s->AfterRoutines();
+  ForEachSystem([&](EngineSystem* s) { s->AfterRoutines(); });
 
   if (hierarchyDirty_) RebuildLists();
   for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
@@ -120,7 +120,7 @@ void Engine::Frame() {
     if (b->enabled_ && b->started_ && b->gameObject_->activeInHierarchy_) b->LateUpdate();
   }
 
-  for (EngineSystem* s : systemOrder_) s->Draw();
+  ForEachSystem([&](EngineSystem* s) { s->Draw(); });
   --passDepth_;
 
   EndOfFrame();
@@ -149,7 +149,7 @@ void Engine::FixedPhase() {
       Behaviour* b = behaviours_[i];
       if (b->enabled_ && b->started_ && b->gameObject_->activeInHierarchy_) b->FixedUpdate();
     }
-    for (EngineSystem* s : systemOrder_) s->FixedStep(float(step));
+    ForEachSystem([&](EngineSystem* s) { s->FixedStep(float(step)); });
     ++time_.fixedStepCount;
     ResumeRoutines(true);
     time_.inFixedStep = false;
@@ -639,7 +639,7 @@ bool Engine::LoadSceneNow(std::string_view name) {
 }
 
 void Engine::SwapScene(std::vector<std::unique_ptr<GameObject>> objects, const std::string& name) {
-  for (EngineSystem* s : systemOrder_) s->SceneUnloading();
+  ForEachSystem([&](EngineSystem* s) { s->SceneUnloading(); });
   for (GameObject* root : std::vector<GameObject*>(roots_))
     if (!root->keepOnLoad_) Destroy(*root);
   // Destroy now, not at the next end of frame: the old scene must be gone before the new
@@ -649,17 +649,33 @@ void Engine::SwapScene(std::vector<std::unique_ptr<GameObject>> objects, const s
   for (GameObject* g : objs) DestroyNow(*g);
   activeScene_ = name;
   Adopt(std::move(objects));
-  for (EngineSystem* s : systemOrder_) s->SceneLoaded();
+  ForEachSystem([&](EngineSystem* s) { s->SceneLoaded(); });
 }
 
 // ---------------------------------------------------------------- systems
 
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
   EngineSystem* raw = system.get();
+  raw->engine_ = this;
   systems_[type] = std::move(system);
-  systemOrder_.push_back(raw);
+  // A system made while a phase walks the list (a click handler's first tween, say)
+  // joins after that walk.
+  if (systemWalks_ > 0)
+    pendingSystems_.push_back(raw);
+  else
+    InsertSystem(raw);
+}
+
+void Engine::InsertSystem(EngineSystem* system) {
+  systemOrder_.push_back(system);
   std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
                    [](EngineSystem* a, EngineSystem* b) { return a->order() < b->order(); });
+}
+
+void Engine::EndSystemWalk() {
+  if (--systemWalks_ > 0) return;
+  for (EngineSystem* s : pendingSystems_) InsertSystem(s);
+  pendingSystems_.clear();
 }
 
 // ---------------------------------------------------------------- routines

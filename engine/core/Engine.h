@@ -56,6 +56,13 @@ class EngineSystem {
   // Around a scene change: every non-kept object is about to go / the new scene is active.
   virtual void SceneUnloading() {}
   virtual void SceneLoaded() {}
+
+  // The engine that owns this system (set when it is added).
+  Engine* engine() const { return engine_; }
+
+ private:
+  friend class Engine;
+  Engine* engine_ = nullptr;
 };
 
 struct EngineOptions {
@@ -200,6 +207,14 @@ class Engine {
   void RefreshActiveInHierarchy(GameObject& obj, bool parentActive);
   void QueueStart(Behaviour& b);
   std::unique_ptr<SceneBuilder> OpenScene(std::string_view name);
+  void InsertSystem(EngineSystem* system);
+  void EndSystemWalk();
+  template <class F>
+  void ForEachSystem(F&& f) {
+    ++systemWalks_;
+    for (std::size_t i = 0, n = systemOrder_.size(); i < n; ++i) f(systemOrder_[i]);
+    EndSystemWalk();
+  }
 
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<SceneSource> sceneSource_;
@@ -236,6 +251,8 @@ class Engine {
 
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
+  std::vector<EngineSystem*> pendingSystems_;
+  int systemWalks_ = 0;
   Engine* previous_ = nullptr;
 };
 

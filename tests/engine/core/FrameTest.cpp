@@ -109,3 +109,30 @@ TEST_F(Frame, TimeScaleZeroFreezesScaledTimeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSystem : eng::EngineSystem {
+  int draws = 0;
+  void Draw() override { ++draws; }
+};
+struct MakesSystemsWhileDrawing : eng::EngineSystem {
+  int order() const override { return -10; }
+  void Draw() override {
+    // The first user of a system may be inside another system's phase.
+    auto& late = engine()->System<LateSystem>();
+    EXPECT_EQ(engine(), &eng::Engine::Current());
+    (void)late;
+  }
+};
+
+TEST(FrameSystems, SystemMadeDuringAPhaseJoinsAfterIt) {
+  eng::Engine engine;
+  engine.System<MakesSystemsWhileDrawing>();
+  engine.Frame();
+  EXPECT_EQ(engine.System<LateSystem>().draws, 0) << "joins after the walk that made it";
+  engine.Frame();
+  EXPECT_EQ(engine.System<LateSystem>().draws, 1);
+}
+
+}  // namespace
