@@ -129,16 +129,21 @@ struct BareWorld {
 
   // The same body settings as our world gives its bodies, so that the two simulate the
   // same thing: sleep thresholds and the swept sphere against tunnelling.
-  static void Match(btRigidBody* b, float smallestHalfExtent) {
+  bool matched = true;
+  void Match(btRigidBody* b, float smallestHalfExtent) const {
+    if (!matched) return;
     b->setSleepingThresholds(0.1f, 0.1f);
     b->setCcdMotionThreshold(smallestHalfExtent * 0.5f);
     b->setCcdSweptSphereRadius(smallestHalfExtent * 0.8f);
     b->setFlags(0);
   }
 
-  BareWorld(const Layout& l, bool tuned) {
+  // mode 0: Bullet's world defaults, our body settings; 1: bounds refreshed only for what
+  // moves, as our world does; 2: Bullet's defaults for bodies too (sleeping at 0.8 m/s, no
+  // swept spheres), which simulates less than our layer does.
+  BareWorld(const Layout& l, int mode) : matched(mode != 2) {
     world.setGravity(btVector3(0, -9.81f, 0));
-    world.setForceUpdateAllAabbs(!tuned);
+    world.setForceUpdateAllAabbs(mode != 1);
     for (const auto& b : l.statics) {
       shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.half.x, b.half.y, b.half.z)));
       auto o = std::make_unique<btCollisionObject>();
@@ -217,12 +222,12 @@ double Time(World& w) {
 
 void BM_TrackStep(benchmark::State& state) {
   eng::Log::SetEcho(false);
-  const bool tuned = state.range(0) != 0;
+  const int mode = int(state.range(0));
   Layout layout;
   double ours = 0, bare = 0;
   for (auto _ : state) {
     OurWorld o(layout);
-    BareWorld b(layout, tuned);
+    BareWorld b(layout, mode);
     std::vector<double> to, tb;
     to.reserve(kSteps);
     tb.reserve(kSteps);
@@ -244,8 +249,8 @@ void BM_TrackStep(benchmark::State& state) {
   state.counters["bare_us"] = bare;
   state.counters["ratio"] = ours / bare;
 }
-// 0: Bullet with its defaults; 1: Bullet with only moving bounds refreshed, as our world does.
-BENCHMARK(BM_TrackStep)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackStep)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -422,3 +422,35 @@ TEST_F(PhysicsScene, CollisionNamesTheTouchingColliderOfACompound) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, BodyLeavesWithItsObjectAndItsCollidersStayWhenItGoes) {
+  GameObject& crate = Box("Crate", {0, 5, 0}, {2, 2, 2});
+  auto& rb = crate.AddComponent<Rigidbody>();
+  rb.SetUseGravity(false);
+  RaycastHit hit;
+  auto cast = [&] { return Physics::Raycast({0, 20, 0}, {0, -1, 0}, &hit, 30, 1u << 0); };
+  ASSERT_TRUE(cast());
+  EXPECT_EQ(hit.rigidbody, &rb);
+  crate.SetActive(false);
+  ASSERT_TRUE(cast());
+  EXPECT_EQ(hit.collider, ground->GetComponent<Collider>());
+  crate.SetActive(true);
+  ASSERT_TRUE(cast());
+  EXPECT_EQ(hit.rigidbody, &rb);
+  // Without its body the crate's collider is a static piece that a ball lands on.
+  engine.Destroy(rb);
+  engine.RunFrames(1);
+  ASSERT_TRUE(cast());
+  EXPECT_EQ(hit.collider, crate.GetComponent<Collider>());
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  GameObject& ball = Ball("Ball", {0, 8, 0}, 0.5f, 1);
+  Simulate(3);
+  EXPECT_NEAR(ball.transform().position().y, 6.5f, 0.02f);
+  EXPECT_FLOAT_EQ(crate.transform().position().y, 5.0f);
+}
+
+}  // namespace
+}  // namespace eng
