@@ -221,6 +221,13 @@ void PhysicsSystem::UpdateSolo(Collider& c) {
 }
 
 void PhysicsSystem::SyncFromTransforms() {
+  // Layers have no change notice; a look at each is cheap.
+  for (Rigidbody* rb : bodies_)
+    if (rb->id_ != kNoBody && world_->layer(rb->id_) != rb->gameObject().layer())
+      world_->SetLayer(rb->id_, rb->gameObject().layer());
+  for (Collider* c : solos_)
+    if (world_->layer(c->solo_) != c->gameObject().layer())
+      world_->SetLayer(c->solo_, c->gameObject().layer());
   for (Rigidbody* rb : bodies_) {
     if (rb->id_ == kNoBody) continue;
     Transform& t = rb->transform();

@@ -616,6 +616,8 @@ void PhysicsWorld::SetLayer(BodyId id, int layer) {
   if (btBroadphaseProxy* p = o.co->getBroadphaseHandle()) p->m_collisionFilterGroup = 1 << o.layer;
 }
 
+int PhysicsWorld::layer(BodyId id) const { return impl_->Get(id).layer; }
+
 void PhysicsWorld::SetOwner(BodyId id, std::uint32_t owner) { impl_->Get(id).owner = owner; }
 void PhysicsWorld::SetUser(BodyId id, void* u) { impl_->Get(id).user = u; }
 void* PhysicsWorld::user(BodyId id) const { return impl_->Get(id).user; }

@@ -135,6 +135,7 @@ class PhysicsWorld {
   // Replaces the shapes (compound children) and recomputes mass properties.
   void SetShapes(BodyId id, const std::vector<ShapeDef>& shapes);
   void SetLayer(BodyId id, int layer);
+  int layer(BodyId id) const;
   void SetOwner(BodyId id, std::uint32_t owner);
   void SetUser(BodyId id, void* user);
   void* user(BodyId id) const;

@@ -454,3 +454,19 @@ TEST_F(PhysicsScene, BodyLeavesWithItsObjectAndItsCollidersStayWhenItGoes) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, LayerChangesReachRayCastsAfterTheNextStep) {
+  GameObject& wall = Box("Wall", {0, 1, 10}, {4, 2, 1});
+  RaycastHit hit;
+  auto cast = [&] { return Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 8); };
+  EXPECT_FALSE(cast());
+  wall.SetLayer(8);
+  engine.RunFrames(1);
+  EXPECT_TRUE(cast());
+}
+
+}  // namespace
+}  // namespace eng
