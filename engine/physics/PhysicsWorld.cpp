@@ -27,6 +27,7 @@ btTransform MakeTransform(const glm::vec3& p, const glm::quat& r) {
 // points, so a resting contact does not flicker between touching and not.
 constexpr float kCollisionStart = 0.005f;
 constexpr float kTriggerStart = 0.0f;
+constexpr float kMinSize = 0.001f;
 
 float MaxAbs(const glm::vec3& s) {
   return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
@@ -170,15 +171,17 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionShape> BuildShape(Object& o, const ShapeDef& d) {
     glm::vec3 s = glm::abs(d.scale);
     switch (d.type) {
+      // Sizes from files may be zero or negative: keep every shape a small solid.
       case ShapeType::Box:
-        return std::make_unique<btBoxShape>(ToBt(glm::abs(d.halfExtents) * s));
+        return std::make_unique<btBoxShape>(
+            ToBt(glm::max(glm::abs(d.halfExtents) * s, glm::vec3(kMinSize))));
       case ShapeType::Sphere:
-        return std::make_unique<btSphereShape>(d.radius * MaxAbs(s));
+        return std::make_unique<btSphereShape>(std::max(std::fabs(d.radius) * MaxAbs(s), kMinSize));
       case ShapeType::Capsule: {
         int axis = std::clamp(d.axis, 0, 2);
         float along = s[axis];
         float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-        float r = d.radius * across;
+        float r = std::max(std::fabs(d.radius) * across, kMinSize);
         float h = std::max(0.0f, d.height * along - 2.0f * r);
         if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
         if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
