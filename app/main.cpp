@@ -1,6 +1,7 @@
 // skystunt: picks the real or headless back ends and runs the game.
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -97,8 +98,23 @@ int main(int argc, char** argv) {
     o.headless = true;
   }
 
+  // With nothing to do and no window, play the demo script on a throw-away data folder.
+  std::string demoDir;
+  if (o.headless && o.script.empty() && !o.frames && o.scene.empty()) {
+    o.script = eng::ContentPath("demo/headless.script");
+    char tmpl[] = "/tmp/skystunt-demo-XXXXXX";
+    if (o.dataDir.empty() && ::mkdtemp(tmpl)) o.dataDir = demoDir = tmpl;
+    std::printf("skystunt: headless demo (%s) on data folder %s\n", o.script.c_str(),
+                o.dataDir.c_str());
+  }
+
   app::GameApp game(o);
   if (!o.headless) return app::RunWindowed(game, o);
   if (!game.Start()) return 1;
-  return RunHeadless(game, o);
+  const int rc = RunHeadless(game, o);
+  if (!demoDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(demoDir, ec);
+  }
+  return rc;
 }

@@ -61,5 +61,7 @@ S
 check "broken scene file" 1 "Broken.scene.json.*Root/Bad.*fontSize" -- \
   env SKYSTUNT_CONTENT_DIR="$tmp/content" "$bin" --headless --data-dir "$tmp/data" --scene Broken --frames 1
 
-echo "$(( 9 - fails )) passed, $fails failed"
+check "headless demo reaches the main menu" 0 "scene MyMainMenu" -- "$bin" --headless
+
+echo "$(( 10 - fails )) passed, $fails failed"
 [[ $fails -eq 0 ]]
