@@ -14,8 +14,10 @@ namespace {
 
 std::uint32_t gNextOwner = 1;
 
-// Metres per step beyond which a kinematic body's transform move is a teleport (250 m/s).
-constexpr float kTeleportDistance = 5.0f;
+// A kinematic body's transform move of a metre or more in one step (50 m/s), or a turn of
+// 45 degrees or more, is a teleport (a reset, a parking place); anything less sweeps.
+constexpr float kTeleportDistance = 1.0f;
+const float kTeleportTurnCos = std::cos(0.5f * 45.0f * 0.0174532925f);  // of half the angle
 
 template <class T>
 void PushOnce(std::vector<T*>& list, T* item) {
@@ -241,7 +243,8 @@ void PhysicsSystem::SyncFromTransforms() {
       Quat q = t.rotation();
       // A kinematic body that a tween moves sweeps there and carries what rides on it; a
       // jump further than any piece moves in a step (a respawn, a parking place) teleports.
-      if (rb->isKinematic_ && glm::length(p - world_->position(rb->id_)) < kTeleportDistance)
+      if (rb->isKinematic_ && glm::length(p - world_->position(rb->id_)) < kTeleportDistance &&
+          std::abs(glm::dot(q, world_->rotation(rb->id_))) > kTeleportTurnCos)
         world_->MoveKinematic(rb->id_, p, q);
       else
         world_->SetPose(rb->id_, p, q);

@@ -470,3 +470,21 @@ TEST_F(PhysicsScene, LayerChangesReachRayCastsAfterTheNextStep) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, KinematicResetTeleportsInsteadOfSwingingThrough) {
+  GameObject& prop = Box("Prop", {-5, 0.5f, 0}, {1, 1, 1});
+  prop.AddComponent<Rigidbody>().SetIsKinematic(true);
+  GameObject& crate = Box("Crate", {0.3f, 0.5f, 0}, {1, 1, 1});
+  auto& rb = crate.AddComponent<Rigidbody>();
+  Simulate(1);
+  prop.transform().SetPosition({-0.6f, 0.5f, 0});  // 4.4 m in one step: a reset
+  engine.RunFrames(1);
+  EXPECT_NEAR(prop.transform().position().x, -0.6f, 1e-5f);
+  EXPECT_LT(glm::length(rb.velocity()), 5.0f);  // nudged out, not hit at 220 m/s
+}
+
+}  // namespace
+}  // namespace eng
