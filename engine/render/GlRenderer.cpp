@@ -93,7 +93,7 @@ struct GlRenderer::Impl {
   int width = 0, height = 0;
 
   GLuint litProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0;
-  GLint litViewProj = -1, litCamera = -1, litLightDir = -1, litLightColour = -1, litAmbient = -1,
+  GLint litViewProj = -1, litCamera = -1, litCameraForward = -1, litLightDir = -1, litLightColour = -1, litAmbient = -1,
         litFogColour = -1, litFog = -1, litTex = -1;
   GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1;
   GLint partViewProj = -1, partRight = -1, partUp = -1;
@@ -105,7 +105,8 @@ struct GlRenderer::Impl {
   std::vector<bool> textureMips;
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;
-  GLuint emptyVao = 0;
+  GLuint emptyVao = 0, skyVbo = 0;
+  GLsizei skyVertices = 0;
   GLuint quadVao = 0, quadVbo = 0, billboardBuffer = 0;
   size_t billboardCapacity = 0;
   GLuint lineVao = 0, lineBuffer = 0;
@@ -181,16 +182,12 @@ struct GlRenderer::Impl {
 
   template <typename T>
   void Stream(GLuint buffer, size_t& capacity, const std::vector<T>& data) {
+    // Fresh storage every time: a driver never waits for last frame's draws to let go of
+    // the buffer (a sub-data update into a buffer in use can stall a software renderer).
     gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
     const size_t bytes = data.size() * sizeof(T);
-    if (bytes > capacity) {
-      capacity = std::max(bytes, capacity * 2);
-      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    } else {
-      // Orphan so the driver need not wait for the last frame's draws.
-      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+    capacity = std::max(capacity, bytes);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), bytes ? data.data() : nullptr, GL_STREAM_DRAW);
   }
 };
 
@@ -205,8 +202,8 @@ GlRenderer::~GlRenderer() {
     if (g.ibo) gl::DeleteBuffers(1, &g.ibo);
   }
   if (!m.textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(m.textures.size()), m.textures.data());
-  GLuint buffers[] = {m.instanceBuffer, m.quadVbo, m.billboardBuffer, m.lineBuffer, m.uiBuffer};
-  gl::DeleteBuffers(5, buffers);
+  GLuint buffers[] = {m.instanceBuffer, m.quadVbo, m.billboardBuffer, m.lineBuffer, m.uiBuffer, m.skyVbo};
+  gl::DeleteBuffers(6, buffers);
   GLuint vaos[] = {m.emptyVao, m.quadVao, m.lineVao, m.uiVao};
   gl::DeleteVertexArrays(4, vaos);
   for (GLuint p : {m.litProgram, m.skyProgram, m.particleProgram, m.lineProgram, m.uiProgram}) {
@@ -240,6 +237,7 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   auto loc = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
   m.litViewProj = loc(m.litProgram, "uViewProj");
   m.litCamera = loc(m.litProgram, "uCamera");
+  m.litCameraForward = loc(m.litProgram, "uCameraForward");
   m.litLightDir = loc(m.litProgram, "uLightDir");
   m.litLightColour = loc(m.litProgram, "uLightColour");
   m.litAmbient = loc(m.litProgram, "uAmbient");
@@ -259,7 +257,24 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   m.uiTex = loc(m.uiProgram, "uTex");
 
   gl::GenBuffers(1, &m.instanceBuffer);
+  // Sky grid: 8 columns by 32 rows of the screen in normalised device coordinates.
+  std::vector<float> grid;
+  constexpr int kCols = 8, kRows = 32;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      const float x0 = -1.0f + 2.0f * float(c) / kCols, x1 = -1.0f + 2.0f * float(c + 1) / kCols;
+      const float y0 = -1.0f + 2.0f * float(r) / kRows, y1 = -1.0f + 2.0f * float(r + 1) / kRows;
+      grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+  }
+  m.skyVertices = static_cast<GLsizei>(grid.size() / 2);
   gl::GenVertexArrays(1, &m.emptyVao);
+  gl::BindVertexArray(m.emptyVao);
+  gl::GenBuffers(1, &m.skyVbo);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.skyVbo);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
   // Billboard corners, instanced per particle.
   const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
@@ -354,7 +369,7 @@ TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool r
   if (mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
   // No anisotropic filtering: it stalls software renderers and is not needed side-on.
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    smooth ? (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
+                    smooth ? (mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR) : GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
   const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -504,7 +519,7 @@ void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
     gl::Uniform3fv(m.skyHorizon, 1, glm::value_ptr(env.skyHorizon));
     gl::Uniform3fv(m.skyBottom, 1, glm::value_ptr(env.skyBottom));
     gl::BindVertexArray(m.emptyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::DrawArrays(GL_TRIANGLES, 0, m.skyVertices);
     ++m.stats.drawCalls;
     gl::DepthMask(GL_TRUE);
     gl::Enable(GL_CULL_FACE);
@@ -531,6 +546,9 @@ void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
       gl::UseProgram(m.litProgram);
       gl::UniformMatrix4fv(m.litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
       gl::Uniform3fv(m.litCamera, 1, glm::value_ptr(camera.position));
+      // The view's +Z in world space is the third row of the view matrix.
+      const glm::vec3 forward = glm::normalize(glm::vec3(camera.view[0][2], camera.view[1][2], camera.view[2][2]));
+      gl::Uniform3fv(m.litCameraForward, 1, glm::value_ptr(forward));
       const glm::vec3 dir = glm::normalize(env.lightDirection);
       const glm::vec3 light = env.lightColour * env.lightIntensity;
       gl::Uniform3fv(m.litLightDir, 1, glm::value_ptr(dir));

@@ -22,10 +22,13 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColour;
 uniform mat4 uViewProj;
+uniform vec3 uCamera;
+uniform vec3 uCameraForward;
+uniform vec2 uFog;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
-out vec3 vWorld;
+out float vFog;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPos, 1.0);
@@ -35,7 +38,9 @@ void main() {
   vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
   vUv = aUv;
   vColour = aColour;
-  vWorld = world.xyz;
+  // Fog by view depth: linear in the position, so it interpolates exactly across even
+  // the largest triangle and the fragment shader only clamps it.
+  vFog = (dot(world.xyz - uCamera, uCameraForward) - uFog.x) / (uFog.y - uFog.x);
   gl_Position = uViewProj * world;
 }
 )";
@@ -44,49 +49,44 @@ inline const char* kLitFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
-in vec3 vWorld;
+in float vFog;
 uniform sampler2D uTex;
-uniform vec3 uCamera;
 uniform vec3 uLightDir;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 uniform vec3 uFogColour;
-uniform vec2 uFog;
 out vec4 fragColour;
 void main() {
   vec4 base = texture(uTex, vUv) * vColour;
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDir), 0.0);
+  float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
   vec3 colour = base.rgb * (uAmbient + uLightColour * diffuse);
-  float fog = clamp((distance(vWorld, uCamera) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  fragColour = vec4(mix(colour, uFogColour, fog), base.a);
+  fragColour = vec4(mix(colour, uFogColour, clamp(vFog, 0.0, 1.0)), base.a);
 }
 )";
 
+// The sky's colour is worked out per vertex of a screen grid and interpolated: no
+// per-pixel work beyond writing the colour, which a software rasteriser feels.
 inline const char* kSkyVs = R"(
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline const char* kSkyFs = R"(
-in vec2 vNdc;
+layout(location = 0) in vec2 aNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCamera;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
-out vec4 fragColour;
+out vec3 vColour;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec4 far = uInvViewProj * vec4(aNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCamera);
   float t = dir.y;
-  vec3 colour = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uBottom, pow(-t, 0.6));
-  fragColour = vec4(colour, 1.0);
+  vColour = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uBottom, pow(-t, 0.6));
+  gl_Position = vec4(aNdc, 1.0, 1.0);
 }
+)";
+
+inline const char* kSkyFs = R"(
+in vec3 vColour;
+out vec4 fragColour;
+void main() { fragColour = vec4(vColour, 1.0); }
 )";
 
 inline const char* kParticleVs = R"(

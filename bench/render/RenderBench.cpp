@@ -1,0 +1,303 @@
+// Frame time of a scene through our renderer next to a bare OpenGL loop that draws the
+// same meshes instanced (one draw per mesh, instance data streamed every frame, one
+// light, no sky pass, no interface), in the same process, window and context.
+//
+//   bench_render [--scene Sandbox] [--seconds 4] [--width 1280 --height 720]
+//
+// Run it under Xvfb (xvfb-run -a -s "-screen 0 1280x720x24") for the windowed figure,
+// or without a display for the offscreen driver. Vsync is off and there is no frame
+// cap, so each figure is the time a frame takes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <map>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/internal/Gl.h"
+#include "engine/render/ui/UiDrawer.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UiTypes.h"
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+const char* kBareVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColour;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColour;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vNormal = mat3(model) * aNormal;
+  vColour = aColour;
+  gl_Position = uViewProj * model * vec4(aPos, 1.0);
+}
+)";
+const char* kBareFs = R"(
+in vec3 vNormal;
+in vec4 vColour;
+in vec2 vUv;
+uniform vec3 uLightDir;
+uniform sampler2D uTex;
+uniform float uTextured;
+out vec4 fragColour;
+void main() {
+  float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
+  vec4 base = uTextured > 0.5 ? texture(uTex, vUv) * vColour : vColour;
+  fragColour = vec4(base.rgb * (0.4 + 0.6 * d), base.a);
+}
+)";
+
+GLuint BuildBare(bool gles) {
+  const std::string pre = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+  auto compile = [&](GLenum type, const char* body) {
+    const GLuint s = eng::gl::CreateShader(type);
+    const std::string src = pre + body;
+    const char* p = src.c_str();
+    eng::gl::ShaderSource(s, 1, &p, nullptr);
+    eng::gl::CompileShader(s);
+    return s;
+  };
+  const GLuint p = eng::gl::CreateProgram();
+  eng::gl::AttachShader(p, compile(GL_VERTEX_SHADER, kBareVs));
+  eng::gl::AttachShader(p, compile(GL_FRAGMENT_SHADER, kBareFs));
+  eng::gl::LinkProgram(p);
+  return p;
+}
+
+struct BareMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
+  GLsizei indexCount = 0;
+  // Per texture (0: none): 20 floats an instance, matrix and colour.
+  std::map<GLuint, std::vector<float>> instanceData;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string scene = "Sandbox";
+  double seconds = 4;
+  int width = 1280, height = 720;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--scene")) scene = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
+  }
+  eng::Log::SetEcho(false);
+  if (const char* root = std::getenv("SKYSTUNT_CONTENT_DIR")) eng::SetContentRoot(root);
+  eng::RegisterUiTypes();
+  eng::RegisterRenderTypes();
+  eng::EngineOptions eo;
+  eo.clock = eng::MakeRealClock();
+  eo.scenes = std::make_unique<eng::data::FileSceneSource>();
+  eng::Engine engine(std::move(eo));
+  engine.System<eng::UISystem>();
+  eng::InstallUiDrawer(engine);
+
+  eng::WindowOptions wo;
+  wo.width = width;
+  wo.height = height;
+  wo.vsync = false;
+  wo.allowOffscreen = true;
+  std::string error;
+  auto window = eng::SdlWindow::Create(wo, &error);
+  if (!window) {
+    std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+    return 1;
+  }
+  eng::GlRenderer renderer;
+  if (!renderer.Init(&eng::SdlWindow::GetProcAddress, window->gles(), &error)) {
+    std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+    return 1;
+  }
+  eng::SdlWindow* win = window.get();
+  eng::RenderSystem& rs = engine.System<eng::RenderSystem>();
+  rs.SetRenderer(&renderer, [win](int& w, int& h) { win->DrawableSize(w, h); });
+  if (!engine.LoadSceneNow(scene)) {
+    std::fprintf(stderr, "bench_render: scene %s does not load\n", scene.c_str());
+    for (const auto& l : eng::Log::Lines()) std::fprintf(stderr, "  %s\n", l.text.c_str());
+    return 1;
+  }
+  int w = 0, h = 0;
+  window->DrawableSize(w, h);
+
+  // Ours: the whole frame (engine, walk, submission, GL, swap). Every frame is drawn.
+  std::vector<double> ours, submit, glCalls;
+  const auto warm = WallClock::now();
+  for (int i = 0; i < 20; ++i) {  // shader compiles and first uploads
+    renderer.ForceNextFrame();
+    engine.Frame();
+    window->Swap();
+  }
+  (void)warm;
+  auto end = WallClock::now() + std::chrono::duration<double>(seconds);
+  int triangles = 0, instances = 0, drawCalls = 0;
+  while (WallClock::now() < end) {
+    const auto t0 = WallClock::now();
+    renderer.ForceNextFrame();
+    engine.Frame();
+    window->Swap();
+    ours.push_back(std::chrono::duration<double>(WallClock::now() - t0).count());
+    submit.push_back(rs.submitSeconds());
+    glCalls.push_back(rs.executeSeconds());
+    triangles = renderer.stats().triangles;
+    instances = renderer.stats().instances;
+    drawCalls = renderer.stats().drawCalls;
+  }
+
+  // Bare: the same meshes and poses from the scene, drawn straight.
+  const GLuint program = BuildBare(window->gles());
+  const GLint viewProjLoc = eng::gl::GetUniformLocation(program, "uViewProj");
+  const GLint lightLoc = eng::gl::GetUniformLocation(program, "uLightDir");
+  std::vector<BareMesh> meshes;
+  std::unordered_map<std::string, std::vector<std::pair<size_t, int>>> byName;
+  auto meshesFor = [&](const std::string& name) -> const std::vector<std::pair<size_t, int>>& {
+    auto it = byName.find(name);
+    if (it != byName.end()) return it->second;
+    std::vector<std::pair<eng::MeshData, int>> parts;
+    eng::MeshData prim;
+    if (eng::MakePrimitive(name, prim)) parts.emplace_back(prim, 0);
+    else eng::LoadModel(name, parts, nullptr);
+    std::vector<std::pair<size_t, int>> ids;
+    for (auto& [data, slot] : parts) {
+      BareMesh m;
+      eng::gl::GenVertexArrays(1, &m.vao);
+      eng::gl::BindVertexArray(m.vao);
+      eng::gl::GenBuffers(1, &m.vbo);
+      eng::gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+      eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(eng::Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+      eng::gl::EnableVertexAttribArray(0);
+      eng::gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex), nullptr);
+      eng::gl::EnableVertexAttribArray(1);
+      eng::gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex), reinterpret_cast<void*>(offsetof(eng::Vertex, normal)));
+      eng::gl::EnableVertexAttribArray(2);
+      eng::gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex), reinterpret_cast<void*>(offsetof(eng::Vertex, uv)));
+      eng::gl::GenBuffers(1, &m.ibo);
+      eng::gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+      eng::gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * 4), data.indices.data(), GL_STATIC_DRAW);
+      m.indexCount = GLsizei(data.indices.size());
+      eng::gl::GenBuffers(1, &m.instances);
+      eng::gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
+      for (int c = 0; c < 5; ++c) {
+        eng::gl::EnableVertexAttribArray(GLuint(3 + c));
+        eng::gl::VertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, 80, reinterpret_cast<void*>(size_t(16 * c)));
+        eng::gl::VertexAttribDivisor(GLuint(3 + c), 1);
+      }
+      meshes.push_back(m);
+      ids.emplace_back(meshes.size() - 1, slot);
+    }
+    return byName.emplace(name, ids).first->second;
+  };
+  const GLint texLoc = eng::gl::GetUniformLocation(program, "uTex");
+  const GLint texturedLoc = eng::gl::GetUniformLocation(program, "uTextured");
+  std::vector<double> bareFlat, bareTextured;
+  int bareTriangles = 0;
+  for (bool textured : {false, true}) {
+  for (BareMesh& m : meshes) m.instanceData.clear();
+  std::map<const eng::Texture*, GLuint> textures;
+  auto textureFor = [&](const eng::Texture* t) -> GLuint {
+    if (!t) return 0;
+    auto it = textures.find(t);
+    if (it != textures.end()) return it->second;
+    GLuint id = 0;
+    eng::gl::GenTextures(1, &id);
+    eng::gl::BindTexture(GL_TEXTURE_2D, id);
+    eng::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->image().rgba.data());
+    eng::gl::GenerateMipmap(GL_TEXTURE_2D);
+    eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return textures.emplace(t, id).first->second;
+  };
+  for (eng::MeshRenderer* mr : engine.FindObjectsOfType<eng::MeshRenderer>()) {
+    const eng::Mat4& model = mr->transform().localToWorldMatrix();
+    for (const auto& [id, slot] : meshesFor(mr->mesh)) {
+      const eng::Material* mat = mr->MaterialAt(size_t(slot));
+      const glm::vec4 c = mat ? glm::vec4(mat->color.r, mat->color.g, mat->color.b, 1) : glm::vec4(1);
+      auto& d = meshes[id].instanceData[textured ? textureFor(mat ? mat->mainTexture : nullptr) : 0];
+      d.insert(d.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
+      d.insert(d.end(), {c.r, c.g, c.b, c.a});
+    }
+  }
+  eng::Camera* cam = eng::Camera::main();
+  const glm::mat4 viewProj = cam ? cam->ProjectionMatrix(float(w) / float(h)) * cam->ViewMatrix() : glm::mat4(1);
+  const glm::vec3 lightDir = glm::normalize(glm::vec3(0.4f, -0.8f, 0.45f));
+  std::vector<double>& bare = textured ? bareTextured : bareFlat;
+  for (int pass = 0; pass < 2; ++pass) {
+    end = WallClock::now() + std::chrono::duration<double>(pass == 0 ? 0.3 : seconds);
+    while (WallClock::now() < end) {
+      const auto t0 = WallClock::now();
+      eng::gl::Viewport(0, 0, w, h);
+      eng::gl::ClearColor(0.6f, 0.8f, 1.0f, 1);
+      eng::gl::Enable(GL_DEPTH_TEST);
+      eng::gl::Enable(GL_CULL_FACE);
+      eng::gl::DepthMask(GL_TRUE);
+      eng::gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      eng::gl::UseProgram(program);
+      eng::gl::UniformMatrix4fv(viewProjLoc, 1, GL_FALSE, glm::value_ptr(viewProj));
+      eng::gl::Uniform3fv(lightLoc, 1, glm::value_ptr(lightDir));
+      eng::gl::Uniform1i(texLoc, 0);
+      bareTriangles = 0;
+      for (BareMesh& m : meshes) {
+        eng::gl::BindVertexArray(m.vao);
+        for (auto& [tex, data] : m.instanceData) {
+          if (data.empty()) continue;
+          const auto count = GLsizei(data.size() / 20);
+          eng::gl::Uniform1f(texturedLoc, tex ? 1.0f : 0.0f);
+          eng::gl::BindTexture(GL_TEXTURE_2D, tex);
+          eng::gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
+          eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * 4), data.data(), GL_STREAM_DRAW);
+          eng::gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
+          bareTriangles += count * m.indexCount / 3;
+        }
+      }
+      window->Swap();
+      if (pass == 1) bare.push_back(std::chrono::duration<double>(WallClock::now() - t0).count());
+    }
+  }
+  }
+  rs.SetRenderer(nullptr, {});
+
+  const double oursMs = Median(ours) * 1e3, bareMs = Median(bareFlat) * 1e3, texMs = Median(bareTextured) * 1e3;
+  std::printf("scene %s at %dx%d, %s, driver %s\n", scene.c_str(), w, h, renderer.rendererName().c_str(),
+              window->videoDriver().c_str());
+  std::printf("ours: %zu frames, median frame %.2f ms (%.0f fps), median submit %.3f ms, median GL calls %.3f ms, "
+              "%d triangles in %d instances, %d draw calls (sky, particles and interface included)\n",
+              ours.size(), oursMs, 1e3 / oursMs, Median(submit) * 1e3, Median(glCalls) * 1e3, triangles, instances,
+              drawCalls);
+  std::printf("bare, untextured: %zu frames, median frame %.2f ms, %d triangles\n", bareFlat.size(), bareMs, bareTriangles);
+  std::printf("bare, same textures: %zu frames, median frame %.2f ms\n", bareTextured.size(), texMs);
+  std::printf("ratio ours / bare untextured: %.2f; ours / bare with the same textures: %.2f\n",
+              bareMs > 0 ? oursMs / bareMs : 0.0, texMs > 0 ? oursMs / texMs : 0.0);
+  return 0;
+}
