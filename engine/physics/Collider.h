@@ -70,6 +70,7 @@ class Collider : public Behaviour {
   BodyId solo_ = kNoBody;  // own object in the world: a static collider or any trigger
   std::uint32_t version_ = 0;
   Vec3 builtScale_{1, 1, 1};
+  int layer_ = 0;
   bool registered_ = false;
 };
 

@@ -175,9 +175,12 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
     d.centerOfMass = rb.center_;
     d.constraints = rb.constraints_;
     d.layer = rb.gameObject().layer();
+    rb.layer_ = d.layer;
     d.owner = rb.ownerKey_;
     d.user = &rb;
     rb.id_ = world_->Create(d);
+    rb.syncedPosition_ = pos;
+    rb.syncedRotation_ = rot;
     world_->SetVelocity(rb.id_, rb.pendingVelocity_);
     world_->SetAngularVelocity(rb.id_, rb.pendingAngular_);
   } else {
@@ -220,40 +223,48 @@ void PhysicsSystem::UpdateSolo(Collider& c) {
   }
   c.builtScale_ = shape.scale;
   c.version_ = t.worldVersion();
+  c.layer_ = c.gameObject().layer();
 }
 
 void PhysicsSystem::SyncFromTransforms() {
-  // Layers have no change notice; a look at each is cheap.
-  for (Rigidbody* rb : bodies_)
-    if (rb->id_ != kNoBody && world_->layer(rb->id_) != rb->gameObject().layer())
-      world_->SetLayer(rb->id_, rb->gameObject().layer());
-  for (Collider* c : solos_)
-    if (world_->layer(c->solo_) != c->gameObject().layer())
-      world_->SetLayer(c->solo_, c->gameObject().layer());
+  // Layers have no change notice: they are compared in the same pass as the poses.
   for (Rigidbody* rb : bodies_) {
     if (rb->id_ == kNoBody) continue;
+    if (int layer = rb->gameObject().layer(); layer != rb->layer_) {
+      world_->SetLayer(rb->id_, layer);
+      rb->layer_ = layer;
+    }
     Transform& t = rb->transform();
     if (rb->hasMoveTarget_) {
       if (rb->isKinematic_)
         world_->MoveKinematic(rb->id_, rb->movePosition_, rb->moveRotation_);
       else
         world_->SetPose(rb->id_, rb->movePosition_, rb->moveRotation_);
+      rb->syncedPosition_ = rb->movePosition_;
+      rb->syncedRotation_ = rb->moveRotation_;
     } else if (t.worldVersion() != rb->version_) {
       Vec3 p = t.position();
       Quat q = t.rotation();
       // A kinematic body that a tween moves sweeps there and carries what rides on it; a
       // jump further than any piece moves in a step (a respawn, a parking place) teleports.
-      if (rb->isKinematic_ && glm::length(p - world_->position(rb->id_)) < kTeleportDistance &&
-          std::abs(glm::dot(q, world_->rotation(rb->id_))) > kTeleportTurnCos)
+      if (rb->isKinematic_ && glm::length(p - rb->syncedPosition_) < kTeleportDistance &&
+          std::abs(glm::dot(q, rb->syncedRotation_)) > kTeleportTurnCos)
         world_->MoveKinematic(rb->id_, p, q);
       else
         world_->SetPose(rb->id_, p, q);
       rb->version_ = t.worldVersion();
+      rb->syncedPosition_ = p;
+      rb->syncedRotation_ = q;
     }
   }
   for (std::size_t i = 0; i < solos_.size(); ++i) {
     Collider* c = solos_[i];
-    Transform& t = c->transform();
+    GameObject& go = c->gameObject();
+    if (go.layer() != c->layer_) {
+      world_->SetLayer(c->solo_, go.layer());
+      c->layer_ = go.layer();
+    }
+    Transform& t = go.transform();
     if (t.worldVersion() == c->version_) continue;
     Vec3 p = t.position();
     Quat q = t.rotation();
@@ -289,9 +300,14 @@ void PhysicsSystem::WriteBack() {
     auto* rb = static_cast<Rigidbody*>(world_->user(id));
     if (rb == nullptr) continue;
     Transform& t = rb->transform();
-    t.SetPositionAndRotation(world_->position(id), world_->rotation(id));
+    Vec3 p;
+    Quat q;
+    world_->GetPose(id, &p, &q);
+    t.SetPositionAndRotation(p, q);
     (void)t.position();  // clean now, so that the next write by game code shows
     rb->version_ = t.worldVersion();
+    rb->syncedPosition_ = p;
+    rb->syncedRotation_ = q;
   }
   for (Rigidbody* rb : bodies_) {
     if (!rb->hasMoveTarget_) continue;

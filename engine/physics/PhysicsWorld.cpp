@@ -75,6 +75,8 @@ struct PhysicsWorld::Impl {
     std::vector<ShapeDef> defs;
     bool compound = false;
     btTransform frame = btTransform::getIdentity();  // object frame -> Bullet body frame
+    btTransform frameInverse = btTransform::getIdentity();
+    bool identityFrame = true;
     float mass = 1.0f;
     bool useGravity = true;
     float drag = 0.0f, angularDrag = 0.05f;
@@ -249,11 +251,16 @@ struct PhysicsWorld::Impl {
         (!moving || glm::all(glm::lessThan(glm::abs(com - o.defs[0].position),
                                            glm::vec3(1e-6f))))) {
       o.frame = MakeTransform(o.defs[0].position, o.defs[0].rotation);
+      o.frameInverse = o.frame.inverse();
+      o.identityFrame = o.defs[0].position == glm::vec3(0.0f) &&
+                        o.defs[0].rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
       o.shape = BuildShape(o, o.defs[0]);
       return;
     }
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(o.defs.size()));
     o.frame = btTransform(btQuaternion::getIdentity(), ToBt(com));
+    o.frameInverse = o.frame.inverse();
+    o.identityFrame = com == glm::vec3(0.0f);
     for (const ShapeDef& d : o.defs) {
       o.children.push_back(BuildShape(o, d));
       compound->addChildShape(MakeTransform(d.position - com, d.rotation),
@@ -440,7 +447,8 @@ struct PhysicsWorld::Impl {
   }
 
   btTransform Pose(const Object& o) const {
-    return o.co->getWorldTransform() * o.frame.inverse();
+    if (o.identityFrame) return o.co->getWorldTransform();
+    return o.co->getWorldTransform() * o.frameInverse;
   }
 
   void CollectPairs() {
@@ -716,6 +724,12 @@ void PhysicsWorld::MoveKinematic(BodyId id, const glm::vec3& p, const glm::quat&
   }
   o.target = MakeTransform(p, r) * o.frame;
   o.hasTarget = true;
+}
+
+void PhysicsWorld::GetPose(BodyId id, glm::vec3* position, glm::quat* rotation) const {
+  btTransform t = impl_->Pose(impl_->Get(id));
+  if (position != nullptr) *position = ToGlm(t.getOrigin());
+  if (rotation != nullptr) *rotation = ToGlm(t.getRotation());
 }
 
 glm::vec3 PhysicsWorld::position(BodyId id) const {

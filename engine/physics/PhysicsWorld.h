@@ -159,6 +159,7 @@ class PhysicsWorld {
   void MoveKinematic(BodyId id, const glm::vec3& position, const glm::quat& rotation);
   glm::vec3 position(BodyId id) const;
   glm::quat rotation(BodyId id) const;
+  void GetPose(BodyId id, glm::vec3* position, glm::quat* rotation) const;
 
   glm::vec3 velocity(BodyId id) const;
   glm::vec3 angularVelocity(BodyId id) const;  // radians per second, world axes

@@ -51,6 +51,7 @@ void Rigidbody::SetIsKinematic(bool k) {
       version_ = t.worldVersion();
     }
     w->SetKinematic(id_, k);
+    w->GetPose(id_, &syncedPosition_, &syncedRotation_);
   }
 }
 

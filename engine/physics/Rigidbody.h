@@ -107,6 +107,9 @@ class Rigidbody : public Behaviour {
   Quat moveRotation_{1, 0, 0, 0};
   bool shapesDirty_ = false;
   bool registered_ = false;
+  int layer_ = 0;
+  Vec3 syncedPosition_{0, 0, 0};  // the kinematic pose last handed to the world
+  Quat syncedRotation_{1, 0, 0, 0};
   std::uint32_t ownerKey_ = 0;  // shared with its trigger colliders so they never pair
   Vec3 pendingVelocity_{0, 0, 0};
   Vec3 pendingAngular_{0, 0, 0};
