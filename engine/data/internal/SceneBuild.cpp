@@ -346,8 +346,10 @@ void DocumentBuilder::LoadComponent(int task, const Layer& layer, Component& c,
   loader.Finish();
 }
 
-void DocumentBuilder::ApplyObject(int task, const Layer& layer, std::size_t fixupsFrom) {
-  const Json& j = *layer.json;
+// The object's own keys (active, tag, layer, transform); `reserved` are the other keys
+// the caller reads itself.
+void DocumentBuilder::LoadObjectProps(int task, const Layer& layer, std::size_t fixupsFrom,
+                                      std::vector<std::string_view> reserved) {
   GameObject& go = *tasks_[std::size_t(task)].built;
   LoadContext ctx;
   ctx.where = [this, task, file = layer.file] { return *file + ": object " + Quote(ObjectPath(task)); };
@@ -355,10 +357,16 @@ void DocumentBuilder::ApplyObject(int task, const Layer& layer, std::size_t fixu
   ctx.fixupsFrom = fixupsFrom;
   ObjectProps props;
   props.From(go);
-  FieldLoader loader(ctx, j, {"id", "name", "components", "children", "prefab", "overrides"});
+  FieldLoader loader(ctx, *layer.json, std::move(reserved));
   props.Reflect(loader);
   loader.Finish();
   props.To(go);
+}
+
+void DocumentBuilder::ApplyObject(int task, const Layer& layer, std::size_t fixupsFrom) {
+  const Json& j = *layer.json;
+  GameObject& go = *tasks_[std::size_t(task)].built;
+  LoadObjectProps(task, layer, fixupsFrom, {"id", "name", "components", "children", "prefab", "overrides"});
 
   auto comps = j.find("components");
   if (comps == j.end()) return;
@@ -390,17 +398,7 @@ void DocumentBuilder::ApplyOverride(int task, const Layer& layer, std::size_t fi
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "active" && it.key() != "tag" && it.key() != "layer" && it.key() != "transform")
       typeKeys.push_back(it.key());
-
-  LoadContext ctx;
-  ctx.where = [this, task, file = layer.file] { return *file + ": object " + Quote(ObjectPath(task)); };
-  ctx.fixups = &fixups_;
-  ctx.fixupsFrom = fixupsFrom;
-  ObjectProps props;
-  props.From(go);
-  FieldLoader loader(ctx, j, typeKeys);
-  props.Reflect(loader);
-  loader.Finish();
-  props.To(go);
+  LoadObjectProps(task, layer, fixupsFrom, typeKeys);
 
   for (std::string_view key : typeKeys) {
     const Json& patch = j.at(std::string(key));

@@ -56,6 +56,8 @@ class DocumentBuilder final : public SceneBuilder {
   void Parse();
   int Flatten(const Json& node, int parent, int scope, const std::string* file, int depth);
   void BuildTask(int index);
+  void LoadObjectProps(int task, const Layer& layer, std::size_t fixupsFrom,
+                       std::vector<std::string_view> reserved);
   void ApplyObject(int task, const Layer& layer, std::size_t fixupsFrom);
   void ApplyOverride(int task, const Layer& layer, std::size_t fixupsFrom);
   void LoadComponent(int task, const Layer& layer, Component& c, const TypeInfo& type,

@@ -24,14 +24,7 @@ class FilesTest : public ::testing::Test {
     Log::SetEcho(true);
   }
 
-  // Names in the folder, so a left-over temporary file shows up.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Listing() const { return tmp.Listing(); }
 
   test::TempDir tmp;
 };

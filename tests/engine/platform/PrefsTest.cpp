@@ -36,13 +36,7 @@ class PrefsTest : public ::testing::Test {
   }
   std::filesystem::path File() const { return tmp / Prefs::kFileName; }
 
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Listing() const { return tmp.Listing(); }
 
   test::TempDir tmp;
 };
