@@ -5,8 +5,8 @@
 // Only colliders that are enabled and on active objects are in the world.
 //
 // Sizes are in the object's local units and scale with the transform's world scale.
-// A body takes its colliders' places and sizes when they join it; moving or scaling a
-// collider relative to its body later needs SetEnabled(false) / SetEnabled(true).
+// A collider on a child object that moves relative to its body moves in the body at the
+// next step; rescaling it there takes a SetEnabled(false) / SetEnabled(true).
 
 #include <memory>
 #include <vector>

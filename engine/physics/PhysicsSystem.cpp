@@ -148,6 +148,7 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
   Quat rot = t.rotation();
   Quat inv = glm::inverse(rot);
   std::vector<ShapeDef> shapes;
+  rb.parts_.clear();
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>()) {
     if (!c->registered_ || c->attachedRigidbody() != &rb) continue;
     if (c->isTrigger()) {
@@ -159,6 +160,8 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
     Transform& ct = c->transform();
     s.position = inv * (ct.TransformPoint(c->center()) - pos);
     s.rotation = glm::normalize(inv * ct.rotation());
+    if (&c->gameObject() != &rb.gameObject())
+      rb.parts_.push_back({int(shapes.size()), Ref<Collider>(c), s.position, s.rotation});
     shapes.push_back(s);
   }
   if (rb.id_ == kNoBody) {
@@ -255,6 +258,25 @@ void PhysicsSystem::SyncFromTransforms() {
       rb->version_ = t.worldVersion();
       rb->syncedPosition_ = p;
       rb->syncedRotation_ = q;
+    }
+  }
+  // Parts animated on their body.
+  for (Rigidbody* rb : bodies_) {
+    if (rb->id_ == kNoBody || rb->parts_.empty()) continue;
+    Transform& t = rb->transform();
+    Vec3 bp = t.position();
+    Quat inv = glm::inverse(t.rotation());
+    for (Rigidbody::Part& part : rb->parts_) {
+      Collider* c = part.collider.get();
+      if (c == nullptr) continue;
+      Transform& ct = c->transform();
+      Vec3 p = inv * (ct.TransformPoint(c->center()) - bp);
+      Quat q = glm::normalize(inv * ct.rotation());
+      if (glm::length(p - part.position) < 1e-5f && std::abs(glm::dot(q, part.rotation)) > 1.0f - 1e-7f)
+        continue;
+      part.position = p;
+      part.rotation = q;
+      world_->SetShapePose(rb->id_, part.shape, p, q);
     }
   }
   for (std::size_t i = 0; i < solos_.size(); ++i) {

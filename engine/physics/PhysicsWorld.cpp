@@ -621,6 +621,27 @@ void PhysicsWorld::SetShapes(BodyId id, const std::vector<ShapeDef>& shapes) {
   impl_->Rebuild(o, pose);
 }
 
+void PhysicsWorld::SetShapePose(BodyId id, int index, const glm::vec3& p, const glm::quat& r) {
+  Impl::Object& o = impl_->Get(id);
+  if (index < 0 || index >= static_cast<int>(o.defs.size())) return;
+  o.defs[std::size_t(index)].position = p;
+  o.defs[std::size_t(index)].rotation = r;
+  if (o.compound) {
+    // The body stays in the world with its pairs; only the child moves.
+    auto* compound = static_cast<btCompoundShape*>(o.shape.get());
+    compound->updateChildTransform(index, MakeTransform(p - ToGlm(o.frame.getOrigin()), r), true);
+  } else {
+    btTransform pose = impl_->Pose(o);
+    o.frame = MakeTransform(p, r);
+    o.frameInverse = o.frame.inverse();
+    o.identityFrame = p == glm::vec3(0.0f) && r == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    o.co->setWorldTransform(pose * o.frame);
+    o.co->setInterpolationWorldTransform(pose * o.frame);
+  }
+  if (o.inWorld) impl_->world.updateSingleAabb(o.co.get());
+  if (btRigidBody* b = o.body()) b->activate(true);
+}
+
 void PhysicsWorld::SetLayer(BodyId id, int layer) {
   Impl::Object& o = impl_->Get(id);
   o.layer = std::clamp(layer, 0, 31);

@@ -134,6 +134,9 @@ class PhysicsWorld {
   bool enabled(BodyId id) const;
   // Replaces the shapes (compound children) and recomputes mass properties.
   void SetShapes(BodyId id, const std::vector<ShapeDef>& shapes);
+  // Moves one shape within its object (a part animated on a moving body); mass properties
+  // stay as they were.
+  void SetShapePose(BodyId id, int index, const glm::vec3& position, const glm::quat& rotation);
   void SetLayer(BodyId id, int layer);
   int layer(BodyId id) const;
   void SetOwner(BodyId id, std::uint32_t owner);

@@ -4,12 +4,16 @@
 // kinematic bodies follow their transform (or MovePosition) and push dynamic ones.
 // Velocities are world space: metres per second and radians per second.
 //
-// Timing: forces added in FixedUpdate act in the physics step that follows it.
+// Timing: forces added in FixedUpdate act in the physics step that follows it. Colliders on
+// child objects that move relative to the body (an animated part) move with it at the next
+// step; the body's mass properties keep their first shape.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace eng::data {
@@ -18,6 +22,7 @@ class Visitor;
 
 namespace eng {
 
+class Collider;
 class PhysicsSystem;
 
 class Rigidbody : public Behaviour {
@@ -111,6 +116,15 @@ class Rigidbody : public Behaviour {
   Vec3 syncedPosition_{0, 0, 0};  // the kinematic pose last handed to the world
   Quat syncedRotation_{1, 0, 0, 0};
   std::uint32_t ownerKey_ = 0;  // shared with its trigger colliders so they never pair
+  // The colliders on objects below this one, with their place in the body when it was
+  // last built, so that a part animated on the body moves in it.
+  struct Part {
+    int shape;
+    Ref<Collider> collider;
+    Vec3 position;
+    Quat rotation;
+  };
+  std::vector<Part> parts_;
   Vec3 pendingVelocity_{0, 0, 0};
   Vec3 pendingAngular_{0, 0, 0};
 };

@@ -488,3 +488,42 @@ TEST_F(PhysicsScene, KinematicResetTeleportsInsteadOfSwingingThrough) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, PartAnimatedOnAKinematicBodyMovesInIt) {
+  // A mover with a blade on a child object; the game swings the blade up locally.
+  GameObject& mover = engine.CreateGameObject("Mover");
+  mover.transform().SetPosition({0, 1, 10});
+  mover.AddComponent<Rigidbody>().SetIsKinematic(true);
+  Box("Base", {0, 1, 10}, {1, 1, 1}, &mover.transform());
+  GameObject& blade = Box("Blade", {0, 1, 12}, {1, 1, 2}, &mover.transform());
+  RaycastHit hit;
+  auto cast = [&] { return Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 0); };
+  engine.RunFrames(1);
+  ASSERT_TRUE(cast());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);  // the base
+  blade.transform().SetLocalPosition({0, 4, 0});
+  mover.transform().Find("Base")->SetLocalPosition({0, 4, 0});
+  engine.RunFrames(1);
+  EXPECT_FALSE(cast());
+  blade.transform().SetLocalPosition({0, 0, 1});
+  engine.RunFrames(1);
+  ASSERT_TRUE(cast());
+  EXPECT_NEAR(hit.distance, 10.0f, 1e-4f);  // the blade's near face, 0.5 m closer than before
+  EXPECT_EQ(hit.collider, blade.GetComponent<Collider>());
+  // With the blade as the body's only shape.
+  mover.transform().Find("Base")->gameObject().GetComponent<Collider>()->SetEnabled(false);
+  blade.transform().SetLocalPosition({0, 0, 3});
+  engine.RunFrames(1);
+  ASSERT_TRUE(cast());
+  EXPECT_NEAR(hit.distance, 12.0f, 1e-4f);
+  blade.transform().SetLocalPosition({0, 0, 4});
+  engine.RunFrames(1);
+  ASSERT_TRUE(cast());
+  EXPECT_NEAR(hit.distance, 13.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace eng
