@@ -42,6 +42,13 @@ void GSF_ConsentScript::InitializeAds() {
 }
 
 void GSF_ConsentScript::Leave() {
+  // A misnamed splash scene would leave the player on an empty screen: keep the dialog.
+  if (!eng::SceneManager::Exists(SplashScreen)) {
+    eng::Log::Error("Consent screen " + gameObject().path() + ": SplashScreen names scene '" +
+                    SplashScreen + "', which does not exist");
+    if (dialog) dialog->SetActive(true);
+    return;
+  }
   if (dialog) dialog->SetActive(false);
   eng::SceneManager::LoadScene(SplashScreen);
 }

@@ -52,6 +52,8 @@ void LogEvents::Event(std::string_view SceneName, std::string_view Identifier,
   AnalyticsBridge::Event(SceneName, Identifier, value);
 }
 
+void LogEvents::Event(const AnalyticsEvent& event) { Event(event.name, event.name, event.value); }
+
 void AnalyticsBridge::Event(std::string_view SceneName, std::string_view Identifier,
                             std::string_view value) {
   AnalyticsService* service = AnalyticsService::Instance();
@@ -61,6 +63,22 @@ void AnalyticsBridge::Event(std::string_view SceneName, std::string_view Identif
 }
 
 namespace AnalyticsEvents {
+
+AnalyticsEvent MainMenuStarted() { return {"main_menu_started", kStarted}; }
+AnalyticsEvent MainMenuCompleted() { return {"main_menu_completed", kCompleted}; }
+AnalyticsEvent PlayerSelectionStarted() { return {"player_selection_started", kStarted}; }
+AnalyticsEvent PlayerSelectionToLevelSelection() {
+  return {"player_selection_to_level_selection", kCompleted};
+}
+AnalyticsEvent PlayerSelectionToMainMenu() { return {"player_selection_to_main_menu", kCompleted}; }
+AnalyticsEvent LevelSelectionStarted() { return {"level_selection_started", kStarted}; }
+AnalyticsEvent LevelSelectionCompleted() { return {"level_selection_completed", kCompleted}; }
+AnalyticsEvent LevelSelectionToPlayerSelection() {
+  return {"level_selection_to_player_selection", kCompleted};
+}
+AnalyticsEvent GameplayToNextLevel() { return {"gameplay_to_next_level", kCompleted}; }
+AnalyticsEvent GameplayToReplayLevel() { return {"gameplay_to_replay_level", kCompleted}; }
+AnalyticsEvent GameplayToMainMenu() { return {"gameplay_to_main_menu", kCompleted}; }
 
 std::string_view ModeName(int mode) {
   switch (mode) {
@@ -72,25 +90,29 @@ std::string_view ModeName(int mode) {
   }
 }
 
-std::string GameplayStarted(int levelIndex) {
-  return "gameplay_" + std::to_string(levelIndex + 1) + "_started";
+AnalyticsEvent GameplayStarted(int levelIndex) {
+  return {"gameplay_" + std::to_string(levelIndex + 1) + "_started", kStarted};
 }
 
-std::optional<std::string> LevelCompleted(int mode, int levelIndex) {
+// Deliberately crossed values: a completion goes out as "started" and a failure as
+// "completed", as the existing analytics reports expect.
+std::optional<AnalyticsEvent> LevelCompleted(int mode, int levelIndex) {
   if (ModeName(mode).empty()) return std::nullopt;
-  return "gameplay_" + std::string(ModeName(mode)) + "_level_" + std::to_string(levelIndex + 1) +
-         "_completed";
+  return AnalyticsEvent{"gameplay_" + std::string(ModeName(mode)) + "_level_" +
+                            std::to_string(levelIndex + 1) + "_completed",
+                        kStarted};
 }
 
-std::optional<std::string> ModeCompleted(int mode) {
+std::optional<AnalyticsEvent> ModeCompleted(int mode) {
   if (ModeName(mode).empty()) return std::nullopt;
-  return std::string(ModeName(mode)) + "_mode_completed";
+  return AnalyticsEvent{std::string(ModeName(mode)) + "_mode_completed", kStarted};
 }
 
-std::optional<std::string> LevelFailed(int mode, int levelIndex) {
+std::optional<AnalyticsEvent> LevelFailed(int mode, int levelIndex) {
   if (ModeName(mode).empty()) return std::nullopt;
-  return "gameplay_" + std::string(ModeName(mode)) + "_level_" + std::to_string(levelIndex + 1) +
-         "_failed";
+  return AnalyticsEvent{"gameplay_" + std::string(ModeName(mode)) + "_level_" +
+                            std::to_string(levelIndex + 1) + "_failed",
+                        kCompleted};
 }
 
 }  // namespace AnalyticsEvents

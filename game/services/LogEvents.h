@@ -1,7 +1,7 @@
 #pragma once
 // Analytics events: screens call LogEvents::Instance().Event(name, name, value); the bridge
 // sets a user property and logs one event with one string parameter. AnalyticsEvents builds
-// every event name the game sends, so callers never spell them by hand.
+// every event the game sends (name and value), so callers never spell them by hand.
 
 #include <optional>
 #include <string>
@@ -11,10 +11,20 @@
 
 namespace game {
 
+// One event as the game sends it: the same text as SceneName and Identifier, and its value.
+struct AnalyticsEvent {
+  std::string name;
+  std::string_view value;  // "started" or "completed"
+
+  bool operator==(const AnalyticsEvent&) const = default;
+};
+
 class LogEvents {
  public:
   static LogEvents& Instance();  // holds no state
   void Event(std::string_view SceneName, std::string_view Identifier, std::string_view value);
+  // The name as both SceneName and Identifier.
+  void Event(const AnalyticsEvent& event);
 };
 
 // Lives on a scene object: starts the service's dependency check when created.
@@ -38,32 +48,32 @@ class PushNotifications : public eng::Behaviour {
   int messageSubscription_ = 0;
 };
 
-// The complete list of event names; values are "started" or "completed".
+// The complete list of events the game sends, each with its value, so callers spell neither.
+// Send one with LogEvents::Instance().Event(event).
 namespace AnalyticsEvents {
 inline constexpr std::string_view kStarted = "started";
 inline constexpr std::string_view kCompleted = "completed";
 
-inline constexpr std::string_view MainMenuStarted = "main_menu_started";
-inline constexpr std::string_view MainMenuCompleted = "main_menu_completed";
-inline constexpr std::string_view PlayerSelectionStarted = "player_selection_started";
-inline constexpr std::string_view PlayerSelectionToLevelSelection =
-    "player_selection_to_level_selection";
-inline constexpr std::string_view PlayerSelectionToMainMenu = "player_selection_to_main_menu";
-inline constexpr std::string_view LevelSelectionStarted = "level_selection_started";
-inline constexpr std::string_view LevelSelectionCompleted = "level_selection_completed";
-inline constexpr std::string_view LevelSelectionToPlayerSelection =
-    "level_selection_to_player_selection";
-inline constexpr std::string_view GameplayToNextLevel = "gameplay_to_next_level";
-inline constexpr std::string_view GameplayToReplayLevel = "gameplay_to_replay_level";
-inline constexpr std::string_view GameplayToMainMenu = "gameplay_to_main_menu";
+AnalyticsEvent MainMenuStarted();
+AnalyticsEvent MainMenuCompleted();
+AnalyticsEvent PlayerSelectionStarted();
+AnalyticsEvent PlayerSelectionToLevelSelection();
+AnalyticsEvent PlayerSelectionToMainMenu();
+AnalyticsEvent LevelSelectionStarted();
+AnalyticsEvent LevelSelectionCompleted();
+AnalyticsEvent LevelSelectionToPlayerSelection();  // the back button; the back key sends none
+AnalyticsEvent GameplayToNextLevel();
+AnalyticsEvent GameplayToReplayLevel();
+AnalyticsEvent GameplayToMainMenu();
 
 // "island", "desert", "mountain", "impossible" for 0 to 3; empty for any other index.
 std::string_view ModeName(int mode);
-// levelIndex is zero-based; the names carry the one-based number.
-std::string GameplayStarted(int levelIndex);                                 // gameplay_3_started
-std::optional<std::string> LevelCompleted(int mode, int levelIndex);         // no event above 3
-std::optional<std::string> ModeCompleted(int mode);                          // island_mode_completed
-std::optional<std::string> LevelFailed(int mode, int levelIndex);
+// levelIndex is zero-based; the names carry the one-based number. Modes outside 0 to 3 send
+// no completion or failure event (nullopt).
+AnalyticsEvent GameplayStarted(int levelIndex);                         // gameplay_3_started
+std::optional<AnalyticsEvent> LevelCompleted(int mode, int levelIndex);  // value "started"
+std::optional<AnalyticsEvent> ModeCompleted(int mode);                   // value "started"
+std::optional<AnalyticsEvent> LevelFailed(int mode, int levelIndex);     // value "completed"
 }  // namespace AnalyticsEvents
 
 }  // namespace game

@@ -141,6 +141,16 @@ TEST_F(Consent, LinksComeFromTheSettingsAndOnlySafeSchemesOpen) {
   EXPECT_TRUE(eng::Log::Contains("Refused to open address"));
 }
 
+TEST_F(Consent, MisnamedSplashSceneIsReportedAndTheDialogStays) {
+  GSF_ConsentScript& consent = Launch();
+  consent.SplashScreen = "SplashScreen";  // the built-in default, not a scene of ours
+  consent.Yes();
+  EXPECT_TRUE(dialog->activeSelf());
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "'SplashScreen'"));
+  engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "Consent");
+}
+
 TEST_F(Consent, MissingDialogIsReportedAndTheButtonsStillWork) {
   GSF_ConsentScript& consent = Launch(/*withDialog=*/false);
   EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "second child"));

@@ -50,62 +50,75 @@ class Analytics : public ::testing::Test {
   AnalyticsSink* sink = nullptr;
 };
 
-TEST(AnalyticsEventNames, EveryNameOfTheTable) {
+TEST(AnalyticsEventNames, EveryEventOfTheTableWithItsValue) {
+  const std::string_view started = ev::kStarted, completed = ev::kCompleted;
   struct Case {
-    std::optional<std::string> actual;
-    std::optional<std::string> expected;
+    std::optional<AnalyticsEvent> actual;
+    std::string name;
+    std::string_view value;
   };
   const Case cases[] = {
-      {std::string(ev::MainMenuStarted), "main_menu_started"},
-      {std::string(ev::MainMenuCompleted), "main_menu_completed"},
-      {std::string(ev::PlayerSelectionStarted), "player_selection_started"},
-      {std::string(ev::PlayerSelectionToLevelSelection), "player_selection_to_level_selection"},
-      {std::string(ev::PlayerSelectionToMainMenu), "player_selection_to_main_menu"},
-      {std::string(ev::LevelSelectionStarted), "level_selection_started"},
-      {std::string(ev::LevelSelectionCompleted), "level_selection_completed"},
-      {std::string(ev::LevelSelectionToPlayerSelection), "level_selection_to_player_selection"},
-      {std::string(ev::GameplayToNextLevel), "gameplay_to_next_level"},
-      {std::string(ev::GameplayToReplayLevel), "gameplay_to_replay_level"},
-      {std::string(ev::GameplayToMainMenu), "gameplay_to_main_menu"},
-      {ev::GameplayStarted(2), "gameplay_3_started"},  // no mode in the start event
-      {ev::GameplayStarted(0), "gameplay_1_started"},
-      {ev::LevelCompleted(1, 3), "gameplay_desert_level_4_completed"},
-      {ev::LevelCompleted(3, 11), "gameplay_impossible_level_12_completed"},
-      {ev::ModeCompleted(0), "island_mode_completed"},
-      {ev::ModeCompleted(2), "mountain_mode_completed"},
-      {ev::LevelFailed(3, 11), "gameplay_impossible_level_12_failed"},
-      {ev::LevelFailed(0, 0), "gameplay_island_level_1_failed"},
-      {ev::LevelCompleted(4, 0), std::nullopt},  // modes above 3 send nothing
-      {ev::ModeCompleted(5), std::nullopt},
-      {ev::LevelFailed(-1, 0), std::nullopt},
+      {ev::MainMenuStarted(), "main_menu_started", started},
+      {ev::MainMenuCompleted(), "main_menu_completed", completed},
+      {ev::PlayerSelectionStarted(), "player_selection_started", started},
+      {ev::PlayerSelectionToLevelSelection(), "player_selection_to_level_selection", completed},
+      {ev::PlayerSelectionToMainMenu(), "player_selection_to_main_menu", completed},
+      {ev::LevelSelectionStarted(), "level_selection_started", started},
+      {ev::LevelSelectionCompleted(), "level_selection_completed", completed},
+      {ev::LevelSelectionToPlayerSelection(), "level_selection_to_player_selection", completed},
+      {ev::GameplayToNextLevel(), "gameplay_to_next_level", completed},
+      {ev::GameplayToReplayLevel(), "gameplay_to_replay_level", completed},
+      {ev::GameplayToMainMenu(), "gameplay_to_main_menu", completed},
+      {ev::GameplayStarted(2), "gameplay_3_started", started},  // no mode in the start event
+      {ev::GameplayStarted(0), "gameplay_1_started", started},
+      // Completions go out as "started", failures as "completed".
+      {ev::LevelCompleted(1, 3), "gameplay_desert_level_4_completed", started},
+      {ev::LevelCompleted(3, 11), "gameplay_impossible_level_12_completed", started},
+      {ev::ModeCompleted(0), "island_mode_completed", started},
+      {ev::ModeCompleted(2), "mountain_mode_completed", started},
+      {ev::LevelFailed(3, 11), "gameplay_impossible_level_12_failed", completed},
+      {ev::LevelFailed(0, 0), "gameplay_island_level_1_failed", completed},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.actual.has_value());
+    EXPECT_EQ(c.actual->name, c.name);
+    EXPECT_EQ(c.actual->value, c.value);
+  }
+  // Modes above 3 (and below 0) send no completion or failure.
+  EXPECT_FALSE(ev::LevelCompleted(4, 0));
+  EXPECT_FALSE(ev::ModeCompleted(5));
+  EXPECT_FALSE(ev::LevelFailed(-1, 0));
 }
 
 TEST_F(Analytics, EachEventWritesAUserPropertyThenAnEvent) {
-  // name, value as the callers send them (including "started" for completions).
-  const std::pair<std::string, std::string_view> sent[] = {
-      {std::string(ev::MainMenuStarted), ev::kStarted},
-      {std::string(ev::LevelSelectionToPlayerSelection), ev::kCompleted},
-      {*ev::LevelCompleted(3, 11), ev::kStarted},
-      {*ev::ModeCompleted(0), ev::kStarted},
-      {*ev::LevelFailed(1, 3), ev::kCompleted},
+  const AnalyticsEvent sent[] = {
+      ev::MainMenuStarted(),
+      ev::LevelSelectionToPlayerSelection(),
+      *ev::LevelCompleted(3, 11),  // level 12 of the impossible mode, not its last
+      *ev::ModeCompleted(0),
+      *ev::LevelFailed(1, 3),
   };
-  for (const auto& [name, value] : sent) LogEvents::Instance().Event(name, name, value);
+  for (const AnalyticsEvent& e : sent) LogEvents::Instance().Event(e);
+  // The three-string form forwards unchanged.
+  LogEvents::Instance().Event("scene", "identifier", "value");
 
   const auto lines = Lines();
-  ASSERT_EQ(lines.size(), 2 * std::size(sent));
+  ASSERT_EQ(lines.size(), 2 * (std::size(sent) + 1));
   for (std::size_t i = 0; i < std::size(sent); ++i) {
-    const auto& [name, value] = sent[i];
+    const AnalyticsEvent& e = sent[i];
     const auto& prop = lines[2 * i];
     const auto& event = lines[2 * i + 1];
     EXPECT_EQ(prop["type"], "user_property");
-    EXPECT_EQ(prop["name"], name);
-    EXPECT_EQ(prop["value"], value);
+    EXPECT_EQ(prop["name"], e.name);
+    EXPECT_EQ(prop["value"], e.value);
     EXPECT_EQ(event["type"], "event");
-    EXPECT_EQ(event["name"], name);
-    EXPECT_EQ(event["parameters"], (nlohmann::json{{name, value}}));
+    EXPECT_EQ(event["name"], e.name);
+    EXPECT_EQ(event["parameters"], (nlohmann::json{{e.name, e.value}}));
   }
+  EXPECT_EQ(lines[2 * std::size(sent)]["name"], "identifier");
+  EXPECT_EQ(lines[2 * std::size(sent) + 1]["name"], "scene");
+  EXPECT_EQ(lines[2 * std::size(sent) + 1]["parameters"], (nlohmann::json{{"identifier", "value"}}));
 }
 
 TEST_F(Analytics, DependencyCheckReportsOnTheMainThreadAtPump) {
