@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
   auto meshesFor = [&](const std::string& name) -> const std::vector<std::pair<size_t, int>>& {
     auto it = byName.find(name);
     if (it != byName.end()) return it->second;
-    std::vector<std::pair<eng::MeshData, int>> parts;
-    eng::MeshData prim;
+    std::vector<std::pair<eng::MeshGeometry, int>> parts;
+    eng::MeshGeometry prim;
     if (eng::MakePrimitive(name, prim)) parts.emplace_back(prim, 0);
     else eng::LoadModel(name, parts, nullptr);
     std::vector<std::pair<size_t, int>> ids;

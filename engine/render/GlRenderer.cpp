@@ -333,7 +333,7 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 int GlRenderer::width() const { return impl_->width; }
 int GlRenderer::height() const { return impl_->height; }
 
-MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
+MeshHandle GlRenderer::CreateMesh(const MeshGeometry& data) {
   Impl& m = *impl_;
   GpuMesh g;
   gl::GenVertexArrays(1, &g.vao);

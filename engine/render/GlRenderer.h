@@ -76,7 +76,7 @@ class GlRenderer {
   // Mesa's llvmpipe / softpipe: anisotropic filtering stays off there.
   bool isSoftware() const;
 
-  MeshHandle CreateMesh(const MeshData& data);
+  MeshHandle CreateMesh(const MeshGeometry& data);
   // Interface atlases skip mipmaps (drawn near 1:1, and cheaper to upload).
   TextureHandle CreateTexture(const Bitmap& image, bool smooth = true, bool repeat = true, bool mipmaps = true);
   void UpdateTexture(TextureHandle texture, const Bitmap& image);

@@ -10,7 +10,7 @@ namespace eng {
 namespace {
 
 // One flat quad; u = cross(n, v) is "right" when looking at the face from outside.
-void AddQuad(MeshData& m, glm::vec3 c, glm::vec3 n, glm::vec3 v, float hu, float hv,
+void AddQuad(MeshGeometry& m, glm::vec3 c, glm::vec3 n, glm::vec3 v, float hu, float hv,
              glm::vec2 tiles = glm::vec2(1.0f)) {
   const glm::vec3 u = glm::cross(n, v);
   const auto base = static_cast<uint32_t>(m.vertices.size());
@@ -22,7 +22,7 @@ void AddQuad(MeshData& m, glm::vec3 c, glm::vec3 n, glm::vec3 v, float hu, float
 }
 
 // A triangle given in any order: reordered so that it faces along `outward`.
-void AddTriangle(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward,
+void AddTriangle(MeshGeometry& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward,
                  glm::vec2 ua, glm::vec2 ub, glm::vec2 uc) {
   const glm::vec3 n = glm::normalize(outward);
   if (glm::dot(glm::cross(b - a, c - a), n) > 0.0f) {
@@ -38,22 +38,22 @@ void AddTriangle(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 o
 
 }  // namespace
 
-glm::vec3 MeshData::boundsMin() const {
+glm::vec3 MeshGeometry::boundsMin() const {
   if (vertices.empty()) return glm::vec3(0.0f);
   glm::vec3 r(std::numeric_limits<float>::max());
   for (const Vertex& v : vertices) r = glm::min(r, v.position);
   return r;
 }
 
-glm::vec3 MeshData::boundsMax() const {
+glm::vec3 MeshGeometry::boundsMax() const {
   if (vertices.empty()) return glm::vec3(0.0f);
   glm::vec3 r(std::numeric_limits<float>::lowest());
   for (const Vertex& v : vertices) r = glm::max(r, v.position);
   return r;
 }
 
-MeshData MakeBox(glm::vec3 size) {
-  MeshData m;
+MeshGeometry MakeBox(glm::vec3 size) {
+  MeshGeometry m;
   const glm::vec3 h = size * 0.5f;
   const glm::vec3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
   AddQuad(m, {0, 0, -h.z}, -Z, Y, h.x, h.y);
@@ -65,8 +65,8 @@ MeshData MakeBox(glm::vec3 size) {
   return m;
 }
 
-MeshData MakeWedge(glm::vec3 size) {
-  MeshData m;
+MeshGeometry MakeWedge(glm::vec3 size) {
+  MeshGeometry m;
   const glm::vec3 h = size * 0.5f;
   const glm::vec3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
   AddQuad(m, {0, -h.y, 0}, -Y, -Z, h.x, h.z);  // bottom
@@ -83,8 +83,8 @@ MeshData MakeWedge(glm::vec3 size) {
   return m;
 }
 
-MeshData MakeCylinder(float radius, float height, int segments) {
-  MeshData m;
+MeshGeometry MakeCylinder(float radius, float height, int segments) {
+  MeshGeometry m;
   segments = std::max(segments, 3);
   const float hh = height * 0.5f;
   const float step = glm::two_pi<float>() / static_cast<float>(segments);
@@ -116,8 +116,8 @@ MeshData MakeCylinder(float radius, float height, int segments) {
   return m;
 }
 
-MeshData MakeSphere(float radius, int rings, int segments) {
-  MeshData m;
+MeshGeometry MakeSphere(float radius, int rings, int segments) {
+  MeshGeometry m;
   rings = std::max(rings, 2);
   segments = std::max(segments, 3);
   for (int r = 0; r <= rings; ++r) {
@@ -143,13 +143,13 @@ MeshData MakeSphere(float radius, int rings, int segments) {
   return m;
 }
 
-MeshData MakePlane(glm::vec2 size, glm::vec2 tiles) {
-  MeshData m;
+MeshGeometry MakePlane(glm::vec2 size, glm::vec2 tiles) {
+  MeshGeometry m;
   AddQuad(m, glm::vec3(0.0f), {0, 1, 0}, {0, 0, 1}, size.x * 0.5f, size.y * 0.5f, tiles);
   return m;
 }
 
-void AppendMesh(MeshData& into, const MeshData& part, const glm::mat4& transform) {
+void AppendMesh(MeshGeometry& into, const MeshGeometry& part, const glm::mat4& transform) {
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
   const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
   const auto base = static_cast<uint32_t>(into.vertices.size());
@@ -168,8 +168,8 @@ void AppendMesh(MeshData& into, const MeshData& part, const glm::mat4& transform
   }
 }
 
-bool MakePrimitive(const std::string& name, MeshData& out) {
-  out = MeshData{};
+bool MakePrimitive(const std::string& name, MeshGeometry& out) {
+  out = MeshGeometry{};
   if (name == "box") out = MakeBox();
   else if (name == "wedge") out = MakeWedge();
   else if (name == "cylinder") out = MakeCylinder();

@@ -1,6 +1,6 @@
 #pragma once
 // Mesh data on the CPU: primitive builders (box, wedge, cylinder, sphere, plane) and
-// composition of small models from parts. No GL here; the renderer uploads MeshData.
+// composition of small models from parts. No GL here; the renderer uploads MeshGeometry.
 // Winding: seen from outside, triangles run counter-clockwise on screen in our
 // left-handed space, so cross(b - a, c - a) points into the solid.
 
@@ -18,7 +18,7 @@ struct Vertex {
   glm::vec2 uv{0.0f};
 };
 
-struct MeshData {
+struct MeshGeometry {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
 
@@ -29,20 +29,20 @@ struct MeshData {
 };
 
 // Unit-free builders centred on the origin.
-MeshData MakeBox(glm::vec3 size = glm::vec3(1.0f));
+MeshGeometry MakeBox(glm::vec3 size = glm::vec3(1.0f));
 // A ramp: full bottom, slope rising from -Z (height 0) to +Z (full height), upright back face.
-MeshData MakeWedge(glm::vec3 size = glm::vec3(1.0f));
+MeshGeometry MakeWedge(glm::vec3 size = glm::vec3(1.0f));
 // Upright along Y.
-MeshData MakeCylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
-MeshData MakeSphere(float radius = 0.5f, int rings = 12, int segments = 24);
+MeshGeometry MakeCylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
+MeshGeometry MakeSphere(float radius = 0.5f, int rings = 12, int segments = 24);
 // In the XZ plane, facing +Y; `tiles` repeats the texture.
-MeshData MakePlane(glm::vec2 size = glm::vec2(10.0f), glm::vec2 tiles = glm::vec2(1.0f));
+MeshGeometry MakePlane(glm::vec2 size = glm::vec2(10.0f), glm::vec2 tiles = glm::vec2(1.0f));
 
 // Appends `part` transformed by `transform` (normals by its inverse transpose).
-void AppendMesh(MeshData& into, const MeshData& part, const glm::mat4& transform);
+void AppendMesh(MeshGeometry& into, const MeshGeometry& part, const glm::mat4& transform);
 
 // Builds a primitive by name ("box", "wedge", "cylinder", "sphere", "plane", "quad");
 // returns false for an unknown name and leaves `out` empty.
-bool MakePrimitive(const std::string& name, MeshData& out);
+bool MakePrimitive(const std::string& name, MeshGeometry& out);
 
 }  // namespace eng

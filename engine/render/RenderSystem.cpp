@@ -69,7 +69,7 @@ TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uin
   return slot.handle;
 }
 
-bool LoadModel(const std::string& name, std::vector<std::pair<MeshData, int>>& out, std::string* error) {
+bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error) {
   out.clear();
   const std::string path = ContentPath("models/" + name + ".model.json");
   std::ifstream in(path);
@@ -84,7 +84,7 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshData, int>>& o
     if (error) *error = path + ": expected an object with a \"parts\" list";
     return false;
   }
-  std::vector<std::pair<MeshData, int>> slots;
+  std::vector<std::pair<MeshGeometry, int>> slots;
   int index = 0;
   for (const auto& p : doc["parts"]) {
     const std::string where = path + ": part " + std::to_string(index++);
@@ -99,7 +99,7 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshData, int>>& o
       return true;
     };
     Vec3 pos, rot, scale;
-    MeshData part;
+    MeshGeometry part;
     if (!p.is_object() || !MakePrimitive(p.value("mesh", std::string()), part)) {
       if (error) *error = where + ", field \"mesh\": expected a primitive name";
       return false;
@@ -116,7 +116,7 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshData, int>>& o
     const Mat4 m = glm::translate(Mat4(1), pos) * glm::mat4_cast(EulerToQuat(rot)) * glm::scale(Mat4(1), scale);
     auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.second == slot; });
     if (it == slots.end()) {
-      slots.emplace_back(MeshData{}, slot);
+      slots.emplace_back(MeshGeometry{}, slot);
       it = slots.end() - 1;
     }
     AppendMesh(it->first, part, m);
@@ -129,11 +129,11 @@ const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second;
   std::vector<std::pair<MeshHandle, int>> handles;
-  MeshData prim;
+  MeshGeometry prim;
   if (MakePrimitive(name, prim)) {
     handles.emplace_back(renderer_->CreateMesh(prim), 0);
   } else {
-    std::vector<std::pair<MeshData, int>> parts;
+    std::vector<std::pair<MeshGeometry, int>> parts;
     std::string error;
     if (LoadModel(name, parts, &error)) {
       for (auto& [data, slot] : parts) handles.emplace_back(renderer_->CreateMesh(data), slot);

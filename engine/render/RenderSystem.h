@@ -83,6 +83,6 @@ class RenderSystem : public EngineSystem {
 // {"mesh": primitive, "position", "rotation" (Euler degrees), "scale", "slot"}; parts of
 // the same slot merge into one submesh drawn with the renderer's material of that slot.
 // False with a message naming the file and part at fault.
-bool LoadModel(const std::string& name, std::vector<std::pair<MeshData, int>>& out, std::string* error);
+bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error);
 
 }  // namespace eng

@@ -9,7 +9,7 @@ namespace {
 
 // Every triangle must face away from the solid's centre: the renderer culls back faces,
 // so one wrongly wound triangle is a hole in the track.
-void ExpectOutwardWinding(const MeshData& m, glm::vec3 centre, const char* what) {
+void ExpectOutwardWinding(const MeshGeometry& m, glm::vec3 centre, const char* what) {
   ASSERT_EQ(m.indices.size() % 3, 0u) << what;
   for (size_t i = 0; i < m.indices.size(); i += 3) {
     const glm::vec3 a = m.vertices[m.indices[i]].position;
@@ -27,7 +27,7 @@ void ExpectOutwardWinding(const MeshData& m, glm::vec3 centre, const char* what)
 TEST(Mesh, PrimitivesAreClosedOutwardFacingAndSized) {
   struct Case {
     const char* name;
-    MeshData mesh;
+    MeshGeometry mesh;
     glm::vec3 centre;  // a point inside the solid
     glm::vec3 min, max;
   };
@@ -48,7 +48,7 @@ TEST(Mesh, PrimitivesAreClosedOutwardFacingAndSized) {
 }
 
 TEST(Mesh, PlaneFacesUpAndTilesItsTexture) {
-  const MeshData p = MakePlane({4, 2}, {3, 1});
+  const MeshGeometry p = MakePlane({4, 2}, {3, 1});
   ASSERT_EQ(p.triangleCount(), 2u);
   ExpectOutwardWinding(p, {0, -1, 0}, "plane");
   float maxU = 0;
@@ -57,12 +57,12 @@ TEST(Mesh, PlaneFacesUpAndTilesItsTexture) {
 }
 
 TEST(Mesh, AppendTransformsAndKeepsWindingUnderMirroring) {
-  MeshData model;
+  MeshGeometry model;
   AppendMesh(model, MakeBox(), glm::translate(glm::mat4(1), {5, 0, 0}));
   // A mirrored part (negative scale) must still face outward.
   AppendMesh(model, MakeBox(), glm::scale(glm::translate(glm::mat4(1), {-5, 0, 0}), {-1, 1, 1}));
   ASSERT_EQ(model.triangleCount(), 24u);
-  MeshData right, left;
+  MeshGeometry right, left;
   right.vertices = model.vertices;
   right.indices.assign(model.indices.begin(), model.indices.begin() + 36);
   left.vertices = model.vertices;
@@ -72,7 +72,7 @@ TEST(Mesh, AppendTransformsAndKeepsWindingUnderMirroring) {
 }
 
 TEST(Mesh, PrimitiveByName) {
-  MeshData m;
+  MeshGeometry m;
   for (const char* name : {"box", "wedge", "cylinder", "sphere", "plane", "quad"}) {
     EXPECT_TRUE(MakePrimitive(name, m)) << name;
     EXPECT_GT(m.triangleCount(), 0u) << name;

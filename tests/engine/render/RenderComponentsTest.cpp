@@ -149,7 +149,7 @@ TEST_F(RenderScene, HeadlessRenderSystemDrawsNothingAndModelsReportTheirFaults) 
   Step(0.1f);  // no renderer: Draw returns at once
   EXPECT_FALSE(rs.lastFrameDrawn());
 
-  std::vector<std::pair<MeshData, int>> parts;
+  std::vector<std::pair<MeshGeometry, int>> parts;
   std::string error;
   ASSERT_TRUE(LoadModel("car", parts, &error)) << error;
   EXPECT_EQ(parts.size(), 3u);  // body, trim and glass slots
