@@ -26,6 +26,7 @@ std::string UsageText() {
          "  --windowed WxH      window size (default 1280x720)\n"
          "  --fullscreen        start in full screen\n"
          "  --screenshot PATH   write the last drawn frame as PNG when the run ends\n"
+         "  --debug-draw        outline colliders and triggers (F3 toggles while playing)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -51,6 +52,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.version = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--debug-draw") {
+      o.debugDraw = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;
     } else if (a == "--data-dir") {

@@ -17,6 +17,7 @@ struct Options {
   std::string script;
   int width = 1280, height = 720;
   bool fullscreen = false;
+  bool debugDraw = false;  // collider outlines from the start (F3 toggles)
   std::string screenshot;
   bool help = false, version = false;
 };

@@ -3,6 +3,8 @@
 
 #include "app/Windowed.h"
 
+#include "app/ColliderDebugDraw.h"
+
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include <cstdlib>
@@ -22,6 +24,7 @@ bool WindowAvailable(std::string& why) {
 
 int RunWindowed(GameApp& game, const Options& o) {
   eng::InstallUiDrawer(game.engine());
+  InstallColliderDebugDraw(game.engine(), o.debugDraw);
   eng::SdlLoopOptions lo;
   lo.window.width = o.width;
   lo.window.height = o.height;
