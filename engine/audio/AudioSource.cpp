@@ -19,7 +19,7 @@ void AudioSource::Reflect(data::Visitor& v) {
   v.Field("playOnAwake", playOnAwake);
   v.Field("loop", loop);
   v.Field("mute", mute);
-  v.Field("volume", volume);
+  v.Field("volume", volume, {0, 1});
   v.Field("pitch", pitch);
 }
 

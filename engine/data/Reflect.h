@@ -129,6 +129,13 @@ template <class T>
 inline constexpr bool kAlwaysFalse = false;
 }  // namespace detail
 
+// The closed interval a number field must lie in: v.Field("volume", volume, {0, 1}).
+// Loading refuses a value outside it, naming the field; code may still set any value.
+struct Range {
+  double min = 0;
+  double max = 0;
+};
+
 // One walk over the fields of a component or record. Field() dispatches on the field's
 // C++ type to the hooks below; a visitor overrides the hooks it cares about. Inside a
 // list, elements are visited in order with an empty name.
@@ -138,6 +145,16 @@ class Visitor {
 
   template <class T>
   void Field(std::string_view name, T& value);
+  // An int or float field that must lie in `range`.
+  template <class T>
+  void Field(std::string_view name, T& value, Range range) {
+    static_assert(std::is_same_v<T, int> || std::is_same_v<T, float>,
+                  "ranged fields are int or float");
+    if constexpr (std::is_same_v<T, int>)
+      RangedInt(name, value, range);
+    else
+      RangedFloat(name, value, range);
+  }
   // A bit mask of layers, written as a list of layer names.
   virtual void LayerMask(std::string_view /*name*/, std::uint32_t& /*mask*/) {}
   // One layer index (0-31), written as its name.
@@ -148,6 +165,9 @@ class Visitor {
   virtual void Int(std::string_view, int&) {}
   virtual void Float(std::string_view, float&) {}
   virtual void Double(std::string_view, double&) {}
+  // Ranged numbers; visitors that do not check ranges see plain Int / Float.
+  virtual void RangedInt(std::string_view name, int& v, Range) { Int(name, v); }
+  virtual void RangedFloat(std::string_view name, float& v, Range) { Float(name, v); }
   virtual void String(std::string_view, std::string&) {}
   // Vec2 / Vec3 / Vec4: `count` floats.
   virtual void Floats(std::string_view, float* /*values*/, int /*count*/) {}

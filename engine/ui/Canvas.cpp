@@ -16,7 +16,7 @@ void Canvas::Reflect(data::Visitor& v) {
   v.Field("renderMode", renderMode);
   v.Field("sortOrder", sortOrder);
   v.Field("referenceResolution", referenceResolution);
-  v.Field("matchWidthOrHeight", matchWidthOrHeight);
+  v.Field("matchWidthOrHeight", matchWidthOrHeight, {0, 1});
 }
 
 // The systems are made here, at activation, rather than from inside a frame phase.

@@ -17,8 +17,8 @@ void Image::Reflect(data::Visitor& v) {
   v.Field("sprite", sprite);
   v.Field("imageType", type);  // "type" names the component in scene files
   v.Field("fillMethod", fillMethod);
-  v.Field("fillAmount", fillAmount_);
-  v.Field("fillOrigin", fillOrigin);
+  v.Field("fillAmount", fillAmount_, {0, 1});
+  v.Field("fillOrigin", fillOrigin, {0, 3});
   v.Field("fillClockwise", fillClockwise);
   v.Field("preserveAspect", preserveAspect);
   SetFillAmount(fillAmount_);  // a loaded value is held to the range too

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -159,6 +160,26 @@ void FieldLoader::Bool(std::string_view name, bool& v) {
 }
 
 void FieldLoader::Int(std::string_view name, int& v) {
+  ReadInt(name, v, nullptr);
+}
+void FieldLoader::Float(std::string_view name, float& v) {
+  ReadFloat(name, v, nullptr);
+}
+void FieldLoader::RangedInt(std::string_view name, int& v, Range range) {
+  ReadInt(name, v, &range);
+}
+void FieldLoader::RangedFloat(std::string_view name, float& v, Range range) {
+  ReadFloat(name, v, &range);
+}
+
+void FieldLoader::CheckRange(const Json& j, double value, const Range* range) const {
+  if (!range || (value >= range->min && value <= range->max)) return;
+  std::ostringstream bounds;
+  bounds << range->min << " to " << range->max;
+  Fail(j.dump() + " is out of range: expected " + bounds.str());
+}
+
+void FieldLoader::ReadInt(std::string_view name, int& v, const Range* range) {
   const Json* j = Enter(name);
   if (!j) return;
   if (!j->is_number_integer()) Fail(std::string("expected an integer, got ") + JsonTypeName(*j));
@@ -166,14 +187,17 @@ void FieldLoader::Int(std::string_view name, int& v) {
                                       : (j->get<std::int64_t>() > INT_MAX ||
                                          j->get<std::int64_t>() < INT_MIN);
   if (over) Fail("integer " + j->dump() + " out of range");
+  CheckRange(*j, double(j->get<std::int64_t>()), range);
   v = int(j->get<std::int64_t>());
   Leave();
 }
 
-void FieldLoader::Float(std::string_view name, float& v) {
+void FieldLoader::ReadFloat(std::string_view name, float& v, const Range* range) {
   const Json* j = Enter(name);
   if (!j) return;
-  v = float(Number(*j));
+  const double d = Number(*j);
+  CheckRange(*j, d, range);
+  v = float(d);
   Leave();
 }
 

@@ -76,6 +76,8 @@ class FieldLoader final : public Visitor {
   void Bool(std::string_view name, bool& v) override;
   void Int(std::string_view name, int& v) override;
   void Float(std::string_view name, float& v) override;
+  void RangedInt(std::string_view name, int& v, Range range) override;
+  void RangedFloat(std::string_view name, float& v, Range range) override;
   void Double(std::string_view name, double& v) override;
   void String(std::string_view name, std::string& v) override;
   void Floats(std::string_view name, float* values, int count) override;
@@ -104,6 +106,10 @@ class FieldLoader final : public Visitor {
   void Leave() { path_.pop_back(); }
   void CheckUnused(const Frame& f);
   double Number(const Json& j);
+  // Int and Float, with an optional range to hold the value to.
+  void ReadInt(std::string_view name, int& v, const Range* range);
+  void ReadFloat(std::string_view name, float& v, const Range* range);
+  void CheckRange(const Json& j, double value, const Range* range) const;
   void AddFixup(const Json& j, RefKind kind, std::string requiredType);
   // Forgets earlier references at or below the current field: a later value replaces them.
   void DropFixups();

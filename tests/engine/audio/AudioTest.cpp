@@ -103,12 +103,20 @@ TEST_F(Audio, GlobalPauseHoldsEverySourceAndResumesWhereItWas) {
   EXPECT_TRUE(s.isPlaying()) << "paused, not stopped";
   EXPECT_NEAR(s.time(), 0.2f, 1e-4f);
   AudioListener::SetPause(true);  // no second call to the device
+  auto& late = Source("jump");
+  late.Play();  // started during the pause: it waits for the resume too
+  Seconds(1);
+  EXPECT_TRUE(late.isPlaying());
+  EXPECT_EQ(late.time(), 0.0f);
   AudioListener::SetPause(false);
   Seconds(0.28);
   EXPECT_TRUE(s.isPlaying());
   Seconds(0.02);
   EXPECT_FALSE(s.isPlaying());
-  EXPECT_EQ(Ops(), (std::vector<std::string>{"play jump", "pause", "resume"}));
+  EXPECT_TRUE(late.isPlaying());
+  Seconds(0.2);
+  EXPECT_FALSE(late.isPlaying());
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"play jump", "pause", "play jump", "resume"}));
 }
 
 TEST_F(Audio, SoundRunsOnRealTimeWhileTheGameIsFrozen) {

@@ -47,6 +47,8 @@ TEST_F(LoadTest, EveryKindOfFieldLoads) {
   EXPECT_TRUE(p->flag);
   EXPECT_EQ(p->count, -7);
   EXPECT_FLOAT_EQ(p->speed, 2.5f);
+  EXPECT_FLOAT_EQ(p->volume, 1.0f);  // the ends of a range are inside it
+  EXPECT_EQ(p->slot, 0);
   EXPECT_DOUBLE_EQ(p->big, 1e100);
   EXPECT_EQ(p->text, "hello");
   EXPECT_EQ(p->size, Vec2(1, 2));

@@ -66,6 +66,8 @@ class Probe : public Behaviour {
   AssetRef<const GameObject> prefab;
   std::uint32_t mask = 0;
   int layerIndex = 0;
+  float volume = 0.5f;  // 0..1
+  int slot = 1;         // 0..3
 
   void Reflect(Visitor& v) {
     v.Field("flag", flag);
@@ -89,6 +91,8 @@ class Probe : public Behaviour {
     v.Field("prefab", prefab);
     v.LayerMask("mask", mask);
     v.Layer("layerIndex", layerIndex);
+    v.Field("volume", volume, {0, 1});
+    v.Field("slot", slot, {0, 3});
   }
 
   // Bindable operations.

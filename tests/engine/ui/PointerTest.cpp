@@ -169,6 +169,17 @@ TEST_F(Pointer, InputSystemPointerReachesWidgetsOncePerFrameChange) {
   EXPECT_EQ(clicks["A"], 2);
 }
 
+// Pause and result panels are used while the game is frozen.
+TEST_F(Pointer, ButtonsWorkWhileTimeIsFrozen) {
+  MakeButton("Resume", *canvas, 0, 0, 100, 100);
+  eng::Time::SetTimeScale(0);
+  input().SetPointer(50, 50, true);
+  engine.Frame();
+  input().SetPointer(50, 50, false);
+  engine.Frame();
+  EXPECT_EQ(clicks["Resume"], 1);
+}
+
 // The kit's on-screen pedals: a component that implements the pointer handler itself.
 struct Pedal : eng::Behaviour, eng::PointerHandler {
   bool pressed = false;

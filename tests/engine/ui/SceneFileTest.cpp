@@ -78,4 +78,28 @@ TEST_F(SceneFile, WidgetsLoadAndWork) {
   EXPECT_NEAR(play->transform().localScale().x, 1.5f, 1e-3f);
 }
 
+// A widget value outside what it can show refuses the whole file, naming the field.
+TEST_F(SceneFile, ValuesOutOfRangeRefuseTheLoad) {
+  const struct {
+    const char* component;
+    const char* field;
+  } cases[] = {
+      {R"({ "type": "Image", "fillAmount": 1.5 })", "fillAmount"},
+      {R"({ "type": "Image", "fillOrigin": 4 })", "fillOrigin"},
+      {R"({ "type": "Canvas", "matchWidthOrHeight": -0.25 })", "matchWidthOrHeight"},
+  };
+  for (auto& c : cases) {
+    const std::string text =
+        std::string(R"({ "objects": [ { "name": "Menu", "children": [ { "name": "W", "components": [ )") +
+        c.component + " ] } ] } ] }";
+    auto builder = eng::data::SceneFromText(text, "Bad.scene.json");
+    std::string error;
+    while (!builder->finished() && builder->Step(64, error)) {
+    }
+    EXPECT_NE(error.find("object \"Menu/W\""), std::string::npos) << error;
+    EXPECT_NE(error.find("field \"" + std::string(c.field) + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+  }
+}
+
 }  // namespace
