@@ -68,8 +68,12 @@ float InElastic(float t, float period) {
 }
 
 // Mirrors an in-curve into the out-curve and the in-out curve.
-float Out(float (*in)(float), float t) { return 1 - in(1 - t); }
-float InOut(float (*in)(float), float t) {
+template <class In>
+float Out(In in, float t) {
+  return 1 - in(1 - t);
+}
+template <class In>
+float InOut(In in, float t) {
   return t < 0.5f ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
 }
 
@@ -132,19 +136,15 @@ float Evaluate(Ease ease, float t) {
     case Ease::InOutCirc: return InOut(Circ, t);
     case Ease::InBack: return InBack(t, kBack);
     case Ease::OutBack: return 1 - InBack(1 - t, kBack);
-    case Ease::InOutBack: {
-      const float s = kBack * 1.525f;
-      return t < 0.5f ? InBack(2 * t, s) / 2 : 1 - InBack(2 - 2 * t, s) / 2;
-    }
+    // The in-out forms of back and elastic use a wider overshoot and period.
+    case Ease::InOutBack: return InOut([](float u) { return InBack(u, kBack * 1.525f); }, t);
     case Ease::InBounce: return Bounce(t);
     case Ease::OutBounce: return OutBounce(t);
     case Ease::InOutBounce: return InOut(Bounce, t);
     case Ease::InElastic: return InElastic(t, kElasticPeriod);
     case Ease::OutElastic: return 1 - InElastic(1 - t, kElasticPeriod);
-    case Ease::InOutElastic: {
-      const float p = kElasticPeriod * 1.5f;
-      return t < 0.5f ? InElastic(2 * t, p) / 2 : 1 - InElastic(2 - 2 * t, p) / 2;
-    }
+    case Ease::InOutElastic:
+      return InOut([](float u) { return InElastic(u, kElasticPeriod * 1.5f); }, t);
   }
   return t;
 }

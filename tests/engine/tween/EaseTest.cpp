@@ -25,20 +25,24 @@ TEST(Ease, KnownValues) {
       {Ease::OutCubic, 0.5f, 0.875f},
       {Ease::InOutCubic, 0.25f, 0.0625f},
       {Ease::InQuart, 0.5f, 0.0625f},
+      {Ease::InOutQuart, 0.25f, 0.03125f},  // 8t^4
       {Ease::OutQuart, 0.5f, 0.9375f},
       {Ease::InQuint, 0.5f, 0.03125f},
       {Ease::OutQuint, 0.5f, 0.96875f},
+      {Ease::InOutQuint, 0.25f, 0.015625f},  // 16t^5
       {Ease::InSine, 0.5f, 0.29289322f},  // 1 - cos(pi / 4)
       {Ease::OutSine, 0.5f, 0.70710678f},
       {Ease::InOutSine, 0.25f, 0.14644661f},
       {Ease::InExpo, 0.5f, 0.03125f},  // 2^-5
       {Ease::OutExpo, 0.5f, 0.96875f},
-      {Ease::InOutExpo, 0.5f, 0.5f},
+      {Ease::InOutExpo, 0.25f, 0.015625f},  // 2^-5 / 2
       {Ease::InCirc, 0.5f, 0.13397460f},  // 1 - sqrt(3) / 2
       {Ease::OutCirc, 0.5f, 0.86602540f},
+      {Ease::InOutCirc, 0.25f, 0.06698730f},
       {Ease::InBack, 0.5f, -0.0876975f},  // dips below 0 before it leaves
       {Ease::OutBack, 0.5f, 1.0876975f},  // overshoots 1 before it settles
-      {Ease::InOutBack, 0.5f, 0.5f},
+      {Ease::InOutBack, 0.25f, -0.0996818f},  // the in-out overshoot is 1.525 times wider
+      {Ease::InOutBack, 0.75f, 1.0996818f},
       {Ease::OutBounce, 0.25f, 0.47265625f},  // first arc: 7.5625 t^2
       {Ease::OutBounce, 0.5f, 0.765625f},     // second arc
       {Ease::OutBounce, 0.9f, 0.988125f},     // third arc
@@ -47,7 +51,7 @@ TEST(Ease, KnownValues) {
       {Ease::InOutBounce, 0.5f, 0.5f},
       {Ease::OutElastic, 0.5f, 1.015625f},  // 1 + 2^-5 sin(5 pi / 6)
       {Ease::InElastic, 0.5f, -0.015625f},
-      {Ease::InOutElastic, 0.5f, 0.5f},
+      {Ease::InOutElastic, 0.25f, 0.0119694f},  // period 0.45 on each half
       {Ease::Spring, 0.25f, 0.6633367f},
       {Ease::Spring, 0.5f, 1.0510158f},  // overshoot
       {Ease::Spring, 0.75f, 0.9863451f},  // back under
