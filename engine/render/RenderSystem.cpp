@@ -34,12 +34,22 @@ void RenderSystem::SetRenderer(GlRenderer* renderer, std::function<void(int&, in
   meshes_.clear();
 }
 
-void RenderSystem::AddOverlay(int layer, Painter painter) {
-  overlays_.emplace_back(layer, std::move(painter));
-  std::stable_sort(overlays_.begin(), overlays_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+void RenderSystem::AddOverlay(int layer, Painter painter, std::string key) {
+  if (!key.empty()) std::erase_if(overlays_, [&](const Overlay& o) { return o.key == key; });
+  overlays_.push_back({layer, std::move(painter), std::move(key)});
+  std::stable_sort(overlays_.begin(), overlays_.end(), [](const Overlay& a, const Overlay& b) { return a.layer < b.layer; });
+}
+
+bool RenderSystem::HasOverlay(const std::string& key) const {
+  return std::any_of(overlays_.begin(), overlays_.end(), [&](const Overlay& o) { return o.key == key; });
 }
 
 UiPainter& RenderSystem::painter() { return *painter_; }
+
+void RenderSystem::PaintOverlays(int width, int height) {
+  painter_->Begin(width, height);
+  for (Overlay& o : overlays_) o.paint(*painter_);
+}
 
 void RenderSystem::RequestCapture(Bitmap* out, bool* done) {
   captureOut_ = out;
@@ -214,8 +224,7 @@ void RenderSystem::Draw() {
     renderer_->EndScene();
   }
 
-  painter_->Begin(w, h);
-  for (auto& [layer, paint] : overlays_) paint(*painter_);
+  PaintOverlays(w, h);
   painter_->Flush();
   if (captureOut_) renderer_->ForceNextFrame();
   const auto t1 = std::chrono::steady_clock::now();

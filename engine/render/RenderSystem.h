@@ -32,8 +32,13 @@ class RenderSystem : public EngineSystem {
 
   // Painters run after the world in ascending layer order (interface 0, ad overlays 100).
   using Painter = std::function<void(UiPainter&)>;
-  void AddOverlay(int layer, Painter painter);
+  // A non-empty `key` names the overlay: adding the same key again replaces it.
+  void AddOverlay(int layer, Painter painter, std::string key = {});
+  bool HasOverlay(const std::string& key) const;
   UiPainter& painter();
+  // Runs every overlay painter into painter() for a screen of that size, without drawing
+  // (Draw does this and then flushes; tests read the painter's vertices).
+  void PaintOverlays(int width, int height);
 
   // Debug drawing of colliders and triggers: a drawer fills lines when the toggle is on.
   using DebugDrawer = std::function<void(const std::function<void(Vec3, Vec3, Vec4)>& line)>;
@@ -63,7 +68,12 @@ class RenderSystem : public EngineSystem {
  private:
   GlRenderer* renderer_ = nullptr;
   std::function<void(int&, int&)> drawableSize_;
-  std::vector<std::pair<int, Painter>> overlays_;
+  struct Overlay {
+    int layer;
+    Painter paint;
+    std::string key;
+  };
+  std::vector<Overlay> overlays_;
   std::unique_ptr<UiPainter> painter_;
   DebugDrawer debugDrawer_;
   bool debugDraw_ = false;

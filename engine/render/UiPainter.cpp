@@ -93,6 +93,7 @@ void UiPainter::Begin(int width, int height) {
   width_ = width;
   height_ = height;
   batches_.clear();
+  ResetTransform();
 }
 
 size_t UiPainter::vertexCount() const {
@@ -116,6 +117,21 @@ void UiPainter::Triangle(std::vector<UiVertex>& out, const UiVertex& a, const Ui
   out.push_back(a);
   out.push_back(b);
   out.push_back(c);
+  if (transformed_) {
+    for (size_t i = out.size() - 3; i < out.size(); ++i) {
+      out[i].position = Vec2(transform_ * glm::vec3(out[i].position, 1.0f));
+    }
+  }
+}
+
+void UiPainter::SetTransform(const glm::mat3& toScreen) {
+  transform_ = toScreen;
+  transformed_ = toScreen != glm::mat3(1.0f);
+}
+
+void UiPainter::ResetTransform() {
+  transform_ = glm::mat3(1.0f);
+  transformed_ = false;
 }
 
 void UiPainter::Rect(Vec2 mn, Vec2 mx, Vec4 colour) {

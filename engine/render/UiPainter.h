@@ -34,6 +34,10 @@ class UiPainter {
   ~UiPainter();
 
   void Begin(int width, int height);
+  // An affine map applied to everything drawn from here on (rotated or scaled widgets):
+  // from the coordinates given to the calls below to screen pixels. Identity by default.
+  void SetTransform(const glm::mat3& toScreen);
+  void ResetTransform();
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -65,6 +69,8 @@ class UiPainter {
 
   RenderSystem& system_;
   int width_ = 0, height_ = 0;
+  glm::mat3 transform_{1.0f};
+  bool transformed_ = false;
   std::vector<Batch> batches_;
   std::unique_ptr<Font> regular_, bold_;
   std::unique_ptr<SpriteAtlas> atlas_;

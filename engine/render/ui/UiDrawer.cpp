@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiPainter.h"
 #include "engine/ui/Canvas.h"
@@ -19,20 +21,37 @@ namespace {
 
 Vec4 V(const Color& c) { return Vec4(c.r, c.g, c.b, c.a); }
 
+// A canvas inside another canvas is drawn as part of its outer canvas.
+const Canvas* FindParentCanvas(const Canvas& c) {
+  for (const Transform* t = c.transform().parent(); t; t = t->parent())
+    if (auto* outer = t->gameObject().GetComponent<Canvas>()) return outer;
+  return nullptr;
+}
+
 TextAlign AlignOf(TextAnchor a) { return static_cast<TextAlign>(static_cast<int>(a)); }
 
-void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter) {
-  const float screenH = static_cast<float>(painter.height());
-  const float scale = canvas.scaleFactor();
+// Draws a canvas's widgets; `canvasToScreen` maps canvas units (y up) to screen pixels
+// (y down). Each widget is drawn in its own pivot space through its layout matrix, so
+// rotated and scaled widgets (tweens, shakes) come out turned and scaled.
+void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat3& canvasToScreen) {
+  // The painter works with y down; widget space has y up.
+  const glm::mat3 flip(glm::vec3(1, 0, 0), glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
   canvas.ForEachInDrawOrder([&](GameObject& go, int) {
+    auto* img = go.GetComponent<eng::Image>();
+    auto* text = go.GetComponent<eng::Text>();
+    auto* field = go.GetComponent<InputField>();
+    const bool drawImage = img && img->enabled() && img->color.a > 0.0f;
+    const bool drawText = text && text->enabled() && !text->text.empty();
+    const bool drawCaret = field && ui.focusedField() == field;
+    if (!drawImage && !drawText && !drawCaret) return;
     const UiLayout layout = ComputeUiLayout(go);
-    const Rect b = layout.CanvasBounds();
-    // Canvas units (y up) to screen pixels (y down).
-    const Vec2 mn(b.x * scale, screenH - (b.y + b.height) * scale);
-    const Vec2 mx((b.x + b.width) * scale, screenH - b.y * scale);
+    painter.SetTransform(canvasToScreen * layout.toCanvas * flip);
+    const Rect& r = layout.rect;
+    // The rectangle in the painter's y-down pivot space.
+    const Vec2 mn(r.x, -(r.y + r.height)), mx(r.x + r.width, -r.y);
     Vec4 tint(1);
     if (auto* sel = go.GetComponent<Selectable>()) tint = V(sel->tint());
-    if (auto* img = go.GetComponent<eng::Image>(); img && img->enabled()) {
+    if (drawImage) {
       FillSpec fill;
       if (img->type == ImageType::Filled) {
         fill.kind = img->fillMethod == FillMethod::Horizontal ? FillKind::Horizontal
@@ -54,39 +73,70 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter) {
       }
       painter.Sprite(img->sprite, dmn, dmx, V(img->color) * tint, fill);
     }
-    if (auto* text = go.GetComponent<eng::Text>(); text && text->enabled()) {
+    if (drawText) {
       const bool bold = text->font.find("Bold") != std::string::npos;
-      painter.Text(text->text, static_cast<float>(text->fontSize) * scale, mn, mx, AlignOf(text->alignment), true,
+      painter.Text(text->text, static_cast<float>(text->fontSize), mn, mx, AlignOf(text->alignment), true,
                    V(text->color), Vec4(0, 0, 0, 0.85f), 0.0f, text->lineSpacing, bold);
     }
-    if (auto* field = go.GetComponent<InputField>(); field && ui.focusedField() == field) {
-      // A blinking caret after the typed text.
-      if (std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.55) {
-        Text* t = field->textComponent.get();
-        const float size = t ? static_cast<float>(t->fontSize) * scale : 24.0f * scale;
-        const float w = t ? painter.MeasureText(t->text, size) : 0.0f;
-        const float x = std::min(mn.x + 6 * scale + w, mx.x - 2);
-        const float cy = (mn.y + mx.y) * 0.5f;
-        painter.Rect({x, cy - size * 0.55f}, {x + std::max(2.0f, 2 * scale), cy + size * 0.55f},
-                     t ? V(t->color) : Vec4(0, 0, 0, 1));
-      }
+    if (drawCaret && std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.55) {
+      // A blinking caret after the typed text, in the field's own space.
+      Text* t = field->textComponent.get();
+      const float size = t ? static_cast<float>(t->fontSize) : 24.0f;
+      const float w = t ? painter.MeasureText(t->text, size) : 0.0f;
+      const float x = std::min(mn.x + 6.0f + w, mx.x - 2.0f);
+      const float cy = (mn.y + mx.y) * 0.5f;
+      painter.Rect({x, cy - size * 0.55f}, {x + 2.0f, cy + size * 0.55f}, t ? V(t->color) : Vec4(0, 0, 0, 1));
     }
   });
+  painter.ResetTransform();
+}
+
+// Canvas units to screen pixels for a screen-overlay canvas.
+glm::mat3 OverlayToScreen(const Canvas& canvas, float screenHeight) {
+  const float s = canvas.scaleFactor();
+  return glm::mat3(glm::vec3(s, 0, 0), glm::vec3(0, -s, 0), glm::vec3(0, screenHeight, 1));
+}
+
+// A world-space canvas stands at its transform facing the camera, one canvas unit being
+// its world scale in metres. False when it is behind the camera.
+bool WorldToScreen(const Canvas& canvas, const Camera& cam, float w, float h, glm::mat3& out) {
+  const Transform& t = canvas.transform();
+  const glm::vec4 view = cam.ViewMatrix() * glm::vec4(t.position(), 1.0f);
+  if (view.z <= cam.nearClipPlane) return false;
+  const glm::vec4 clip = cam.ProjectionMatrix(w / h) * view;
+  const Vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * w, (0.5f - clip.y / clip.w * 0.5f) * h);
+  const float pixelsPerMetre = h / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f) * view.z);
+  const float k = pixelsPerMetre * t.lossyScale().x;
+  // The canvas's own pivot, where its transform stands, in canvas units.
+  const Vec2 pivot = ComputeUiLayout(canvas.gameObject()).ToCanvas(Vec2(0.0f));
+  // Canvas point c: centre + (c - pivot) * k, with y turned down.
+  const Vec2 origin = centre + Vec2(-pivot.x * k, pivot.y * k);
+  out = glm::mat3(glm::vec3(k, 0, 0), glm::vec3(0, -k, 0), glm::vec3(origin, 1));
+  return true;
 }
 
 }  // namespace
 
 void InstallUiDrawer(Engine& engine) {
   RenderSystem& rs = engine.System<RenderSystem>();
-  static Engine* installedOn = nullptr;
-  if (installedOn == &engine) return;
-  installedOn = &engine;
+  if (rs.HasOverlay("ui")) return;
   rs.AddOverlay(0, [&engine](UiPainter& painter) {
     UISystem& ui = engine.System<UISystem>();
-    for (Canvas* c : ui.SortedCanvases()) {
-      if (c->renderMode == RenderMode::ScreenSpaceOverlay) DrawCanvas(*c, ui, painter);
+    const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
+    // World-space canvases first: they belong to the scene, under every overlay.
+    if (Camera* cam = Camera::main()) {
+      for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+        glm::mat3 toScreen;
+        if (c->renderMode == RenderMode::WorldSpace && c->enabled() && !FindParentCanvas(*c) &&
+            WorldToScreen(*c, *cam, w, h, toScreen)) {
+          DrawCanvas(*c, ui, painter, toScreen);
+        }
+      }
     }
-  });
+    for (Canvas* c : ui.SortedCanvases()) {
+      if (c->renderMode == RenderMode::ScreenSpaceOverlay) DrawCanvas(*c, ui, painter, OverlayToScreen(*c, h));
+    }
+  }, "ui");
 }
 
 }  // namespace eng

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/UiPainter.h"
+#include "engine/render/ui/UiDrawer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+
+namespace eng {
+namespace {
+
+struct Box {
+  glm::vec2 min{1e9f}, max{-1e9f};
+};
+
+Box BoundsOf(const std::vector<UiVertex>& v) {
+  Box b;
+  for (const UiVertex& p : v) {
+    b.min = glm::min(b.min, p.position);
+    b.max = glm::max(b.max, p.position);
+  }
+  return b;
+}
+
+class Drawer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    engine.System<UISystem>();
+    InstallUiDrawer(engine);
+    auto& canvasGo = engine.CreateGameObject("Canvas");
+    canvasGo.AddComponent<Canvas>();
+    canvasGo.AddComponent<RectTransform>();
+    canvas = &canvasGo;
+  }
+  GameObject& Widget(const char* name, Vec2 pos, Vec2 size) {
+    auto& go = engine.CreateGameObject(name, &canvas->transform());
+    go.AddComponent<RectTransform>().Set({0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+    return go;
+  }
+  std::vector<UiVertex> Paint() {
+    RenderSystem& rs = engine.System<RenderSystem>();
+    rs.PaintOverlays(1280, 720);
+    return rs.painter().vertices();
+  }
+  Engine engine;
+  GameObject* canvas = nullptr;
+};
+
+TEST_F(Drawer, ImagesLandAtTheirLayoutWithYDownAndButtonTints) {
+  auto& go = Widget("Panel", {200, 100}, {100, 50});  // centre (840, 460) in y-up canvas units
+  go.AddComponent<Image>().color = Color{1, 0, 0, 1};
+  auto& button = go.AddComponent<Button>();
+  button.interactable = false;
+  const auto v = Paint();
+  ASSERT_EQ(v.size(), 6u);
+  const Box b = BoundsOf(v);
+  EXPECT_NEAR(b.min.x, 790, 0.5f);
+  EXPECT_NEAR(b.max.x, 890, 0.5f);
+  EXPECT_NEAR(b.min.y, 720 - 460 - 25, 0.5f);  // y turned down
+  EXPECT_NEAR(b.max.y, 720 - 460 + 25, 0.5f);
+  // Disabled tint (0.78, 0.78, 0.78, 0.5) over red.
+  const glm::vec4 c = UnpackColour(v[0].colour);
+  EXPECT_NEAR(c.r, 0.78f, 0.01f);
+  EXPECT_NEAR(c.g, 0.0f, 0.01f);
+  EXPECT_NEAR(c.a, 0.5f, 0.01f);
+}
+
+TEST_F(Drawer, RotatedAndScaledWidgetsTurnAndGrow) {
+  auto& go = Widget("Bar", {0, 0}, {200, 20});
+  go.AddComponent<Image>();
+  go.transform().SetLocalEulerAngles({0, 0, 90});
+  Box b = BoundsOf(Paint());
+  EXPECT_NEAR(b.max.x - b.min.x, 20, 0.5f);
+  EXPECT_NEAR(b.max.y - b.min.y, 200, 0.5f);
+  go.transform().SetLocalEulerAngles({0, 0, 0});
+  go.transform().SetLocalScale({2, 2, 1});
+  b = BoundsOf(Paint());
+  EXPECT_NEAR(b.max.x - b.min.x, 400, 0.5f);
+  EXPECT_NEAR((b.min.x + b.max.x) / 2, 640, 0.5f);  // about its pivot
+}
+
+TEST_F(Drawer, TextAndInactiveWidgets) {
+  auto& label = Widget("Label", {0, 0}, {400, 60});
+  auto& text = label.AddComponent<Text>();
+  text.text = "ABC";
+  text.fontSize = 30;
+  text.alignment = TextAnchor::MiddleCenter;
+  EXPECT_EQ(Paint().size(), 18u);
+  label.SetActive(false);
+  EXPECT_EQ(Paint().size(), 0u);
+}
+
+TEST_F(Drawer, WorldCanvasFacesTheCameraAtItsPlace) {
+  auto& cam = engine.CreateGameObject("Cam").AddComponent<Camera>();
+  cam.transform().SetPosition({0, 0, -10});
+  auto& world = engine.CreateGameObject("Sign");
+  auto& wc = world.AddComponent<Canvas>();
+  wc.renderMode = RenderMode::WorldSpace;
+  world.AddComponent<RectTransform>().sizeDelta = {100, 50};
+  world.transform().SetLocalScale({0.01f, 0.01f, 0.01f});  // 1 m by 0.5 m
+  auto& img = engine.CreateGameObject("Face", &world.transform());
+  img.AddComponent<RectTransform>().Stretch();
+  img.AddComponent<Image>();
+  canvas->SetActive(false);
+  Box b = BoundsOf(Paint());
+  EXPECT_NEAR((b.min.x + b.max.x) / 2, 640, 1.0f);
+  EXPECT_NEAR((b.min.y + b.max.y) / 2, 360, 1.0f);
+  // 1 m at 10 m with a 60 degree view of 720 px: 720 / (2 tan 30 * 10) = 62.4 px.
+  EXPECT_NEAR(b.max.x - b.min.x, 62.35f, 1.0f);
+  // Behind the camera: nothing.
+  world.transform().SetPosition({0, 0, -20});
+  EXPECT_EQ(Paint().size(), 0u);
+}
+
+}  // namespace
+}  // namespace eng
