@@ -156,6 +156,23 @@ TEST_F(Splash, LoopBlinkKeepsFading) {
   EXPECT_GE(turns, 4);  // out, in, out, in, out within 12 s
 }
 
+TEST_F(Splash, LoopBlinkStopsAfterAHundredPairs) {
+  // Past blinkSpeed 10.035 every wait is one frame: a fade takes 76 frames and the pairs of
+  // fades start two frames apart, so the last fade ends 275 frames in; 99 or 101 pairs would
+  // move that by two.
+  Start([](SplashProperties& p) {
+    p.canBlink = true;
+    p.blinkType = BlinkType::inLoop;
+    p.blinkSpeed = 20;
+  });
+  int frames = 0;
+  while (engine->routineCount() > 1 && frames < 2000) {  // the scene routine stays
+    engine->Frame();
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 275, 1);
+}
+
 TEST_F(Splash, NextSceneLoadsAfterTheWaitEvenMidFade) {
   Start([](SplashProperties& p) {
     p.canBlink = true;
