@@ -6,6 +6,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiPainter.h"
+#include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -118,6 +119,53 @@ TEST_F(Drawer, WorldCanvasFacesTheCameraAtItsPlace) {
   // Behind the camera: nothing.
   world.transform().SetPosition({0, 0, -20});
   EXPECT_EQ(Paint().size(), 0u);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(Drawer, ModalOverlayCountsDownThenClosesAndOutlivesSceneChanges) {
+  std::optional<ModalOverlayView> showing;
+  int closed = 0;
+  auto& modal = engine.System<ModalOverlaySystem>();
+  modal.Configure([&] { return showing; }, [&] { ++closed; showing.reset(); });
+  engine.Frame();
+  EXPECT_EQ(modal.root(), nullptr);  // nothing asked for, nothing built
+
+  showing = ModalOverlayView{"Rewarded video", "Watch to the end for 50 coins", 4.2f};
+  engine.Frame();
+  ASSERT_TRUE(modal.visible());
+  EXPECT_FALSE(modal.closeButton()->activeSelf());  // counting down: no way out yet
+  const auto shown = Paint();
+  EXPECT_GT(shown.size(), 40u);
+  // The countdown reads the whole seconds left.
+  Transform* count = modal.root()->transform().Find("Card/Countdown");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->gameObject().GetComponent<Text>()->text, "5");
+
+  showing->remaining = 0;
+  engine.Frame();
+  ASSERT_TRUE(modal.closeButton()->activeSelf());
+  EXPECT_EQ(engine.System<UISystem>().Click(*modal.closeButton()), "");
+  EXPECT_EQ(closed, 1);
+  engine.Frame();
+  EXPECT_FALSE(modal.visible());
+}
+
+TEST_F(Drawer, ModalBackdropTakesPressesMeantForTheScreenBelow) {
+  auto& below = Widget("Play", {0, 0}, {300, 100});
+  below.AddComponent<Image>();
+  int pressed = 0;
+  below.AddComponent<Button>().AddListener([&] { ++pressed; });
+  auto& modal = engine.System<ModalOverlaySystem>();
+  modal.Configure([] { return std::optional<ModalOverlayView>(ModalOverlayView{"Advertisement", "", 0}); }, [] {});
+  engine.Frame();
+  UISystem& ui = engine.System<UISystem>();
+  EXPECT_NE(ui.HandlerAt({640, 360}), &below);
+  EXPECT_EQ(ui.HandlerAt({640, 360}), nullptr);  // the backdrop: no handler, no click
 }
 
 }  // namespace
