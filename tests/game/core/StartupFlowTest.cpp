@@ -101,7 +101,7 @@ TEST_F(StartupFlow, FirstLaunchAsksThenTheSplashLeadsToTheMainMenu) {
   ASSERT_NE(BgSoundController::Instance(), nullptr);
   auto* music = BgSoundController::Instance()->gameObject().GetComponent<eng::AudioSource>();
   EXPECT_TRUE(music->isPlaying());
-  engine->RunFor(3.9);
+  engine->RunFor(4.9);
   EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
   engine->RunFor(0.2);
   EXPECT_EQ(engine->activeSceneName(), "MyMainMenu");
