@@ -6,7 +6,9 @@ namespace game {
 
 eng::Ref<BgSoundController> BgSoundController::instance;
 
-BgSoundController* BgSoundController::Instance() { return instance.get(); }
+BgSoundController* BgSoundController::Instance() {
+  return instance.get();
+}
 
 void BgSoundController::Awake() {
   if (instance && instance.get() != this) {

@@ -4,8 +4,8 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Reflect.h"
 #include "engine/platform/Prefs.h"
-#include "game/services/GameSettings.h"
 #include "game/services/AdService.h"
+#include "game/services/GameSettings.h"
 
 namespace game {
 
@@ -64,8 +64,12 @@ void GSF_ConsentScript::No() {
   Leave();
 }
 
-void GSF_ConsentScript::openPrivacyPolicy() { OpenLink(PrivacyPolicyLink, "the privacy policy"); }
+void GSF_ConsentScript::openPrivacyPolicy() {
+  OpenLink(PrivacyPolicyLink, "the privacy policy");
+}
 
-void GSF_ConsentScript::openTermPolicy() { OpenLink(TermConditionsLink, "the terms and conditions"); }
+void GSF_ConsentScript::openTermPolicy() {
+  OpenLink(TermConditionsLink, "the terms and conditions");
+}
 
 }  // namespace game

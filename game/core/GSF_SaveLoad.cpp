@@ -91,7 +91,8 @@ struct Reader {
                                                           v->get<std::int64_t>() <= kIntMax)
                                                        : (d >= kIntMin && d <= kIntMax));
     if (!whole || !inRange) {
-      if (fault.empty()) fault = "member '" + where + key + "' should be a whole number in int range";
+      if (fault.empty())
+        fault = "member '" + where + key + "' should be a whole number in int range";
       return;
     }
     out = v->is_number_integer() ? int(v->get<std::int64_t>()) : int(d);
@@ -121,13 +122,15 @@ const std::string& GSF_SaveLoad::FilePath() {
   return filePath;
 }
 
-void GSF_SaveLoad::ForgetFilePath() { filePath.clear(); }
+void GSF_SaveLoad::ForgetFilePath() {
+  filePath.clear();
+}
 
 std::string GSF_SaveLoad::HashGenerator(std::string_view saveContent) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(saveContent.data(), saveContent.size(), digest, &length, EVP_sha256(),
-                 nullptr) != 1) {
+  if (EVP_Digest(saveContent.data(), saveContent.size(), digest, &length, EVP_sha256(), nullptr) !=
+      1) {
     eng::Log::Error("SHA-256 digest failed");
     return {};
   }
@@ -149,7 +152,8 @@ std::string GSF_SaveLoad::Serialize(const SaveData& record) {
 std::string GSF_SaveLoad::Deserialize(std::string_view text, SaveData& into) {
   ordered_json doc = ordered_json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded()) return "it is not valid JSON";
-  if (!doc.is_object()) return std::string("it holds a JSON ") + doc.type_name() + ", not an object";
+  if (!doc.is_object())
+    return std::string("it holds a JSON ") + doc.type_name() + ", not an object";
 
   SaveData next = into;  // read into a copy so a fault half-way changes nothing
   Reader r{doc, "", ""};
@@ -229,15 +233,17 @@ void GSF_SaveLoad::LoadProgress() {
 void GSF_SaveLoad::SaveProgress() {
   SaveData& live = SaveData::Instance();
   const SaveData copy(live.IslandLevelUnlocked, live.DesertLevelUnlocked,
-                      live.MountainLevelUnlocked, live.ImpossibleLevelUnlocked,
-                      live.EventsUnlocked, live.Coins, live.isSound, live.isMusic,
-                      live.isVibration, live.isRightControls, live.Players);
+                      live.MountainLevelUnlocked, live.ImpossibleLevelUnlocked, live.EventsUnlocked,
+                      live.Coins, live.isSound, live.isMusic, live.isVibration,
+                      live.isRightControls, live.Players);
   live.hashOfSaveData = HashGenerator(Serialize(copy));
   // Writes whole or not at all; a failure is logged with the path by the writer.
   if (!eng::WriteFileAtomic(FilePath(), Serialize(live)))
     eng::Log::Error("Progress not saved to " + FilePath());
 }
 
-void GSF_SaveLoad::DeleteProgress() { eng::DeleteFile(FilePath()); }
+void GSF_SaveLoad::DeleteProgress() {
+  eng::DeleteFile(FilePath());
+}
 
 }  // namespace game

@@ -71,7 +71,8 @@ void GSF_SplashScreen::InitializeGame() {
 
 void GSF_SplashScreen::ShowAlpha() {
   // Outside 0..1 is passed on as it is; the renderer shows it as transparent or opaque.
-  if (eng::Image* image = splashProps.splashImage.get()) image->color = eng::Color{1, 1, 1, maxAlpha};
+  if (eng::Image* image = splashProps.splashImage.get())
+    image->color = eng::Color{1, 1, 1, maxAlpha};
 }
 
 eng::Routine GSF_SplashScreen::BlinkEffect() {

@@ -35,11 +35,15 @@ LoadingLeadIn LeadInSound(eng::Ref<eng::AudioSource> sound) {
 
 LoadingLeadIn LeadInInterstitial(bool loadingSequence, int loadingSequenceID) {
   if (!loadingSequence) return {};
-  return {[loadingSequenceID] { GSF_AdsManager::ShowInterstitial(loadingSequenceID, "Loading Screen"); },
+  return {[loadingSequenceID] {
+            GSF_AdsManager::ShowInterstitial(loadingSequenceID, "Loading Screen");
+          },
           3.0, false};
 }
 
-LoadingLeadIn LeadInRealTime(double seconds) { return {nullptr, seconds, true}; }
+LoadingLeadIn LeadInRealTime(double seconds) {
+  return {nullptr, seconds, true};
+}
 
 std::string LoadProgressText(float progress) {
   return std::to_string(static_cast<int>(std::floor(progress * 100.0f))) + "%";

@@ -22,10 +22,10 @@ namespace game {
 
 // Where the progress goes. Setters may be empty (a missing widget is skipped).
 struct LoadingView {
-  eng::Ref<eng::GameObject> panel;             // hidden again if the load is refused
+  eng::Ref<eng::GameObject> panel;  // hidden again if the load is refused
   std::function<void(const std::string&)> setText;
   std::function<void(float)> setFill;
-  bool fillFollowsProgress = false;             // else the bar is set only at 0.9
+  bool fillFollowsProgress = false;  // else the bar is set only at 0.9
 };
 
 struct LoadingLeadIn {
@@ -47,7 +47,8 @@ LoadingLeadIn LeadInRealTime(double seconds = 1.0);
 // Widgets that are missing or destroyed are skipped. A screen's LoadScene is then
 //   eng::Routine GSF_MainMenu::LoadScene() {
 //     return LoadSceneWithProgress(std::string(SceneName(NextScene)),
-//         LoadingPanel(menu_UI.loadingPanel, menu_UI.loadProgressText, menu_UI.fillBar, false), {});
+//         LoadingPanel(menu_UI.loadingPanel, menu_UI.loadProgressText, menu_UI.fillBar, false),
+//         {});
 //   }
 // started with StartRoutine(LoadScene()) after the caller has shown the panel.
 LoadingView LoadingPanel(eng::Ref<eng::GameObject> panel, eng::Ref<eng::Text> progressText,

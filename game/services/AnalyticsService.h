@@ -10,7 +10,12 @@
 
 namespace game {
 
-enum class DependencyStatus { Available, UnavailableDisabled, UnavailableMissing, UnavailableOther };
+enum class DependencyStatus {
+  Available,
+  UnavailableDisabled,
+  UnavailableMissing,
+  UnavailableOther
+};
 std::string_view DependencyStatusName(DependencyStatus status);
 
 class AnalyticsService {

@@ -32,7 +32,9 @@ std::string Request(std::string_view what, int sequenceID, std::string_view scen
 
 }  // namespace
 
-AdService* AdService::Instance() { return Slot().get(); }
+AdService* AdService::Instance() {
+  return Slot().get();
+}
 
 std::unique_ptr<AdService> AdService::SetInstance(std::unique_ptr<AdService> service) {
   std::unique_ptr<AdService> previous = std::move(Slot());

@@ -18,17 +18,24 @@ std::vector<Games> GSF_CrossPromotion::PromoGames;
 
 std::string_view DeveloperName(Developers developer) {
   switch (developer) {
-    case Developers::Tamblor: return "Tamblor";
-    case Developers::Vessik: return "Vessik";
-    case Developers::Orrindel: return "Orrindel";
-    case Developers::Quillow: return "Quillow";
-    case Developers::Zennet: return "Zennet";
+    case Developers::Tamblor:
+      return "Tamblor";
+    case Developers::Vessik:
+      return "Vessik";
+    case Developers::Orrindel:
+      return "Orrindel";
+    case Developers::Quillow:
+      return "Quillow";
+    case Developers::Zennet:
+      return "Zennet";
   }
   return {};
 }
 
 Games::Games(std::string name, std::string icon, std::string bundleID, std::string appID)
-    : Name(std::move(name)), Icon(std::move(icon)), BundleID(std::move(bundleID)),
+    : Name(std::move(name)),
+      Icon(std::move(icon)),
+      BundleID(std::move(bundleID)),
       AppID(std::move(appID)) {}
 
 void GSF_CrossPromotion::Reflect(eng::data::Visitor& v) {
@@ -61,7 +68,8 @@ std::string GSF_CrossPromotion::ParseGameList(const std::string& xml, Developers
     if (n.type() == pugi::node_element) root = n;
   if (!root) return "no root element";
 
-  const std::string iconFolder = "CrossPromotion/Icons/" + std::string(DeveloperName(developer)) + "/";
+  const std::string iconFolder =
+      "CrossPromotion/Icons/" + std::string(DeveloperName(developer)) + "/";
   int position = 0;
   for (pugi::xml_node game = root.first_child(); game; game = game.next_sibling()) {
     if (game.type() != pugi::node_element) continue;

@@ -60,7 +60,9 @@ const GameSettings& GameSettings::Get() {
   return *cached;
 }
 
-void GameSettings::Reload() { Cached().reset(); }
+void GameSettings::Reload() {
+  Cached().reset();
+}
 
 bool OpenLink(const std::string& address, const char* what) {
   if (address.empty()) {

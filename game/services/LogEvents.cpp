@@ -19,15 +19,21 @@ std::unique_ptr<T>& Slot() {
 
 std::string_view DependencyStatusName(DependencyStatus status) {
   switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    case DependencyStatus::Available:
+      return "Available";
+    case DependencyStatus::UnavailableDisabled:
+      return "UnavailableDisabled";
+    case DependencyStatus::UnavailableMissing:
+      return "UnavailableMissing";
+    case DependencyStatus::UnavailableOther:
+      return "UnavailableOther";
   }
   return "Unknown";
 }
 
-AnalyticsService* AnalyticsService::Instance() { return Slot<AnalyticsService>().get(); }
+AnalyticsService* AnalyticsService::Instance() {
+  return Slot<AnalyticsService>().get();
+}
 std::unique_ptr<AnalyticsService> AnalyticsService::SetInstance(
     std::unique_ptr<AnalyticsService> s) {
   std::unique_ptr<AnalyticsService> previous = std::move(Slot<AnalyticsService>());
@@ -35,7 +41,9 @@ std::unique_ptr<AnalyticsService> AnalyticsService::SetInstance(
   return previous;
 }
 
-PushService* PushService::Instance() { return Slot<PushService>().get(); }
+PushService* PushService::Instance() {
+  return Slot<PushService>().get();
+}
 std::unique_ptr<PushService> PushService::SetInstance(std::unique_ptr<PushService> s) {
   std::unique_ptr<PushService> previous = std::move(Slot<PushService>());
   Slot<PushService>() = std::move(s);
@@ -52,7 +60,9 @@ void LogEvents::Event(std::string_view SceneName, std::string_view Identifier,
   AnalyticsBridge::Event(SceneName, Identifier, value);
 }
 
-void LogEvents::Event(const AnalyticsEvent& event) { Event(event.name, event.name, event.value); }
+void LogEvents::Event(const AnalyticsEvent& event) {
+  Event(event.name, event.name, event.value);
+}
 
 void AnalyticsBridge::Event(std::string_view SceneName, std::string_view Identifier,
                             std::string_view value) {
@@ -64,29 +74,52 @@ void AnalyticsBridge::Event(std::string_view SceneName, std::string_view Identif
 
 namespace AnalyticsEvents {
 
-AnalyticsEvent MainMenuStarted() { return {"main_menu_started", kStarted}; }
-AnalyticsEvent MainMenuCompleted() { return {"main_menu_completed", kCompleted}; }
-AnalyticsEvent PlayerSelectionStarted() { return {"player_selection_started", kStarted}; }
+AnalyticsEvent MainMenuStarted() {
+  return {"main_menu_started", kStarted};
+}
+AnalyticsEvent MainMenuCompleted() {
+  return {"main_menu_completed", kCompleted};
+}
+AnalyticsEvent PlayerSelectionStarted() {
+  return {"player_selection_started", kStarted};
+}
 AnalyticsEvent PlayerSelectionToLevelSelection() {
   return {"player_selection_to_level_selection", kCompleted};
 }
-AnalyticsEvent PlayerSelectionToMainMenu() { return {"player_selection_to_main_menu", kCompleted}; }
-AnalyticsEvent LevelSelectionStarted() { return {"level_selection_started", kStarted}; }
-AnalyticsEvent LevelSelectionCompleted() { return {"level_selection_completed", kCompleted}; }
+AnalyticsEvent PlayerSelectionToMainMenu() {
+  return {"player_selection_to_main_menu", kCompleted};
+}
+AnalyticsEvent LevelSelectionStarted() {
+  return {"level_selection_started", kStarted};
+}
+AnalyticsEvent LevelSelectionCompleted() {
+  return {"level_selection_completed", kCompleted};
+}
 AnalyticsEvent LevelSelectionToPlayerSelection() {
   return {"level_selection_to_player_selection", kCompleted};
 }
-AnalyticsEvent GameplayToNextLevel() { return {"gameplay_to_next_level", kCompleted}; }
-AnalyticsEvent GameplayToReplayLevel() { return {"gameplay_to_replay_level", kCompleted}; }
-AnalyticsEvent GameplayToMainMenu() { return {"gameplay_to_main_menu", kCompleted}; }
+AnalyticsEvent GameplayToNextLevel() {
+  return {"gameplay_to_next_level", kCompleted};
+}
+AnalyticsEvent GameplayToReplayLevel() {
+  return {"gameplay_to_replay_level", kCompleted};
+}
+AnalyticsEvent GameplayToMainMenu() {
+  return {"gameplay_to_main_menu", kCompleted};
+}
 
 std::string_view ModeName(int mode) {
   switch (mode) {
-    case 0: return "island";
-    case 1: return "desert";
-    case 2: return "mountain";
-    case 3: return "impossible";
-    default: return {};
+    case 0:
+      return "island";
+    case 1:
+      return "desert";
+    case 2:
+      return "mountain";
+    case 3:
+      return "impossible";
+    default:
+      return {};
   }
 }
 

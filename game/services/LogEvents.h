@@ -70,7 +70,7 @@ AnalyticsEvent GameplayToMainMenu();
 std::string_view ModeName(int mode);
 // levelIndex is zero-based; the names carry the one-based number. Modes outside 0 to 3 send
 // no completion or failure event (nullopt).
-AnalyticsEvent GameplayStarted(int levelIndex);                         // gameplay_3_started
+AnalyticsEvent GameplayStarted(int levelIndex);                          // gameplay_3_started
 std::optional<AnalyticsEvent> LevelCompleted(int mode, int levelIndex);  // value "started"
 std::optional<AnalyticsEvent> ModeCompleted(int mode);                   // value "started"
 std::optional<AnalyticsEvent> LevelFailed(int mode, int levelIndex);     // value "completed"

@@ -8,7 +8,8 @@ namespace game {
 
 void RegisterServiceTypes() {
   namespace data = eng::data;
-  data::RegisterEnum<Developers>("Developers", {"Tamblor", "Vessik", "Orrindel", "Quillow", "Zennet"});
+  data::RegisterEnum<Developers>("Developers",
+                                 {"Tamblor", "Vessik", "Orrindel", "Quillow", "Zennet"});
   data::RegisterEnum<Promo>("Promo", {"Banner", "Frame"});
 
   data::Register<AnalyticsBridge>("AnalyticsBridge");

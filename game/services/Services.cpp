@@ -17,7 +17,9 @@ void InstallServices(eng::Engine& engine, const ServiceOptions& options) {
   AttachServicesSystem(engine);
 }
 
-void AttachServicesSystem(eng::Engine& engine) { engine.System<ServicesSystem>(); }
+void AttachServicesSystem(eng::Engine& engine) {
+  engine.System<ServicesSystem>();
+}
 
 void ServicesSystem::AfterRoutines() {
   if (auto* sim = dynamic_cast<AdSimulator*>(AdService::Instance()))

@@ -29,7 +29,9 @@ void AdSimulator::ShowRewardedVideo(int sequenceID) {
   overlay_ = Overlay{AdKind::RewardedVideo, sequenceID, options_.rewardedSeconds};
 }
 
-BannerHandle AdSimulator::CreateBanner() { return nextBanner_++; }
+BannerHandle AdSimulator::CreateBanner() {
+  return nextBanner_++;
+}
 
 void AdSimulator::ShowBanner(int sequenceID, BannerHandle banner) {
   if (!initialized_ || banner == 0) return;

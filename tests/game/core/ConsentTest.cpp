@@ -38,9 +38,9 @@ class Consent : public ::testing::Test {
   void SetUp() override {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
-    dir = fs::temp_directory_path() /
-          ("consent-" + std::string(
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir =
+        fs::temp_directory_path() /
+        ("consent-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto a = std::make_unique<RecordingAds>();

@@ -38,7 +38,7 @@ TEST_F(SetTexturesTest, RepaintsBodyMaterialsOfTheWholeTreeOnly) {
   EXPECT_EQ(mid.MaterialAt(0)->mainTexture, &oldTex);  // Body: no underscore
   EXPECT_EQ(mid.MaterialAt(1)->mainTexture, &oldTex);  // car_body: case differs
   EXPECT_EQ(low.MaterialAt(0)->mainTexture, &newTex);  // inactive parts too
-  EXPECT_EQ(carBody.mainTexture, &oldTex);              // the shared material is untouched
+  EXPECT_EQ(carBody.mainTexture, &oldTex);             // the shared material is untouched
 }
 
 TEST_F(SetTexturesTest, NoBodyMaterialChangesNothing) {

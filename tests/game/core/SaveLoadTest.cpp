@@ -58,8 +58,7 @@ class SaveLoad : public ::testing::Test {
 };
 
 bool IsLowerHex64(const std::string& s) {
-  return s.size() == 64 &&
-         s.find_first_not_of("0123456789abcdef") == std::string::npos;
+  return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 TEST(SaveDigest, IsSha256InLowerCaseHex) {
@@ -78,10 +77,21 @@ TEST_F(SaveLoad, FirstRunWritesTheDefaultsWithADigest) {
   EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");  // no byte-order mark
 
   ordered_json j = ordered_json::parse(text);
-  const char* order[] = {"IslandLevelUnlocked", "DesertLevelUnlocked", "MountainLevelUnlocked",
-                         "ImpossibleLevelUnlocked", "EventsUnlocked", "SelectedAvatar",
-                         "ProfileName", "ProfileCreated", "isSound", "isMusic", "isVibration",
-                         "isRightControls", "Coins", "Players", "hashOfSaveData"};
+  const char* order[] = {"IslandLevelUnlocked",
+                         "DesertLevelUnlocked",
+                         "MountainLevelUnlocked",
+                         "ImpossibleLevelUnlocked",
+                         "EventsUnlocked",
+                         "SelectedAvatar",
+                         "ProfileName",
+                         "ProfileCreated",
+                         "isSound",
+                         "isMusic",
+                         "isVibration",
+                         "isRightControls",
+                         "Coins",
+                         "Players",
+                         "hashOfSaveData"};
   ASSERT_EQ(j.size(), std::size(order));
   int i = 0;
   for (auto it = j.begin(); it != j.end(); ++it, ++i) EXPECT_EQ(it.key(), order[i]);

@@ -141,8 +141,8 @@ TEST_F(SceneLoadingTest, InterstitialLeadInAsksFirstAndLoadsThreeSecondsLater) {
   screen->StartRoutine(
       LoadSceneWithProgress("Target", ViewInto(second, false), LeadInInterstitial(true, 42)));
   EXPECT_EQ(ads->interstitials, std::vector<int>{42});
-  EXPECT_TRUE(eng::Log::Contains(
-      "Show Ad Called ----------> Sequence ID : 42 | Scene : Loading Screen"));
+  EXPECT_TRUE(
+      eng::Log::Contains("Show Ad Called ----------> Sequence ID : 42 | Scene : Loading Screen"));
   while (second.texts.empty() && eng::Time::time() - start < 5) engine->Frame();
   ASSERT_FALSE(second.texts.empty());
   EXPECT_NEAR(eng::Time::time() - start, 3.0, 0.021);

@@ -29,8 +29,9 @@ class Splash : public ::testing::Test {
   void SetUp() override {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
-    dir = fs::temp_directory_path() /
-          ("splash-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir =
+        fs::temp_directory_path() /
+        ("splash-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     eng::DataFolder::SetOverride(dir);

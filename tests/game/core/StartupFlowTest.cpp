@@ -41,14 +41,16 @@ class StartupFlow : public ::testing::Test {
     eng::RegisterAudioTypes();
     RegisterCoreTypes();
     RegisterServiceTypes();
-    dir = fs::temp_directory_path() /
-          ("startup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir =
+        fs::temp_directory_path() /
+        ("startup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   void TearDown() override {
     if (HasFailure())
-      for (const auto& line : eng::Log::Lines()) std::fprintf(stderr, "log: %s\n", line.text.c_str());
+      for (const auto& line : eng::Log::Lines())
+        std::fprintf(stderr, "log: %s\n", line.text.c_str());
     engine.reset();
     AdService::SetInstance(nullptr);
     eng::Prefs::SetCurrent(nullptr);

@@ -52,8 +52,8 @@ TEST_F(AdsFacade, RequestsAreLoggedThenForwarded) {
   GSF_AdsManager::ShowInterstitial(4, "Game Play - Level : 3");
   EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Info,
                                  "Show Ad Called ----------> Sequence ID : 7 | Scene : Main Menu"));
-  EXPECT_TRUE(eng::Log::Contains(
-      "Show Ad Called ----------> Sequence ID : 12 | Scene : Rewarded Video"));
+  EXPECT_TRUE(
+      eng::Log::Contains("Show Ad Called ----------> Sequence ID : 12 | Scene : Rewarded Video"));
   EXPECT_TRUE(eng::Log::Contains(
       "Show Ad Called ----------> Sequence ID : 4 | Scene : Game Play - Level : 3"));
   EXPECT_EQ(fake->calls,
@@ -63,8 +63,8 @@ TEST_F(AdsFacade, RequestsAreLoggedThenForwarded) {
 TEST_F(AdsFacade, BannerHandleIsReusedUntilHidden) {
   GSF_AdsManager::ShowBanner(3, "Main Menu");
   GSF_AdsManager::ShowBanner(5, "Main Menu");
-  EXPECT_TRUE(eng::Log::Contains(
-      "Show Banner Called ----------> Sequence ID : 3 | Scene : Main Menu"));
+  EXPECT_TRUE(
+      eng::Log::Contains("Show Banner Called ----------> Sequence ID : 3 | Scene : Main Menu"));
   const BannerHandle first = GSF_AdsManager::bannerHandle();
   EXPECT_NE(first, 0);
   GSF_AdsManager::HideBanner();
@@ -95,7 +95,9 @@ TEST_F(AdsFacade, MissingServiceWarnsAndDropsEveryRequest) {
 
 TEST(AdSimulatorTest, RewardedVideoReadinessAndCompletion) {
   eng::Log::SetEcho(false);
-  AdSimulator sim({.interstitialSeconds = 3, .rewardedSeconds = 5, .rewardedLoadSeconds = 1,
+  AdSimulator sim({.interstitialSeconds = 3,
+                   .rewardedSeconds = 5,
+                   .rewardedLoadSeconds = 1,
                    .autoComplete = true});
   std::vector<bool> readiness;
   std::vector<std::string> done;

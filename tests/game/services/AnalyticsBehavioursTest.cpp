@@ -95,10 +95,9 @@ TEST_F(ServiceBehaviours, BridgeChecksDependenciesAndEnablesCollectionEitherWay)
     // Events before the check completes still reach the service.
     LogEvents::Instance().Event("main_menu_started", "main_menu_started", "started");
     engine->Frame();  // the services system pumps the answer
-    EXPECT_EQ(fake->calls,
-              (std::vector<std::string>{"property main_menu_started=started",
-                                        "event main_menu_started main_menu_started=started",
-                                        "collect on"}));
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{
+                               "property main_menu_started=started",
+                               "event main_menu_started main_menu_started=started", "collect on"}));
     EXPECT_EQ(eng::Log::Contains(eng::LogLevel::Error, "UnavailableMissing"), c.error);
   }
 }

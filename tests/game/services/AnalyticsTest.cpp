@@ -28,8 +28,8 @@ class Analytics : public ::testing::Test {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
     dir = fs::temp_directory_path() /
-          ("analytics-" + std::string(
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("analytics-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto s = std::make_unique<AnalyticsSink>(dir / AnalyticsSink::kFileName);
@@ -93,11 +93,9 @@ TEST(AnalyticsEventNames, EveryEventOfTheTableWithItsValue) {
 
 TEST_F(Analytics, EachEventWritesAUserPropertyThenAnEvent) {
   const AnalyticsEvent sent[] = {
-      ev::MainMenuStarted(),
-      ev::LevelSelectionToPlayerSelection(),
+      ev::MainMenuStarted(),      ev::LevelSelectionToPlayerSelection(),
       *ev::LevelCompleted(3, 11),  // level 12 of the impossible mode, not its last
-      *ev::ModeCompleted(0),
-      *ev::LevelFailed(1, 3),
+      *ev::ModeCompleted(0),      *ev::LevelFailed(1, 3),
   };
   for (const AnalyticsEvent& e : sent) LogEvents::Instance().Event(e);
   // The three-string form forwards unchanged.
@@ -118,7 +116,8 @@ TEST_F(Analytics, EachEventWritesAUserPropertyThenAnEvent) {
   }
   EXPECT_EQ(lines[2 * std::size(sent)]["name"], "identifier");
   EXPECT_EQ(lines[2 * std::size(sent) + 1]["name"], "scene");
-  EXPECT_EQ(lines[2 * std::size(sent) + 1]["parameters"], (nlohmann::json{{"identifier", "value"}}));
+  EXPECT_EQ(lines[2 * std::size(sent) + 1]["parameters"],
+            (nlohmann::json{{"identifier", "value"}}));
 }
 
 TEST_F(Analytics, DependencyCheckReportsOnTheMainThreadAtPump) {
@@ -141,8 +140,7 @@ TEST_F(Analytics, DependencyCheckReportsOnTheMainThreadAtPump) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(where, main);
   EXPECT_NE(std::find(seen.begin(), seen.end(), DependencyStatus::Available), seen.end());
-  EXPECT_NE(std::find(seen.begin(), seen.end(), DependencyStatus::UnavailableMissing),
-            seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), DependencyStatus::UnavailableMissing), seen.end());
 }
 
 TEST_F(Analytics, DisabledCollectionWritesNothingAndWriteFailuresWarnOnce) {

@@ -35,8 +35,9 @@ class CrossPromotion : public ::testing::Test {
   void SetUp() override {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
-    content = fs::temp_directory_path() /
-              ("promo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    content =
+        fs::temp_directory_path() /
+        ("promo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(content);
     fs::create_directories(content / "CrossPromotion/Developers");
     savedRoot = eng::ContentRoot();
@@ -70,9 +71,11 @@ class CrossPromotion : public ::testing::Test {
     p.panel = &engine->CreateGameObject("Panel", &root.transform());
     p.banner = &engine->CreateGameObject("Banner", &p.panel->transform());
     p.frame = &engine->CreateGameObject("Frame", &p.panel->transform());
-    p.iconBanner = &engine->CreateGameObject("Icon", &p.banner->transform()).AddComponent<eng::Image>();
+    p.iconBanner =
+        &engine->CreateGameObject("Icon", &p.banner->transform()).AddComponent<eng::Image>();
     p.name = &engine->CreateGameObject("Name", &p.banner->transform()).AddComponent<eng::Text>();
-    p.iconFrame = &engine->CreateGameObject("Icon", &p.frame->transform()).AddComponent<eng::Image>();
+    p.iconFrame =
+        &engine->CreateGameObject("Icon", &p.frame->transform()).AddComponent<eng::Image>();
     p.promo = &root.AddComponent<GSF_CrossPromotion>();
     p.promo->EnabePromotion = enabled;
     p.promo->Developr = account;
