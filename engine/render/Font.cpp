@@ -90,8 +90,8 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
   distancePerPixel_ = kDistanceScale / 255.0f;
 
   // Shelf-pack the distance fields of every glyph into one square atlas.
-  const int side = pixelHeight > 40.0f ? 1024 : 512;
-  atlas_ = Bitmap(side, side, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+  const int side = pixelHeight > 40.0f ? 1024 : (pixelHeight > 24.0f ? 1024 : 512);
+  distances_.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
   int penX = 1, penY = 1, shelf = 0;
   glyphs_.clear();
   auto addGlyph = [&](uint32_t cp) {
@@ -112,8 +112,8 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
       if (penY + h + 1 <= side) {
         for (int y = 0; y < h; ++y) {
           for (int x = 0; x < w; ++x) {
-            const size_t i = (static_cast<size_t>(penY + y) * static_cast<size_t>(side) + static_cast<size_t>(penX + x)) * 4;
-            atlas_.rgba[i + 3] = sdf[y * w + x];
+            const size_t i = static_cast<size_t>(penY + y) * static_cast<size_t>(side) + static_cast<size_t>(penX + x);
+            distances_[i] = sdf[y * w + x];
           }
         }
         g.offset = glm::vec2(static_cast<float>(xo), static_cast<float>(yo));
@@ -133,6 +133,18 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
   for (uint32_t cp = 0x2010; cp < 0x2027; ++cp) addGlyph(cp);  // dashes, quotes, ellipsis
   addGlyph(0x20AC);
   addGlyph(0xFFFD);
+  // Keep only the rows in use (to a power of two): the atlas lives on the CPU and the GPU.
+  int used = 1;
+  while (used < penY + shelf + 1) used *= 2;
+  used = std::min(used, side);
+  distances_.resize(static_cast<size_t>(side) * static_cast<size_t>(used));
+  const float vScale = static_cast<float>(side) / static_cast<float>(used);
+  for (auto& [cp, g] : glyphs_) {
+    g.uv.y *= vScale;
+    g.uv.w *= vScale;
+  }
+  atlasWidth_ = side;
+  atlasHeight_ = used;
   loaded_ = true;
   return true;
 }

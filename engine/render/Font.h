@@ -1,7 +1,7 @@
 #pragma once
 // TrueType text as a distance-field atlas (one size serves every size, and outlines come
 // free), and the layout of a string in a box: alignment, wrapping, line spacing.
-// CPU only; the renderer uploads `atlas()`.
+// CPU only; the renderer uploads the one-channel `distances()` picture.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,6 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/Bitmap.h"
 
 namespace eng {
 
@@ -39,7 +38,10 @@ class Font {
   // the file cannot be read or is not a font.
   bool Load(const std::string& path, float pixelHeight, std::string* error);
   bool loaded() const { return loaded_; }
-  const Bitmap& atlas() const { return atlas_; }
+  // The distance field, one byte a pixel (128 on the glyph edge), rows top first.
+  const std::vector<uint8_t>& distances() const { return distances_; }
+  int atlasWidth() const { return atlasWidth_; }
+  int atlasHeight() const { return atlasHeight_; }
   float pixelHeight() const { return pixelHeight_; }
   // Outline width per pixel of distance, in the atlas's 0..1 distance units.
   float distancePerPixel() const { return distancePerPixel_; }
@@ -58,7 +60,8 @@ class Font {
 
  private:
   bool loaded_ = false;
-  Bitmap atlas_;
+  std::vector<uint8_t> distances_;
+  int atlasWidth_ = 0, atlasHeight_ = 0;
   float pixelHeight_ = 0.0f;
   float lineHeight_ = 0.0f;
   float ascent_ = 0.0f;

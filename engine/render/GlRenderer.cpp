@@ -379,6 +379,28 @@ TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool r
   return static_cast<TextureHandle>(m.textures.size() - 1);
 }
 
+TextureHandle GlRenderer::CreateAlphaTexture(int width, int height, const uint8_t* pixels) {
+  Impl& m = *impl_;
+  GLuint t = 0;
+  gl::GenTextures(1, &t);
+  gl::BindTexture(GL_TEXTURE_2D, t);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Sampled as (1, 1, 1, r): the same shader path as a white picture with alpha.
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  m.textures.push_back(t);
+  m.textureMips.push_back(false);
+  m.force = true;
+  return static_cast<TextureHandle>(m.textures.size() - 1);
+}
+
 void GlRenderer::UpdateTexture(TextureHandle texture, const Bitmap& image) {
   Impl& m = *impl_;
   if (texture >= m.textures.size()) return;

@@ -80,6 +80,8 @@ class GlRenderer {
   // Interface atlases skip mipmaps (drawn near 1:1, and cheaper to upload).
   TextureHandle CreateTexture(const Bitmap& image, bool smooth = true, bool repeat = true, bool mipmaps = true);
   void UpdateTexture(TextureHandle texture, const Bitmap& image);
+  // One byte a pixel, read by shaders as alpha over white (distance-field glyphs).
+  TextureHandle CreateAlphaTexture(int width, int height, const uint8_t* pixels);
 
   // Frame: BeginFrame, then for each camera BeginScene / Submit... / EndScene, then the
   // interface (DrawUi), then EndFrame. Calls are recorded and run at EndFrame; a frame

@@ -79,6 +79,13 @@ TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uin
   return slot.handle;
 }
 
+TextureHandle RenderSystem::AlphaTextureFor(const std::vector<uint8_t>& pixels, int width, int height, const void* key) {
+  if (!renderer_ || pixels.empty()) return 0;
+  TextureSlot& slot = textures_[key];
+  if (slot.handle == 0) slot.handle = renderer_->CreateAlphaTexture(width, height, pixels.data());
+  return slot.handle;
+}
+
 bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error) {
   out.clear();
   const std::string path = ContentPath("models/" + name + ".model.json");

@@ -165,6 +165,20 @@ bool SpriteAtlas::Load(const std::string& path, std::string* error) {
     penX += w + 2;
     shelf = std::max(shelf, h);
   }
+  // Keep only the rows in use (to a power of two).
+  int used = 1;
+  while (used < penY + shelf + 1) used *= 2;
+  used = std::min(used, side);
+  if (used < side) {
+    atlas_.rgba.resize(static_cast<size_t>(side) * static_cast<size_t>(used) * 4);
+    atlas_.height = used;
+    const float vScale = static_cast<float>(side) / static_cast<float>(used);
+    for (auto& [name, f] : frames_) {
+      f.uv.y *= vScale;
+      f.uv.w *= vScale;
+    }
+    white_.y *= vScale;
+  }
   if (!problems.empty() && error) *error = problems;
   return true;
 }

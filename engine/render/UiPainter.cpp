@@ -255,7 +255,10 @@ void UiPainter::Flush() {
   for (Batch& b : batches_) {
     TextureHandle t = 0;
     if (b.kind == 0) t = system_.TextureFor(sprites().atlas(), atlas_.get(), 1, false);
-    else t = system_.TextureFor(font(b.kind == 2).atlas(), b.kind == 2 ? bold_.get() : regular_.get(), 1, false);
+    else {
+      Font& f = font(b.kind == 2);
+      t = system_.AlphaTextureFor(f.distances(), f.atlasWidth(), f.atlasHeight(), &f);
+    }
     r->DrawUi(b.vertices, t);
   }
   batches_.clear();
