@@ -22,6 +22,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiPainter.h"
+#include "engine/render/debug/ColliderDebugDraw.h"
 #include "engine/ui/UISystem.h"
 
 namespace eng {
@@ -106,6 +107,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   SdlWindow* win = window.get();
   rs.SetRenderer(&renderer, [win](int& w, int& h) { win->DrawableSize(w, h); });
   UISystem& ui = engine.System<UISystem>();
+  InstallColliderDebugDraw(engine);
   InputSystem& input = engine.System<InputSystem>();
 
   if (!options.soundFile.empty()) {
@@ -150,6 +152,10 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
           const bool down = e.type == SDL_KEYDOWN;
           if (down && e.key.keysym.sym == SDLK_F11) {
             window->ToggleFullscreen();
+            break;
+          }
+          if (down && e.key.keysym.sym == SDLK_F3) {
+            rs.SetDebugDraw(!rs.debugDraw());  // colliders, triggers and wheels
             break;
           }
           // Android's back key arrives as AC_BACK: the engine's back key is "escape".

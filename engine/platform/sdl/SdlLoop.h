@@ -1,8 +1,9 @@
 #pragma once
 // The windowed frame loop on SDL: window and GL renderer, the mixer audio back end, SDL
 // events fed into the engine's input model (keyboard, mouse, touch, game controller,
-// text entry), F11 fullscreen, focus changes, vsync plus a frame cap, and a screenshot
-// of the last drawn frame. The engine itself (clock, scene) is the caller's.
+// text entry), F11 fullscreen, F3 debug drawing of colliders, focus changes, vsync plus
+// a frame cap, and a screenshot of the last drawn frame. The engine itself (clock,
+// scene) is the caller's.
 
 #include <functional>
 #include <string>
