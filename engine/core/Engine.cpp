@@ -812,27 +812,24 @@ void BeginNextFrame(WaitState& w) {
   w.frame = Engine::Current().time().frameCount;
 }
 
+void BeginUntil(WaitState& w, WaitKind kind, double until) {
+  w.kind = kind;
+  w.frame = Engine::Current().time().frameCount;
+  w.until = until;
+}
+
 void BeginScaled(WaitState& w, double seconds) {
   if (seconds <= 0) return BeginNextFrame(w);
-  auto& t = Engine::Current().time();
-  w.kind = WaitKind::ScaledUntil;
-  w.frame = t.frameCount;
-  w.until = t.time + seconds;
+  BeginUntil(w, WaitKind::ScaledUntil, Engine::Current().time().time + seconds);
 }
 
 void BeginScaledAt(WaitState& w, double absoluteTime) {
-  auto& t = Engine::Current().time();
-  w.kind = WaitKind::ScaledUntil;
-  w.frame = t.frameCount;
-  w.until = absoluteTime;
+  BeginUntil(w, WaitKind::ScaledUntil, absoluteTime);
 }
 
 void BeginReal(WaitState& w, double seconds) {
   if (seconds <= 0) return BeginNextFrame(w);
-  auto& t = Engine::Current().time();
-  w.kind = WaitKind::RealUntil;
-  w.frame = t.frameCount;
-  w.until = t.unscaledTime + seconds;
+  BeginUntil(w, WaitKind::RealUntil, Engine::Current().time().unscaledTime + seconds);
 }
 
 void BeginFixed(WaitState& w) {
