@@ -1,6 +1,7 @@
-// Frame time of a scene through our renderer next to a bare OpenGL loop that draws the
-// same meshes instanced (one draw per mesh, instance data streamed every frame, one
-// light, no sky pass, no interface), in the same process, window and context.
+// Frame time of a scene through our renderer next to bare OpenGL loops in the same
+// process, window and context: one draws the scene's meshes alone, instanced and lit;
+// the other draws the same triangles as ours (meshes with their textures, the sky grid,
+// the particles and the interface of our last frame) with the plainest shaders.
 //
 //   bench_render [--scene Sandbox] [--seconds 4] [--width 1280 --height 720]
 //
@@ -28,9 +29,13 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/internal/Gl.h"
+#include "engine/render/UiPainter.h"
 #include "engine/render/ui/UiDrawer.h"
 #include "engine/ui/UISystem.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "vehiclekit/KitTypes.h"
 
 namespace {
 
@@ -78,6 +83,71 @@ void main() {
 }
 )";
 
+// The bare loop's extras: the same sky grid, particle quads and interface triangles as
+// ours, each with the plainest shader that draws them.
+const char* kFlatVs = R"(
+layout(location = 0) in vec2 aPos;
+void main() { gl_Position = vec4(aPos, 1.0, 1.0); }
+)";
+const char* kFlatFs = R"(
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uColour; }
+)";
+const char* kQuadVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aPosSize;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProj;
+out vec4 vColour;
+void main() {
+  vColour = aColour;
+  gl_Position = uViewProj * vec4(aPosSize.xyz + vec3(aCorner, 0.0) * aPosSize.w, 1.0);
+}
+)";
+const char* kColourFs = R"(
+in vec4 vColour;
+out vec4 fragColour;
+void main() { fragColour = vColour; }
+)";
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+  vUv = aUv;
+  vColour = aColour;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTex;
+out vec4 fragColour;
+void main() { fragColour = texture(uTex, vUv) * vColour; }
+)";
+
+GLuint Build(bool gles, const char* vs, const char* fs) {
+  const std::string pre = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+  auto compile = [&](GLenum type, const char* body) {
+    const GLuint s = eng::gl::CreateShader(type);
+    const std::string src = pre + body;
+    const char* p = src.c_str();
+    eng::gl::ShaderSource(s, 1, &p, nullptr);
+    eng::gl::CompileShader(s);
+    return s;
+  };
+  const GLuint p = eng::gl::CreateProgram();
+  eng::gl::AttachShader(p, compile(GL_VERTEX_SHADER, vs));
+  eng::gl::AttachShader(p, compile(GL_FRAGMENT_SHADER, fs));
+  eng::gl::LinkProgram(p);
+  return p;
+}
+
 GLuint BuildBare(bool gles) {
   const std::string pre = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
   auto compile = [&](GLenum type, const char* body) {
@@ -116,8 +186,12 @@ int main(int argc, char** argv) {
   }
   eng::Log::SetEcho(false);
   if (const char* root = std::getenv("SKYSTUNT_CONTENT_DIR")) eng::SetContentRoot(root);
+  // Every type the game's scenes use (the Sandbox holds the kit's car).
   eng::RegisterUiTypes();
   eng::RegisterRenderTypes();
+  eng::RegisterAudioTypes();
+  eng::RegisterPhysicsTypes();
+  vkit::RegisterTypes();
   eng::EngineOptions eo;
   eo.clock = eng::MakeRealClock();
   eo.scenes = std::make_unique<eng::data::FileSceneSource>();
@@ -175,6 +249,69 @@ int main(int argc, char** argv) {
     instances = renderer.stats().instances;
     drawCalls = renderer.stats().drawCalls;
   }
+
+  // The interface triangles and particles of the last frame, for the bare loop.
+  rs.PaintOverlays(w, h);
+  const std::vector<eng::UiVertex> uiVertices = rs.painter().vertices();
+  std::vector<float> particles;  // x y z size r g b a
+  for (eng::ParticleSystem* ps : engine.FindObjectsOfType<eng::ParticleSystem>()) {
+    for (const eng::Particle& p : ps->simulation().particles()) {
+      const glm::vec4 c = ps->simulation().ColourOf(p);
+      particles.insert(particles.end(), {p.position.x, p.position.y, p.position.z, ps->simulation().SizeOf(p),
+                                         c.r, c.g, c.b, c.a});
+    }
+  }
+  const bool gles = window->gles();
+  const GLuint flatProgram = Build(gles, kFlatVs, kFlatFs);
+  const GLuint quadProgram = Build(gles, kQuadVs, kColourFs);
+  const GLuint uiProgram = Build(gles, kUiVs, kUiFs);
+  std::vector<float> grid;
+  for (int r = 0; r < 32; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const float x0 = -1 + c / 4.0f, x1 = x0 + 0.25f, y0 = -1 + r / 16.0f, y1 = y0 + 0.0625f;
+      grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+  GLuint skyVao = 0, skyVbo = 0, quadVao = 0, quadVbo = 0, partVbo = 0, uiVao = 0, uiVbo = 0, uiTex = 0;
+  eng::gl::GenVertexArrays(1, &skyVao);
+  eng::gl::BindVertexArray(skyVao);
+  eng::gl::GenBuffers(1, &skyVbo);
+  eng::gl::BindBuffer(GL_ARRAY_BUFFER, skyVbo);
+  eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(grid.size() * 4), grid.data(), GL_STATIC_DRAW);
+  eng::gl::EnableVertexAttribArray(0);
+  eng::gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  eng::gl::GenVertexArrays(1, &quadVao);
+  eng::gl::BindVertexArray(quadVao);
+  eng::gl::GenBuffers(1, &quadVbo);
+  eng::gl::BindBuffer(GL_ARRAY_BUFFER, quadVbo);
+  eng::gl::BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  eng::gl::EnableVertexAttribArray(0);
+  eng::gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  eng::gl::GenBuffers(1, &partVbo);
+  eng::gl::BindBuffer(GL_ARRAY_BUFFER, partVbo);
+  eng::gl::EnableVertexAttribArray(1);
+  eng::gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, nullptr);
+  eng::gl::VertexAttribDivisor(1, 1);
+  eng::gl::EnableVertexAttribArray(2);
+  eng::gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(16));
+  eng::gl::VertexAttribDivisor(2, 1);
+  eng::gl::GenVertexArrays(1, &uiVao);
+  eng::gl::BindVertexArray(uiVao);
+  eng::gl::GenBuffers(1, &uiVbo);
+  eng::gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  eng::gl::EnableVertexAttribArray(0);
+  eng::gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(eng::UiVertex), nullptr);
+  eng::gl::EnableVertexAttribArray(1);
+  eng::gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(eng::UiVertex), reinterpret_cast<void*>(8));
+  eng::gl::EnableVertexAttribArray(2);
+  eng::gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(eng::UiVertex), reinterpret_cast<void*>(16));
+  const eng::Bitmap& atlas = rs.painter().sprites().atlas();
+  eng::gl::GenTextures(1, &uiTex);
+  eng::gl::BindTexture(GL_TEXTURE_2D, uiTex);
+  eng::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.rgba.data());
+  eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  eng::gl::BindVertexArray(0);
 
   // Bare: the same meshes and poses from the scene, drawn straight.
   const GLuint program = BuildBare(window->gles());
@@ -281,6 +418,35 @@ int main(int argc, char** argv) {
           bareTriangles += count * m.indexCount / 3;
         }
       }
+      if (textured) {
+        // The same sky grid behind the meshes, particles and interface triangles.
+        eng::gl::DepthMask(GL_FALSE);
+        eng::gl::Disable(GL_CULL_FACE);
+        eng::gl::UseProgram(flatProgram);
+        eng::gl::Uniform4fv(eng::gl::GetUniformLocation(flatProgram, "uColour"), 1, glm::value_ptr(glm::vec4(0.6f, 0.8f, 1.0f, 1.0f)));
+        eng::gl::BindVertexArray(skyVao);
+        eng::gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(grid.size() / 2));
+        eng::gl::Enable(GL_BLEND);
+        eng::gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (!particles.empty()) {
+          eng::gl::UseProgram(quadProgram);
+          eng::gl::UniformMatrix4fv(eng::gl::GetUniformLocation(quadProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+          eng::gl::BindVertexArray(quadVao);
+          eng::gl::BindBuffer(GL_ARRAY_BUFFER, partVbo);
+          eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * 4), particles.data(), GL_STREAM_DRAW);
+          eng::gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size() / 8));
+        }
+        eng::gl::Disable(GL_DEPTH_TEST);
+        eng::gl::UseProgram(uiProgram);
+        eng::gl::Uniform2f(eng::gl::GetUniformLocation(uiProgram, "uScreen"), float(w), float(h));
+        eng::gl::BindTexture(GL_TEXTURE_2D, uiTex);
+        eng::gl::BindVertexArray(uiVao);
+        eng::gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices.size() * sizeof(eng::UiVertex)), uiVertices.data(), GL_STREAM_DRAW);
+        eng::gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(uiVertices.size()));
+        eng::gl::Disable(GL_BLEND);
+        eng::gl::DepthMask(GL_TRUE);
+      }
       window->Swap();
       if (pass == 1) bare.push_back(std::chrono::duration<double>(WallClock::now() - t0).count());
     }
@@ -296,8 +462,10 @@ int main(int argc, char** argv) {
               ours.size(), oursMs, 1e3 / oursMs, Median(submit) * 1e3, Median(glCalls) * 1e3, triangles, instances,
               drawCalls);
   std::printf("bare, untextured: %zu frames, median frame %.2f ms, %d triangles\n", bareFlat.size(), bareMs, bareTriangles);
-  std::printf("bare, same textures: %zu frames, median frame %.2f ms\n", bareTextured.size(), texMs);
-  std::printf("ratio ours / bare untextured: %.2f; ours / bare with the same textures: %.2f\n",
+  std::printf("bare, meshes with the same textures plus the same sky grid, %zu particles and %zu interface "
+              "vertices: %zu frames, median frame %.2f ms\n",
+              particles.size() / 8, uiVertices.size(), bareTextured.size(), texMs);
+  std::printf("ratio ours / bare meshes only: %.2f; ours / bare drawing the same triangles: %.2f\n",
               bareMs > 0 ? oursMs / bareMs : 0.0, texMs > 0 ? oursMs / texMs : 0.0);
   return 0;
 }
