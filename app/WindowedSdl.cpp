@@ -12,9 +12,40 @@
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlLoop.h"
 #include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
+#ifdef SKY_HAVE_GAME_SERVICES
+#include "game/services/backends/AdSimulator.h"
+#endif
 
 namespace app {
+namespace {
+
+// The ad simulator's interstitials and rewarded videos, drawn above every scene.
+void InstallAdOverlay(eng::Engine& engine) {
+#ifdef SKY_HAVE_GAME_SERVICES
+  auto simulator = [] { return dynamic_cast<game::AdSimulator*>(game::AdService::Instance()); };
+  engine.System<eng::ModalOverlaySystem>().Configure(
+      [simulator]() -> std::optional<eng::ModalOverlayView> {
+        game::AdSimulator* sim = simulator();
+        if (!sim || !sim->overlay()) return std::nullopt;
+        const bool rewarded = sim->overlay()->kind == game::AdKind::RewardedVideo;
+        eng::ModalOverlayView view;
+        view.title = rewarded ? "Rewarded video" : "Advertisement";
+        view.body = rewarded ? "Watch to the end for your reward" : "";
+        view.remaining = sim->overlay()->remaining;
+        view.closableEarly = rewarded;  // skipping pays nothing
+        return view;
+      },
+      [simulator] {
+        if (game::AdSimulator* sim = simulator()) sim->Close();
+      });
+#else
+  (void)engine;
+#endif
+}
+
+}  // namespace
 
 bool WindowAvailable(std::string& why) {
   if (eng::DisplayAvailable()) return true;
@@ -25,6 +56,7 @@ bool WindowAvailable(std::string& why) {
 int RunWindowed(GameApp& game, const Options& o) {
   eng::InstallUiDrawer(game.engine());
   InstallColliderDebugDraw(game.engine(), o.debugDraw);
+  InstallAdOverlay(game.engine());
   eng::SdlLoopOptions lo;
   lo.window.width = o.width;
   lo.window.height = o.height;
