@@ -114,6 +114,7 @@ void RegisterRenderTypes() {
   data::Register<Camera>("Camera");
   data::Register<Light>("Light");
   data::Register<RenderSettings>("RenderSettings");
+  data::Register<Outline>("Outline");
   data::Register<ParticleSystem>("ParticleSystem")
       .Operation("Play", &ParticleSystem::Play)
       .Operation("Stop", &ParticleSystem::Stop)

@@ -1,8 +1,8 @@
 #pragma once
 // The render components scenes use: MeshRenderer (a primitive or composed model with its
 // materials in order), Camera (perspective with field of view), Light (the one
-// directional light), RenderSettings (sky gradient, ambient and fog of the scene) and
-// ParticleSystem (CPU particles that simulate also headless).
+// directional light), RenderSettings (sky gradient, ambient and fog of the scene),
+// ParticleSystem (CPU particles that simulate also headless) and Outline (text outline).
 // Call RegisterRenderTypes() once at start-up to make them loadable from scene files.
 
 #include <memory>
@@ -95,6 +95,18 @@ class RenderSettings : public Component {
     v.Field("fogColor", fogColor);
     v.Field("fogStart", fogStart);
     v.Field("fogEnd", fogEnd);
+  }
+};
+
+// An outline around the text of a widget on the same object (a presentation effect: the
+// interface drawer reads it). Distance in canvas units.
+class Outline : public Behaviour {
+ public:
+  Color effectColor{0, 0, 0, 0.9f};
+  float effectDistance = 2.0f;
+  void Reflect(data::Visitor& v) {
+    v.Field("effectColor", effectColor);
+    v.Field("effectDistance", effectDistance);
   }
 };
 

@@ -75,8 +75,11 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
     }
     if (drawText) {
       const bool bold = text->font.find("Bold") != std::string::npos;
+      const Outline* outline = go.GetComponent<Outline>();
+      const bool outlined = outline && outline->enabled() && outline->effectDistance > 0.0f;
       painter.Text(text->text, static_cast<float>(text->fontSize), mn, mx, AlignOf(text->alignment), true,
-                   V(text->color), Vec4(0, 0, 0, 0.85f), 0.0f, text->lineSpacing, bold);
+                   V(text->color), outlined ? V(outline->effectColor) : Vec4(0),
+                   outlined ? outline->effectDistance : 0.0f, text->lineSpacing, bold);
     }
     if (drawCaret && std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.55) {
       // A blinking caret after the typed text, in the field's own space.

@@ -94,7 +94,14 @@ TEST_F(Drawer, TextAndInactiveWidgets) {
   text.text = "ABC";
   text.fontSize = 30;
   text.alignment = TextAnchor::MiddleCenter;
-  EXPECT_EQ(Paint().size(), 18u);
+  auto plain = Paint();
+  ASSERT_EQ(plain.size(), 18u);
+  EXPECT_EQ(plain[0].outlineWidth, 0.0f);
+  auto& outline = label.AddComponent<Outline>();
+  outline.effectColor = Color{0, 0, 1, 1};
+  auto outlined = Paint();
+  EXPECT_GT(outlined[0].outlineWidth, 0.0f);
+  EXPECT_EQ(UnpackColour(outlined[0].outline), glm::vec4(0, 0, 1, 1));
   label.SetActive(false);
   EXPECT_EQ(Paint().size(), 0u);
 }
