@@ -1,5 +1,8 @@
 #include "engine/tween/Tween.h"
 
+#include "engine/data/Reflect.h"
+#include "engine/tween/TweenOnStart.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -367,6 +370,10 @@ namespace eng {
 
 void RegisterTweenTypes() {
   if (!ComponentTypes::Find(typeid(tween::Tween))) ComponentTypes::Register<tween::Tween>("Tween");
+  data::RegisterEnum<TweenOnStart::Action>(
+      "TweenAction", {"moveBy", "moveTo", "rotateBy", "rotateTo", "scaleBy", "scaleTo"});
+  data::RegisterEnum<tween::LoopType>("LoopType", {"none", "loop", "pingPong"});
+  data::Register<TweenOnStart>("TweenOnStart");
 }
 
 }  // namespace eng

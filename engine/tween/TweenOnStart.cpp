@@ -1,0 +1,43 @@
+#include "engine/tween/TweenOnStart.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/data/Reflect.h"
+
+namespace eng {
+
+tween::Args TweenOnStart::args() const {
+  const char* loop = loopType == tween::LoopType::Loop       ? "loop"
+                     : loopType == tween::LoopType::PingPong ? "pingPong"
+                                                             : "none";
+  return tween::Args{{"x", amount.x},         {"y", amount.y},
+                     {"z", amount.z},         {"time", time},
+                     {"delay", delay},        {"easetype", easeType},
+                     {"looptype", loop},      {"islocal", isLocal},
+                     {"ignoretimescale", ignoreTimeScale}};
+}
+
+void TweenOnStart::Start() {
+  const tween::Args a = args();
+  GameObject& go = gameObject();
+  switch (action) {
+    case Action::MoveBy: tween::MoveBy(go, a); break;
+    case Action::MoveTo: tween::MoveTo(go, a); break;
+    case Action::RotateBy: tween::RotateBy(go, a); break;
+    case Action::RotateTo: tween::RotateTo(go, a); break;
+    case Action::ScaleBy: tween::ScaleBy(go, a); break;
+    case Action::ScaleTo: tween::ScaleTo(go, a); break;
+  }
+}
+
+void TweenOnStart::Reflect(data::Visitor& v) {
+  v.Field("action", action);
+  v.Field("amount", amount);
+  v.Field("time", time, {0, 3600});
+  v.Field("delay", delay, {0, 3600});
+  v.Field("easeType", easeType);
+  v.Field("loopType", loopType);
+  v.Field("isLocal", isLocal);
+  v.Field("ignoreTimeScale", ignoreTimeScale);
+}
+
+}  // namespace eng
