@@ -222,6 +222,10 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
           break;
         }
         case SDL_WINDOWEVENT:
+          // Uncovered or restored: the last picture may be gone, draw even if nothing changed.
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            renderer.ForceNextFrame();
+          }
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             const bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             if (!focused) input.ReleaseAll();
