@@ -3,7 +3,7 @@
 // the other draws the same triangles as ours (meshes with their textures, the sky grid,
 // the particles and the interface of our last frame) with the plainest shaders.
 //
-//   bench_render [--scene Sandbox] [--seconds 4] [--width 1280 --height 720]
+//   bench_render [--scene Sandbox] [--seconds 4] [--width 1280 --height 720] [--boxes N]
 //
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1280x720x24") for the windowed figure,
 // or without a display for the offscreen driver. Vsync is off and there is no frame
@@ -177,8 +177,9 @@ struct BareMesh {
 int main(int argc, char** argv) {
   std::string scene = "Sandbox";
   double seconds = 4;
-  int width = 1280, height = 720;
+  int width = 1280, height = 720, boxes = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--boxes")) boxes = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--scene")) scene = argv[i + 1];
     else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
@@ -225,6 +226,22 @@ int main(int argc, char** argv) {
   }
   int w = 0, h = 0;
   window->DrawableSize(w, h);
+  // Extra lit boxes in a wall in front of the camera (the scaling figure).
+  if (boxes > 0) {
+    eng::Material* mat = eng::RenderAssets::Instance().FindMaterial("Ramp");
+    eng::Camera* cam = eng::Camera::main();
+    const eng::Vec3 base = cam ? cam->transform().position() + cam->transform().forward() * 40.0f : eng::Vec3(0, 0, 40);
+    const int cols = 50;
+    for (int i = 0; i < boxes; ++i) {
+      auto& go = engine.CreateGameObject("Box" + std::to_string(i));
+      auto& mr = go.AddComponent<eng::MeshRenderer>();
+      if (mat) mr.sharedMaterials = {eng::data::AssetRef<eng::Material>(mat, "Ramp")};
+      const eng::Vec3 right = cam ? cam->transform().right() : eng::Vec3(1, 0, 0);
+      go.transform().SetPosition(base + right * (float(i % cols) - cols / 2.0f) * 1.2f +
+                                 eng::Vec3(0, 1, 0) * (float(i / cols) - 20.0f) * 1.2f);
+      go.transform().SetEulerAngles({float(i % 7) * 10.0f, float(i % 11) * 9.0f, 0});
+    }
+  }
 
   // Ours: the whole frame (engine, walk, submission, GL, swap). Every frame is drawn.
   std::vector<double> ours, submit, glCalls;

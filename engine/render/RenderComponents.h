@@ -44,7 +44,12 @@ class MeshRenderer : public Behaviour {
       : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color) {}
 
  private:
+  friend class RenderSystem;
   std::vector<std::shared_ptr<Material>> own_;
+  // The render system's resolved submeshes for `mesh`, valid for one renderer generation.
+  std::string cachedMesh_;
+  const void* cachedParts_ = nullptr;
+  std::uint32_t cachedGeneration_ = 0;
 };
 
 class Camera : public Behaviour {

@@ -32,6 +32,7 @@ void RenderSystem::SetRenderer(GlRenderer* renderer, std::function<void(int&, in
   drawableSize_ = std::move(drawableSize);
   textures_.clear();
   meshes_.clear();
+  ++generation_;
 }
 
 void RenderSystem::AddOverlay(int layer, Painter painter, std::string key) {
@@ -171,32 +172,46 @@ void RenderSystem::Draw() {
   const auto t0 = std::chrono::steady_clock::now();
   renderer_->BeginFrame(w, h);
 
-  // The scene's look: settings, light.
+  // One walk over the active scene collects what this frame draws.
   Environment env;
-  if (auto* rs = engine->FindObjectOfType<RenderSettings>()) {
-    env.skyTop = ToVec3(rs->skyTop);
-    env.skyHorizon = ToVec3(rs->skyHorizon);
-    env.skyBottom = ToVec3(rs->skyBottom);
-    env.ambient = ToVec3(rs->ambient);
-    env.fogColour = ToVec3(rs->fogColor);
-    env.fogStart = rs->fogStart;
-    env.fogEnd = rs->fogEnd;
+  RenderSettings* settings = nullptr;
+  Light* light = nullptr;
+  renderers_.clear();
+  particleSystems_.clear();
+  cameras_.clear();
+  engine->ForEachObject([&](GameObject& go) {
+    for (const auto& c : go.components()) {
+      Component* comp = c.get();
+      if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+        if (mr->enabled()) renderers_.push_back(mr);
+      } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+        if (ps->particleCount() > 0) particleSystems_.push_back(ps);
+      } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+        if (cam->enabled()) cameras_.push_back(cam);
+      } else if (auto* l = dynamic_cast<Light*>(comp)) {
+        if (!light && l->enabled()) light = l;
+      } else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) {
+        if (!settings) settings = rs;
+      }
+    }
+  }, false);
+  if (settings) {
+    env.skyTop = ToVec3(settings->skyTop);
+    env.skyHorizon = ToVec3(settings->skyHorizon);
+    env.skyBottom = ToVec3(settings->skyBottom);
+    env.ambient = ToVec3(settings->ambient);
+    env.fogColour = ToVec3(settings->fogColor);
+    env.fogStart = settings->fogStart;
+    env.fogEnd = settings->fogEnd;
   }
-  for (Light* l : engine->FindObjectsOfType<Light>()) {
-    if (!l->enabled()) continue;
-    env.lightDirection = l->transform().forward();
-    env.lightColour = ToVec3(l->color);
-    env.lightIntensity = l->intensity;
-    break;
+  if (light) {
+    env.lightDirection = light->transform().forward();
+    env.lightColour = ToVec3(light->color);
+    env.lightIntensity = light->intensity;
   }
-
-  std::vector<Camera*> cameras;
-  for (Camera* c : engine->FindObjectsOfType<Camera>())
-    if (c->enabled()) cameras.push_back(c);
+  std::vector<Camera*>& cameras = cameras_;
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
-  const auto renderers = engine->FindObjectsOfType<MeshRenderer>();
-  const auto particles = engine->FindObjectsOfType<ParticleSystem>();
   bool first = true;
   for (Camera* cam : cameras) {
     CameraView view;
@@ -205,17 +220,24 @@ void RenderSystem::Draw() {
     view.projection = cam->ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h));
     renderer_->BeginScene(view, env, first);
     first = false;
-    for (MeshRenderer* mr : renderers) {
-      if (!mr->enabled()) continue;
+    for (MeshRenderer* mr : renderers_) {
       const Mat4& model = mr->transform().localToWorldMatrix();
       const Vec4 tint = ToVec(mr->color);
-      for (const auto& [mesh, slot] : MeshFor(mr->mesh)) {
+      // The resolved submeshes are cached on the renderer until its mesh name or the
+      // renderer generation changes: no string look-up per object per frame.
+      if (mr->cachedGeneration_ != generation_ || mr->cachedMesh_ != mr->mesh) {
+        mr->cachedParts_ = &MeshFor(mr->mesh);
+        mr->cachedMesh_ = mr->mesh;
+        mr->cachedGeneration_ = generation_;
+      }
+      const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(mr->cachedParts_);
+      for (const auto& [mesh, slot] : parts) {
         const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
         renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour);
       }
     }
-    for (ParticleSystem* ps : particles) {
+    for (ParticleSystem* ps : particleSystems_) {
       const ParticleSimulation& sim = ps->simulation();
       for (const Particle& p : sim.particles()) renderer_->SubmitBillboard(p.position, sim.SizeOf(p), sim.ColourOf(p));
     }

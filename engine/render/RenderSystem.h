@@ -89,6 +89,11 @@ class RenderSystem : public EngineSystem {
   };
   std::unordered_map<const void*, TextureSlot> textures_;
   std::unordered_map<std::string, std::vector<std::pair<MeshHandle, int>>> meshes_;
+  std::uint32_t generation_ = 1;  // rises with every renderer change (GPU handles go stale)
+  // Scratch lists of one frame's walk.
+  std::vector<class MeshRenderer*> renderers_;
+  std::vector<class ParticleSystem*> particleSystems_;
+  std::vector<class Camera*> cameras_;
 };
 
 // Composed models: content/models/<name>.model.json, a list of parts
