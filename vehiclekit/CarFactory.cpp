@@ -15,10 +15,14 @@ eng::GameObject& BuildCar(eng::Engine& engine, const eng::Vec3& position, const 
   car.SetTag("Player");
   car.transform().SetPosition(position);
 
+  // The chassis objects carry the car's tag too: trigger zones look at the tag of the
+  // collider that entered them.
   eng::GameObject& body = engine.CreateGameObject("Body", &car.transform());
+  body.SetTag("Player");
   body.transform().SetLocalPosition({0, s.bodyY, 0});
   body.AddComponent<eng::BoxCollider>().SetSize(s.bodySize);
   eng::GameObject& cabin = engine.CreateGameObject("Cabin", &car.transform());
+  cabin.SetTag("Player");
   cabin.transform().SetLocalPosition({0, s.bodyY + 0.5f * (s.bodySize.y + s.cabinSize.y), -0.3f});
   cabin.AddComponent<eng::BoxCollider>().SetSize(s.cabinSize);
 

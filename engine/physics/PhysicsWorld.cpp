@@ -127,6 +127,7 @@ struct PhysicsWorld::Impl {
   struct Pair {
     PairKey key;
     bool trigger;
+    int reportA = 0, reportB = 0;  // the shapes a trigger pair names in its events
   };
 
   btDefaultCollisionConfiguration config;
@@ -394,7 +395,10 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  void Remove(Object& o) {
+  // An object that leaves the world leaves its pairs without events. One that is only
+  // rebuilt (a new kind or new shapes) keeps them: the next step finds it still touching,
+  // or raises the exits, instead of entering again or never leaving.
+  void Remove(Object& o, bool keepPairs = false) {
     if (!o.inWorld) return;
     movingDirty = true;
     WakeTouching(o.co.get());
@@ -403,8 +407,8 @@ struct PhysicsWorld::Impl {
     else
       world.removeCollisionObject(o.co.get());
     o.inWorld = false;
-    // An object that leaves the world leaves its pairs without events.
-    std::erase_if(pairs, [&](const Pair& p) { return p.key.a == o.id || p.key.b == o.id; });
+    if (!keepPairs)
+      std::erase_if(pairs, [&](const Pair& p) { return p.key.a == o.id || p.key.b == o.id; });
   }
 
   void Rebuild(Object& o, const btTransform& pose) {
@@ -414,7 +418,7 @@ struct PhysicsWorld::Impl {
       v = b->getLinearVelocity();
       w = b->getAngularVelocity();
     }
-    if (wasIn) Remove(o);
+    if (wasIn) Remove(o, true);
     BuildShapes(o);
     if (o.motion == Motion::Kinematic || o.motion == Motion::Dynamic) {
       btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.shape.get());
@@ -455,6 +459,11 @@ struct PhysicsWorld::Impl {
     scratch.clear();
     contacts.clear();
     events.clear();
+    auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
+    auto user = [&](BodyId id, int shape) -> void* {
+      const Object& o = *objects[id];
+      return shape >= 0 && shape < static_cast<int>(o.defs.size()) ? o.defs[shape].user : nullptr;
+    };
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -474,61 +483,69 @@ struct PhysicsWorld::Impl {
                   shapeIndex(*ob, m->getContactPoint(0).m_index1)};
       bool swapped = key.a > key.b;
       if (swapped) key = PairKey{key.b, key.a, key.sb, key.sa};
-      bool known = std::binary_search(
-          pairs.begin(), pairs.end(), Pair{key, trigger},
-          [](const Pair& x, const Pair& y) { return x.key < y.key; });
+      // A trigger pairs with a whole body: a car of several colliders enters a zone once.
+      // The collider it names is the lowest one touching when the pair began.
+      int reportA = key.sa, reportB = key.sb;
+      if (trigger) key.sa = key.sb = 0;
+      bool known = std::binary_search(pairs.begin(), pairs.end(), Pair{key, trigger}, byKey);
       if (!known && closest >= (trigger ? kTriggerStart : kCollisionStart)) continue;
-      scratch.push_back(Pair{key, trigger});
-      if (known) continue;
+      scratch.push_back(Pair{key, trigger, reportA, reportB});
+      if (known || trigger) continue;
       PairEvent e;
-      e.kind = trigger ? PairEventKind::TriggerEnter : PairEventKind::CollisionEnter;
+      e.kind = PairEventKind::CollisionEnter;
       e.a = key.a;
       e.b = key.b;
       e.shapeA = key.sa;
       e.shapeB = key.sb;
-      const Object& A = *objects[key.a];
-      const Object& B = *objects[key.b];
-      e.userA = key.sa < static_cast<int>(A.defs.size()) ? A.defs[key.sa].user : nullptr;
-      e.userB = key.sb < static_cast<int>(B.defs.size()) ? B.defs[key.sb].user : nullptr;
-      e.relativeVelocity = ToGlm(B.preVelocity - A.preVelocity);
+      e.userA = user(key.a, key.sa);
+      e.userB = user(key.b, key.sb);
+      e.relativeVelocity = ToGlm(objects[key.b]->preVelocity - objects[key.a]->preVelocity);
       e.firstContact = static_cast<int>(contacts.size());
-      if (!trigger) {
-        for (int k = 0; k < np; ++k) {
-          const btManifoldPoint& p = m->getContactPoint(k);
-          ContactPointData c;
-          c.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-          // Bullet's normal points from body 1 toward body 0.
-          c.normal = ToGlm(swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-          c.separation = p.getDistance();
-          contacts.push_back(c);
-        }
+      for (int k = 0; k < np; ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        ContactPointData c;
+        c.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+        // Bullet's normal points from body 1 toward body 0.
+        c.normal = ToGlm(swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+        c.separation = p.getDistance();
+        contacts.push_back(c);
       }
       e.contactCount = static_cast<int>(contacts.size()) - e.firstContact;
       events.push_back(e);
     }
-    auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
-    std::sort(scratch.begin(), scratch.end(), byKey);
+    std::sort(scratch.begin(), scratch.end(), [](const Pair& x, const Pair& y) {
+      return std::tie(x.key, x.reportA, x.reportB) < std::tie(y.key, y.reportA, y.reportB);
+    });
     scratch.erase(std::unique(scratch.begin(), scratch.end(),
                               [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                   scratch.end());
-    // Trigger pairs that are gone leave.
-    for (const Pair& p : pairs) {
+    auto triggerEvent = [&](PairEventKind kind, const Pair& p) {
+      PairEvent e;
+      e.kind = kind;
+      e.a = p.key.a;
+      e.b = p.key.b;
+      e.shapeA = p.reportA;
+      e.shapeB = p.reportB;
+      e.userA = user(p.key.a, p.reportA);
+      e.userB = user(p.key.b, p.reportB);
+      e.firstContact = static_cast<int>(contacts.size());
+      events.push_back(e);
+    };
+    // Trigger pairs that began enter; those that go on keep the collider they entered with.
+    for (Pair& p : scratch) {
       if (!p.trigger) continue;
-      if (!std::binary_search(scratch.begin(), scratch.end(), p, byKey)) {
-        PairEvent e;
-        e.kind = PairEventKind::TriggerExit;
-        e.a = p.key.a;
-        e.b = p.key.b;
-        e.shapeA = p.key.sa;
-        e.shapeB = p.key.sb;
-        const Object& A = *objects[p.key.a];
-        const Object& B = *objects[p.key.b];
-        e.userA = p.key.sa < static_cast<int>(A.defs.size()) ? A.defs[p.key.sa].user : nullptr;
-        e.userB = p.key.sb < static_cast<int>(B.defs.size()) ? B.defs[p.key.sb].user : nullptr;
-        e.firstContact = static_cast<int>(contacts.size());
-        events.push_back(e);
+      auto old = std::lower_bound(pairs.begin(), pairs.end(), p, byKey);
+      if (old != pairs.end() && old->key == p.key) {
+        p.reportA = old->reportA;
+        p.reportB = old->reportB;
+      } else {
+        triggerEvent(PairEventKind::TriggerEnter, p);
       }
     }
+    // Trigger pairs that are gone leave.
+    for (const Pair& p : pairs)
+      if (p.trigger && !std::binary_search(scratch.begin(), scratch.end(), p, byKey))
+        triggerEvent(PairEventKind::TriggerExit, p);
     // Enters and exits in key order, whatever order Bullet kept its manifolds in.
     std::stable_sort(events.begin(), events.end(), [](const PairEvent& x, const PairEvent& y) {
       return std::tie(x.a, x.shapeA, x.b, x.shapeB) < std::tie(y.a, y.shapeA, y.b, y.shapeB);
@@ -662,12 +679,12 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
   if (o.motion == want) return;
   btTransform pose = impl_->Pose(o);
   bool wasIn = o.inWorld;
-  if (wasIn) impl_->Remove(o);
+  if (wasIn) impl_->Remove(o, true);
   o.motion = want;
   o.hasTarget = false;
   // The centre of mass of a kinematic body is not used, but the frame must match the shape.
   impl_->Rebuild(o, pose);
-  if (!wasIn && o.inWorld) impl_->Remove(o);
+  if (!wasIn && o.inWorld) impl_->Remove(o, true);
   if (want == Motion::Dynamic) {
     auto* b = o.body();
     b->setLinearVelocity(btVector3(0, 0, 0));

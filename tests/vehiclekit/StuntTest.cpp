@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -179,6 +180,52 @@ TEST_F(Drive, DoesNotTunnelThroughThinPieceAt40MetresPerSecond) {
       e.RunFrames(40);
       EXPECT_GT(car.transform().position().y, -0.5f) << row.what << " phase " << phase;
     }
+  }
+}
+
+}  // namespace
+}  // namespace vkit
+
+namespace vkit {
+namespace {
+
+// Records the tags of the colliders that enter and leave, as trigger zones read them.
+struct TagProbe : eng::Behaviour {
+  std::vector<std::string> log;
+  void OnTriggerEnter(eng::Collider& c) override { log.push_back("enter:" + c.gameObject().tag()); }
+  void OnTriggerExit(eng::Collider& c) override { log.push_back("exit:" + c.gameObject().tag()); }
+};
+
+TEST(Stunt, StockCarCrossesAZoneOnceAsThePlayer) {
+  eng::Log::SetEcho(false);
+  for (bool fromPrefab : {false, true}) {
+    eng::Engine engine;
+    BuildPiece(engine, {0, 0, 60}, {10, 1, 140});
+    // A boost pad or checkpoint volume: chassis and cabin both pass through it.
+    eng::GameObject& zone = BuildPiece(engine, {0, 3, 30}, {8, 3, 2});
+    zone.SetTag("Boost");
+    zone.GetComponent<eng::Collider>()->SetIsTrigger(true);
+    auto& zoneProbe = zone.AddComponent<TagProbe>();
+    eng::GameObject* car = nullptr;
+    if (fromPrefab) {
+      eng::RegisterPhysicsTypes();
+      RegisterTypes();
+      std::string error;
+      const eng::GameObject* tpl = eng::data::Prefabs::Get("Car", &error);
+      ASSERT_NE(tpl, nullptr) << error;
+      car = engine.Instantiate(*tpl, {0, 0.3f, 0}, eng::Quat(1, 0, 0, 0));
+    } else {
+      car = &BuildCar(engine, {0, 0.3f, 0});
+    }
+    auto& carProbe = car->AddComponent<TagProbe>();
+    auto* ctl = car->GetComponent<CarController>();
+    ctl->useInputAxes = false;
+    ctl->SetScriptedInput(1);
+    engine.RunFrames(300);
+    ASSERT_GT(car->transform().position().z, 40.0f) << fromPrefab;
+    EXPECT_EQ(zoneProbe.log, (std::vector<std::string>{"enter:Player", "exit:Player"}))
+        << fromPrefab;
+    EXPECT_EQ(carProbe.log, (std::vector<std::string>{"enter:Boost", "exit:Boost"})) << fromPrefab;
   }
 }
 

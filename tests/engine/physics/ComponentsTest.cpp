@@ -527,3 +527,112 @@ TEST_F(PhysicsScene, PartAnimatedOnAKinematicBodyMovesInIt) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, BodyOfSeveralCollidersEntersAndLeavesATriggerOnce) {
+  GameObject& zone = Box("Zone", {0, 3, 0}, {2, 6, 2});
+  zone.GetComponent<Collider>()->SetIsTrigger(true);
+  auto& zoneProbe = zone.AddComponent<Probe>();
+  GameObject& cart = engine.CreateGameObject("Cart");
+  cart.transform().SetPosition({-6, 2, 0});
+  Box("Bottom", {-6, 2, 0}, {1, 0.5f, 1}, &cart.transform());
+  Box("Top", {-6, 2.5f, 0}, {1, 0.5f, 1}, &cart.transform());
+  auto& rb = cart.AddComponent<Rigidbody>();
+  rb.SetUseGravity(false);
+  rb.SetVelocity({6, 0, 0});
+  auto& cartProbe = cart.AddComponent<Probe>();
+  Simulate(2.5f);
+  ASSERT_GT(cart.transform().position().x, 6.0f);
+  // Both parts cross together; the zone names the first collider of the body.
+  EXPECT_EQ(zoneProbe.log, (std::vector<std::string>{"enter:Bottom", "exit:Bottom"}));
+  EXPECT_EQ(cartProbe.log, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
+}
+
+TEST_F(PhysicsScene, RebuildingABodyKeepsItsTriggerPairs) {
+  enum class Act { KinematicInPlace, KinematicAndParked, GrowsACollider };
+  struct Row {
+    const char* what;
+    Act act;
+    std::vector<std::string> zoneLog;
+  };
+  const Row rows[] = {
+      // A kind change inside the zone is no new entry.
+      {"made kinematic and dynamic again in place", Act::KinematicInPlace, {"enter:Crate"}},
+      // A wreck's car: kinematic, then parked out of the play area, leaves the zone.
+      {"made kinematic and parked far away", Act::KinematicAndParked,
+       {"enter:Crate", "exit:Crate"}},
+      // New shapes inside the zone are no new entry either.
+      {"given a second collider", Act::GrowsACollider, {"enter:Crate"}},
+  };
+  for (const Row& row : rows) {
+    GameObject& zone = Box("Zone", {0, 1, 0}, {3, 2, 3});
+    zone.GetComponent<Collider>()->SetIsTrigger(true);
+    auto& zoneProbe = zone.AddComponent<Probe>();
+    GameObject& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    auto& rb = crate.AddComponent<Rigidbody>();
+    Simulate(1);
+    switch (row.act) {
+      case Act::KinematicInPlace:
+        rb.SetIsKinematic(true);
+        Simulate(0.5f);
+        rb.SetIsKinematic(false);
+        break;
+      case Act::KinematicAndParked:
+        rb.SetIsKinematic(true);
+        crate.transform().SetPosition({0, 1000, 0});
+        break;
+      case Act::GrowsACollider:
+        Box("Roof", {0, 1.2f, 0}, {0.8f, 0.4f, 0.8f}, &crate.transform());
+        break;
+    }
+    Simulate(1);
+    EXPECT_EQ(zoneProbe.log, row.zoneLog) << row.what;
+    engine.Destroy(zone);
+    engine.Destroy(crate);
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(PhysicsScene, TorqueModesAndRelativeTorque) {
+  // A sphere of 2 kg and radius 0.5 m: I = 0.4 m r^2 = 0.2 kg m^2 about every axis.
+  struct Row {
+    const char* what;
+    ForceMode mode;
+    bool relative;
+    float instant;  // change of spin at once, rad/s per unit of torque
+    float stepped;  // change after one 0.02 s step
+  };
+  const Row rows[] = {
+      {"force: I^-1 T dt", ForceMode::Force, false, 0.0f, 0.1f},
+      {"acceleration: T dt", ForceMode::Acceleration, false, 0.0f, 0.02f},
+      {"impulse: I^-1 J at once", ForceMode::Impulse, false, 5.0f, 5.0f},
+      {"velocity change: at once", ForceMode::VelocityChange, false, 1.0f, 1.0f},
+      {"relative acceleration", ForceMode::Acceleration, true, 0.0f, 0.02f},
+      {"relative impulse", ForceMode::Impulse, true, 5.0f, 5.0f},
+  };
+  for (const Row& row : rows) {
+    GameObject& ball = Ball("Ball", {0, 20, 0}, 0.5f, 2.0f);
+    ball.transform().SetRotation(EulerToQuat({0, 90, 0}));  // yawed: local X is not world X
+    auto* rb = ball.GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0);
+    engine.RunFrames(1);
+    const Vec3 axis = row.relative ? ball.transform().right() : Vec3(1, 0, 0);
+    if (row.relative)
+      rb->AddRelativeTorque({1, 0, 0}, row.mode);
+    else
+      rb->AddTorque({1, 0, 0}, row.mode);
+    EXPECT_NEAR(glm::length(rb->angularVelocity() - axis * row.instant), 0.0f, 1e-4f) << row.what;
+    engine.RunFrames(1);
+    EXPECT_NEAR(glm::length(rb->angularVelocity() - axis * row.stepped), 0.0f, 1e-4f) << row.what;
+    engine.RunFrames(1);  // continuous modes last one step only
+    EXPECT_NEAR(glm::length(rb->angularVelocity() - axis * row.stepped), 0.0f, 1e-4f) << row.what;
+    engine.Destroy(ball);
+    engine.RunFrames(1);
+  }
+}
+
+}  // namespace
+}  // namespace eng
