@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include <SDL.h>
@@ -63,12 +65,42 @@ struct MixerDevice::Impl {
   }
 };
 
+namespace {
+
+// On desktop Linux without a sound card or sound server, asking SDL for a device only makes
+// the ALSA library print a page of errors before it fails; say it once ourselves instead.
+bool SoundOutputLikely(std::string& why) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/snd", ec)) return true;
+  if (const char* rt = std::getenv("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path dir(rt);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec)) {
+      return true;
+    }
+  }
+  why = "no sound card or sound server";
+  return false;
+#else
+  (void)why;
+  return true;
+#endif
+}
+
+}  // namespace
+
 MixerDevice::MixerDevice() : impl_(std::make_unique<Impl>()) {}
 
 MixerDevice::~MixerDevice() { Close(); }
 
 bool MixerDevice::Open() {
   if (open_) return true;
+  std::string why;
+  if (!SoundOutputLikely(why)) {
+    Log::Warning("No audio device (" + why + "); the game goes on silent");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("No audio device (") + SDL_GetError() + "); the game goes on silent");
     return false;
