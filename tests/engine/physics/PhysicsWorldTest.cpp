@@ -217,6 +217,26 @@ TEST_F(WorldFixture, RaycastHonoursLayersAndTriggers) {
   EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 3.0f, RayQuery{1u << 4}, &hit));
 }
 
+TEST_F(WorldFixture, RaysFindTheTopOfALongPieceAwayFromItsCentre) {
+  // A track piece 10 x 1 x 400 with its top at y = 2; wheel-length rays straight down.
+  world.Create(Def(Motion::Static, Box({5, 0.5f, 200}), {0, 1.5f, 100}));
+  const glm::vec2 rows[] = {
+      {0.0f, 100.0f},    // over the centre
+      {-0.85f, 1.4f},    // a wheel near one end, off the centre line
+      {0.85f, 1.4f},     // its mirror image
+      {-4.5f, -95.0f},   // near a corner
+      {3.0f, 250.0f},    // far along
+  };
+  for (const glm::vec2& xz : rows) {
+    RayHit hit;
+    ASSERT_TRUE(world.Raycast({xz.x, 2.67f, xz.y}, {0, -1, 0}, 0.75f, RayQuery{}, &hit))
+        << xz.x << " " << xz.y;
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f) << xz.x << " " << xz.y;
+    EXPECT_NEAR(hit.distance, 0.67f, 1e-3f) << xz.x << " " << xz.y;
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f) << xz.x << " " << xz.y;
+  }
+}
+
 TEST_F(WorldFixture, BodyFallingAsleepInsideATriggerStaysInside) {
   world.Create(Def(Motion::Trigger, Box({2, 2, 2}), {0, 1, 0}));
   BodyId box = world.Create(Def(Motion::Dynamic, Box({0.5f, 0.5f, 0.5f}), {0, 0.6f, 0}));
