@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 namespace eng {
@@ -25,6 +26,20 @@ bool SavePng(const Bitmap& image, const std::string& path, std::string* error) {
     if (error) *error = "cannot write " + path + ": " + ec.message();
     return false;
   }
+  return true;
+}
+
+bool LoadPng(const std::string& path, Bitmap& out, std::string* error) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+  stbi_image_free(pixels);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/render/BitmapIo.h"
 #include "engine/render/RenderSystem.h"
 
 namespace eng {
@@ -108,9 +109,25 @@ std::vector<UiVertex> UiPainter::vertices() const {
   return out;
 }
 
-std::vector<UiVertex>& UiPainter::BatchFor(int kind) {
-  if (batches_.empty() || batches_.back().kind != kind) batches_.push_back({0, kind, {}});
+std::vector<UiVertex>& UiPainter::BatchFor(int kind, const Bitmap* picture) {
+  if (batches_.empty() || batches_.back().kind != kind || batches_.back().picture != picture)
+    batches_.push_back({0, kind, {}, picture});
   return batches_.back().vertices;
+}
+
+const Bitmap* UiPainter::Picture(const std::string& name) {
+  auto it = pictures_.find(name);
+  if (it != pictures_.end()) return it->second.get();
+  std::unique_ptr<Bitmap> picture;
+  // Names stay inside content/: no parent steps, no absolute paths.
+  if (name.find("..") == std::string::npos && name.front() != '/') {
+    const std::string path = ContentPath(name + ".png");
+    std::string error;
+    auto bitmap = std::make_unique<Bitmap>();
+    if (LoadPng(path, *bitmap, &error))
+      picture = std::move(bitmap);
+  }
+  return pictures_.emplace(name, std::move(picture)).first->second.get();
 }
 
 void UiPainter::Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
@@ -147,10 +164,11 @@ void UiPainter::Rect(Vec2 mn, Vec2 mx, Vec4 colour) {
 void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, const FillSpec& fill) {
   const SpriteFrame* f = name.empty() ? nullptr : sprites().Find(name);
   if (colour.a <= 0.0f || mn.x >= mx.x || mn.y >= mx.y) return;
+  const Bitmap* picture = !f && !name.empty() ? Picture(name) : nullptr;
   const uint32_t c = PackColour(colour);
-  auto& out = BatchFor(0);
+  auto& out = BatchFor(0, picture);
   const Vec2 white = sprites().whiteUv();
-  const Vec4 fullUv = f ? f->uv : Vec4(white, white);
+  const Vec4 fullUv = f ? f->uv : picture ? Vec4(0, 0, 1, 1) : Vec4(white, white);
   const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
 
   if (fill.kind == FillKind::Radial360 && amount < 1.0f) {
@@ -254,7 +272,8 @@ void UiPainter::Flush() {
   }
   for (Batch& b : batches_) {
     TextureHandle t = 0;
-    if (b.kind == 0) t = system_.TextureFor(sprites().atlas(), atlas_.get(), 1, false);
+    if (b.picture) t = system_.TextureFor(*b.picture, b.picture, 1, false);
+    else if (b.kind == 0) t = system_.TextureFor(sprites().atlas(), atlas_.get(), 1, false);
     else {
       Font& f = font(b.kind == 2);
       t = system_.AlphaTextureFor(f.distances(), f.atlasWidth(), f.atlasHeight(), &f);

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +43,8 @@ class UiPainter {
   int height() const { return height_; }
 
   void Rect(Vec2 min, Vec2 max, Vec4 colour);
-  // A named sprite of the atlas; unknown names draw a plain rectangle.
+  // A named sprite of the atlas, else the picture content/<name>.png (icons shipped as
+  // files); a name that is neither draws a plain rectangle.
   void Sprite(const std::string& name, Vec2 min, Vec2 max, Vec4 colour, const FillSpec& fill = {});
   void Text(std::string_view text, float size, Vec2 min, Vec2 max, TextAlign align, bool wrap, Vec4 colour,
             Vec4 outline = Vec4(0), float outlinePixels = 0.0f, float lineSpacing = 1.0f, bool bold = false);
@@ -63,8 +65,11 @@ class UiPainter {
     TextureHandle texture;
     int kind;  // 0 sprites / plain, 1 regular text, 2 bold text
     std::vector<UiVertex> vertices;
+    const Bitmap* picture = nullptr;  // kind 0 from a picture file instead of the atlas
   };
-  std::vector<UiVertex>& BatchFor(int kind);
+  std::vector<UiVertex>& BatchFor(int kind, const Bitmap* picture = nullptr);
+  // The picture content/<name>.png, loaded once; null when there is none.
+  const Bitmap* Picture(const std::string& name);
   void Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c);
 
   RenderSystem& system_;
@@ -72,6 +77,7 @@ class UiPainter {
   glm::mat3 transform_{1.0f};
   bool transformed_ = false;
   std::vector<Batch> batches_;
+  std::unordered_map<std::string, std::unique_ptr<Bitmap>> pictures_;
   std::unique_ptr<Font> regular_, bold_;
   std::unique_ptr<SpriteAtlas> atlas_;
   std::future<std::unique_ptr<Font>> regularJob_, boldJob_;

@@ -31,6 +31,28 @@ TEST_F(Painter, HorizontalAndVerticalFillsClipTheBox) {
   EXPECT_EQ(painter.vertexCount(), 6u);  // an empty fill draws nothing
 }
 
+TEST_F(Painter, PictureFilesDrawWhereNoSpriteHasTheName) {
+  // A cross-promotion icon ships as content/CrossPromotion/Icons/<account>/<id>.png.
+  struct Row {
+    const char* name;
+    bool picture;
+  };
+  const Row rows[] = {
+      {"CrossPromotion/Icons/Orrindel/com.orrindel.glassmaze", true},
+      {"CrossPromotion/Icons/Orrindel/no.such.game", false},  // plain rectangle
+      {"../content/CrossPromotion/Icons/Orrindel/com.orrindel.glassmaze", false},  // stays inside
+  };
+  for (const Row& r : rows) {
+    painter.Begin(1280, 720);
+    painter.Sprite(r.name, {0, 0}, {64, 64}, {1, 1, 1, 1});
+    const auto v = painter.vertices();
+    ASSERT_EQ(v.size(), 6u) << r.name;
+    float maxU = 0;
+    for (const UiVertex& x : v) maxU = std::max(maxU, x.uv.x);
+    EXPECT_EQ(maxU == 1.0f, r.picture) << r.name << ": the whole picture, not the atlas's white";
+  }
+}
+
 // Area and centroid of the painted triangles.
 std::pair<float, glm::vec2> Coverage(const std::vector<UiVertex>& v) {
   float area = 0;
