@@ -31,7 +31,7 @@ class Pedal;
 class CarController : public eng::Behaviour {
  public:
   // Configuration.
-  float maxMotorTorque = 900.0f;    // per wheel, N m
+  float maxMotorTorque = 1200.0f;   // per wheel, N m: 0 to 100 km/h in about 6.5 s
   float maxBrakeTorque = 2500.0f;   // per wheel
   float maxReverseTorque = 450.0f;
   float maxSpeed = 34.0f;           // m/s; drive fades out toward it

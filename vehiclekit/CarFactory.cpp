@@ -81,7 +81,7 @@ TestTrack BuildTestTrack(eng::Engine& engine) {
   t.kickerEndZ = kickEnd.x;
   t.landingStartZ = kickEnd.x + 15.0f;
   eng::Vec2 landEnd = slope(t.landingStartZ, 0.0f, -15.0f, 70.0f);
-  BuildPiece(engine, {0, landEnd.y, landEnd.x + 40.0f}, {width, thick, 80}, 0, root);
+  BuildPiece(engine, {0, landEnd.y, landEnd.x + 80.0f}, {width, thick, 160}, 0, root);
   return t;
 }
 

@@ -46,7 +46,7 @@ eng::GameObject& BuildPiece(eng::Engine& engine, const eng::Vec3& top, const eng
 //   run-up      y 0,  z -20 .. 80
 //   kicker      10 degrees up from z 80 over 8 m
 //   gap         15 m
-//   landing     15 degrees down from y 0 over 70 m, then a flat run-out
+//   landing     15 degrees down from y 0 over 70 m, then a flat run-out of 160 m
 struct TestTrack {
   eng::GameObject* root = nullptr;
   float kickerEndZ = 0.0f;
