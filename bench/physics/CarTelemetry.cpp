@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
   // Overrides for trying settings without a rebuild.
   if (const char* v = std::getenv("TORQUE")) ctl->maxMotorTorque = float(std::atof(v));
   if (const char* v = std::getenv("MAXSPEED")) ctl->maxSpeed = float(std::atof(v));
+  if (const char* v = std::getenv("DAMPER"))
+    for (auto* w : ctl->wheels()) w->suspensionSpring.damper = float(std::atof(v));
   for (int i = 0; i < frames; ++i) {
     engine.RunFrames(1);
     if (i % every == 0) Row(float(i + 1) * 0.02f, *car);

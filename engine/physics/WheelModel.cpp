@@ -65,11 +65,15 @@ void UpdateWheel(PhysicsWorld& world, BodyId body, const WheelMount& mount,
     groundVel = world.PointVelocity(hit.body, hit.point);
   glm::vec3 vel = world.PointVelocity(body, hit.point) - groundVel;
   float closing = -glm::dot(vel, up);  // compression rate
-  float force = p.spring * compression + p.damper * closing;
-  // A bottomed-out wheel hits its stop: it takes the closing speed out (no rebound) and
-  // pushes back gently on what went past the travel.
+  // A bottomed-out wheel hits its stop: the stop takes the closing speed out in place of
+  // the damper (both together throw the car back up off a hard landing), pushes back
+  // gently on what went past the travel, and the damper still holds the rebound.
+  float force = p.spring * compression;
   if (overTravel > 0.0f)
-    force += p.spring * 2.0f * overTravel + sprung * std::max(0.0f, closing) / dt;
+    force += p.spring * 2.0f * overTravel + sprung * std::max(0.0f, closing) / dt +
+             p.damper * std::min(0.0f, closing);
+  else
+    force += p.damper * closing;
   force = std::max(0.0f, force);
   s.suspensionForce = force;
 

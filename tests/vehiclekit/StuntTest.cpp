@@ -231,3 +231,45 @@ TEST(Stunt, StockCarCrossesAZoneOnceAsThePlayer) {
 
 }  // namespace
 }  // namespace vkit
+
+namespace vkit {
+namespace {
+
+TEST_F(Drive, FlatDropLandsLevelAndSettlesWithoutBouncingOff) {
+  struct Row {
+    float height;  // of the car's origin above a long piece
+  };
+  const Row rows[] = {{1.0f}, {6.0f}, {12.0f}};  // a hop, a jump's fall, a long fall (15 m/s)
+  for (const Row& row : rows) {
+    eng::Engine e;
+    BuildPiece(e, {0, 0, 0}, {10, 1, 400});
+    eng::GameObject& car = BuildCar(e, {0, row.height, 0});
+    car.GetComponent<CarController>()->useInputAxes = false;
+    auto* rb = car.GetComponent<eng::Rigidbody>();
+    int touched = -1;
+    float lowest = 1e9f, reboundTop = -1e9f, maxPitch = 0;
+    for (int i = 0; i < 150; ++i) {
+      e.RunFrames(1);
+      int g = 0;
+      for (auto* w : car.GetComponent<CarController>()->wheels()) g += w->isGrounded();
+      if (touched < 0 && g > 0) touched = i;
+      if (touched < 0) continue;
+      const float y = car.transform().position().y;
+      lowest = std::min(lowest, y);
+      if (y > lowest) reboundTop = std::max(reboundTop, y);
+      const eng::Vec3 f = car.transform().forward();
+      maxPitch = std::max(maxPitch, std::abs(std::atan2(f.y, f.z)) / eng::kDegToRad);
+      if (i > touched + 1) {
+        EXPECT_EQ(g, 4) << row.height << " m, frame " << i;
+      }
+    }
+    ASSERT_GE(touched, 0) << row.height;
+    EXPECT_LT(maxPitch, 0.5f) << row.height;         // both axles land together
+    // The springs take it: no rise of more than 10 cm above where it comes to rest.
+    EXPECT_LT(reboundTop - car.transform().position().y, 0.1f) << row.height;
+    EXPECT_LT(glm::length(rb->velocity()), 0.02f) << row.height;  // at rest 2 s later
+  }
+}
+
+}  // namespace
+}  // namespace vkit
