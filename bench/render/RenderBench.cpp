@@ -35,6 +35,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/tween/Tween.h"
 #include "vehiclekit/KitTypes.h"
 
 namespace {
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
   eng::RegisterAudioTypes();
   eng::RegisterPhysicsTypes();
   vkit::RegisterTypes();
+  eng::RegisterTweenTypes();
   eng::EngineOptions eo;
   eo.clock = eng::MakeRealClock();
   eo.scenes = std::make_unique<eng::data::FileSceneSource>();
