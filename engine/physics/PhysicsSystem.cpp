@@ -374,7 +374,11 @@ void PhysicsSystem::Dispatch() {
       c.relativeVelocity = e.relativeVelocity * sign;
       for (int i = 0; i < e.contactCount; ++i) {
         const ContactPointData& d = contacts[std::size_t(e.firstContact + i)];
-        c.contacts.push_back(ContactPoint{d.point, d.normal * sign, d.separation, &self, &other});
+        auto* mine = static_cast<Collider*>(sign > 0.0f ? d.userA : d.userB);
+        auto* theirs = static_cast<Collider*>(sign > 0.0f ? d.userB : d.userA);
+        c.contacts.push_back(ContactPoint{d.point, d.normal * sign, d.separation,
+                                          mine != nullptr ? mine : &self,
+                                          theirs != nullptr ? theirs : &other});
       }
       return c;
     };

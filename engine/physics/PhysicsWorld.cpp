@@ -455,10 +455,19 @@ struct PhysicsWorld::Impl {
     return o.co->getWorldTransform() * o.frameInverse;
   }
 
+  struct Began {
+    PairKey key;
+    int reportA, reportB;
+    const btPersistentManifold* manifold;
+    bool swapped;
+  };
+  std::vector<Began> began;
+
   void CollectPairs() {
     scratch.clear();
     contacts.clear();
     events.clear();
+    began.clear();
     auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
     auto user = [&](BodyId id, int shape) -> void* {
       const Object& o = *objects[id];
@@ -483,32 +492,44 @@ struct PhysicsWorld::Impl {
                   shapeIndex(*ob, m->getContactPoint(0).m_index1)};
       bool swapped = key.a > key.b;
       if (swapped) key = PairKey{key.b, key.a, key.sb, key.sa};
-      // A trigger pairs with a whole body: a car of several colliders enters a zone once.
-      // The collider it names is the lowest one touching when the pair began.
+      // Pairs are whole objects: a car of several colliders enters a zone, or lands, once.
+      // The collider an event names is the lowest one touching when the pair began.
       int reportA = key.sa, reportB = key.sb;
-      if (trigger) key.sa = key.sb = 0;
+      key.sa = key.sb = 0;
       bool known = std::binary_search(pairs.begin(), pairs.end(), Pair{key, trigger}, byKey);
       if (!known && closest >= (trigger ? kTriggerStart : kCollisionStart)) continue;
       scratch.push_back(Pair{key, trigger, reportA, reportB});
-      if (known || trigger) continue;
+      if (!known && !trigger) began.push_back(Began{key, reportA, reportB, m, swapped});
+    }
+    // New collisions: one event per pair with the contacts of all its touching shapes.
+    std::sort(began.begin(), began.end(), [](const Began& x, const Began& y) {
+      return std::tie(x.key, x.reportA, x.reportB) < std::tie(y.key, y.reportA, y.reportB);
+    });
+    for (std::size_t i = 0; i < began.size();) {
+      const Began& first = began[i];
       PairEvent e;
       e.kind = PairEventKind::CollisionEnter;
-      e.a = key.a;
-      e.b = key.b;
-      e.shapeA = key.sa;
-      e.shapeB = key.sb;
-      e.userA = user(key.a, key.sa);
-      e.userB = user(key.b, key.sb);
-      e.relativeVelocity = ToGlm(objects[key.b]->preVelocity - objects[key.a]->preVelocity);
+      e.a = first.key.a;
+      e.b = first.key.b;
+      e.shapeA = first.reportA;
+      e.shapeB = first.reportB;
+      e.userA = user(e.a, e.shapeA);
+      e.userB = user(e.b, e.shapeB);
+      e.relativeVelocity = ToGlm(objects[e.b]->preVelocity - objects[e.a]->preVelocity);
       e.firstContact = static_cast<int>(contacts.size());
-      for (int k = 0; k < np; ++k) {
-        const btManifoldPoint& p = m->getContactPoint(k);
-        ContactPointData c;
-        c.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-        // Bullet's normal points from body 1 toward body 0.
-        c.normal = ToGlm(swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-        c.separation = p.getDistance();
-        contacts.push_back(c);
+      for (; i < began.size() && began[i].key == first.key; ++i) {
+        const Began& g = began[i];
+        for (int k = 0; k < g.manifold->getNumContacts(); ++k) {
+          const btManifoldPoint& p = g.manifold->getContactPoint(k);
+          ContactPointData c;
+          c.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+          // Bullet's normal points from body 1 toward body 0.
+          c.normal = ToGlm(g.swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+          c.separation = p.getDistance();
+          c.userA = user(e.a, g.reportA);
+          c.userB = user(e.b, g.reportB);
+          contacts.push_back(c);
+        }
       }
       e.contactCount = static_cast<int>(contacts.size()) - e.firstContact;
       events.push_back(e);

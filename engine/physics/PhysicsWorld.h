@@ -95,8 +95,13 @@ struct ContactPointData {
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};  // points from b toward a
   float separation = 0.0f;
+  void* userA = nullptr;  // the shapes of a and b that touch here
+  void* userB = nullptr;
 };
 
+// Pairs are whole objects: a body of several shapes enters a trigger, or starts touching
+// another object, once; its event names the lowest shape touching when the pair began, and a
+// collision carries the contact points of every shape that touches in that step.
 enum class PairEventKind { TriggerEnter, TriggerExit, CollisionEnter };
 
 struct PairEvent {

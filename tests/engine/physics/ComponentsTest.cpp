@@ -636,3 +636,34 @@ TEST_F(PhysicsScene, TorqueModesAndRelativeTorque) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(PhysicsScene, BodyLandingOnTwoCollidersAtOnceCollidesOnce) {
+  // A sled on two runners: both touch the ground in the same step.
+  GameObject& sled = engine.CreateGameObject("Sled");
+  sled.transform().SetPosition({0, 2, 0});
+  Box("Left", {-1, 2, 0}, {0.4f, 0.4f, 2}, &sled.transform());
+  Box("Right", {1, 2, 0}, {0.4f, 0.4f, 2}, &sled.transform());
+  sled.AddComponent<Rigidbody>().SetConstraints(kFreezeRotation);
+  auto& probe = sled.AddComponent<Probe>();
+  auto& groundProbe = ground->AddComponent<Probe>();
+  Simulate(2);
+  ASSERT_EQ(probe.log, (std::vector<std::string>{"hit:Ground"}));
+  EXPECT_EQ(groundProbe.log, (std::vector<std::string>{"hit:Untagged"}));
+  // One collision, with the contact points of both runners, each naming its own collider.
+  const Collision& c = probe.collisions[0];
+  bool left = false, right = false;
+  for (const ContactPoint& p : c.contacts) {
+    EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f);
+    EXPECT_EQ(p.otherCollider, ground->GetComponent<Collider>());
+    left = left || p.thisCollider->gameObject().name() == "Left";
+    right = right || p.thisCollider->gameObject().name() == "Right";
+    EXPECT_EQ(p.point.x < 0, p.thisCollider->gameObject().name() == "Left");
+  }
+  EXPECT_TRUE(left && right);
+}
+
+}  // namespace
+}  // namespace eng
