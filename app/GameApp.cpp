@@ -101,20 +101,26 @@ void GameApp::Pointer(bool down, float x, float y) {
   engine_->System<eng::InputSystem>().SetPointer(x, h - y, down);
 }
 
-std::string GameApp::ActiveScene() { return engine_->activeSceneName(); }
+std::string GameApp::ActiveScene() {
+  return engine_->activeSceneName();
+}
 
-bool GameApp::QuitRequested() { return eng::Application::quitRequested(); }
+bool GameApp::QuitRequested() {
+  return eng::Application::quitRequested();
+}
 
 std::string GameApp::Dump() {
   std::ostringstream out;
   out << "scene " << engine_->activeSceneName() << "\n";
-  engine_->ForEachObject([&](eng::GameObject& go) {
-    out << go.path() << (go.activeInHierarchy() ? "" : " (inactive)");
-    if (auto* b = go.GetComponent<eng::Selectable>())
-      out << (b->IsInteractable() ? " [button]" : " [button, not interactable]");
-    if (auto* t = go.GetComponent<eng::Text>()) out << " text=\"" << t->text << "\"";
-    out << "\n";
-  }, true);
+  engine_->ForEachObject(
+      [&](eng::GameObject& go) {
+        out << go.path() << (go.activeInHierarchy() ? "" : " (inactive)");
+        if (auto* b = go.GetComponent<eng::Selectable>())
+          out << (b->IsInteractable() ? " [button]" : " [button, not interactable]");
+        if (auto* t = go.GetComponent<eng::Text>()) out << " text=\"" << t->text << "\"";
+        out << "\n";
+      },
+      true);
   return out.str();
 }
 

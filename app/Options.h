@@ -10,7 +10,7 @@ namespace app {
 
 struct Options {
   bool headless = false;
-  std::string scene;        // empty: the first scene of the game
+  std::string scene;  // empty: the first scene of the game
   std::optional<long> frames;
   std::string dataDir;
   std::optional<std::uint32_t> seed;

@@ -15,9 +15,8 @@ struct Verb {
 // Every verb with its argument count; an object path may hold spaces, so click takes
 // the rest of the line.
 constexpr Verb kVerbs[] = {
-    {"wait", 1, 1},   {"frames", 1, 1},  {"click", 1, 1}, {"press", 1, 1},
-    {"release", 1, 1}, {"axis", 2, 2},   {"pointer", 3, 3}, {"expect-scene", 1, 1},
-    {"dump", 0, 0},   {"quit", 0, 0},
+    {"wait", 1, 1}, {"frames", 1, 1},  {"click", 1, 1},        {"press", 1, 1}, {"release", 1, 1},
+    {"axis", 2, 2}, {"pointer", 3, 3}, {"expect-scene", 1, 1}, {"dump", 0, 0},  {"quit", 0, 0},
 };
 
 bool ToDouble(const std::string& s, double& v) {

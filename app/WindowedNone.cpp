@@ -9,6 +9,8 @@ bool WindowAvailable(std::string& why) {
   return false;
 }
 
-int RunWindowed(GameApp&, const Options&) { return 1; }
+int RunWindowed(GameApp&, const Options&) {
+  return 1;
+}
 
 }  // namespace app

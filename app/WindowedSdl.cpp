@@ -5,9 +5,9 @@
 
 #include "app/ColliderDebugDraw.h"
 
+#include <cstdlib>
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
-#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlLoop.h"

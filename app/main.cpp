@@ -1,10 +1,10 @@
 // skystunt: picks the real or headless back ends and runs the game.
 
-#include <cstdio>
-#include <filesystem>
-#include <cstdlib>
-#include <fstream>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/GameApp.h"
@@ -67,8 +67,7 @@ int RunHeadless(app::GameApp& game, const app::Options& o) {
   else
     game.RunFor(10.0);
   std::printf("skystunt: ran %lld frames headless; active scene '%s'\n",
-              static_cast<long long>(game.engine().time().frameCount),
-              game.ActiveScene().c_str());
+              static_cast<long long>(game.engine().time().frameCount), game.ActiveScene().c_str());
   return 0;
 }
 

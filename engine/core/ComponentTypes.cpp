@@ -47,7 +47,11 @@ const ComponentType* ComponentTypes::Find(std::type_index type) {
   return it == r.byType.end() ? nullptr : it->second;
 }
 
-void SetReferenceRemapper(ReferenceRemapper remapper) { R().remapper = remapper; }
-ReferenceRemapper GetReferenceRemapper() { return R().remapper; }
+void SetReferenceRemapper(ReferenceRemapper remapper) {
+  R().remapper = remapper;
+}
+ReferenceRemapper GetReferenceRemapper() {
+  return R().remapper;
+}
 
 }  // namespace eng

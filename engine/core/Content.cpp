@@ -15,8 +15,14 @@ std::string& Root() {
 
 }  // namespace
 
-const std::string& ContentRoot() { return Root(); }
-void SetContentRoot(std::string root) { Root() = std::move(root); }
-std::string ContentPath(const std::string& relative) { return Root() + "/" + relative; }
+const std::string& ContentRoot() {
+  return Root();
+}
+void SetContentRoot(std::string root) {
+  Root() = std::move(root);
+}
+std::string ContentPath(const std::string& relative) {
+  return Root() + "/" + relative;
+}
 
 }  // namespace eng

@@ -6,31 +6,13 @@
 
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Log.h"
+#include "engine/core/internal/EngineSlots.h"
 
 namespace eng {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
-
-struct Engine::RoutineSlot {
-  RoutineId id = 0;
-  Behaviour* owner = nullptr;
-  Routine::Handle handle;
-  bool running = false;
-  bool stopped = false;
-  bool done = false;
-};
-
-struct Engine::InvokeSlot {
-  Behaviour* owner = nullptr;
-  std::function<void()> f;
-  double next = 0;
-  double rate = 0;
-  bool repeat = false;
-  bool cancelled = false;
-};
 
 Engine::Engine(EngineOptions options)
     : clock_(options.clock ? std::move(options.clock) : MakeManualClock(0.02)),
@@ -45,10 +27,12 @@ Engine::~Engine() {
   for (GameObject* root : std::vector<GameObject*>(roots_)) {
     if (root->activeInHierarchy()) DeactivateSubtree(*root, true);
   }
-  ForEachObject([](GameObject& go) {
-    for (auto& c : go.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) b->OnDestroy();
-  }, true);
+  ForEachObject(
+      [](GameObject& go) {
+        for (auto& c : go.components())
+          if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) b->OnDestroy();
+      },
+      true);
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
@@ -65,14 +49,17 @@ Engine::~Engine() {
 
 Engine& Engine::Current() {
   if (!gCurrent) {
-    Log::Error("No engine is running: create an eng::Engine before using the scene, time or "
-               "routines");
+    Log::Error(
+        "No engine is running: create an eng::Engine before using the scene, time or "
+        "routines");
     std::abort();
   }
   return *gCurrent;
 }
 
-Engine* Engine::CurrentOrNull() { return gCurrent; }
+Engine* Engine::CurrentOrNull() {
+  return gCurrent;
+}
 
 // ---------------------------------------------------------------- frame
 
@@ -351,26 +338,32 @@ GameObject* Engine::FindByPath(std::string_view path) const {
 
 GameObject* Engine::Find(std::string_view name) const {
   GameObject* found = nullptr;
-  ForEachUntil([&](GameObject& go) {
-    if (go.name() == name) found = &go;
-    return found != nullptr;
-  }, false);
+  ForEachUntil(
+      [&](GameObject& go) {
+        if (go.name() == name) found = &go;
+        return found != nullptr;
+      },
+      false);
   return found;
 }
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  ForEachObject([&](GameObject& go) {
-    if (go.CompareTag(tag)) out.push_back(&go);
-  }, false);
+  ForEachObject(
+      [&](GameObject& go) {
+        if (go.CompareTag(tag)) out.push_back(&go);
+      },
+      false);
   return out;
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject&)>& f, bool includeInactive) const {
-  ForEachUntil([&](GameObject& go) {
-    f(go);
-    return false;
-  }, includeInactive);
+  ForEachUntil(
+      [&](GameObject& go) {
+        f(go);
+        return false;
+      },
+      includeInactive);
 }
 
 void Engine::OnRootsChanged(GameObject& obj) {
@@ -555,101 +548,7 @@ void Engine::EndOfFrame() {
     }
   }
 
-  // Asynchronous loads advance a slice per frame.
-  for (std::size_t i = 0; i < asyncLoads_.size();) {
-    AsyncLoad& load = asyncLoads_[i];
-    std::string error;
-    bool ok = load.builder->finished() || load.builder->Step(loadUnitsPerFrame_, error);
-    if (!ok) {
-      Log::Error("Loading scene '" + load.name + "' failed: " + error);
-      load.op->failed = true;
-      load.op->isDone = true;
-      asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
-      continue;
-    }
-    load.op->progress = 0.9f * std::clamp(load.builder->fraction(), 0.0f, 1.0f);
-    if (load.builder->finished() && load.op->allowSceneActivation) {
-      AsyncLoad done = std::move(load);
-      asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
-      SwapScene(done.builder->TakeObjects(), done.name);
-      done.op->progress = 1;
-      done.op->isDone = true;
-      continue;
-    }
-    ++i;
-  }
-
-  if (pendingSceneLoad_) {
-    pendingSceneLoad_ = false;
-    LoadSceneNow(pendingScene_);
-  }
-}
-
-std::unique_ptr<SceneBuilder> Engine::OpenScene(std::string_view name) {
-  if (!sceneSource_) {
-    Log::Error("Scene '" + std::string(name) + "' cannot be loaded: no scene source is set");
-    return nullptr;
-  }
-  std::string error;
-  auto builder = sceneSource_->Open(name, error);
-  if (!builder) Log::Error("Scene '" + std::string(name) + "' cannot be loaded: " + error);
-  return builder;
-}
-
-void Engine::SetSceneSource(std::unique_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
-
-void Engine::LoadScene(std::string_view name) {
-  // Check the name now so the caller's frame sees the error; build at the end of frame.
-  if (!sceneSource_) {
-    Log::Error("Scene '" + std::string(name) + "' cannot be loaded: no scene source is set");
-    return;
-  }
-  if (!SceneManager::Exists(name)) {
-    OpenScene(name);  // logs why
-    return;
-  }
-  pendingScene_ = std::string(name);
-  pendingSceneLoad_ = true;
-}
-
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
-  auto op = std::make_shared<AsyncOperation>();
-  auto builder = OpenScene(name);
-  if (!builder) {
-    op->failed = true;
-    op->isDone = true;
-    return op;
-  }
-  asyncLoads_.push_back({std::string(name), std::move(builder), op});
-  return op;
-}
-
-bool Engine::LoadSceneNow(std::string_view name) {
-  auto builder = OpenScene(name);
-  if (!builder) return false;
-  std::string error;
-  while (!builder->finished()) {
-    if (!builder->Step(1 << 20, error)) {
-      Log::Error("Loading scene '" + std::string(name) + "' failed: " + error);
-      return false;
-    }
-  }
-  SwapScene(builder->TakeObjects(), std::string(name));
-  return true;
-}
-
-void Engine::SwapScene(std::vector<std::unique_ptr<GameObject>> objects, const std::string& name) {
-  ForEachSystem([&](EngineSystem* s) { s->SceneUnloading(); });
-  for (GameObject* root : std::vector<GameObject*>(roots_))
-    if (!root->keepOnLoad_) Destroy(*root);
-  // Destroy now, not at the next end of frame: the old scene must be gone before the new
-  // one wakes up.
-  auto objs = std::move(destroyQueue_);
-  destroyQueue_.clear();
-  for (GameObject* g : objs) DestroyNow(*g);
-  activeScene_ = name;
-  Adopt(std::move(objects));
-  ForEachSystem([&](EngineSystem* s) { s->SceneLoaded(); });
+  StepSceneLoads();
 }
 
 // ---------------------------------------------------------------- systems
@@ -676,193 +575,6 @@ void Engine::EndSystemWalk() {
   if (--systemWalks_ > 0) return;
   for (EngineSystem* s : pendingSystems_) InsertSystem(s);
   pendingSystems_.clear();
-}
-
-// ---------------------------------------------------------------- routines
-
-RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
-  Routine::Handle h = routine.Release();
-  if (!h) return 0;
-  auto slot = std::make_unique<RoutineSlot>();
-  slot->id = nextRoutineId_++;
-  slot->owner = &owner;
-  slot->handle = h;
-  RoutineSlot* raw = slot.get();
-  routines_.push_back(std::move(slot));
-  routineById_[raw->id] = raw;
-  const RoutineId id = raw->id;
-  ResumeOne(*raw);
-  return id;
-}
-
-void Engine::ResumeOne(RoutineSlot& slot) {
-  slot.handle.promise().wait = WaitState{};
-  slot.running = true;
-  slot.handle.resume();
-  slot.running = false;
-  if (slot.handle.done()) {
-    slot.done = true;
-    if (auto err = slot.handle.promise().error) {
-      std::string what = "unknown exception";
-      try {
-        std::rethrow_exception(err);
-      } catch (const std::exception& e) {
-        what = e.what();
-      } catch (...) {
-      }
-      Log::Error("A routine of '" + slot.owner->gameObject().path() + "' ended with an error: " +
-                 what);
-    }
-  }
-}
-
-void Engine::StopRoutine(RoutineId id) {
-  auto it = routineById_.find(id);
-  if (it != routineById_.end()) it->second->stopped = true;
-}
-
-void Engine::StopAllRoutines(const Behaviour& owner) {
-  for (auto& r : routines_)
-    if (r->owner == &owner) r->stopped = true;
-}
-
-bool Engine::IsRoutineRunning(RoutineId id) const {
-  auto it = routineById_.find(id);
-  return it != routineById_.end() && !it->second->stopped && !it->second->done;
-}
-
-std::size_t Engine::routineCount() const {
-  std::size_t n = 0;
-  for (auto& r : routines_) n += !r->stopped && !r->done;
-  return n;
-}
-
-void Engine::ResumeRoutines(bool fixedPhase) {
-  const std::int64_t frame = time_.frameCount;
-  for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
-    RoutineSlot& r = *routines_[i];
-    if (r.stopped || r.done || r.running) continue;
-    const WaitState& w = r.handle.promise().wait;
-    bool ready = false;
-    switch (w.kind) {
-      case WaitKind::None: ready = !fixedPhase; break;
-      case WaitKind::NextFrame: ready = !fixedPhase && frame > w.frame; break;
-      case WaitKind::ScaledUntil:
-        ready = !fixedPhase && frame > w.frame && time_.time + kTimeEpsilon >= w.until;
-        break;
-      case WaitKind::RealUntil:
-        ready = !fixedPhase && frame > w.frame && time_.unscaledTime + kTimeEpsilon >= w.until;
-        break;
-      case WaitKind::FixedUpdate: ready = fixedPhase && time_.fixedStepCount > w.frame; break;
-      case WaitKind::Operation: ready = !fixedPhase && (!w.op || w.op->isDone); break;
-      case WaitKind::Routine: ready = !fixedPhase && !IsRoutineRunning(w.routine); break;
-    }
-    if (ready) ResumeOne(r);
-  }
-  std::erase_if(routines_, [&](std::unique_ptr<RoutineSlot>& r) {
-    if (r->running || !(r->stopped || r->done)) return false;
-    if (r->handle) r->handle.destroy();
-    routineById_.erase(r->id);
-    return true;
-  });
-}
-
-void Engine::AddInvoke(Behaviour& owner, std::function<void()> f, double delay, double rate,
-                       bool repeat) {
-  auto slot = std::make_unique<InvokeSlot>();
-  slot->owner = &owner;
-  slot->f = std::move(f);
-  slot->next = time_.time + std::max(0.0, delay);
-  slot->rate = rate;
-  slot->repeat = repeat;
-  invokes_.push_back(std::move(slot));
-}
-
-void Engine::CancelInvokes(const Behaviour& owner) {
-  for (auto& s : invokes_)
-    if (s->owner == &owner) s->cancelled = true;
-}
-
-bool Engine::HasInvokes(const Behaviour& owner) const {
-  for (auto& s : invokes_)
-    if (s->owner == &owner && !s->cancelled) return true;
-  return false;
-}
-
-void Engine::RunInvokes() {
-  for (std::size_t i = 0, n = invokes_.size(); i < n; ++i) {
-    InvokeSlot& s = *invokes_[i];
-    if (s.cancelled || time_.time + kTimeEpsilon < s.next) continue;
-    if (s.repeat)
-      s.next += s.rate > 0 ? s.rate : 0;  // rate 0: every frame
-    else
-      s.cancelled = true;
-    auto f = s.f;  // the call may add invokes and move the slots
-    f();
-  }
-  std::erase_if(invokes_, [](auto& s) { return s->cancelled; });
-}
-
-// ---------------------------------------------------------------- awaitables
-
-namespace detail {
-
-void BeginNextFrame(WaitState& w) {
-  w.kind = WaitKind::NextFrame;
-  w.frame = Engine::Current().time().frameCount;
-}
-
-void BeginUntil(WaitState& w, WaitKind kind, double until) {
-  w.kind = kind;
-  w.frame = Engine::Current().time().frameCount;
-  w.until = until;
-}
-
-void BeginScaled(WaitState& w, double seconds) {
-  if (seconds <= 0) return BeginNextFrame(w);
-  BeginUntil(w, WaitKind::ScaledUntil, Engine::Current().time().time + seconds);
-}
-
-void BeginScaledAt(WaitState& w, double absoluteTime) {
-  BeginUntil(w, WaitKind::ScaledUntil, absoluteTime);
-}
-
-void BeginReal(WaitState& w, double seconds) {
-  if (seconds <= 0) return BeginNextFrame(w);
-  BeginUntil(w, WaitKind::RealUntil, Engine::Current().time().unscaledTime + seconds);
-}
-
-void BeginFixed(WaitState& w) {
-  w.kind = WaitKind::FixedUpdate;
-  w.frame = Engine::Current().time().fixedStepCount;
-}
-
-void BeginOperation(WaitState& w, std::shared_ptr<AsyncOperation> op) {
-  w.kind = WaitKind::Operation;
-  w.frame = Engine::Current().time().frameCount;
-  w.op = std::move(op);
-}
-
-void BeginRoutine(WaitState& w, std::uint64_t routine) {
-  w.kind = WaitKind::Routine;
-  w.frame = Engine::Current().time().frameCount;
-  w.routine = routine;
-}
-
-}  // namespace detail
-
-// ---------------------------------------------------------------- scene manager facade
-
-void SceneManager::LoadScene(std::string_view name) { Engine::Current().LoadScene(name); }
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
-  return Engine::Current().LoadSceneAsync(name);
-}
-const std::string& SceneManager::activeSceneName() { return Engine::Current().activeSceneName(); }
-bool SceneManager::Exists(std::string_view name) {
-  Engine& e = Engine::Current();
-  if (!e.sceneSource()) return false;
-  std::string error;
-  return e.sceneSource()->Open(name, error) != nullptr;
 }
 
 }  // namespace eng

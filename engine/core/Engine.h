@@ -66,9 +66,9 @@ class EngineSystem {
 };
 
 struct EngineOptions {
-  std::unique_ptr<Clock> clock;        // default: manual clock of 0.02 s per frame
-  std::unique_ptr<SceneSource> scenes; // default: none (LoadScene reports an error)
-  int loadUnitsPerFrame = 64;          // async scene-build work per frame
+  std::unique_ptr<Clock> clock;         // default: manual clock of 0.02 s per frame
+  std::unique_ptr<SceneSource> scenes;  // default: none (LoadScene reports an error)
+  int loadUnitsPerFrame = 64;           // async scene-build work per frame
 };
 
 class Engine {
@@ -113,18 +113,22 @@ class Engine {
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     T* found = nullptr;
-    ForEachUntil([&](GameObject& go) {
-      found = go.GetComponent<T>();
-      return found != nullptr;
-    }, includeInactive);
+    ForEachUntil(
+        [&](GameObject& go) {
+          found = go.GetComponent<T>();
+          return found != nullptr;
+        },
+        includeInactive);
     return found;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    ForEachObject([&](GameObject& go) {
-      for (auto* c : go.GetComponents<T>()) out.push_back(c);
-    }, includeInactive);
+    ForEachObject(
+        [&](GameObject& go) {
+          for (auto* c : go.GetComponents<T>()) out.push_back(c);
+        },
+        includeInactive);
     return out;
   }
 
@@ -197,6 +201,7 @@ class Engine {
   void RunInvokes();
   void ResumeOne(RoutineSlot& slot);
   void EndOfFrame();
+  void StepSceneLoads();
   void ActivateSubtree(GameObject& obj);
   void DeactivateSubtree(GameObject& obj, bool destroying);
   void DestroyNow(GameObject& obj);
@@ -277,9 +282,15 @@ inline GameObject* Instantiate(const GameObject& original, Transform* parent = n
 inline GameObject* Instantiate(const GameObject& original, const Vec3& p, const Quat& q) {
   return Engine::Current().Instantiate(original, p, q);
 }
-inline void Destroy(GameObject& obj) { Engine::Current().Destroy(obj); }
-inline void Destroy(Component& c) { Engine::Current().Destroy(c); }
-inline void DontDestroyOnLoad(GameObject& obj) { Engine::Current().DontDestroyOnLoad(obj); }
+inline void Destroy(GameObject& obj) {
+  Engine::Current().Destroy(obj);
+}
+inline void Destroy(Component& c) {
+  Engine::Current().Destroy(c);
+}
+inline void DontDestroyOnLoad(GameObject& obj) {
+  Engine::Current().DontDestroyOnLoad(obj);
+}
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
   return Engine::Current().FindObjectOfType<T>(includeInactive);

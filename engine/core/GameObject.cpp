@@ -42,9 +42,15 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
 
 // Component and Behaviour
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+const std::string& Component::tag() const {
+  return gameObject_->tag();
+}
+bool Component::CompareTag(std::string_view tag) const {
+  return gameObject_->CompareTag(tag);
+}
 
 const std::string& Component::typeName() const {
   static const std::string none;
@@ -65,8 +71,9 @@ bool Behaviour::isActiveAndEnabled() const {
 RoutineId Behaviour::StartRoutine(Routine routine) {
   Engine* e = gameObject_ ? gameObject_->engine() : nullptr;
   if (!e) {
-    Log::Error("StartRoutine: the behaviour is not in a scene yet; start routines from Awake, "
-               "Start or later");
+    Log::Error(
+        "StartRoutine: the behaviour is not in a scene yet; start routines from Awake, "
+        "Start or later");
     return 0;
   }
   if (!gameObject_->activeInHierarchy()) {

@@ -17,18 +17,27 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+  Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = State();
@@ -38,9 +47,15 @@ void Log::Write(LogLevel level, std::string_view text) {
   if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), int(text.size()), text.data());
 }
 
-const std::vector<LogLine>& Log::Lines() { return State().lines; }
-void Log::Clear() { State().lines.clear(); }
-void Log::SetEcho(bool echo) { State().echo = echo; }
+const std::vector<LogLine>& Log::Lines() {
+  return State().lines;
+}
+void Log::Clear() {
+  State().lines.clear();
+}
+void Log::SetEcho(bool echo) {
+  State().echo = echo;
+}
 
 bool Log::Contains(std::string_view needle) {
   for (const auto& l : State().lines)

@@ -12,7 +12,9 @@ std::mt19937& Source() {
 
 }  // namespace
 
-void Random::InitState(std::uint32_t seed) { Source().seed(seed); }
+void Random::InitState(std::uint32_t seed) {
+  Source().seed(seed);
+}
 
 float Random::value() {
   // 24 random bits give every float step of [0, 1] with both ends reachable.
@@ -20,7 +22,9 @@ float Random::value() {
   return float(bits) / float((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+  return min + (max - min) * value();
+}
 
 int Random::Range(int min, int max) {
   if (max <= min) return min;

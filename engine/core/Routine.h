@@ -26,13 +26,13 @@ struct AsyncOperation {
 };
 
 enum class WaitKind : std::uint8_t {
-  None,          // runnable
+  None,  // runnable
   NextFrame,
-  ScaledUntil,   // until Time::time() reaches `until`
-  RealUntil,     // until Time::unscaledTime() reaches `until`
-  FixedUpdate,   // after the next physics step
-  Operation,     // until op->isDone
-  Routine,       // until another routine has finished
+  ScaledUntil,  // until Time::time() reaches `until`
+  RealUntil,    // until Time::unscaledTime() reaches `until`
+  FixedUpdate,  // after the next physics step
+  Operation,    // until op->isDone
+  Routine,      // until another routine has finished
 };
 
 struct WaitState {

@@ -32,27 +32,51 @@ class ManualClock : public Clock {
   std::int64_t frames_ = 0;
 };
 
-const Engine::TimeState& T() { return Engine::Current().time(); }
+const Engine::TimeState& T() {
+  return Engine::Current().time();
+}
 
 }  // namespace
 
-std::unique_ptr<Clock> MakeRealClock() { return std::make_unique<RealClock>(); }
-std::unique_ptr<Clock> MakeManualClock(double step) { return std::make_unique<ManualClock>(step); }
+std::unique_ptr<Clock> MakeRealClock() {
+  return std::make_unique<RealClock>();
+}
+std::unique_ptr<Clock> MakeManualClock(double step) {
+  return std::make_unique<ManualClock>(step);
+}
 
-float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
+float Time::deltaTime() {
+  return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime;
+}
 float Time::unscaledDeltaTime() {
   return T().inFixedStep ? T().fixedDeltaTime : T().unscaledDeltaTime;
 }
-double Time::time() { return T().time; }
-double Time::unscaledTime() { return T().unscaledTime; }
-double Time::realtimeSinceStartup() { return T().realtime; }
-float Time::timeScale() { return T().timeScale; }
-void Time::SetTimeScale(float scale) { Engine::Current().time().timeScale = std::max(0.0f, scale); }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+double Time::time() {
+  return T().time;
+}
+double Time::unscaledTime() {
+  return T().unscaledTime;
+}
+double Time::realtimeSinceStartup() {
+  return T().realtime;
+}
+float Time::timeScale() {
+  return T().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+  Engine::Current().time().timeScale = std::max(0.0f, scale);
+}
+float Time::fixedDeltaTime() {
+  return T().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float step) {
   Engine::Current().time().fixedDeltaTime = std::max(0.0001f, step);
 }
-std::int64_t Time::frameCount() { return T().frameCount; }
-bool Time::inFixedTimeStep() { return T().inFixedStep; }
+std::int64_t Time::frameCount() {
+  return T().frameCount;
+}
+bool Time::inFixedTimeStep() {
+  return T().inFixedStep;
+}
 
 }  // namespace eng

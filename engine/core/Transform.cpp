@@ -102,7 +102,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (Engine* e = owner_->engine()) {
     e->OnRootsChanged(*owner_);
     e->MarkHierarchyChanged();
-    const bool nowActive = owner_->activeSelf() && (!parent_ || parent_->owner_->activeInHierarchy());
+    const bool nowActive =
+        owner_->activeSelf() && (!parent_ || parent_->owner_->activeInHierarchy());
     if (nowActive != wasActive) e->OnActiveChanged(*owner_);
   }
 }
@@ -144,8 +145,12 @@ void Transform::SetLocalScale(const Vec3& s) {
   dirty_ = false;
   MarkDirty();
 }
-void Transform::SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
-Vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
+void Transform::SetLocalEulerAngles(const Vec3& degrees) {
+  SetLocalRotation(EulerToQuat(degrees));
+}
+Vec3 Transform::localEulerAngles() const {
+  return QuatToEuler(localRotation_);
+}
 
 Vec3 Transform::position() const {
   Clean();
@@ -155,7 +160,9 @@ Quat Transform::rotation() const {
   Clean();
   return worldRotation_;
 }
-Vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
+Vec3 Transform::eulerAngles() const {
+  return QuatToEuler(rotation());
+}
 Vec3 Transform::lossyScale() const {
   Vec3 s = localScale_;
   for (const Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
@@ -168,28 +175,40 @@ void Transform::SetPosition(const Vec3& p) {
 void Transform::SetRotation(const Quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
-void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+void Transform::SetEulerAngles(const Vec3& degrees) {
+  SetRotation(EulerToQuat(degrees));
+}
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   SetPosition(p);
   SetRotation(q);
 }
 
-Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
-Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
-Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 Transform::forward() const {
+  return rotation() * Vec3(0, 0, 1);
+}
+Vec3 Transform::up() const {
+  return rotation() * Vec3(0, 1, 0);
+}
+Vec3 Transform::right() const {
+  return rotation() * Vec3(1, 0, 0);
+}
 
 const Mat4& Transform::localToWorldMatrix() const {
   Clean();
   return world_;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
+}
 Vec3 Transform::TransformPoint(const Vec3& p) const {
   return Vec3(localToWorldMatrix() * Vec4(p, 1));
 }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
   return Vec3(worldToLocalMatrix() * Vec4(p, 1));
 }
-Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
+Vec3 Transform::TransformDirection(const Vec3& d) const {
+  return rotation() * d;
+}
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
   return glm::inverse(rotation()) * d;
 }

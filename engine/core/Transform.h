@@ -32,7 +32,7 @@ class Transform {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   Transform* root();
   bool IsChildOf(const Transform& other) const;  // true for itself too
-  Transform* Find(std::string_view path) const;   // "Child/Grandchild", inactive too
+  Transform* Find(std::string_view path) const;  // "Child/Grandchild", inactive too
 
   // Local pose.
   const Vec3& localPosition() const { return localPosition_; }

@@ -9,23 +9,34 @@ tween::Args TweenOnStart::args() const {
   const char* loop = loopType == tween::LoopType::Loop       ? "loop"
                      : loopType == tween::LoopType::PingPong ? "pingPong"
                                                              : "none";
-  return tween::Args{{"x", amount.x},         {"y", amount.y},
-                     {"z", amount.z},         {"time", time},
-                     {"delay", delay},        {"easetype", easeType},
-                     {"looptype", loop},      {"islocal", isLocal},
-                     {"ignoretimescale", ignoreTimeScale}};
+  return tween::Args{
+      {"x", amount.x},    {"y", amount.y},      {"z", amount.z},
+      {"time", time},     {"delay", delay},     {"easetype", easeType},
+      {"looptype", loop}, {"islocal", isLocal}, {"ignoretimescale", ignoreTimeScale}};
 }
 
 void TweenOnStart::Start() {
   const tween::Args a = args();
   GameObject& go = gameObject();
   switch (action) {
-    case Action::MoveBy: tween::MoveBy(go, a); break;
-    case Action::MoveTo: tween::MoveTo(go, a); break;
-    case Action::RotateBy: tween::RotateBy(go, a); break;
-    case Action::RotateTo: tween::RotateTo(go, a); break;
-    case Action::ScaleBy: tween::ScaleBy(go, a); break;
-    case Action::ScaleTo: tween::ScaleTo(go, a); break;
+    case Action::MoveBy:
+      tween::MoveBy(go, a);
+      break;
+    case Action::MoveTo:
+      tween::MoveTo(go, a);
+      break;
+    case Action::RotateBy:
+      tween::RotateBy(go, a);
+      break;
+    case Action::RotateTo:
+      tween::RotateTo(go, a);
+      break;
+    case Action::ScaleBy:
+      tween::ScaleBy(go, a);
+      break;
+    case Action::ScaleTo:
+      tween::ScaleTo(go, a);
+      break;
   }
 }
 

@@ -54,9 +54,9 @@ TEST(Script, RunsEveryCommandInOrder) {
   EXPECT_TRUE(r.quit);
   EXPECT_DOUBLE_EQ(host.seconds, 1.5);
   EXPECT_EQ(host.frames, 10) << "nothing runs after quit";
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"click Canvas/Dialog/Agree Button",
-                                                  "press Space", "release Space",
-                                                  "axis Horizontal -1.000000", "down 10,20"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"click Canvas/Dialog/Agree Button", "press Space",
+                                      "release Space", "axis Horizontal -1.000000", "down 10,20"}));
   EXPECT_EQ(printed, "tree\n");
 }
 
@@ -80,8 +80,13 @@ TEST(Script, FailuresNameTheLineAndStop) {
 }
 
 TEST(Script, SyntaxErrorsAreCaughtBeforeRunning) {
-  const char* bad[] = {"jump 3\n", "wait\n", "wait -1\n", "frames 2.5\n", "axis Horizontal x\n",
-                       "pointer sideways 1 2\n", "dump now\n"};
+  const char* bad[] = {"jump 3\n",
+                       "wait\n",
+                       "wait -1\n",
+                       "frames 2.5\n",
+                       "axis Horizontal x\n",
+                       "pointer sideways 1 2\n",
+                       "dump now\n"};
   for (const char* text : bad) {
     std::vector<app::ScriptCommand> cmds;
     std::string error;
@@ -105,7 +110,9 @@ TEST(Options, ParsesTheCommandLine) {
   ASSERT_TRUE(app::ParseOptions({"--script", "a.txt"}, s, error));
   EXPECT_TRUE(s.headless) << "a script runs headless";
   for (std::vector<std::string> bad : {std::vector<std::string>{"--frames", "-3"},
-                                       {"--windowed", "big"}, {"--bogus"}, {"--scene"}}) {
+                                       {"--windowed", "big"},
+                                       {"--bogus"},
+                                       {"--scene"}}) {
     app::Options b;
     EXPECT_FALSE(app::ParseOptions(bad, b, error)) << bad[0];
   }

@@ -126,7 +126,7 @@ TEST_F(Lifecycle, DestroyParentTakesChildrenAndDestroyComponentKeepsObject) {
   auto& keep = engine.CreateGameObject("keep");
   auto& kp = keep.AddComponent<Probe>("k");
   eng::Ref<eng::GameObject> childRef(&child);
-  engine.Destroy(child);   // inside a subtree that is destroyed too
+  engine.Destroy(child);  // inside a subtree that is destroyed too
   engine.Destroy(parent);
   engine.Destroy(kp);
   engine.Frame();

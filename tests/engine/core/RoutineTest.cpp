@@ -39,9 +39,7 @@ struct Counter : eng::Behaviour {
     co_await eng::WaitForRoutine(other);
     finished = true;
   }
-  eng::Routine Short() {
-    co_await eng::WaitForSeconds(0.1);
-  }
+  eng::Routine Short() { co_await eng::WaitForSeconds(0.1); }
   eng::Routine WaitsForOperation(std::shared_ptr<eng::AsyncOperation> op) {
     co_await eng::WaitFor(op);
     finished = true;
