@@ -109,6 +109,15 @@ bool GameApp::QuitRequested() {
   return eng::Application::quitRequested();
 }
 
+std::string GameApp::Where(const std::string& path) {
+  eng::GameObject* go = engine_->FindByPath(path);
+  if (!go) return "";
+  const eng::Vec3 p = go->transform().position();
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " at (%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return path + buf;
+}
+
 std::string GameApp::Dump() {
   std::ostringstream out;
   out << "scene " << engine_->activeSceneName() << "\n";

@@ -33,6 +33,7 @@ class GameApp : public ScriptHost {
   void Pointer(bool down, float x, float y) override;
   std::string ActiveScene() override;
   std::string Dump() override;
+  std::string Where(const std::string& path) override;
   bool QuitRequested() override;
 
  private:

@@ -15,8 +15,9 @@ struct Verb {
 // Every verb with its argument count; an object path may hold spaces, so click takes
 // the rest of the line.
 constexpr Verb kVerbs[] = {
-    {"wait", 1, 1}, {"frames", 1, 1},  {"click", 1, 1},        {"press", 1, 1}, {"release", 1, 1},
-    {"axis", 2, 2}, {"pointer", 3, 3}, {"expect-scene", 1, 1}, {"dump", 0, 0},  {"quit", 0, 0},
+    {"wait", 1, 1},    {"frames", 1, 1}, {"click", 1, 1},   {"press", 1, 1},
+    {"release", 1, 1}, {"axis", 2, 2},   {"pointer", 3, 3}, {"expect-scene", 1, 1},
+    {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},
 };
 
 bool ToDouble(const std::string& s, double& v) {
@@ -63,10 +64,10 @@ bool ParseScript(const std::string& text, const std::string& fileName,
     if (!verb) {
       error = where + "unknown command '" + cmd.verb +
               "' (known: wait, frames, click, press, release, axis, pointer, expect-scene, "
-              "dump, quit)";
+              "dump, where, quit)";
       return false;
     }
-    if (cmd.verb == "click") {
+    if (cmd.verb == "click" || cmd.verb == "where") {
       if (!rest.empty()) cmd.args.push_back(rest);
     } else {
       std::istringstream words(rest);
@@ -134,6 +135,10 @@ ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::st
       if (active != c.args[0]) return fail("the active scene is '" + active + "'");
     } else if (c.verb == "dump") {
       print(host.Dump());
+    } else if (c.verb == "where") {
+      const std::string at = host.Where(c.args[0]);
+      if (at.empty()) return fail("no object at that path");
+      print(at + "\n");
     } else if (c.verb == "quit") {
       result.quit = true;
       return result;

@@ -9,6 +9,7 @@
 //   pointer down|up X Y   primary pointer in reference pixels (1280x720, y down)
 //   expect-scene NAME     fail unless NAME is the active scene
 //   dump                  print the active scene's tree
+//   where OBJECT-PATH     print the object's world position
 //   quit                  stop here, successfully
 // Blank lines and lines starting with '#' are skipped. A failing command stops the run
 // with a message naming the line.
@@ -38,6 +39,8 @@ class ScriptHost {
   virtual void Pointer(bool down, float x, float y) = 0;
   virtual std::string ActiveScene() = 0;
   virtual std::string Dump() = 0;
+  // "PATH at (x, y, z)"; empty when there is no such object.
+  virtual std::string Where(const std::string& path) = 0;
   // True once the game asked to quit.
   virtual bool QuitRequested() = 0;
 };

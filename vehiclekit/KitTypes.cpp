@@ -1,8 +1,10 @@
 #include "vehiclekit/KitTypes.h"
 
 #include "engine/data/Reflect.h"
+#include "vehiclekit/BoostZone.h"
 #include "vehiclekit/CarController.h"
 #include "vehiclekit/DragControl.h"
+#include "vehiclekit/EngineSound.h"
 #include "vehiclekit/FollowCamera.h"
 #include "vehiclekit/Pedal.h"
 
@@ -54,6 +56,8 @@ void RegisterTypes() {
   // Press and Release may also be bound to an EventTrigger's pointer down and up.
   eng::data::Register<Pedal>("Pedal").Operation("Press", &Pedal::Press).Operation("Release", &Pedal::Release);
   eng::data::Register<DragControl>("DragControl");
+  eng::data::Register<EngineSound>("EngineSound");
+  eng::data::Register<BoostZone>("BoostZone");
 }
 
 }  // namespace vkit

@@ -29,6 +29,9 @@ struct FakeHost : app::ScriptHost {
   }
   std::string ActiveScene() override { return scene; }
   std::string Dump() override { return "tree\n"; }
+  std::string Where(const std::string& path) override {
+    return path == "Car" ? "Car at (0.00, 1.00, 2.00)" : "";
+  }
   bool QuitRequested() override { return false; }
 };
 
@@ -48,7 +51,7 @@ TEST(Script, RunsEveryCommandInOrder) {
       "# drive to the menu\n"
       "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\n"
       "press Space\nrelease Space\naxis Horizontal -1\npointer down 10 20\n"
-      "expect-scene MyMainMenu\ndump\nquit\nframes 99\n",
+      "expect-scene MyMainMenu\ndump\nwhere Car\nquit\nframes 99\n",
       host, &printed);
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(r.quit);
@@ -57,7 +60,7 @@ TEST(Script, RunsEveryCommandInOrder) {
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"click Canvas/Dialog/Agree Button", "press Space",
                                       "release Space", "axis Horizontal -1.000000", "down 10,20"}));
-  EXPECT_EQ(printed, "tree\n");
+  EXPECT_EQ(printed, "tree\nCar at (0.00, 1.00, 2.00)\n");
 }
 
 TEST(Script, FailuresNameTheLineAndStop) {
@@ -69,6 +72,7 @@ TEST(Script, FailuresNameTheLineAndStop) {
       {"frames 1\nexpect-scene MyGamePlay\nframes 5\n",
        "s.txt:2: expect-scene MyGamePlay: the active scene is 'MyMainMenu'"},
       {"click Canvas/missing\n", "s.txt:1: click Canvas/missing: no object at that path"},
+      {"where Nowhere\n", "s.txt:1: where Nowhere: no object at that path"},
   };
   for (const Row& row : rows) {
     FakeHost host;
