@@ -3,8 +3,6 @@
 
 #include "app/Windowed.h"
 
-#include "app/ColliderDebugDraw.h"
-
 #include <cstdlib>
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
@@ -12,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlLoop.h"
 #include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
 #ifdef SKY_HAVE_GAME_SERVICES
@@ -55,7 +54,8 @@ bool WindowAvailable(std::string& why) {
 
 int RunWindowed(GameApp& game, const Options& o) {
   eng::InstallUiDrawer(game.engine());
-  InstallColliderDebugDraw(game.engine(), o.debugDraw);
+  // The loop draws collider outlines while the toggle is on (F3 flips it).
+  game.engine().System<eng::RenderSystem>().SetDebugDraw(o.debugDraw);
   InstallAdOverlay(game.engine());
   eng::SdlLoopOptions lo;
   lo.window.width = o.width;

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/sdl/FingerSlots.h"
 #include "engine/platform/OpenAddress.h"
 #include "engine/render/BitmapIo.h"
 #include "engine/render/GlRenderer.h"
@@ -118,6 +119,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   std::vector<Pad> pads;
   OpenPads(pads);
+  FingerSlots fingerSlots;
   SDL_StartTextInput();
 
   if (options.onStart && !options.onStart()) return 1;
@@ -185,11 +187,22 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-          // The first finger is the primary pointer; normalised to drawable pixels.
+          // Each finger keeps a slot while it is down: the first free one is the primary
+          // pointer (slot 0), the others reach the interface as extra touches, so gas and
+          // a tilt button can be held at once. Normalised to drawable pixels.
           const Vec2 p(e.tfinger.x * static_cast<float>(dw), (1.0f - e.tfinger.y) * static_cast<float>(dh));
           input.SetTouchCount(SDL_GetNumTouchFingers(e.tfinger.touchId));
-          if (e.type == SDL_FINGERMOTION) input.SetPointerPosition(p.x, p.y);
-          else input.SetPointer(p.x, p.y, e.type == SDL_FINGERDOWN);
+          const bool down = e.type != SDL_FINGERUP;
+          const int slot = e.type == SDL_FINGERDOWN ? fingerSlots.Down(e.tfinger.fingerId)
+                           : e.type == SDL_FINGERUP ? fingerSlots.Up(e.tfinger.fingerId)
+                                                    : fingerSlots.Find(e.tfinger.fingerId);
+          if (slot < 0) break;
+          if (slot == 0) {
+            if (e.type == SDL_FINGERMOTION) input.SetPointerPosition(p.x, p.y);
+            else input.SetPointer(p.x, p.y, down);
+          } else {
+            input.SetTouch(slot, p.x, p.y, down);
+          }
           break;
         }
         case SDL_CONTROLLERDEVICEADDED:
