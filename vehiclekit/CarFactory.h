@@ -35,7 +35,7 @@ struct CarSpec {
 
 // The car at `position` facing +Z, with its Rigidbody, colliders, wheels and controller.
 eng::GameObject& BuildCar(eng::Engine& engine, const eng::Vec3& position,
-                          const CarSpec& spec = {});
+                          const CarSpec& settings = {});
 
 // A static track piece: a box `size` whose top face centre is at `top`, pitched by
 // `pitchDegrees` about X (negative climbs toward +Z).

@@ -124,17 +124,17 @@ Bitmap MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size)
   return img;
 }
 
-bool MakeTexture(const TextureSpec& spec, Bitmap& out, std::string* error) {
-  if (spec.size < 1 || spec.size > 2048) {
-    if (error) *error = "texture size " + std::to_string(spec.size) + " is outside 1..2048";
+bool MakeTexture(const TextureSpec& desc, Bitmap& out, std::string* error) {
+  if (desc.size < 1 || desc.size > 2048) {
+    if (error) *error = "texture size " + std::to_string(desc.size) + " is outside 1..2048";
     return false;
   }
-  if (spec.kind == "solid") out = MakeSolid(spec.a, spec.size);
-  else if (spec.kind == "stripes") out = MakeStripes(spec.a, spec.b, spec.count, spec.vertical, spec.size);
-  else if (spec.kind == "checker") out = MakeChecker(spec.a, spec.b, spec.count, spec.size);
-  else if (spec.kind == "noise") out = MakeNoise(spec.a, spec.b, spec.scale, spec.seed, spec.size);
+  if (desc.kind == "solid") out = MakeSolid(desc.a, desc.size);
+  else if (desc.kind == "stripes") out = MakeStripes(desc.a, desc.b, desc.count, desc.vertical, desc.size);
+  else if (desc.kind == "checker") out = MakeChecker(desc.a, desc.b, desc.count, desc.size);
+  else if (desc.kind == "noise") out = MakeNoise(desc.a, desc.b, desc.scale, desc.seed, desc.size);
   else {
-    if (error) *error = "unknown texture kind \"" + spec.kind + "\" (solid, stripes, checker, noise)";
+    if (error) *error = "unknown texture kind \"" + desc.kind + "\" (solid, stripes, checker, noise)";
     return false;
   }
   return true;

@@ -44,7 +44,7 @@ Bitmap MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size 
 Bitmap MakeChecker(glm::vec4 a, glm::vec4 b, int cells, int size = 64);
 // Smooth value noise that tiles across the picture's edges.
 Bitmap MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size = 64);
-// Builds from a spec; false with a message for an unknown kind or a size out of 1..2048.
-bool MakeTexture(const TextureSpec& spec, Bitmap& out, std::string* error);
+// Builds from a description; false with a message for an unknown kind or a size out of 1..2048.
+bool MakeTexture(const TextureSpec& desc, Bitmap& out, std::string* error);
 
 }  // namespace eng

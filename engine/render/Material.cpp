@@ -107,25 +107,25 @@ void RenderAssets::Load() {
   } else if (present) {
     for (auto it = tex.begin(); it != tex.end(); ++it) {
       const Json& t = it.value();
-      TextureSpec spec;
+      TextureSpec desc;
       std::string error;
       const std::string where = texPath + ": texture '" + it.key() + "'";
       if (!t.is_object()) {
         Log::Error(where + ": expected an object");
         continue;
       }
-      spec.kind = t.value("kind", std::string("solid"));
-      if ((t.contains("a") && !ReadColour(t["a"], spec.a)) || (t.contains("b") && !ReadColour(t["b"], spec.b))) {
+      desc.kind = t.value("kind", std::string("solid"));
+      if ((t.contains("a") && !ReadColour(t["a"], desc.a)) || (t.contains("b") && !ReadColour(t["b"], desc.b))) {
         Log::Error(where + ", field \"a\"/\"b\": expected [r, g, b] or [r, g, b, a]");
         continue;
       }
-      spec.size = t.value("size", spec.size);
-      spec.count = t.value("count", spec.count);
-      spec.vertical = t.value("vertical", spec.vertical);
-      spec.scale = t.value("scale", spec.scale);
-      spec.seed = t.value("seed", spec.seed);
+      desc.size = t.value("size", desc.size);
+      desc.count = t.value("count", desc.count);
+      desc.vertical = t.value("vertical", desc.vertical);
+      desc.scale = t.value("scale", desc.scale);
+      desc.seed = t.value("seed", desc.seed);
       Bitmap img;
-      if (!MakeTexture(spec, img, &error)) {
+      if (!MakeTexture(desc, img, &error)) {
         Log::Error(where + ": " + error);
         continue;
       }

@@ -313,7 +313,7 @@ void FieldLoader::DropFixups() {
 
 void FieldLoader::AddFixup(const Json& j, RefKind kind, std::string requiredType) {
   Fixup f;
-  if (!ParseRef(j, f.spec, [this](const std::string& m) { Fail(m); })) return;
+  if (!ParseRef(j, f.written, [this](const std::string& m) { Fail(m); })) return;
   f.component = ctx_.component;
   f.path = path_;
   f.kind = kind;
@@ -322,10 +322,10 @@ void FieldLoader::AddFixup(const Json& j, RefKind kind, std::string requiredType
   f.task = ctx_.task;
   f.file = ctx_.file;
   f.componentType = ctx_.componentType;
-  if (kind == RefKind::Object && !f.spec.component.empty())
+  if (kind == RefKind::Object && !f.written.component.empty())
     Fail("\"component\" is for component references; this field holds an object");
-  if (!f.spec.component.empty() && !FindType(f.spec.component))
-    Fail("unknown component type " + Quote(f.spec.component));
+  if (!f.written.component.empty() && !FindType(f.written.component))
+    Fail("unknown component type " + Quote(f.written.component));
   ctx_.fixups->push_back(std::move(f));
 }
 

@@ -41,7 +41,7 @@ enum class RefKind : std::uint8_t { Object, Component, BindingTarget };
 struct Fixup {
   Component* component = nullptr;  // owner of the field
   std::vector<Segment> path;
-  RefSpec spec;
+  RefSpec written;  // as the file wrote it
   RefKind kind = RefKind::Object;
   std::string requiredType;  // BindingTarget: the component type the target must have
   int scope = 0;

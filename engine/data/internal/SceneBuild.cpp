@@ -441,11 +441,11 @@ GameObject* Descend(GameObject* from, std::string_view path) {
 GameObject* DocumentBuilder::FindTarget(const Fixup& f, std::string& error) const {
   const Scope& scope = scopes_[std::size_t(f.scope)];
   GameObject* start = nullptr;
-  std::string_view path = f.spec.path;
-  if (f.spec.hasId) {
-    auto it = scope.ids.find(f.spec.id);
+  std::string_view path = f.written.path;
+  if (f.written.hasId) {
+    auto it = scope.ids.find(f.written.id);
     if (it == scope.ids.end()) {
-      error = "unknown reference " + Quote(f.spec.id);
+      error = "unknown reference " + Quote(f.written.id);
       return nullptr;
     }
     start = tasks_[std::size_t(it->second)].built;
@@ -463,8 +463,8 @@ GameObject* DocumentBuilder::FindTarget(const Fixup& f, std::string& error) cons
       }
   }
   GameObject* target = start ? Descend(start, path) : nullptr;
-  if (!target) error = "no object at path " + Quote(f.spec.path) +
-                       (f.spec.hasId ? " below " + Quote(f.spec.id) : std::string());
+  if (!target) error = "no object at path " + Quote(f.written.path) +
+                       (f.written.hasId ? " below " + Quote(f.written.id) : std::string());
   return target;
 }
 
@@ -476,7 +476,7 @@ void DocumentBuilder::Resolve() {
     std::string error;
     GameObject* target = FindTarget(f, error);
     if (!target) fail(error);
-    const TypeInfo* pick = f.spec.component.empty() ? nullptr : FindType(f.spec.component);
+    const TypeInfo* pick = f.written.component.empty() ? nullptr : FindType(f.written.component);
     if (f.kind == RefKind::BindingTarget && !f.requiredType.empty()) {
       const TypeInfo* need = FindType(f.requiredType);
       bool has = false;

@@ -42,16 +42,16 @@ TEST(ProceduralTexture, NoiseStaysBetweenItsColoursVariesAndRepeatsForASeed) {
 TEST(ProceduralTexture, SpecErrorsNameTheProblem) {
   Bitmap out;
   std::string error;
-  TextureSpec spec;
-  spec.kind = "marble";
-  EXPECT_FALSE(MakeTexture(spec, out, &error));
+  TextureSpec desc;
+  desc.kind = "marble";
+  EXPECT_FALSE(MakeTexture(desc, out, &error));
   EXPECT_NE(error.find("marble"), std::string::npos);
-  spec.kind = "checker";
-  spec.size = 0;
-  EXPECT_FALSE(MakeTexture(spec, out, &error));
+  desc.kind = "checker";
+  desc.size = 0;
+  EXPECT_FALSE(MakeTexture(desc, out, &error));
   EXPECT_NE(error.find("size"), std::string::npos);
-  spec.size = 16;
-  ASSERT_TRUE(MakeTexture(spec, out, &error));
+  desc.size = 16;
+  ASSERT_TRUE(MakeTexture(desc, out, &error));
   EXPECT_EQ(out.width, 16);
 }
 
