@@ -212,6 +212,7 @@ class Engine {
   void RefreshActiveInHierarchy(GameObject& obj, bool parentActive);
   void QueueStart(Behaviour& b);
   std::unique_ptr<SceneBuilder> OpenScene(std::string_view name);
+  bool BuildAndSwap(const std::string& name, SceneBuilder& builder);
   void InsertSystem(EngineSystem* system);
   void EndSystemWalk();
   template <class F>
@@ -246,7 +247,7 @@ class Engine {
 
   std::string activeScene_;
   std::string pendingScene_;
-  bool pendingSceneLoad_ = false;
+  std::unique_ptr<SceneBuilder> pendingBuilder_;  // LoadScene's, built at the end of frame
   struct AsyncLoad {
     std::string name;
     std::unique_ptr<SceneBuilder> builder;

@@ -34,9 +34,9 @@ void Engine::StepSceneLoads() {
   }
 
   // LoadScene asked during this frame: build it whole now.
-  if (pendingSceneLoad_) {
-    pendingSceneLoad_ = false;
-    LoadSceneNow(pendingScene_);
+  if (pendingBuilder_) {
+    auto builder = std::move(pendingBuilder_);
+    BuildAndSwap(pendingScene_, *builder);
   }
 }
 
@@ -56,17 +56,11 @@ void Engine::SetSceneSource(std::unique_ptr<SceneSource> source) {
 }
 
 void Engine::LoadScene(std::string_view name) {
-  // Check the name now so the caller's frame sees the error; build at the end of frame.
-  if (!sceneSource_) {
-    Log::Error("Scene '" + std::string(name) + "' cannot be loaded: no scene source is set");
-    return;
-  }
-  if (!SceneManager::Exists(name)) {
-    OpenScene(name);  // logs why
-    return;
-  }
+  // Open now so the caller's frame sees a bad name; build at the end of the frame.
+  auto builder = OpenScene(name);
+  if (!builder) return;
   pendingScene_ = std::string(name);
-  pendingSceneLoad_ = true;
+  pendingBuilder_ = std::move(builder);
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
@@ -83,15 +77,18 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
 
 bool Engine::LoadSceneNow(std::string_view name) {
   auto builder = OpenScene(name);
-  if (!builder) return false;
+  return builder && BuildAndSwap(std::string(name), *builder);
+}
+
+bool Engine::BuildAndSwap(const std::string& name, SceneBuilder& builder) {
   std::string error;
-  while (!builder->finished()) {
-    if (!builder->Step(1 << 20, error)) {
-      Log::Error("Loading scene '" + std::string(name) + "' failed: " + error);
+  while (!builder.finished()) {
+    if (!builder.Step(1 << 20, error)) {
+      Log::Error("Loading scene '" + name + "' failed: " + error);
       return false;
     }
   }
-  SwapScene(builder->TakeObjects(), std::string(name));
+  SwapScene(builder.TakeObjects(), name);
   return true;
 }
 
