@@ -186,10 +186,12 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
     rb.syncedRotation_ = rot;
     world_->SetVelocity(rb.id_, rb.pendingVelocity_);
     world_->SetAngularVelocity(rb.id_, rb.pendingAngular_);
+    rb.version_ = t.worldVersion();
   } else {
+    // Shapes are laid out for the transform's pose; a move of the transform since the last
+    // sync is still to be carried to the body, so the version stays for the sync to see.
     world_->SetShapes(rb.id_, shapes);
   }
-  rb.version_ = t.worldVersion();
 }
 
 void PhysicsSystem::DropSolo(Collider& c) {
