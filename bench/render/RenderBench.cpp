@@ -149,22 +149,7 @@ GLuint Build(bool gles, const char* vs, const char* fs) {
   return p;
 }
 
-GLuint BuildBare(bool gles) {
-  const std::string pre = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-  auto compile = [&](GLenum type, const char* body) {
-    const GLuint s = eng::gl::CreateShader(type);
-    const std::string src = pre + body;
-    const char* p = src.c_str();
-    eng::gl::ShaderSource(s, 1, &p, nullptr);
-    eng::gl::CompileShader(s);
-    return s;
-  };
-  const GLuint p = eng::gl::CreateProgram();
-  eng::gl::AttachShader(p, compile(GL_VERTEX_SHADER, kBareVs));
-  eng::gl::AttachShader(p, compile(GL_FRAGMENT_SHADER, kBareFs));
-  eng::gl::LinkProgram(p);
-  return p;
-}
+GLuint BuildBare(bool gles) { return Build(gles, kBareVs, kBareFs); }
 
 struct BareMesh {
   GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
