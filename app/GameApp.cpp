@@ -20,9 +20,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
-#ifdef SKY_HAVE_GAME_SERVICES
 #include "game/services/Services.h"
-#endif
 
 namespace app {
 
@@ -50,13 +48,11 @@ GameApp::GameApp(const Options& options) : options_(options) {
   engine_ = std::make_unique<eng::Engine>(std::move(eo));
   engine_->System<eng::InputSystem>();
   engine_->System<eng::UISystem>();
-#ifdef SKY_HAVE_GAME_SERVICES
   // Ads, analytics and push are process-wide; headless ads finish on their own.
   game::ServiceOptions so;
   so.dataFolder = eng::DataFolder::Current().root();
   so.ads.autoComplete = options_.headless;
   game::InstallServices(*engine_, so);
-#endif
 }
 
 GameApp::~GameApp() = default;

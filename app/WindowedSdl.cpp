@@ -13,16 +13,13 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
-#ifdef SKY_HAVE_GAME_SERVICES
 #include "game/services/backends/AdSimulator.h"
-#endif
 
 namespace app {
 namespace {
 
 // The ad simulator's interstitials and rewarded videos, drawn above every scene.
 void InstallAdOverlay(eng::Engine& engine) {
-#ifdef SKY_HAVE_GAME_SERVICES
   auto simulator = [] { return dynamic_cast<game::AdSimulator*>(game::AdService::Instance()); };
   engine.System<eng::ModalOverlaySystem>().Configure(
       [simulator]() -> std::optional<eng::ModalOverlayView> {
@@ -39,9 +36,6 @@ void InstallAdOverlay(eng::Engine& engine) {
       [simulator] {
         if (game::AdSimulator* sim = simulator()) sim->Close();
       });
-#else
-  (void)engine;
-#endif
 }
 
 }  // namespace
