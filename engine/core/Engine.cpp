@@ -529,7 +529,9 @@ void Engine::DestroyNow(GameObject& obj) {
 }
 
 void Engine::EndOfFrame() {
-  // Hooks run here may destroy more; keep going until nothing is left.
+  // Hooks run here may destroy more; keep going until nothing is left. They count as a
+  // pass: a scene swap from OnDestroy would free objects still queued here.
+  ++passDepth_;
   while (!destroyComponentQueue_.empty() || !destroyQueue_.empty()) {
     auto comps = std::move(destroyComponentQueue_);
     destroyComponentQueue_.clear();
@@ -547,6 +549,7 @@ void Engine::EndOfFrame() {
       if (!inner) DestroyNow(*g);
     }
   }
+  --passDepth_;
 
   StepSceneLoads();
 }

@@ -137,7 +137,8 @@ class Engine {
   SceneSource* sceneSource() const { return sceneSource_.get(); }
   void LoadScene(std::string_view name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
-  // Builds and activates a scene now (start-up, tests). False with the error logged.
+  // Builds and activates a scene now (start-up, tests). False with the error logged; refused
+  // (false) while a frame pass runs, where LoadScene is the form to use.
   bool LoadSceneNow(std::string_view name);
   const std::string& activeSceneName() const { return activeScene_; }
   void SetActiveSceneName(std::string name) { activeScene_ = std::move(name); }
@@ -252,6 +253,7 @@ class Engine {
     std::string name;
     std::unique_ptr<SceneBuilder> builder;
     std::shared_ptr<AsyncOperation> op;
+    bool shownBuilt = false;  // a frame has ended with the build done and progress at 0.9
   };
   std::vector<AsyncLoad> asyncLoads_;
 

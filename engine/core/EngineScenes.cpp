@@ -9,9 +9,18 @@
 namespace eng {
 
 void Engine::StepSceneLoads() {
-  // Asynchronous loads advance a slice per frame.
+  // Asynchronous loads advance a slice per frame. A finished build shows 0.9 for at least
+  // one frame before it is activated, so a loading screen can draw its full bar.
   for (std::size_t i = 0; i < asyncLoads_.size();) {
     AsyncLoad& load = asyncLoads_[i];
+    if (load.shownBuilt && load.op->allowSceneActivation) {
+      AsyncLoad done = std::move(load);
+      asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
+      SwapScene(done.builder->TakeObjects(), done.name);
+      done.op->progress = 1;
+      done.op->isDone = true;
+      continue;
+    }
     std::string error;
     bool ok = load.builder->finished() || load.builder->Step(loadUnitsPerFrame_, error);
     if (!ok) {
@@ -22,13 +31,9 @@ void Engine::StepSceneLoads() {
       continue;
     }
     load.op->progress = 0.9f * std::clamp(load.builder->fraction(), 0.0f, 1.0f);
-    if (load.builder->finished() && load.op->allowSceneActivation) {
-      AsyncLoad done = std::move(load);
-      asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
-      SwapScene(done.builder->TakeObjects(), done.name);
-      done.op->progress = 1;
-      done.op->isDone = true;
-      continue;
+    if (load.builder->finished()) {
+      load.op->progress = 0.9f;
+      load.shownBuilt = true;
     }
     ++i;
   }
@@ -76,6 +81,13 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
 }
 
 bool Engine::LoadSceneNow(std::string_view name) {
+  // A pass still walks the objects a swap would free: the caller must wait for the end of
+  // the frame, which is what LoadScene does.
+  if (passDepth_ > 0) {
+    Log::Error("LoadSceneNow('" + std::string(name) +
+               "') called during a frame pass; use LoadScene, which loads at the end of the frame");
+    return false;
+  }
   auto builder = OpenScene(name);
   return builder && BuildAndSwap(std::string(name), *builder);
 }
@@ -93,6 +105,8 @@ bool Engine::BuildAndSwap(const std::string& name, SceneBuilder& builder) {
 }
 
 void Engine::SwapScene(std::vector<std::unique_ptr<GameObject>> objects, const std::string& name) {
+  // OnDisable and OnDestroy run below; a LoadSceneNow from them must not swap again.
+  ++passDepth_;
   ForEachSystem([&](EngineSystem* s) { s->SceneUnloading(); });
   for (GameObject* root : std::vector<GameObject*>(roots_))
     if (!root->keepOnLoad_) Destroy(*root);
@@ -101,6 +115,7 @@ void Engine::SwapScene(std::vector<std::unique_ptr<GameObject>> objects, const s
   auto objs = std::move(destroyQueue_);
   destroyQueue_.clear();
   for (GameObject* g : objs) DestroyNow(*g);
+  --passDepth_;
   activeScene_ = name;
   Adopt(std::move(objects));
   ForEachSystem([&](EngineSystem* s) { s->SceneLoaded(); });

@@ -99,11 +99,8 @@ TEST_F(Scenes, AsyncProgressIsTheRealFractionThenDone) {
     seen.push_back(op->progress);
   }
   // 10 objects a frame out of 40: a quarter per frame, 0.9 at most before activation.
-  ASSERT_EQ(seen.size(), 4u);
-  EXPECT_FLOAT_EQ(seen[0], 0.9f * 0.25f);
-  EXPECT_FLOAT_EQ(seen[1], 0.9f * 0.5f);
-  EXPECT_FLOAT_EQ(seen[2], 0.9f * 0.75f);
-  EXPECT_FLOAT_EQ(seen[3], 1.0f);
+  // The finished build shows 0.9 for one whole frame before it is activated.
+  EXPECT_EQ(seen, (std::vector<float>{0.9f * 0.25f, 0.9f * 0.5f, 0.9f * 0.75f, 0.9f, 1.0f}));
   EXPECT_EQ(eng::SceneManager::activeSceneName(), "Scene40");
 }
 
@@ -127,6 +124,51 @@ TEST_F(Scenes, AsyncFailureIsReportedAndDone) {
   EXPECT_EQ(eng::SceneManager::activeSceneName(), "Scene2");
   auto missing = eng::SceneManager::LoadSceneAsync("Nowhere");
   EXPECT_TRUE(missing->failed);
+}
+
+// Loads a scene at once from a hook, the way a careless behaviour would.
+class LoadsNow : public eng::Behaviour {
+ public:
+  enum class From { Update, OnDisable, OnDestroy } from = From::Update;
+  std::vector<bool> results;
+  void Update() override {
+    if (from == From::Update) Load();
+  }
+  void OnDisable() override {
+    if (from == From::OnDisable) Load();
+  }
+  void OnDestroy() override {
+    if (from == From::OnDestroy) Load();
+  }
+  void Load() { results.push_back(eng::Engine::Current().LoadSceneNow("Scene3")); }
+};
+
+TEST_F(Scenes, LoadSceneNowInsideAFrameIsRefusedAndTheFrameGoesOn) {
+  // Objects after the loader in the same pass must still run: a swap here would free them.
+  using From = LoadsNow::From;
+  for (From from : {From::Update, From::OnDisable, From::OnDestroy}) {
+    ASSERT_TRUE(engine.LoadSceneNow("Scene2"));
+    eng::Log::Clear();
+    Journal().clear();
+    auto& host = engine.CreateGameObject("Loader");
+    auto& loader = host.AddComponent<LoadsNow>();
+    loader.from = from;
+    engine.Frame();  // Start, then the first Update
+    if (from != From::Update) engine.Destroy(host);
+    std::vector<bool> seen;
+    eng::Ref<LoadsNow> alive(&loader);
+    engine.Frame();
+    if (alive) seen = loader.results;
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "Scene2") << int(from);
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "use LoadScene")) << int(from);
+    if (from == From::Update) {
+      EXPECT_EQ(seen, (std::vector<bool>{false, false})) << "refused in both frames";
+      EXPECT_EQ(probe::Of("Scene2_1").back(), "LateUpdate") << "later objects kept running";
+    }
+  }
+  // Between frames it still loads at once.
+  EXPECT_TRUE(engine.LoadSceneNow("Scene3"));
+  EXPECT_EQ(eng::SceneManager::activeSceneName(), "Scene3");
 }
 
 TEST_F(Scenes, FindsByTagTypeAndPath) {

@@ -106,9 +106,10 @@ TEST_F(LoadTest, AsyncLoadReportsTheRealFractionAndSwapsOnlyWhenDone) {
   }
   ASSERT_TRUE(op->isDone);
   EXPECT_FALSE(op->failed);
-  // Five units a frame: 5/22, 10/22, 15/22, 20/22 of 0.9, then done.
-  ASSERT_EQ(seen.size(), 5u);
+  // Five units a frame: 5/22, 10/22, 15/22, 20/22 of 0.9, a frame at 0.9, then done.
+  ASSERT_EQ(seen.size(), 6u);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(seen[std::size_t(i)], 0.9f * float(5 * (i + 1)) / 22.0f, 1e-5);
+  EXPECT_FLOAT_EQ(seen[4], 0.9f);
   EXPECT_FLOAT_EQ(seen.back(), 1.0f);
   EXPECT_EQ(engine->activeSceneName(), "Twenty");
   EXPECT_FALSE(engine->FindByPath("Old"));

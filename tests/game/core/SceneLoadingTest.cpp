@@ -118,9 +118,9 @@ TEST_F(SceneLoadingTest, ProgressIsShownEveryFrameUntilTheSceneIsReplaced) {
   for (int i = 0; i < 10 && engine->activeSceneName() != "Target"; ++i) engine->Frame();
   EXPECT_EQ(engine->activeSceneName(), "Target");
   // Routines run before the frame's load slice, so each frame shows the previous slice's
-  // progress; the slice that completes the build also activates the scene.
-  EXPECT_EQ(shown.texts, (std::vector<std::string>{"0%", "0%", "22%", "45%", "67%"}));
-  EXPECT_FLOAT_EQ(shown.fills.back(), 0.675f);
+  // progress; the finished build is held at 0.9 for a frame, shown as complete.
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{"0%", "0%", "22%", "45%", "67%", "100%"}));
+  EXPECT_FLOAT_EQ(shown.fills.back(), 1.0f);
   EXPECT_EQ(engine->routineCount(), 0u);  // the routine ended with the old scene
 }
 

@@ -21,6 +21,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/RegisterCoreTypes.h"
 #include "game/core/SaveData.h"
+#include "game/core/SceneLoading.h"
 #include "game/services/AdService.h"
 #include "game/services/RegisterServiceTypes.h"
 #include "game/services/Services.h"
@@ -129,6 +130,23 @@ TEST_F(StartupFlow, DecliningShowsTheDialogAgainNextLaunch) {
   EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
   Launch();
   EXPECT_TRUE(At("ConsentScreen/Dialog")->activeSelf());
+}
+
+class LoadingScreen : public eng::Behaviour {};
+
+TEST_F(StartupFlow, LoadingTheRealMainMenuShowsAFullBarBeforeItAppears) {
+  Launch();
+  eng::GameObject& host = engine->CreateGameObject("Loader");
+  auto& screen = host.AddComponent<LoadingScreen>();
+  std::vector<std::string> texts;
+  LoadingView view;
+  view.setText = [&texts](const std::string& t) { texts.push_back(t); };
+  screen.StartRoutine(LoadSceneWithProgress("MyMainMenu", view, {}));
+  for (int i = 0; i < 20 && engine->activeSceneName() != "MyMainMenu"; ++i) engine->Frame();
+  ASSERT_EQ(engine->activeSceneName(), "MyMainMenu");
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "0%");
+  EXPECT_EQ(texts.back(), "100%") << "the last frame before activation shows the full bar";
 }
 
 }  // namespace
