@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fresh.h"
 #include "engine/core/Ref.h"
 
 namespace eng::data {
@@ -28,9 +29,9 @@ namespace vkit {
 
 class Pedal;
 
-class CarController : public eng::Behaviour {
- public:
-  // Configuration.
+// The configured fields of a car, as written in scene and prefab files; Instantiate copies
+// the record whole.
+struct CarSettings {
   float maxMotorTorque = 1200.0f;   // per wheel, N m: 0 to 100 km/h in about 6.5 s
   float maxBrakeTorque = 2500.0f;   // per wheel
   float maxReverseTorque = 450.0f;
@@ -46,17 +47,24 @@ class CarController : public eng::Behaviour {
   float idleRpm = 900.0f, maxRpm = 6500.0f;
   int gears = 5;
 
+  void Reflect(eng::data::Visitor& v);
+};
+
+class CarController : public eng::Behaviour {
+ public:
+  CarSettings settings;
+
   // Written by the controller from its wheels every physics step; the game may write it.
   bool grounded = false;
 
   // Script or test input added to the axes and pedals (-1 .. 1; negative brakes/reverses).
   void SetScriptedInput(float throttle, float steer = 0.0f);
 
-  float throttle() const { return throttle_; }  // 0 .. 1
-  float brake() const { return brake_; }        // 0 .. 1
-  float forwardSpeed() const;                   // m/s along the car's forward axis
+  float throttle() const { return drive_->throttle; }  // 0 .. 1
+  float brake() const { return drive_->brake; }        // 0 .. 1
+  float forwardSpeed() const;                          // m/s along the car's forward axis
   // Engine revolutions for the engine sound: rpm and the same as 0 .. 1 of the rev range.
-  float engineRpm() const { return rpm_; }
+  float engineRpm() const { return drive_->rpm; }
   float engineSpeed() const;
   eng::Rigidbody* body() const;
   // The active wheel colliders below this object, looked up now.
@@ -72,15 +80,15 @@ class CarController : public eng::Behaviour {
   void Update() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
-  void Reflect(eng::data::Visitor& v);
-
-  CarController() = default;
-  CarController(const CarController& o);
+  void Reflect(eng::data::Visitor& v) { settings.Reflect(v); }
 
  private:
-  float throttle_ = 0.0f, brake_ = 0.0f, steer_ = 0.0f;
-  float scriptThrottle_ = 0.0f, scriptSteer_ = 0.0f;
-  float rpm_ = 0.0f;
+  struct Drive {
+    float throttle = 0.0f, brake = 0.0f, steer = 0.0f;
+    float scriptThrottle = 0.0f, scriptSteer = 0.0f;
+    float rpm = 0.0f;
+  };
+  eng::Fresh<Drive> drive_;
 };
 
 }  // namespace vkit

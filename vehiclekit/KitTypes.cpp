@@ -10,7 +10,7 @@
 
 namespace vkit {
 
-void CarController::Reflect(eng::data::Visitor& v) {
+void CarSettings::Reflect(eng::data::Visitor& v) {
   v.Field("maxMotorTorque", maxMotorTorque);
   v.Field("maxBrakeTorque", maxBrakeTorque);
   v.Field("maxReverseTorque", maxReverseTorque);

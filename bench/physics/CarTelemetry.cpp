@@ -78,11 +78,11 @@ int main(int argc, char** argv) {
     every = 25;
   }
   auto* ctl = car->GetComponent<vkit::CarController>();
-  ctl->useInputAxes = false;
+  ctl->settings.useInputAxes = false;
   ctl->SetScriptedInput(throttle);
   // Overrides for trying settings without a rebuild.
-  if (const char* v = std::getenv("TORQUE")) ctl->maxMotorTorque = float(std::atof(v));
-  if (const char* v = std::getenv("MAXSPEED")) ctl->maxSpeed = float(std::atof(v));
+  if (const char* v = std::getenv("TORQUE")) ctl->settings.maxMotorTorque = float(std::atof(v));
+  if (const char* v = std::getenv("MAXSPEED")) ctl->settings.maxSpeed = float(std::atof(v));
   if (const char* v = std::getenv("DAMPER"))
     for (auto* w : ctl->wheels()) w->suspensionSpring.damper = float(std::atof(v));
   for (int i = 0; i < frames; ++i) {

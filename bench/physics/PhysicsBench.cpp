@@ -88,7 +88,7 @@ struct OurWorld {
     }
     eng::GameObject& c = vkit::BuildCar(engine, {0, 0.3f, 0});
     car = c.GetComponent<vkit::CarController>();
-    car->useInputAxes = false;
+    car->settings.useInputAxes = false;
     car->SetScriptedInput(1);
     car->Update();
     system = &engine.System<eng::PhysicsSystem>();

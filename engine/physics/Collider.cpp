@@ -54,7 +54,7 @@ void Collider::SetMaterial(float friction, float bounciness) {
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Transform* t = &transform(); t != nullptr; t = t->parent())
     for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>())
-      if (rb->registered_) return rb;
+      if (rb->link_->registered) return rb;
   return nullptr;
 }
 

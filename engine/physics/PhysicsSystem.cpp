@@ -41,18 +41,18 @@ PhysicsSystem::PhysicsSystem() : world_(std::make_unique<PhysicsWorld>()) {}
 PhysicsSystem::~PhysicsSystem() {
   // Components that outlive the system must not call back into it.
   for (Rigidbody* rb : bodies_) {
-    rb->system_ = nullptr;
-    rb->id_ = kNoBody;
+    rb->link_->system = nullptr;
+    rb->link_->id = kNoBody;
   }
   for (Collider* c : solos_) c->system_ = nullptr;
   for (WheelCollider* w : wheels_) w->system_ = nullptr;
 }
 
 void PhysicsSystem::Add(Rigidbody& rb) {
-  if (rb.registered_) return;
-  rb.registered_ = true;
-  rb.system_ = this;
-  if (rb.ownerKey_ == 0) rb.ownerKey_ = gNextOwner++;
+  if (rb.link_->registered) return;
+  rb.link_->registered = true;
+  rb.link_->system = this;
+  if (rb.link_->ownerKey == 0) rb.link_->ownerKey = gNextOwner++;
   bodies_.push_back(&rb);
   PushOnce(dirtyBodies_, &rb);
   // Colliders below now move with this body (or carry its owner, for triggers).
@@ -61,14 +61,14 @@ void PhysicsSystem::Add(Rigidbody& rb) {
 }
 
 void PhysicsSystem::Remove(Rigidbody& rb) {
-  if (!rb.registered_) return;
-  if (rb.id_ != kNoBody) {
-    rb.pendingVelocity_ = world_->velocity(rb.id_);
-    rb.pendingAngular_ = world_->angularVelocity(rb.id_);
-    world_->Destroy(rb.id_);
-    rb.id_ = kNoBody;
+  if (!rb.link_->registered) return;
+  if (rb.link_->id != kNoBody) {
+    rb.link_->pendingVelocity = world_->velocity(rb.link_->id);
+    rb.link_->pendingAngular = world_->angularVelocity(rb.link_->id);
+    world_->Destroy(rb.link_->id);
+    rb.link_->id = kNoBody;
   }
-  rb.registered_ = false;
+  rb.link_->registered = false;
   std::erase(bodies_, &rb);
   std::erase(dirtyBodies_, &rb);
   // What stays active below becomes static (or moves with a body further up).
@@ -86,7 +86,7 @@ void PhysicsSystem::Add(Collider& c) {
   PushOnce(dirtyColliders_, &c);
   // The body may not be registered yet when its object activates after this collider.
   for (const Transform* t = &c.transform(); t != nullptr; t = t->parent())
-    if (auto* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->registered_) {
+    if (auto* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->link_->registered) {
       PushOnce(dirtyBodies_, rb);
       break;
     }
@@ -99,7 +99,7 @@ void PhysicsSystem::Remove(Collider& c) {
   DropSolo(c);
   std::erase(dirtyColliders_, &c);
   if (rb != nullptr && !c.isTrigger()) {
-    rb->shapesDirty_ = true;
+    rb->link_->shapesDirty = true;
     PushOnce(dirtyBodies_, rb);
   }
 }
@@ -107,13 +107,13 @@ void PhysicsSystem::Remove(Collider& c) {
 void PhysicsSystem::ShapeChanged(Collider& c) {
   PushOnce(dirtyColliders_, &c);
   if (Rigidbody* rb = c.attachedRigidbody()) {
-    rb->shapesDirty_ = true;
+    rb->link_->shapesDirty = true;
     PushOnce(dirtyBodies_, rb);
   }
 }
 
 void PhysicsSystem::MarkShapesDirty(Rigidbody& rb) {
-  rb.shapesDirty_ = true;
+  rb.link_->shapesDirty = true;
   PushOnce(dirtyBodies_, &rb);
 }
 
@@ -141,14 +141,14 @@ void PhysicsSystem::Flush() {
 }
 
 void PhysicsSystem::RebuildBody(Rigidbody& rb) {
-  rb.shapesDirty_ = false;
-  if (!rb.registered_) return;
+  rb.link_->shapesDirty = false;
+  if (!rb.link_->registered) return;
   Transform& t = rb.transform();
   Vec3 pos = t.position();
   Quat rot = t.rotation();
   Quat inv = glm::inverse(rot);
   std::vector<ShapeDef> shapes;
-  rb.parts_.clear();
+  rb.link_->parts.clear();
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>()) {
     if (!c->registered_ || c->attachedRigidbody() != &rb) continue;
     if (c->isTrigger()) {
@@ -161,36 +161,36 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
     s.position = inv * (ct.TransformPoint(c->center()) - pos);
     s.rotation = glm::normalize(inv * ct.rotation());
     if (&c->gameObject() != &rb.gameObject())
-      rb.parts_.push_back({int(shapes.size()), Ref<Collider>(c), s.position, s.rotation});
+      rb.link_->parts.push_back({int(shapes.size()), Ref<Collider>(c), s.position, s.rotation});
     shapes.push_back(s);
   }
-  if (rb.id_ == kNoBody) {
+  if (rb.link_->id == kNoBody) {
     BodyDef d;
-    d.motion = rb.isKinematic_ ? Motion::Kinematic : Motion::Dynamic;
+    d.motion = rb.settings_.isKinematic ? Motion::Kinematic : Motion::Dynamic;
     d.shapes = std::move(shapes);
     d.position = pos;
     d.rotation = rot;
-    d.mass = rb.mass_;
-    d.useGravity = rb.useGravity_;
-    d.drag = rb.drag_;
-    d.angularDrag = rb.angularDrag_;
-    d.autoCenterOfMass = rb.autoCenter_;
-    d.centerOfMass = rb.center_;
-    d.constraints = rb.constraints_;
+    d.mass = rb.settings_.mass;
+    d.useGravity = rb.settings_.useGravity;
+    d.drag = rb.settings_.drag;
+    d.angularDrag = rb.settings_.angularDrag;
+    d.autoCenterOfMass = rb.settings_.automaticCenterOfMass;
+    d.centerOfMass = rb.settings_.centerOfMass;
+    d.constraints = rb.settings_.constraints;
     d.layer = rb.gameObject().layer();
-    rb.layer_ = d.layer;
-    d.owner = rb.ownerKey_;
+    rb.link_->layer = d.layer;
+    d.owner = rb.link_->ownerKey;
     d.user = &rb;
-    rb.id_ = world_->Create(d);
-    rb.syncedPosition_ = pos;
-    rb.syncedRotation_ = rot;
-    world_->SetVelocity(rb.id_, rb.pendingVelocity_);
-    world_->SetAngularVelocity(rb.id_, rb.pendingAngular_);
-    rb.version_ = t.worldVersion();
+    rb.link_->id = world_->Create(d);
+    rb.link_->syncedPosition = pos;
+    rb.link_->syncedRotation = rot;
+    world_->SetVelocity(rb.link_->id, rb.link_->pendingVelocity);
+    world_->SetAngularVelocity(rb.link_->id, rb.link_->pendingAngular);
+    rb.link_->version = t.worldVersion();
   } else {
     // Shapes are laid out for the transform's pose; a move of the transform since the last
     // sync is still to be carried to the body, so the version stays for the sync to see.
-    world_->SetShapes(rb.id_, shapes);
+    world_->SetShapes(rb.link_->id, shapes);
   }
 }
 
@@ -216,13 +216,13 @@ void PhysicsSystem::UpdateSolo(Collider& c) {
     d.position = t.position();
     d.rotation = t.rotation();
     d.layer = c.gameObject().layer();
-    d.owner = rb != nullptr ? rb->ownerKey_ : 0;
+    d.owner = rb != nullptr ? rb->link_->ownerKey : 0;
     d.user = nullptr;
     c.solo_ = world_->Create(d);
     solos_.push_back(&c);
   } else {
     world_->SetShapes(c.solo_, {shape});
-    world_->SetOwner(c.solo_, rb != nullptr ? rb->ownerKey_ : 0);
+    world_->SetOwner(c.solo_, rb != nullptr ? rb->link_->ownerKey : 0);
     world_->SetLayer(c.solo_, c.gameObject().layer());
     world_->SetPose(c.solo_, t.position(), t.rotation());
   }
@@ -234,41 +234,41 @@ void PhysicsSystem::UpdateSolo(Collider& c) {
 void PhysicsSystem::SyncFromTransforms() {
   // Layers have no change notice: they are compared in the same pass as the poses.
   for (Rigidbody* rb : bodies_) {
-    if (rb->id_ == kNoBody) continue;
-    if (int layer = rb->gameObject().layer(); layer != rb->layer_) {
-      world_->SetLayer(rb->id_, layer);
-      rb->layer_ = layer;
+    if (rb->link_->id == kNoBody) continue;
+    if (int layer = rb->gameObject().layer(); layer != rb->link_->layer) {
+      world_->SetLayer(rb->link_->id, layer);
+      rb->link_->layer = layer;
     }
     Transform& t = rb->transform();
-    if (rb->hasMoveTarget_) {
-      if (rb->isKinematic_)
-        world_->MoveKinematic(rb->id_, rb->movePosition_, rb->moveRotation_);
+    if (rb->link_->hasMoveTarget) {
+      if (rb->settings_.isKinematic)
+        world_->MoveKinematic(rb->link_->id, rb->link_->movePosition, rb->link_->moveRotation);
       else
-        world_->SetPose(rb->id_, rb->movePosition_, rb->moveRotation_);
-      rb->syncedPosition_ = rb->movePosition_;
-      rb->syncedRotation_ = rb->moveRotation_;
-    } else if (t.worldVersion() != rb->version_) {
+        world_->SetPose(rb->link_->id, rb->link_->movePosition, rb->link_->moveRotation);
+      rb->link_->syncedPosition = rb->link_->movePosition;
+      rb->link_->syncedRotation = rb->link_->moveRotation;
+    } else if (t.worldVersion() != rb->link_->version) {
       Vec3 p = t.position();
       Quat q = t.rotation();
       // A kinematic body that a tween moves sweeps there and carries what rides on it; a
       // jump further than any piece moves in a step (a respawn, a parking place) teleports.
-      if (rb->isKinematic_ && glm::length(p - rb->syncedPosition_) < kTeleportDistance &&
-          std::abs(glm::dot(q, rb->syncedRotation_)) > kTeleportTurnCos)
-        world_->MoveKinematic(rb->id_, p, q);
+      if (rb->settings_.isKinematic && glm::length(p - rb->link_->syncedPosition) < kTeleportDistance &&
+          std::abs(glm::dot(q, rb->link_->syncedRotation)) > kTeleportTurnCos)
+        world_->MoveKinematic(rb->link_->id, p, q);
       else
-        world_->SetPose(rb->id_, p, q);
-      rb->version_ = t.worldVersion();
-      rb->syncedPosition_ = p;
-      rb->syncedRotation_ = q;
+        world_->SetPose(rb->link_->id, p, q);
+      rb->link_->version = t.worldVersion();
+      rb->link_->syncedPosition = p;
+      rb->link_->syncedRotation = q;
     }
   }
   // Parts animated on their body.
   for (Rigidbody* rb : bodies_) {
-    if (rb->id_ == kNoBody || rb->parts_.empty()) continue;
+    if (rb->link_->id == kNoBody || rb->link_->parts.empty()) continue;
     Transform& t = rb->transform();
     Vec3 bp = t.position();
     Quat inv = glm::inverse(t.rotation());
-    for (Rigidbody::Part& part : rb->parts_) {
+    for (Rigidbody::Part& part : rb->link_->parts) {
       Collider* c = part.collider.get();
       if (c == nullptr) continue;
       Transform& ct = c->transform();
@@ -278,7 +278,7 @@ void PhysicsSystem::SyncFromTransforms() {
         continue;
       part.position = p;
       part.rotation = q;
-      world_->SetShapePose(rb->id_, part.shape, p, q);
+      world_->SetShapePose(rb->link_->id, part.shape, p, q);
     }
   }
   for (std::size_t i = 0; i < solos_.size(); ++i) {
@@ -305,7 +305,7 @@ void PhysicsSystem::RunWheels(float dt) {
   for (WheelCollider* w : wheels_) {
     Rigidbody* rb = w->attachedRigidbody();
     w->sharedMass_ = 0.0f;
-    if (rb == nullptr || rb->id_ == kNoBody || rb->isKinematic_) {
+    if (rb == nullptr || rb->link_->id == kNoBody || rb->settings_.isKinematic) {
       w->state_.grounded = false;
       w->ground_.Reset();
       continue;
@@ -313,8 +313,8 @@ void PhysicsSystem::RunWheels(float dt) {
     int count = 0;
     for (WheelCollider* o : wheels_)
       if (o->attachedRigidbody() == rb) ++count;
-    w->sharedMass_ = rb->mass_ / float(std::max(count, 1));
-    UpdateWheel(*world_, rb->id_, w->Mount(), w->Params(), w->Input(), dt, w->state_);
+    w->sharedMass_ = rb->settings_.mass / float(std::max(count, 1));
+    UpdateWheel(*world_, rb->link_->id, w->Mount(), w->Params(), w->Input(), dt, w->state_);
     w->ground_.Reset(w->state_.grounded ? static_cast<Collider*>(w->state_.hitUser) : nullptr);
   }
 }
@@ -329,18 +329,18 @@ void PhysicsSystem::WriteBack() {
     world_->GetPose(id, &p, &q);
     t.SetPositionAndRotation(p, q);
     (void)t.position();  // clean now, so that the next write by game code shows
-    rb->version_ = t.worldVersion();
-    rb->syncedPosition_ = p;
-    rb->syncedRotation_ = q;
+    rb->link_->version = t.worldVersion();
+    rb->link_->syncedPosition = p;
+    rb->link_->syncedRotation = q;
   }
   for (Rigidbody* rb : bodies_) {
-    if (!rb->hasMoveTarget_) continue;
-    rb->hasMoveTarget_ = false;
-    if (!rb->isKinematic_) continue;
+    if (!rb->link_->hasMoveTarget) continue;
+    rb->link_->hasMoveTarget = false;
+    if (!rb->settings_.isKinematic) continue;
     Transform& t = rb->transform();
-    t.SetPositionAndRotation(rb->movePosition_, rb->moveRotation_);
+    t.SetPositionAndRotation(rb->link_->movePosition, rb->link_->moveRotation);
     (void)t.position();
-    rb->version_ = t.worldVersion();
+    rb->link_->version = t.worldVersion();
   }
 }
 

@@ -44,17 +44,17 @@ void RegisterCollisionMesh(std::string name, MeshData* mesh) {
   data::AssetRegistry::Register<MeshData>("collisionMesh", std::move(name), mesh);
 }
 
-void Rigidbody::Reflect(data::Visitor& v) {
-  v.Field("mass", mass_);
-  v.Field("isKinematic", isKinematic_);
-  v.Field("useGravity", useGravity_);
-  v.Field("drag", drag_);
-  v.Field("angularDrag", angularDrag_);
-  int bits = int(constraints_);
+void RigidbodySettings::Reflect(data::Visitor& v) {
+  v.Field("mass", mass);
+  v.Field("isKinematic", isKinematic);
+  v.Field("useGravity", useGravity);
+  v.Field("drag", drag);
+  v.Field("angularDrag", angularDrag);
+  int bits = int(constraints);
   v.Field("constraints", bits);  // freeze bits: 2 4 8 position x y z, 16 32 64 rotation
-  constraints_ = std::uint32_t(bits) & kFreezeAll;
-  v.Field("automaticCenterOfMass", autoCenter_);
-  v.Field("centerOfMass", center_);
+  constraints = std::uint32_t(bits) & kFreezeAll;
+  v.Field("automaticCenterOfMass", automaticCenterOfMass);
+  v.Field("centerOfMass", centerOfMass);
 }
 
 void JointSpring::Reflect(data::Visitor& v) {

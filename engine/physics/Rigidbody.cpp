@@ -9,149 +9,149 @@
 namespace eng {
 
 Rigidbody::~Rigidbody() {
-  if (system_ != nullptr && registered_) system_->Remove(*this);
+  if (link_->system != nullptr && link_->registered) link_->system->Remove(*this);
 }
 
 void Rigidbody::OnEnable() {
   Engine* e = gameObject().engine();
   if (e == nullptr) return;
-  system_ = &e->System<PhysicsSystem>();
-  system_->Add(*this);
+  link_->system = &e->System<PhysicsSystem>();
+  link_->system->Add(*this);
 }
 
 void Rigidbody::OnDisable() {
-  if (system_ != nullptr) system_->Remove(*this);
+  if (link_->system != nullptr) link_->system->Remove(*this);
 }
 
 void Rigidbody::OnDestroy() {
-  if (system_ != nullptr) system_->Remove(*this);
-  system_ = nullptr;
+  if (link_->system != nullptr) link_->system->Remove(*this);
+  link_->system = nullptr;
 }
 
 PhysicsWorld* Rigidbody::Live() const {
-  if (system_ == nullptr || !registered_) return nullptr;
-  if (id_ == kNoBody || shapesDirty_) system_->Flush();
-  return id_ == kNoBody ? nullptr : &system_->world();
+  if (link_->system == nullptr || !link_->registered) return nullptr;
+  if (link_->id == kNoBody || link_->shapesDirty) link_->system->Flush();
+  return link_->id == kNoBody ? nullptr : &link_->system->world();
 }
 
 void Rigidbody::SetMass(float m) {
-  mass_ = std::max(m, 1e-4f);
-  if (PhysicsWorld* w = Live()) w->SetMass(id_, mass_);
+  settings_.mass = std::max(m, 1e-4f);
+  if (PhysicsWorld* w = Live()) w->SetMass(link_->id, settings_.mass);
 }
 
 void Rigidbody::SetIsKinematic(bool k) {
-  if (isKinematic_ == k) return;
-  isKinematic_ = k;
+  if (settings_.isKinematic == k) return;
+  settings_.isKinematic = k;
   if (PhysicsWorld* w = Live()) {
     // A move of the transform since the last step is taken first, as a teleport, so that
     // the body changes kind where the game put it.
     Transform& t = transform();
-    if (t.worldVersion() != version_) {
-      w->SetPose(id_, t.position(), t.rotation());
-      version_ = t.worldVersion();
+    if (t.worldVersion() != link_->version) {
+      w->SetPose(link_->id, t.position(), t.rotation());
+      link_->version = t.worldVersion();
     }
-    w->SetKinematic(id_, k);
-    w->GetPose(id_, &syncedPosition_, &syncedRotation_);
+    w->SetKinematic(link_->id, k);
+    w->GetPose(link_->id, &link_->syncedPosition, &link_->syncedRotation);
   }
 }
 
 void Rigidbody::SetUseGravity(bool on) {
-  useGravity_ = on;
-  if (PhysicsWorld* w = Live()) w->SetUseGravity(id_, on);
+  settings_.useGravity = on;
+  if (PhysicsWorld* w = Live()) w->SetUseGravity(link_->id, on);
 }
 
 void Rigidbody::SetDrag(float d) {
-  drag_ = std::max(0.0f, d);
-  if (PhysicsWorld* w = Live()) w->SetDrag(id_, drag_, angularDrag_);
+  settings_.drag = std::max(0.0f, d);
+  if (PhysicsWorld* w = Live()) w->SetDrag(link_->id, settings_.drag, settings_.angularDrag);
 }
 
 void Rigidbody::SetAngularDrag(float d) {
-  angularDrag_ = std::max(0.0f, d);
-  if (PhysicsWorld* w = Live()) w->SetDrag(id_, drag_, angularDrag_);
+  settings_.angularDrag = std::max(0.0f, d);
+  if (PhysicsWorld* w = Live()) w->SetDrag(link_->id, settings_.drag, settings_.angularDrag);
 }
 
 void Rigidbody::SetConstraints(std::uint32_t bits) {
-  constraints_ = bits & kFreezeAll;
-  if (PhysicsWorld* w = Live()) w->SetConstraints(id_, constraints_);
+  settings_.constraints = bits & kFreezeAll;
+  if (PhysicsWorld* w = Live()) w->SetConstraints(link_->id, settings_.constraints);
 }
 
 Vec3 Rigidbody::centerOfMass() const {
   if (PhysicsWorld* w = Live()) {
-    Vec3 world = w->centerOfMassWorld(id_);
+    Vec3 world = w->centerOfMassWorld(link_->id);
     return glm::inverse(rotation()) * (world - position());
   }
-  return center_;
+  return settings_.centerOfMass;
 }
 
 void Rigidbody::SetCenterOfMass(const Vec3& local) {
-  autoCenter_ = false;
-  center_ = local;
-  if (PhysicsWorld* w = Live()) w->SetCenterOfMass(id_, false, local);
+  settings_.automaticCenterOfMass = false;
+  settings_.centerOfMass = local;
+  if (PhysicsWorld* w = Live()) w->SetCenterOfMass(link_->id, false, local);
 }
 
 void Rigidbody::ResetCenterOfMass() {
-  autoCenter_ = true;
-  if (PhysicsWorld* w = Live()) w->SetCenterOfMass(id_, true, center_);
+  settings_.automaticCenterOfMass = true;
+  if (PhysicsWorld* w = Live()) w->SetCenterOfMass(link_->id, true, settings_.centerOfMass);
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-  if (PhysicsWorld* w = Live()) return w->centerOfMassWorld(id_);
-  return transform().TransformPoint(center_);
+  if (PhysicsWorld* w = Live()) return w->centerOfMassWorld(link_->id);
+  return transform().TransformPoint(settings_.centerOfMass);
 }
 
 Vec3 Rigidbody::velocity() const {
-  if (PhysicsWorld* w = Live()) return w->velocity(id_);
-  return pendingVelocity_;
+  if (PhysicsWorld* w = Live()) return w->velocity(link_->id);
+  return link_->pendingVelocity;
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
   if (PhysicsWorld* w = Live())
-    w->SetVelocity(id_, v);
+    w->SetVelocity(link_->id, v);
   else
-    pendingVelocity_ = v;
+    link_->pendingVelocity = v;
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-  if (PhysicsWorld* w = Live()) return w->angularVelocity(id_);
-  return pendingAngular_;
+  if (PhysicsWorld* w = Live()) return w->angularVelocity(link_->id);
+  return link_->pendingAngular;
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& v) {
   if (PhysicsWorld* w = Live())
-    w->SetAngularVelocity(id_, v);
+    w->SetAngularVelocity(link_->id, v);
   else
-    pendingAngular_ = v;
+    link_->pendingAngular = v;
 }
 
 Vec3 Rigidbody::GetPointVelocity(const Vec3& p) const {
-  if (PhysicsWorld* w = Live()) return w->PointVelocity(id_, p);
-  return pendingVelocity_;
+  if (PhysicsWorld* w = Live()) return w->PointVelocity(link_->id, p);
+  return link_->pendingVelocity;
 }
 
 Vec3 Rigidbody::position() const {
-  if (PhysicsWorld* w = Live()) return w->position(id_);
+  if (PhysicsWorld* w = Live()) return w->position(link_->id);
   return transform().position();
 }
 
 Quat Rigidbody::rotation() const {
-  if (PhysicsWorld* w = Live()) return w->rotation(id_);
+  if (PhysicsWorld* w = Live()) return w->rotation(link_->id);
   return transform().rotation();
 }
 
 void Rigidbody::MovePosition(const Vec3& p) {
-  if (!hasMoveTarget_) moveRotation_ = rotation();
-  hasMoveTarget_ = true;
-  movePosition_ = p;
+  if (!link_->hasMoveTarget) link_->moveRotation = rotation();
+  link_->hasMoveTarget = true;
+  link_->movePosition = p;
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
-  if (!hasMoveTarget_) movePosition_ = position();
-  hasMoveTarget_ = true;
-  moveRotation_ = glm::normalize(q);
+  if (!link_->hasMoveTarget) link_->movePosition = position();
+  link_->hasMoveTarget = true;
+  link_->moveRotation = glm::normalize(q);
 }
 
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
-  if (PhysicsWorld* w = Live()) w->AddForce(id_, f, mode);
+  if (PhysicsWorld* w = Live()) w->AddForce(link_->id, f, mode);
 }
 
 void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) {
@@ -159,11 +159,11 @@ void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
-  if (PhysicsWorld* w = Live()) w->AddForceAtPosition(id_, f, p, mode);
+  if (PhysicsWorld* w = Live()) w->AddForceAtPosition(link_->id, f, p, mode);
 }
 
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
-  if (PhysicsWorld* w = Live()) w->AddTorque(id_, t, mode);
+  if (PhysicsWorld* w = Live()) w->AddTorque(link_->id, t, mode);
 }
 
 void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {
@@ -171,16 +171,16 @@ void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {
 }
 
 bool Rigidbody::IsSleeping() const {
-  if (PhysicsWorld* w = Live()) return w->IsSleeping(id_);
+  if (PhysicsWorld* w = Live()) return w->IsSleeping(link_->id);
   return false;
 }
 
 void Rigidbody::Sleep() {
-  if (PhysicsWorld* w = Live()) w->Sleep(id_);
+  if (PhysicsWorld* w = Live()) w->Sleep(link_->id);
 }
 
 void Rigidbody::WakeUp() {
-  if (PhysicsWorld* w = Live()) w->WakeUp(id_);
+  if (PhysicsWorld* w = Live()) w->WakeUp(link_->id);
 }
 
 }  // namespace eng

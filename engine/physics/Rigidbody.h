@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fresh.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -25,23 +26,39 @@ namespace eng {
 class Collider;
 class PhysicsSystem;
 
+// The configured fields of a body, as written in scene and prefab files; Instantiate copies
+// the record whole.
+struct RigidbodySettings {
+  float mass = 1.0f;
+  bool isKinematic = false;
+  bool useGravity = true;
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  std::uint32_t constraints = kFreezeNone;
+  bool automaticCenterOfMass = true;
+  Vec3 centerOfMass{0, 0, 0};
+
+  void Reflect(data::Visitor& v);
+};
+
 class Rigidbody : public Behaviour {
  public:
   Rigidbody() = default;
   ~Rigidbody() override;
 
-  float mass() const { return mass_; }
+  const RigidbodySettings& settings() const { return settings_; }
+  float mass() const { return settings_.mass; }
   void SetMass(float mass);
-  bool isKinematic() const { return isKinematic_; }
+  bool isKinematic() const { return settings_.isKinematic; }
   void SetIsKinematic(bool kinematic);
-  bool useGravity() const { return useGravity_; }
+  bool useGravity() const { return settings_.useGravity; }
   void SetUseGravity(bool on);
-  float drag() const { return drag_; }
-  float angularDrag() const { return angularDrag_; }
+  float drag() const { return settings_.drag; }
+  float angularDrag() const { return settings_.angularDrag; }
   void SetDrag(float drag);
   void SetAngularDrag(float drag);
   // Freeze bits of PhysicsWorld.h (kFreezePositionX ... kFreezeAll).
-  std::uint32_t constraints() const { return constraints_; }
+  std::uint32_t constraints() const { return settings_.constraints; }
   void SetConstraints(std::uint32_t bits);
   // Local centre of mass; automatic (the colliders' volume centre) until set.
   Vec3 centerOfMass() const;
@@ -77,16 +94,10 @@ class Rigidbody : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void Reflect(data::Visitor& v);
+  void Reflect(data::Visitor& v) { settings_.Reflect(v); }
 
   // The body's id in the world, kNoBody while it is not in the world.
-  BodyId bodyId() const { return id_; }
-
-  Rigidbody(const Rigidbody& o)
-      : Behaviour(o), mass_(o.mass_), isKinematic_(o.isKinematic_), useGravity_(o.useGravity_),
-        drag_(o.drag_), angularDrag_(o.angularDrag_), constraints_(o.constraints_),
-        autoCenter_(o.autoCenter_), center_(o.center_) {}
-  Rigidbody& operator=(const Rigidbody&) = delete;
+  BodyId bodyId() const { return link_->id; }
 
  private:
   friend class PhysicsSystem;
@@ -94,28 +105,8 @@ class Rigidbody : public Behaviour {
   // The world, with pending shape changes applied, or null while not in one.
   PhysicsWorld* Live() const;
 
-  float mass_ = 1.0f;
-  bool isKinematic_ = false;
-  bool useGravity_ = true;
-  float drag_ = 0.0f;
-  float angularDrag_ = 0.05f;
-  std::uint32_t constraints_ = kFreezeNone;
-  bool autoCenter_ = true;
-  Vec3 center_{0, 0, 0};
+  RigidbodySettings settings_;
 
-  // Physics-system state, never copied.
-  PhysicsSystem* system_ = nullptr;
-  BodyId id_ = kNoBody;
-  std::uint32_t version_ = 0;
-  bool hasMoveTarget_ = false;
-  Vec3 movePosition_{0, 0, 0};
-  Quat moveRotation_{1, 0, 0, 0};
-  bool shapesDirty_ = false;
-  bool registered_ = false;
-  int layer_ = 0;
-  Vec3 syncedPosition_{0, 0, 0};  // the kinematic pose last handed to the world
-  Quat syncedRotation_{1, 0, 0, 0};
-  std::uint32_t ownerKey_ = 0;  // shared with its trigger colliders so they never pair
   // The colliders on objects below this one, with their place in the body when it was
   // last built, so that a part animated on the body moves in it.
   struct Part {
@@ -124,9 +115,25 @@ class Rigidbody : public Behaviour {
     Vec3 position;
     Quat rotation;
   };
-  std::vector<Part> parts_;
-  Vec3 pendingVelocity_{0, 0, 0};
-  Vec3 pendingAngular_{0, 0, 0};
+  // The body's place in the physics system: a copy starts outside any world.
+  struct WorldLink {
+    PhysicsSystem* system = nullptr;
+    BodyId id = kNoBody;
+    std::uint32_t version = 0;
+    bool hasMoveTarget = false;
+    Vec3 movePosition{0, 0, 0};
+    Quat moveRotation{1, 0, 0, 0};
+    bool shapesDirty = false;
+    bool registered = false;
+    int layer = 0;
+    Vec3 syncedPosition{0, 0, 0};  // the kinematic pose last handed to the world
+    Quat syncedRotation{1, 0, 0, 0};
+    std::uint32_t ownerKey = 0;  // shared with its trigger colliders so they never pair
+    std::vector<Part> parts;
+    Vec3 pendingVelocity{0, 0, 0};
+    Vec3 pendingAngular{0, 0, 0};
+  };
+  Fresh<WorldLink> link_;
 };
 
 }  // namespace eng

@@ -85,8 +85,8 @@ struct Starter {
 
   static Tween& Start(GameObject& obj, Tween::Kind kind, bool relative, const Args& args) {
     auto tween = std::make_unique<Tween>();
-    tween->kind_ = kind;
-    tween->relative_ = relative;
+    tween->settings_.kind = kind;
+    tween->settings_.relative = relative;
     Starter starter{*tween, args,
                     "tween " + std::string(KindName(kind)) + " on '" + obj.path() + "': "};
     starter.Read();
@@ -100,10 +100,10 @@ struct Starter {
 
   void Read() {
     Tween& t = tween;
-    const bool rotate = t.kind_ == Tween::Kind::Rotate;
+    const bool rotate = t.settings_.kind == Tween::Kind::Rotate;
     // The named whole-vector setting of the To forms.
-    const std::string_view wholeTo = t.kind_ == Tween::Kind::Move     ? "position"
-                                     : t.kind_ == Tween::Kind::Rotate ? "rotation"
+    const std::string_view wholeTo = t.settings_.kind == Tween::Kind::Move     ? "position"
+                                     : t.settings_.kind == Tween::Kind::Rotate ? "rotation"
                                                                       : "scale";
     float unit = 1;  // degrees per unit of x / y / z / amount (rotations only)
     float parts[3] = {0, 0, 0};
@@ -123,7 +123,7 @@ struct Starter {
       } else if (SameName(n, "time")) {
         if (Number(s, f)) {
           if (f < 0) Warn("\"time\" is negative (" + std::to_string(f) + "); using 0");
-          t.time_ = std::max(0.0f, f);
+          t.settings_.time = std::max(0.0f, f);
         }
       } else if (SameName(n, "delay")) {
         if (Number(s, f)) {
@@ -136,30 +136,30 @@ struct Starter {
                std::string(s.value.kindName()) + "; using " +
                std::string(EaseName(kDefaultEase)));
         } else if (auto e = ParseEase(s.value.text())) {
-          t.ease_ = *e;
+          t.settings_.ease = *e;
         } else {
           Warn("unknown ease \"" + s.value.text() + "\"; using " +
                std::string(EaseName(kDefaultEase)));
-          t.ease_ = kDefaultEase;
+          t.settings_.ease = kDefaultEase;
         }
       } else if (SameName(n, "looptype")) {
         const std::string& v = s.value.text();
-        if (SameName(v, "none")) t.loop_ = LoopType::None;
-        else if (SameName(v, "loop")) t.loop_ = LoopType::Loop;
-        else if (SameName(v, "pingpong")) t.loop_ = LoopType::PingPong;
+        if (SameName(v, "none")) t.settings_.loop = LoopType::None;
+        else if (SameName(v, "loop")) t.settings_.loop = LoopType::Loop;
+        else if (SameName(v, "pingpong")) t.settings_.loop = LoopType::PingPong;
         else
           Warn("unknown loop type " +
                (s.value.isString() ? "\"" + v + "\"" : "(a " + std::string(s.value.kindName()) + ")") +
                "; using none");
       } else if (SameName(n, "islocal")) {
-        Flag(s, t.isLocal_);
+        Flag(s, t.settings_.isLocal);
       } else if (SameName(n, "ignoretimescale")) {
-        Flag(s, t.ignoreTimeScale_);
+        Flag(s, t.settings_.ignoreTimeScale);
       } else if (rotate && SameName(n, "rotation") && s.value.isNumber()) {
         unit = float(s.value.number());
-      } else if (!t.relative_ && SameName(n, wholeTo)) {
+      } else if (!t.settings_.relative && SameName(n, wholeTo)) {
         wholeSet = Vector(s, whole);
-      } else if (t.relative_ && SameName(n, "amount")) {
+      } else if (t.settings_.relative && SameName(n, "amount")) {
         wholeSet = Vector(s, whole);
       } else {
         Warn("\"" + s.name + "\" is not a setting of this tween (ignored)");
@@ -167,58 +167,36 @@ struct Starter {
     }
 
     // A whole vector given in degrees is not scaled by the unit; parts and amounts are.
-    const float wholeUnit = rotate && !t.relative_ ? 1.0f : (rotate ? unit : 1.0f);
+    const float wholeUnit = rotate && !t.settings_.relative ? 1.0f : (rotate ? unit : 1.0f);
     const float partUnit = rotate ? unit : 1.0f;
-    const float none = t.kind_ == Tween::Kind::Scale ? 1.0f : 0.0f;  // a By form's missing part
+    const float none = t.settings_.kind == Tween::Kind::Scale ? 1.0f : 0.0f;  // a By form's missing part
     for (int i = 0; i < 3; ++i) {
       if (partSet[i]) {
-        t.goal_[i] = parts[i] * partUnit;
-        t.goalSet_[i] = true;
+        t.settings_.goal[i] = parts[i] * partUnit;
+        t.settings_.goalSet[i] = true;
       } else if (wholeSet) {
-        t.goal_[i] = whole[i] * wholeUnit;
-        t.goalSet_[i] = true;
-      } else if (t.relative_) {
-        t.goal_[i] = none;
-        t.goalSet_[i] = true;
+        t.settings_.goal[i] = whole[i] * wholeUnit;
+        t.settings_.goalSet[i] = true;
+      } else if (t.settings_.relative) {
+        t.settings_.goal[i] = none;
+        t.settings_.goalSet[i] = true;
       }
     }
   }
 };
 
-Tween::Tween(const Tween& other)
-    : Behaviour(other),
-      delay(other.delay),
-      kind_(other.kind_),
-      relative_(other.relative_),
-      goal_(other.goal_),
-      goalSet_{other.goalSet_[0], other.goalSet_[1], other.goalSet_[2]},
-      time_(other.time_),
-      ease_(other.ease_),
-      loop_(other.loop_),
-      isLocal_(other.isLocal_),
-      ignoreTimeScale_(other.ignoreTimeScale_),
-      phase_(other.phase_),
-      captured_(other.captured_),
-      reversed_(other.reversed_),
-      stopped_(other.stopped_),
-      waited_(other.waited_),
-      elapsed_(other.elapsed_),
-      passes_(other.passes_),
-      from_(other.from_),
-      to_(other.to_) {}
-
-std::string_view Tween::kind() const { return KindName(kind_); }
+std::string_view Tween::kind() const { return KindName(settings_.kind); }
 
 void Tween::OnEnable() {
-  if (registered_) return;
+  if (home_->registered) return;
   Engine* engine = gameObject().engine();
   if (!engine) return;
   if (stopped_) {  // a copy of a tween that had already ended
     engine->Destroy(*this);
     return;
   }
-  registered_ = true;
-  bornFrame_ = engine->time().frameCount;
+  home_->registered = true;
+  home_->bornFrame = engine->time().frameCount;
   engine->System<TweenSystem>().Add(*this);
 }
 
@@ -230,10 +208,10 @@ void Tween::Stop() {
 
 Vec3 Tween::Read() const {
   const Transform& tr = transform();
-  switch (kind_) {
-    case Kind::Move: return isLocal_ ? tr.localPosition() : tr.position();
+  switch (settings_.kind) {
+    case Kind::Move: return settings_.isLocal ? tr.localPosition() : tr.position();
     case Kind::Rotate: {
-      return StartAngles(isLocal_ ? tr.localEulerAngles() : tr.eulerAngles());
+      return StartAngles(settings_.isLocal ? tr.localEulerAngles() : tr.eulerAngles());
     }
     case Kind::Scale: return tr.localScale();
   }
@@ -242,13 +220,13 @@ Vec3 Tween::Read() const {
 
 void Tween::Put(const Vec3& v) {
   Transform& tr = transform();
-  switch (kind_) {
+  switch (settings_.kind) {
     case Kind::Move:
-      if (isLocal_) tr.SetLocalPosition(v);
+      if (settings_.isLocal) tr.SetLocalPosition(v);
       else tr.SetPosition(v);
       break;
     case Kind::Rotate:
-      if (isLocal_) tr.SetLocalRotation(EulerToQuat(v));
+      if (settings_.isLocal) tr.SetLocalRotation(EulerToQuat(v));
       else tr.SetRotation(EulerToQuat(v));
       break;
     case Kind::Scale: tr.SetLocalScale(v); break;
@@ -258,7 +236,7 @@ void Tween::Put(const Vec3& v) {
 void Tween::ReplaceOthers(GameObject& obj) {
   // The newest tween of a kind wins: two tweens pulling one property would fight.
   for (Tween* other : obj.GetComponents<Tween>())
-    if (other != this && other->kind_ == kind_ && !other->stopped_) other->Stop();
+    if (other != this && other->settings_.kind == settings_.kind && !other->stopped_) other->Stop();
 }
 
 void Tween::BeginFirstPass() {
@@ -266,14 +244,14 @@ void Tween::BeginFirstPass() {
   ReplaceOthers(gameObject());
   from_ = Read();
   for (int i = 0; i < 3; ++i) {
-    if (relative_) to_[i] = kind_ == Kind::Scale ? from_[i] * goal_[i] : from_[i] + goal_[i];
-    else to_[i] = goalSet_[i] ? goal_[i] : from_[i];
+    if (settings_.relative) to_[i] = settings_.kind == Kind::Scale ? from_[i] * settings_.goal[i] : from_[i] + settings_.goal[i];
+    else to_[i] = settings_.goalSet[i] ? settings_.goal[i] : from_[i];
   }
 }
 
 void Tween::Apply(float t) {
   const float p = reversed_ ? 1 - t : t;
-  Put(from_ + (to_ - from_) * Evaluate(ease_, p));
+  Put(from_ + (to_ - from_) * Evaluate(settings_.ease, p));
 }
 
 void Tween::Advance(float step) {
@@ -293,24 +271,24 @@ void Tween::Advance(float step) {
       if (!captured_) BeginFirstPass();
       phase_ = Phase::Running;
     }
-    const double remaining = time_ - elapsed_;
+    const double remaining = settings_.time - elapsed_;
     if (dt < remaining - kEpsilon) {
       elapsed_ += dt;
-      Apply(float(elapsed_ / time_));
+      Apply(float(elapsed_ / settings_.time));
       return;
     }
     dt = std::max(0.0, dt - remaining);
     elapsed_ = 0;
     ++passes_;
     Put(reversed_ ? from_ : to_);  // exact end value, free of easing round-off
-    switch (loop_) {
+    switch (settings_.loop) {
       case LoopType::None: Stop(); return;
       case LoopType::Loop: Put(from_); break;
       case LoopType::PingPong: reversed_ = !reversed_; break;
     }
     phase_ = Phase::Waiting;
     // A cycle of no length would spin forever; it turns over once per step instead.
-    if (time_ <= 0 && delay <= 0) return;
+    if (settings_.time <= 0 && delay <= 0) return;
   }
 }
 
@@ -358,8 +336,8 @@ void TweenSystem::AfterRoutines() {
     Engine* engine = t->gameObject().engine();
     if (!engine) continue;
     const Engine::TimeState& time = engine->time();
-    if (time.frameCount == t->bornFrame_) continue;  // started this frame
-    t->Advance(t->ignoreTimeScale_ ? time.unscaledDeltaTime : time.deltaTime);
+    if (time.frameCount == t->home_->bornFrame) continue;  // started this frame
+    t->Advance(t->settings_.ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime);
   }
   std::erase_if(tweens_, [](const Ref<Tween>& r) { return !r || r->stopped_; });
 }

@@ -41,6 +41,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Fresh.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Args.h"
 #include "engine/tween/Ease.h"
@@ -53,23 +54,19 @@ class Tween : public Behaviour {
  public:
   enum class Kind { Move, Rotate, Scale };
 
-  Tween() = default;
-  Tween(const Tween& other);
-  Tween& operator=(const Tween&) = delete;
-
   // "move", "rotate" or "scale".
   std::string_view kind() const;
-  Kind kindId() const { return kind_; }
+  Kind kindId() const { return settings_.kind; }
 
   // Seconds waited before the first pass and before every restart of a loop. May be
   // changed at any time; a wait in progress compares against the new value.
   float delay = 0;
 
-  float time() const { return time_; }
-  Ease ease() const { return ease_; }
-  LoopType loopType() const { return loop_; }
-  bool isLocal() const { return isLocal_; }
-  bool ignoreTimeScale() const { return ignoreTimeScale_; }
+  float time() const { return settings_.time; }
+  Ease ease() const { return settings_.ease; }
+  LoopType loopType() const { return settings_.loop; }
+  bool isLocal() const { return settings_.isLocal; }
+  bool ignoreTimeScale() const { return settings_.ignoreTimeScale; }
   // The first pass has begun (the initial delay is over and the start values are taken).
   bool started() const { return captured_; }
   // Passes completed so far (each leg of a ping-pong counts).
@@ -99,16 +96,21 @@ class Tween : public Behaviour {
   void Put(const Vec3& value);
   Vec3 Read() const;
 
-  Kind kind_ = Kind::Move;
-  bool relative_ = false;  // a By tween
-  Vec3 goal_{0};           // target (To) or change (By)
-  bool goalSet_[3] = {false, false, false};
-  float time_ = 1;
-  Ease ease_ = kDefaultEase;
-  LoopType loop_ = LoopType::None;
-  bool isLocal_ = false;
-  bool ignoreTimeScale_ = false;
+  // What the tween does, fixed when it starts.
+  struct Settings {
+    Kind kind = Kind::Move;
+    bool relative = false;  // a By tween
+    Vec3 goal{0};           // target (To) or change (By)
+    bool goalSet[3] = {false, false, false};
+    float time = 1;
+    Ease ease = kDefaultEase;
+    LoopType loop = LoopType::None;
+    bool isLocal = false;
+    bool ignoreTimeScale = false;
+  };
+  Settings settings_;
 
+  // Progress through the passes; a copy carries on from the same point.
   Phase phase_ = Phase::Waiting;
   bool captured_ = false;
   bool reversed_ = false;
@@ -118,8 +120,12 @@ class Tween : public Behaviour {
   int passes_ = 0;
   Vec3 from_{0}, to_{0};
 
-  bool registered_ = false;
-  std::int64_t bornFrame_ = -1;
+  // Its place in the tween system: a copy registers afresh.
+  struct Home {
+    bool registered = false;
+    std::int64_t bornFrame = -1;
+  };
+  Fresh<Home> home_;
 };
 
 // Start a tween on `obj`. The object keeps it as a component until it ends or is stopped.

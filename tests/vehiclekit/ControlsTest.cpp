@@ -30,13 +30,13 @@ TEST_F(Kit, PedalsEaseAndDriveTheCar) {
   BuildPiece(engine, {0, 0, 0}, {10, 1, 400});
   eng::GameObject& car = BuildCar(engine, {0, 0.3f, 0});
   auto* ctl = car.GetComponent<CarController>();
-  ctl->useInputAxes = false;
+  ctl->settings.useInputAxes = false;
   auto& ui = engine.CreateGameObject("Pedals");
   auto& gas = ui.AddComponent<Pedal>();
   auto& brake = engine.CreateGameObject("Brake", &ui.transform()).AddComponent<Pedal>();
   brake.kind = PedalKind::Brake;
-  ctl->gasPedal = &gas;
-  ctl->brakePedal = &brake;
+  ctl->settings.gasPedal = &gas;
+  ctl->settings.brakePedal = &brake;
   engine.RunFrames(50);
   EXPECT_EQ(ctl->throttle(), 0.0f);
 
@@ -127,7 +127,7 @@ TEST_F(Kit, PlayerCollisionNotifiesSubscribersWithControllerAndCollision) {
   BuildPiece(engine, {0, 0, 0}, {10, 1, 40});
   eng::GameObject& car = BuildCar(engine, {0, 0.4f, 0});
   auto* ctl = car.GetComponent<CarController>();
-  ctl->useInputAxes = false;
+  ctl->settings.useInputAxes = false;
   engine.RunFrames(20);  // settle on the ground first
   int calls = 0;
   std::string tag;

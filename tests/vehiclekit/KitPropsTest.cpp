@@ -19,7 +19,7 @@ struct Props : ::testing::Test {
   eng::Engine engine;
   eng::GameObject& Car(eng::Vec3 at) {
     eng::GameObject& car = BuildCar(engine, at);
-    car.GetComponent<CarController>()->useInputAxes = false;
+    car.GetComponent<CarController>()->settings.useInputAxes = false;
     return car;
   }
   float ForwardSpeed(eng::GameObject& car) {

@@ -22,7 +22,7 @@ struct Drive : ::testing::Test {
   void SetUp() override { eng::Log::SetEcho(false); }
   eng::GameObject& Car(eng::Vec3 at) {
     eng::GameObject& car = BuildCar(engine, at);
-    car.GetComponent<CarController>()->useInputAxes = false;
+    car.GetComponent<CarController>()->settings.useInputAxes = false;
     return car;
   }
   void Simulate(float seconds) { engine.RunFrames(int(seconds / 0.02f + 0.5f)); }
@@ -48,6 +48,27 @@ TEST_F(Drive, RestsWithoutJitter) {
   EXPECT_GT(std::abs(glm::dot(car.transform().rotation(), q0)), 0.99999f);
   EXPECT_LT(maxSpeed, 5e-3f);
   EXPECT_EQ(Grounded(car), 4);
+}
+
+TEST_F(Drive, SteeringTurnsTheFrontWheelsOnly) {
+  BuildPiece(engine, {0, 0, 0}, {20, 1, 40});
+  eng::GameObject& car = Car({0, 0.6f, 0});
+  auto* ctl = car.GetComponent<CarController>();
+  ctl->settings.maxSteerAngle = 30;
+  ctl->SetScriptedInput(0, 0.5f);
+  engine.RunFrames(3);
+  int front = 0, rear = 0;
+  for (auto* w : ctl->wheels()) {
+    if (w->transform().localPosition().z > 0) {
+      ++front;
+      EXPECT_FLOAT_EQ(w->steerAngle, 15.0f);
+    } else {
+      ++rear;
+      EXPECT_EQ(w->steerAngle, 0.0f);
+    }
+  }
+  EXPECT_EQ(front, 2);
+  EXPECT_EQ(rear, 2);
 }
 
 TEST_F(Drive, ClimbsTwentyDegreeRampFromStandingStart) {
@@ -97,7 +118,7 @@ JumpRun RunJump(bool fromPrefabs = false) {
   }
   eng::GameObject& car = *carObject;
   auto* ctl = car.GetComponent<CarController>();
-  ctl->useInputAxes = false;
+  ctl->settings.useInputAxes = false;
   ctl->SetScriptedInput(1);
   JumpRun r;
   bool flew = false, landed = false, airborneAgain = false;
@@ -175,7 +196,7 @@ TEST_F(Drive, DoesNotTunnelThroughThinPieceAt40MetresPerSecond) {
       BuildPiece(e, {0, 0, 0}, {10, 0.5f, 40});  // y -0.5 .. 0
       eng::GameObject& car = BuildCar(e, {0, 6.0f + 0.1f * float(phase), -4});
       car.transform().SetRotation(eng::EulerToQuat(row.euler));
-      car.GetComponent<CarController>()->useInputAxes = false;
+      car.GetComponent<CarController>()->settings.useInputAxes = false;
       car.GetComponent<eng::Rigidbody>()->SetVelocity(row.velocity);
       e.RunFrames(40);
       EXPECT_GT(car.transform().position().y, -0.5f) << row.what << " phase " << phase;
@@ -219,7 +240,7 @@ TEST(Stunt, StockCarCrossesAZoneOnceAsThePlayer) {
     }
     auto& carProbe = car->AddComponent<TagProbe>();
     auto* ctl = car->GetComponent<CarController>();
-    ctl->useInputAxes = false;
+    ctl->settings.useInputAxes = false;
     ctl->SetScriptedInput(1);
     engine.RunFrames(300);
     ASSERT_GT(car->transform().position().z, 40.0f) << fromPrefab;
@@ -244,7 +265,7 @@ TEST_F(Drive, FlatDropLandsLevelAndSettlesWithoutBouncingOff) {
     eng::Engine e;
     BuildPiece(e, {0, 0, 0}, {10, 1, 400});
     eng::GameObject& car = BuildCar(e, {0, row.height, 0});
-    car.GetComponent<CarController>()->useInputAxes = false;
+    car.GetComponent<CarController>()->settings.useInputAxes = false;
     auto* rb = car.GetComponent<eng::Rigidbody>();
     int touched = -1;
     float lowest = 1e9f, reboundTop = -1e9f, maxPitch = 0;

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -632,6 +633,73 @@ TEST_F(PhysicsScene, TorqueModesAndRelativeTorque) {
     engine.Destroy(ball);
     engine.RunFrames(1);
   }
+}
+
+TEST_F(PhysicsScene, ForceAtPositionModesPushAndSpin) {
+  // 2 kg sphere of radius 0.5 m (I = 0.2 kg m^2), pushed up at its right edge: the push
+  // moves it up and spins it about +Z by r x F / I.
+  struct Row {
+    const char* what;
+    ForceMode mode;
+    float instantUp, instantSpin;  // at once, per unit of force
+    float steppedUp, steppedSpin;  // after one 0.02 s step
+  };
+  const Row rows[] = {
+      {"force: F/m dt", ForceMode::Force, 0, 0, 0.01f, 0.05f},
+      {"acceleration: F dt", ForceMode::Acceleration, 0, 0, 0.02f, 0.1f},
+      {"impulse: J/m at once", ForceMode::Impulse, 0.5f, 2.5f, 0.5f, 2.5f},
+      {"velocity change: at once", ForceMode::VelocityChange, 1, 5, 1, 5},
+  };
+  for (const Row& row : rows) {
+    GameObject& ball = Ball("Ball", {0, 20, 0}, 0.5f, 2.0f);
+    auto* rb = ball.GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0);
+    engine.RunFrames(1);
+    rb->AddForceAtPosition({0, 1, 0}, rb->worldCenterOfMass() + Vec3(0.5f, 0, 0), row.mode);
+    EXPECT_NEAR(rb->velocity().y, row.instantUp, 1e-4f) << row.what;
+    EXPECT_NEAR(rb->angularVelocity().z, row.instantSpin, 1e-4f) << row.what;
+    engine.RunFrames(1);
+    EXPECT_NEAR(rb->velocity().y, row.steppedUp, 1e-4f) << row.what;
+    EXPECT_NEAR(rb->angularVelocity().z, row.steppedSpin, 1e-4f) << row.what;
+    EXPECT_NEAR(rb->velocity().x, 0.0f, 1e-4f) << row.what;
+    engine.Destroy(ball);
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(PhysicsScene, CopiedBodyKeepsItsSettingsAndIsABodyOfItsOwn) {
+  RegisterPhysicsTypes();  // Instantiate copies registered component types
+  GameObject& ball = Ball("Ball", {0, 5, 0}, 0.5f, 3.0f);
+  auto* rb = ball.GetComponent<Rigidbody>();
+  rb->SetDrag(0.5f);
+  rb->SetAngularDrag(0.25f);
+  rb->SetUseGravity(false);
+  rb->SetConstraints(kFreezePositionZ | kFreezeRotationX);
+  rb->SetCenterOfMass({0, 0.1f, 0});
+  engine.RunFrames(1);
+  rb->SetVelocity({1, 0, 0});
+
+  GameObject* copy = engine.Instantiate(ball);
+  ASSERT_NE(copy->GetComponent<Rigidbody>(), nullptr);
+  auto* crb = copy->GetComponent<Rigidbody>();
+  EXPECT_EQ(crb->mass(), 3.0f);
+  EXPECT_EQ(crb->drag(), 0.5f);
+  EXPECT_EQ(crb->angularDrag(), 0.25f);
+  EXPECT_FALSE(crb->useGravity());
+  EXPECT_EQ(crb->constraints(), kFreezePositionZ | kFreezeRotationX);
+  EXPECT_FALSE(crb->settings().automaticCenterOfMass);
+  EXPECT_EQ(crb->settings().centerOfMass, Vec3(0, 0.1f, 0));
+  EXPECT_EQ(crb->velocity(), Vec3(0)) << "run-time state starts fresh";
+  ASSERT_NE(crb->bodyId(), kNoBody);
+  EXPECT_NE(crb->bodyId(), rb->bodyId());
+
+  engine.Destroy(ball);
+  engine.RunFrames(1);
+  crb->SetUseGravity(true);
+  const float y = copy->transform().position().y;
+  Simulate(0.5f);
+  EXPECT_LT(copy->transform().position().y, y - 0.5f) << "the copy still falls on its own";
 }
 
 }  // namespace
