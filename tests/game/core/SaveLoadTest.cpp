@@ -262,6 +262,24 @@ TEST_F(SaveLoad, DamagedFileIsKeptAsideAndANewGameStarts) {
   }
 }
 
+// Files written by earlier builds: each must load and be written back unchanged, byte for
+// byte (member order, layout, escapes and the digest input).
+TEST_F(SaveLoad, StoredFilesLoadAndResaveByteForByte) {
+  for (const char* name : {"SavedGame-new.json", "SavedGame-full.json"}) {
+    SCOPED_TRACE(name);
+    const std::string stored = Read(fs::path(SKY_SOURCE_DIR) / "tests/game/core/fixtures" / name);
+    ASSERT_FALSE(stored.empty());
+    Write(stored);
+    SaveData::Instance() = SaveData();
+    eng::Log::Clear();
+    GSF_SaveLoad::LoadProgress();
+    EXPECT_TRUE(eng::Log::Contains("Game Load Successful"));
+    EXPECT_EQ(GSF_SaveLoad::Serialize(SaveData::Instance()), stored);
+    GSF_SaveLoad::SaveProgress();
+    EXPECT_EQ(Read(File()), stored);
+  }
+}
+
 TEST_F(SaveLoad, WrongMemberNamesTheMemberInTheWarning) {
   Write(R"({"Players": [{}, {"playerRange": true}]})");
   GSF_SaveLoad::LoadProgress();
