@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <random>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -43,12 +42,28 @@ bool WriteAll(int fd, const char* data, size_t size, int& err) {
   return true;
 }
 
-std::filesystem::path TempPathFor(const std::filesystem::path& path) {
-  static std::atomic<unsigned> counter{0};
-  std::string name = path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(counter.fetch_add(1));
-  return path.parent_path() / name;
+std::string TempPrefix(const std::filesystem::path& path) {
+  return path.filename().string() + ".tmp-";
 }
+
+// A random suffix, so that a temporary left by a killed process can never collide with the
+// name a later one picks (pids are reused; a counter restarts).
+std::filesystem::path TempPathFor(const std::filesystem::path& path) {
+  static std::mt19937_64 rng{[] {
+    std::random_device device;
+    return (std::uint64_t(device()) << 32) ^ device() ^ std::uint64_t(::getpid());
+  }()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint64_t bits = rng();
+  std::string suffix(16, '0');
+  for (char& c : suffix) {
+    c = kHex[bits & 15];
+    bits >>= 4;
+  }
+  return path.parent_path() / (TempPrefix(path) + suffix);
+}
+
+std::string Bytes(std::size_t n) { return std::to_string(n) + " bytes"; }
 
 // Makes the rename itself durable; a failure here loses nothing, so it is not reported.
 void SyncFolder(const std::filesystem::path& folder) {
@@ -74,40 +89,84 @@ void FailAtomicWritesAt(WriteStep step) { gFault = step; }
 void FailMoveAside(bool fail) { gFailMoveAside = fail; }
 }  // namespace internal
 
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return std::nullopt;
-  if (std::filesystem::is_directory(status)) {
-    Log::Warning("Could not read " + path.string() + ": it is a folder");
-    return std::nullopt;
+FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  FileRead r;
+  // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      r.missing = true;
+    } else {
+      r.error = ErrnoText(errno);
+    }
+    return r;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::Warning("Could not read " + path.string() + ": " + ErrnoText(errno));
-    return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    r.error = ErrnoText(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    r.error = "it is a folder";
+  } else if (!S_ISREG(st.st_mode)) {
+    r.error = S_ISFIFO(st.st_mode)   ? "it is a pipe, not a regular file"
+              : S_ISSOCK(st.st_mode) ? "it is a socket, not a regular file"
+                                     : "it is a device, not a regular file";
+  } else if (std::uint64_t(st.st_size) > maxBytes) {
+    r.error = "it is " + Bytes(std::size_t(st.st_size)) + ", more than the limit of " +
+              Bytes(maxBytes);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    Log::Warning("Could not read " + path.string() + ": read error");
-    return std::nullopt;
+  if (!r.error.empty()) {
+    ::close(fd);
+    return r;
   }
-  return std::move(text).str();
+  std::string text;
+  text.reserve(std::size_t(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      r.error = ErrnoText(errno);
+      break;
+    }
+    if (n == 0) break;
+    // A file that grows while it is read stops at the limit as well.
+    if (text.size() + std::size_t(n) > maxBytes) {
+      r.error = "it is more than the limit of " + Bytes(maxBytes);
+      break;
+    }
+    text.append(buf, std::size_t(n));
+  }
+  ::close(fd);
+  if (r.error.empty()) r.text = std::move(text);
+  return r;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents) {
-  const std::filesystem::path temp = TempPathFor(path);
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  FileRead r = ReadWholeFile(path, maxBytes);
+  if (!r.error.empty()) Log::Warning("Could not read " + path.string() + ": " + r.error);
+  return std::move(r.text);
+}
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents,
+                     std::string* why) {
+  std::filesystem::path temp;
   auto fail = [&](const char* what, int err, bool removeTemp) {
     if (removeTemp) ::unlink(temp.c_str());
+    if (why) *why = std::string("could not ") + what + ": " + ErrnoText(err);
     Log::Error("Could not write " + path.string() + " (" + what + "): " + ErrnoText(err) +
                "; the previous file is unchanged");
     return false;
   };
 
-  int fd = Faulty(WriteStep::Open)
-               ? (errno = EACCES, -1)
-               : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  temp = TempPathFor(path);
+  int fd = -1;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    fd = Faulty(WriteStep::Open)
+             ? (errno = EACCES, -1)
+             : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) break;
+    temp = TempPathFor(path);  // taken (a stale temporary): pick another name
+  }
   if (fd < 0) return fail("create temporary file", errno, false);
 
   int err = 0;
@@ -133,6 +192,30 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
     return fail("replace", Faulty(WriteStep::Rename) ? EXDEV : errno, true);
   SyncFolder(path.parent_path());
   return true;
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  const std::string prefix = TempPrefix(path);
+  std::error_code ec;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    std::error_code sec;
+    if (std::filesystem::is_directory(it->symlink_status(sec))) continue;
+    if (::unlink(it->path().c_str()) == 0)
+      ++removed;
+    else
+      Log::Warning("Could not remove the unfinished temporary file " + it->path().string() +
+                   ": " + ErrnoText(errno));
+  }
+  if (removed > 0)
+    Log::Info("Removed " + std::to_string(removed) + " unfinished temporary file" +
+              (removed == 1 ? "" : "s") + " left beside " + path.string() +
+              " by an interrupted save");
+  return removed;
 }
 
 bool FileExists(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 // none of them throws.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,15 +12,40 @@
 
 namespace eng {
 
+// Largest file read when the caller names no limit (scenes, levels, lists of the content).
+inline constexpr std::size_t kMaxContentFileBytes = std::size_t(64) << 20;
+// Limit for what the game keeps in the data folder (save file, preferences).
+inline constexpr std::size_t kMaxDataFileBytes = std::size_t(4) << 20;
+
+// The outcome of reading a whole file. Only regular files are read: a FIFO, a device or a
+// socket under the name would block or never end, so it is refused without waiting.
+struct FileRead {
+  std::optional<std::string> text;  // the bytes, when read
+  bool missing = false;             // nothing at the path (not an error)
+  std::string error;                // why it was not read: "it is a folder", "it is 9000000
+                                    // bytes, more than the limit of ...", a system message
+};
+FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
+
 // The whole file as bytes (no newline or encoding conversion). Empty when the file is missing
-// (not logged) or cannot be read (logged as a warning).
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
+// (not logged) or cannot be read, is not a regular file or is larger than `maxBytes` (logged
+// as a warning naming the path and the reason).
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path,
+                                        std::size_t maxBytes = kMaxContentFileBytes);
 
 // Replaces `path` with `contents` so that a crash or a failure at any point leaves either the
 // old file or the new one, whole: a temporary file in the same folder is written, flushed to
 // disk, then renamed over the target. On failure the old file is untouched, the temporary is
-// removed, the reason is logged and the result is false.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents);
+// removed, the reason is logged and the result is false. The temporary is named
+// "<name>.tmp-<random>" and created exclusively, with a fresh name when one is taken.
+// `why`, when given, receives the reason of a failure in a few words.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents,
+                     std::string* why = nullptr);
+
+// Removes the temporaries that interrupted writes of `path` left beside it (anything named
+// "<name>.tmp-*" that is not a folder). Called when a store opens its file at start-up;
+// returns how many were removed and logs them once.
+int RemoveStaleTemporaries(const std::filesystem::path& path);
 
 // True when `path` names a regular file (or a link to one).
 bool FileExists(const std::filesystem::path& path);

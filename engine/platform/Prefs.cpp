@@ -34,16 +34,18 @@ const T* Find(const Prefs::Values& values, std::string_view key) {
 }  // namespace
 
 Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
+  RemoveStaleTemporaries(file_);
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
   std::string why;
-  if (auto text = ReadTextFile(file_)) {
-    if (auto parsed = internal::ParsePrefs(*text, &why)) {
+  FileRead read = ReadWholeFile(file_, kMaxDataFileBytes);
+  if (read.text) {
+    if (auto parsed = internal::ParsePrefs(*read.text, &why)) {
       values_ = std::move(*parsed);
       return;
     }
   } else {
-    why = "it could not be read";
+    why = "it could not be read: " + (read.missing ? std::string("it is gone") : read.error);
   }
   if (auto aside = MoveAside(file_)) {
     Log::Warning("Preferences file " + file_.string() + " is damaged (" + why +

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
@@ -21,6 +23,8 @@ using ordered_json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 std::string GSF_SaveLoad::filePath;
+bool GSF_SaveLoad::keptDamaged = false;
+std::string GSF_SaveLoad::saveProblem;
 
 namespace {
 
@@ -32,88 +36,133 @@ constexpr int kIndent = 2;
 constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 
-ordered_json PlayerToJson(const PlayerProps& p) {
-  ordered_json j = ordered_json::object();
-  j["playerName"] = p.playerName;
-  j["playerHealth"] = p.playerHealth;
-  j["playerDamage"] = p.playerDamage;
-  j["playerRange"] = p.playerRange;
-  j["isLocked"] = p.isLocked;
-  return j;
+// A save file nests three levels deep; anything far deeper is not ours, and parsing it
+// recursively could exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+// A fault message quotes at most this much of the file.
+constexpr std::size_t kMaxFaultText = 200;
+
+template <class T>
+constexpr bool kIsList = false;
+template <class T>
+constexpr bool kIsList<std::vector<T>> = true;
+
+template <class T>
+concept Record = requires(T& r) { T::ForEachField(r, [](const char*, auto&, auto) {}); };
+
+// The writer: records become objects in field-list order, lists become arrays.
+template <class T>
+ordered_json ToJson(const T& value) {
+  if constexpr (Record<T>) {
+    ordered_json j = ordered_json::object();
+    T::ForEachField(value, [&](const char* key, const auto& field, auto) { j[key] = ToJson(field); });
+    return j;
+  } else if constexpr (kIsList<T>) {
+    ordered_json j = ordered_json::array();
+    for (const auto& item : value) j.push_back(ToJson(item));
+    return j;
+  } else {
+    return ordered_json(value);
+  }
 }
 
-ordered_json RecordToJson(const SaveData& s) {
-  ordered_json j = ordered_json::object();
-  j["IslandLevelUnlocked"] = s.IslandLevelUnlocked;
-  j["DesertLevelUnlocked"] = s.DesertLevelUnlocked;
-  j["MountainLevelUnlocked"] = s.MountainLevelUnlocked;
-  j["ImpossibleLevelUnlocked"] = s.ImpossibleLevelUnlocked;
-  j["EventsUnlocked"] = s.EventsUnlocked;
-  j["SelectedAvatar"] = s.SelectedAvatar;
-  j["ProfileName"] = s.ProfileName;
-  j["ProfileCreated"] = s.ProfileCreated;
-  j["isSound"] = s.isSound;
-  j["isMusic"] = s.isMusic;
-  j["isVibration"] = s.isVibration;
-  j["isRightControls"] = s.isRightControls;
-  j["Coins"] = s.Coins;
-  ordered_json players = ordered_json::array();
-  for (const auto& p : s.Players) players.push_back(PlayerToJson(p));
-  j["Players"] = std::move(players);
-  j["hashOfSaveData"] = s.hashOfSaveData;
-  return j;
-}
-
-// Member readers: a present member of the wrong type is a fault; a missing one keeps the value.
+// The reader: a present member of the wrong type is a fault; a missing one keeps the value.
+// `where` names the member for the message ("Coins", "Players[3].isLocked").
 struct Reader {
-  const ordered_json& obj;
-  std::string where;  // "" for the top level, "Players[3]." inside the list
   std::string fault;
 
-  const ordered_json* Find(const char* key) {
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-  }
-  void Fail(const char* key, const char* expected, const ordered_json& v) {
+  void Fail(const std::string& where, const char* expected, const ordered_json& v) {
     if (fault.empty())
-      fault = "member '" + where + key + "' should be " + expected + " but is " + v.type_name();
+      fault = "member '" + where + "' should be " + expected + " but is " + v.type_name();
   }
-  void Int(const char* key, int& out) {
-    const ordered_json* v = Find(key);
-    if (!v) return;
-    if (!v->is_number()) return Fail(key, "a number", *v);
+
+  void Read(const ordered_json& v, int& out, const std::string& where) {
+    if (!v.is_number()) return Fail(where, "a number", v);
     // 3.0 is accepted as 3; a fraction or a value beyond int is not a count.
-    const double d = v->get<double>();
-    const bool whole = v->is_number_integer() || d == std::trunc(d);
-    const bool inRange = v->is_number_unsigned()
-                             ? v->get<std::uint64_t>() <= std::uint64_t(kIntMax)
-                             : (v->is_number_integer() ? (v->get<std::int64_t>() >= kIntMin &&
-                                                          v->get<std::int64_t>() <= kIntMax)
-                                                       : (d >= kIntMin && d <= kIntMax));
+    const double d = v.get<double>();
+    const bool whole = v.is_number_integer() || d == std::trunc(d);
+    const bool inRange = v.is_number_unsigned()
+                             ? v.get<std::uint64_t>() <= std::uint64_t(kIntMax)
+                             : (v.is_number_integer() ? (v.get<std::int64_t>() >= kIntMin &&
+                                                         v.get<std::int64_t>() <= kIntMax)
+                                                      : (d >= kIntMin && d <= kIntMax));
     if (!whole || !inRange) {
-      if (fault.empty())
-        fault = "member '" + where + key + "' should be a whole number in int range";
+      if (fault.empty()) fault = "member '" + where + "' should be a whole number in int range";
       return;
     }
-    out = v->is_number_integer() ? int(v->get<std::int64_t>()) : int(d);
+    out = v.is_number_integer() ? int(v.get<std::int64_t>()) : int(d);
   }
-  void Bool(const char* key, bool& out) {
-    const ordered_json* v = Find(key);
-    if (!v) return;
-    if (v->is_boolean())
-      out = v->get<bool>();
+  void Read(const ordered_json& v, bool& out, const std::string& where) {
+    if (v.is_boolean())
+      out = v.get<bool>();
     else
-      Fail(key, "a boolean", *v);
+      Fail(where, "a boolean", v);
   }
-  void String(const char* key, std::string& out) {
-    const ordered_json* v = Find(key);
-    if (!v) return;
-    if (v->is_string())
-      out = v->get<std::string>();
+  void Read(const ordered_json& v, std::string& out, const std::string& where) {
+    if (v.is_string())
+      out = v.get<std::string>();
     else
-      Fail(key, "a string", *v);
+      Fail(where, "a string", v);
+  }
+  template <class T>
+  void Read(const ordered_json& v, std::vector<T>& out, const std::string& where) {
+    if (!v.is_array()) return Fail(where, "an array", v);
+    out.clear();
+    for (std::size_t i = 0; i < v.size() && fault.empty(); ++i) {
+      T item{};  // a member missing from an entry keeps the entry's default
+      Read(v[i], item, where + "[" + std::to_string(i) + "]");
+      out.push_back(std::move(item));
+    }
+  }
+  template <Record T>
+  void Read(const ordered_json& v, T& out, const std::string& where) {
+    if (!v.is_object()) return Fail(where, "an object", v);
+    T::ForEachField(out, [&](const char* key, auto& field, auto) {
+      if (!fault.empty()) return;
+      if (auto it = v.find(key); it != v.end())
+        Read(*it, field, where.empty() ? std::string(key) : where + "." + key);
+    });
   }
 };
+
+// Deepest nesting of arrays and objects in `text`, counted outside strings; stops counting
+// once past `limit`.
+int NestingDepth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// The parser's message without the library's "[json.exception.parse_error.101] " tag, and
+// short enough for one log line.
+std::string ParseFault(const std::exception& e) {
+  std::string what = e.what();
+  if (what.starts_with("[json.exception.")) {
+    if (auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+  }
+  if (what.size() > kMaxFaultText) what = what.substr(0, kMaxFaultText) + "...";
+  return "it is not valid JSON (" + what + ")";
+}
 
 }  // namespace
 
@@ -124,6 +173,8 @@ const std::string& GSF_SaveLoad::FilePath() {
 
 void GSF_SaveLoad::ForgetFilePath() {
   filePath.clear();
+  keptDamaged = false;
+  saveProblem.clear();
 }
 
 std::string GSF_SaveLoad::HashGenerator(std::string_view saveContent) {
@@ -146,55 +197,25 @@ std::string GSF_SaveLoad::HashGenerator(std::string_view saveContent) {
 
 std::string GSF_SaveLoad::Serialize(const SaveData& record) {
   // Invalid UTF-8 in a typed name is replaced rather than aborting the save.
-  return RecordToJson(record).dump(kIndent, ' ', false, ordered_json::error_handler_t::replace);
+  return ToJson(record).dump(kIndent, ' ', false, ordered_json::error_handler_t::replace);
 }
 
 std::string GSF_SaveLoad::Deserialize(std::string_view text, SaveData& into) {
-  ordered_json doc = ordered_json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) return "it is not valid JSON";
+  if (NestingDepth(text, kMaxDepth) > kMaxDepth)
+    return "it nests arrays or objects more than " + std::to_string(kMaxDepth) +
+           " levels deep";
+  ordered_json doc;
+  try {
+    doc = ordered_json::parse(text.begin(), text.end());
+  } catch (const ordered_json::exception& e) {
+    return ParseFault(e);
+  }
   if (!doc.is_object())
     return std::string("it holds a JSON ") + doc.type_name() + ", not an object";
 
   SaveData next = into;  // read into a copy so a fault half-way changes nothing
-  Reader r{doc, "", ""};
-  r.Int("IslandLevelUnlocked", next.IslandLevelUnlocked);
-  r.Int("DesertLevelUnlocked", next.DesertLevelUnlocked);
-  r.Int("MountainLevelUnlocked", next.MountainLevelUnlocked);
-  r.Int("ImpossibleLevelUnlocked", next.ImpossibleLevelUnlocked);
-  r.Int("EventsUnlocked", next.EventsUnlocked);
-  r.Int("SelectedAvatar", next.SelectedAvatar);
-  r.String("ProfileName", next.ProfileName);
-  r.Bool("ProfileCreated", next.ProfileCreated);
-  r.Bool("isSound", next.isSound);
-  r.Bool("isMusic", next.isMusic);
-  r.Bool("isVibration", next.isVibration);
-  r.Bool("isRightControls", next.isRightControls);
-  r.Int("Coins", next.Coins);
-  if (auto it = doc.find("Players"); it != doc.end()) {
-    if (!it->is_array()) {
-      r.Fail("Players", "an array", *it);
-    } else {
-      next.Players.clear();
-      for (std::size_t i = 0; i < it->size() && r.fault.empty(); ++i) {
-        const ordered_json& item = (*it)[i];
-        std::string where = "Players[" + std::to_string(i) + "]";
-        if (!item.is_object()) {
-          r.fault = "member '" + where + "' should be an object but is " + item.type_name();
-          break;
-        }
-        PlayerProps p;
-        Reader pr{item, where + ".", ""};
-        pr.String("playerName", p.playerName);
-        pr.Int("playerHealth", p.playerHealth);
-        pr.Int("playerDamage", p.playerDamage);
-        pr.Int("playerRange", p.playerRange);
-        pr.Bool("isLocked", p.isLocked);
-        if (!pr.fault.empty()) r.fault = pr.fault;
-        next.Players.push_back(std::move(p));
-      }
-    }
-  }
-  r.String("hashOfSaveData", next.hashOfSaveData);
+  Reader r;
+  r.Read(doc, next, "");
   if (!r.fault.empty()) return r.fault;
   into = std::move(next);
   return {};
@@ -203,47 +224,72 @@ std::string GSF_SaveLoad::Deserialize(std::string_view text, SaveData& into) {
 void GSF_SaveLoad::LoadProgress() {
   const fs::path path = FilePath();
   SaveData& live = SaveData::Instance();
+  eng::RemoveStaleTemporaries(path);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(path, ec))) {
     std::string fault;
-    if (std::optional<std::string> text = eng::ReadTextFile(path)) {
-      fault = Deserialize(*text, live);
+    eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxDataFileBytes);
+    if (read.text) {
+      fault = Deserialize(*read.text, live);
       if (fault.empty()) {
+        keptDamaged = false;
         eng::Log::Info("Game Load Successful --> " + path.string());
         return;
       }
     } else {
-      fault = "it cannot be read";
+      fault = "it cannot be read: " + (read.missing ? std::string("it is gone") : read.error);
     }
     // Damaged: keep it for inspection and start over with the defaults.
     std::optional<fs::path> aside = eng::MoveAside(path);
     live = SaveData();
     if (!aside) {
+      // Never write over a damaged file that could not be kept: every later save of this
+      // process is refused, from whichever screen it comes.
+      keptDamaged = true;
+      saveProblem = "the save file is damaged and could not be moved aside";
       eng::Log::Error("Save file " + path.string() + " is damaged (" + fault +
-                      ") and could not be moved aside; playing with the defaults");
-      return;  // never write over a damaged file that could not be kept
+                      ") and could not be moved aside; playing with the defaults, and progress "
+                      "will not be saved this run so that the file stays as it is");
+      return;
     }
     eng::Log::Warning("Save file " + path.string() + " is damaged (" + fault + "); kept as " +
                       aside->string() + ", starting a new game");
   }
-  eng::Log::Info("New Game Creation Successful --> " + path.string());
-  SaveProgress();
+  // The creation message only once the new file is really there.
+  if (Write()) eng::Log::Info("New Game Creation Successful --> " + path.string());
 }
 
-void GSF_SaveLoad::SaveProgress() {
+void GSF_SaveLoad::SaveProgress() { Write(); }
+
+bool GSF_SaveLoad::Write() {
+  if (keptDamaged) {
+    eng::Log::Error("Progress not saved: " + FilePath() +
+                    " is damaged and could not be moved aside, so it is left as it is");
+    return false;
+  }
   SaveData& live = SaveData::Instance();
   const SaveData copy(live.IslandLevelUnlocked, live.DesertLevelUnlocked,
                       live.MountainLevelUnlocked, live.ImpossibleLevelUnlocked, live.EventsUnlocked,
                       live.Coins, live.isSound, live.isMusic, live.isVibration,
                       live.isRightControls, live.Players);
   live.hashOfSaveData = HashGenerator(Serialize(copy));
-  // Writes whole or not at all; a failure is logged with the path by the writer.
-  if (!eng::WriteFileAtomic(FilePath(), Serialize(live)))
-    eng::Log::Error("Progress not saved to " + FilePath());
+  // Writes whole or not at all; the writer logs the step and the system's reason.
+  std::string why;
+  if (!eng::WriteFileAtomic(FilePath(), Serialize(live), &why)) {
+    saveProblem = why;
+    eng::Log::Error("Progress not saved to " + FilePath() + ": " + why +
+                    "; the game goes on, but what is won now is lost when it closes");
+    return false;
+  }
+  saveProblem.clear();
+  return true;
 }
 
 void GSF_SaveLoad::DeleteProgress() {
-  eng::DeleteFile(FilePath());
+  // A reset asked for by the player also lets a kept damaged file go.
+  if (eng::DeleteFile(FilePath())) keptDamaged = false;
 }
+
+const std::string& GSF_SaveLoad::SaveProblem() { return saveProblem; }
 
 }  // namespace game

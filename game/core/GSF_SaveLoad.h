@@ -1,8 +1,9 @@
 #pragma once
 // Save file: keeps the profile record (SaveData::Instance()) in "SavedGame.json" in the data
 // folder. Every change is saved at once with a full, atomic rewrite; there is no dirty flag.
-// A file that cannot be read, is not JSON or holds members of the wrong types is treated as
-// a new game: it is moved aside next to the save file (never deleted) and a warning names it.
+// A file that cannot be read, is not a regular file, is larger than a few megabytes, is not
+// JSON, nests absurdly deep or holds members of the wrong types is treated as a new game: it
+// is moved aside next to the save file (never deleted) and a warning names it.
 
 #include <string>
 #include <string_view>
@@ -22,10 +23,13 @@ class GSF_SaveLoad {
   // SHA-256 of the bytes of `saveContent` as 64 lower-case hex characters.
   static std::string HashGenerator(std::string_view saveContent);
 
+  // Empty while saving works; after a save that failed, why (for a notice to the player).
+  static const std::string& SaveProblem();
+
   // Full path of the save file, computed on first use from eng::DataFolder::Current().
   static const std::string& FilePath();
-  // Forgets the computed path, so the next use takes the data folder again (tests point the
-  // data folder at a scratch folder and call this).
+  // Forgets the computed path (and what was learnt about the old file), so the next use takes
+  // the data folder again (tests point the data folder at a scratch folder and call this).
   static void ForgetFilePath();
 
   // The one writer: the file form, also used as the digest input.
@@ -35,7 +39,13 @@ class GSF_SaveLoad {
   static std::string Deserialize(std::string_view text, SaveData& into);
 
  private:
+  // Saves the live record; false (logged, SaveProblem set) when nothing was written.
+  static bool Write();
+
   static std::string filePath;
+  // A damaged file that could not be moved aside is still at filePath: never write over it.
+  static bool keptDamaged;
+  static std::string saveProblem;
 };
 
 }  // namespace game

@@ -56,7 +56,12 @@ std::optional<Prefs::Values> ParsePrefs(std::string_view text, std::string* erro
     doc = json::parse(text.begin(), text.end());
   } catch (const json::exception& e) {
     // Not only parse_error: a number too large for a double ("1e400") throws out_of_range.
-    Fail(error, std::string("not valid JSON: ") + e.what());
+    // The library's "[json.exception.parse_error.101] " tag means nothing to a player.
+    std::string what = e.what();
+    if (what.starts_with("[json.exception.")) {
+      if (auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+    }
+    Fail(error, "not valid JSON: " + what);
     return std::nullopt;
   }
   if (!doc.is_object()) {

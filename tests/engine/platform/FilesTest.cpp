@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <regex>
 
 #include "engine/core/Log.h"
@@ -142,6 +145,58 @@ TEST_F(FilesTest, MoveAsideWithTheRealClockAndAMissingFile) {
       << *aside;
   EXPECT_EQ(MoveAside(file), std::nullopt);
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "does not exist"));
+}
+
+
+// Reads return at once and within their limit whatever sits at the name.
+TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheLimit) {
+  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", tmp / "zero");
+  ASSERT_TRUE(WriteFileAtomic(tmp / "big", std::string(11, 'x')));
+  ASSERT_TRUE(WriteFileAtomic(tmp / "fits", std::string(10, 'x')));
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"fifo", "it is a pipe, not a regular file"},
+      {"zero", "it is a device, not a regular file"},
+      {"big", "it is 11 bytes, more than the limit of 10 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log::Clear();
+    const FileRead r = ReadWholeFile(tmp / c.name, 10);
+    EXPECT_FALSE(r.text);
+    EXPECT_FALSE(r.missing);
+    EXPECT_EQ(r.error, c.reason);
+    EXPECT_EQ(ReadTextFile(tmp / c.name, 10), std::nullopt);
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, (tmp / c.name).string() + ": " + c.reason));
+  }
+  EXPECT_EQ(ReadTextFile(tmp / "fits", 10), std::string(10, 'x'));
+  EXPECT_TRUE(ReadWholeFile(tmp / "nothing", 10).missing);
+}
+
+TEST_F(FilesTest, StaleTemporariesOfTheFileAreRemovedAndNothingElse) {
+  auto file = tmp / "SavedGame.json";
+  ASSERT_TRUE(WriteFileAtomic(file, "kept"));
+  // The old naming (pid and counter: a later process with the same pid used to collide with
+  // it and fail) and the new one; then names that are not temporaries of this file.
+  const std::string pidName = "SavedGame.json.tmp-" + std::to_string(::getpid()) + "-0";
+  for (const std::string& name :
+       {pidName, std::string("SavedGame.json.tmp-0123456789abcdef"),
+        std::string("SavedGame.json.damaged-20260304-050607"), std::string("prefs.json.tmp-1-2")})
+    ASSERT_TRUE(WriteFileAtomic(tmp / name, "{"));
+  std::filesystem::create_directory(tmp / "SavedGame.json.tmp-folder");
+
+  EXPECT_TRUE(WriteFileAtomic(file, "new")) << "a stale temporary never blocks a write";
+  EXPECT_EQ(RemoveStaleTemporaries(file), 2);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"SavedGame.json",
+                                                 "SavedGame.json.damaged-20260304-050607",
+                                                 "SavedGame.json.tmp-folder",
+                                                 "prefs.json.tmp-1-2"}));
+  EXPECT_EQ(ReadTextFile(file), "new");
+  EXPECT_TRUE(Log::Contains(LogLevel::Info, "Removed 2 unfinished temporary files"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/internal/FileFaults.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/SaveData.h"
 
@@ -262,6 +263,24 @@ TEST_F(SaveLoad, DamagedFileIsKeptAsideAndANewGameStarts) {
   }
 }
 
+// Files written by earlier builds: each must load and be written back unchanged, byte for
+// byte (member order, layout, escapes and the digest input).
+TEST_F(SaveLoad, StoredFilesLoadAndResaveByteForByte) {
+  for (const char* name : {"SavedGame-new.json", "SavedGame-full.json"}) {
+    SCOPED_TRACE(name);
+    const std::string stored = Read(fs::path(SKY_SOURCE_DIR) / "tests/game/core/fixtures" / name);
+    ASSERT_FALSE(stored.empty());
+    Write(stored);
+    SaveData::Instance() = SaveData();
+    eng::Log::Clear();
+    GSF_SaveLoad::LoadProgress();
+    EXPECT_TRUE(eng::Log::Contains("Game Load Successful"));
+    EXPECT_EQ(GSF_SaveLoad::Serialize(SaveData::Instance()), stored);
+    GSF_SaveLoad::SaveProgress();
+    EXPECT_EQ(Read(File()), stored);
+  }
+}
+
 TEST_F(SaveLoad, WrongMemberNamesTheMemberInTheWarning) {
   Write(R"({"Players": [{}, {"playerRange": true}]})");
   GSF_SaveLoad::LoadProgress();
@@ -278,6 +297,39 @@ TEST_F(SaveLoad, UnwritableFolderLogsAndKeepsTheRecord) {
   EXPECT_GE(eng::Log::Count(eng::LogLevel::Error), 1);
   EXPECT_EQ(SaveData::Instance().Coins, 12);
   EXPECT_EQ(Read(blocker), "x");
+  EXPECT_NE(GSF_SaveLoad::SaveProblem(), "") << "the player is told";
+  // A first run there claims no new game was created.
+  eng::Log::Clear();
+  GSF_SaveLoad::LoadProgress();
+  EXPECT_FALSE(eng::Log::Contains("New Game Creation Successful"));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "Progress not saved"));
+  // Once the folder is usable again the problem clears.
+  eng::DataFolder::SetOverride(dir);
+  GSF_SaveLoad::ForgetFilePath();
+  GSF_SaveLoad::SaveProgress();
+  EXPECT_EQ(GSF_SaveLoad::SaveProblem(), "");
+}
+
+// A damaged file that could not be moved aside stays byte for byte, whatever saves later.
+TEST_F(SaveLoad, DamagedFileThatCannotBeKeptIsNeverWrittenOver) {
+  const std::string damaged = R"({"Coins": 900, "Players": [)";
+  Write(damaged);
+  eng::internal::FailMoveAside(true);  // as on a read-only medium
+  GSF_SaveLoad::LoadProgress();
+  EXPECT_EQ(Read(File()), damaged);
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "could not be moved aside"));
+  SaveData::Instance().Coins = 5;
+  GSF_SaveLoad::SaveProgress();
+  GSF_SaveLoad::LoadProgress();  // a later screen finding the game not initialised
+  GSF_SaveLoad::SaveProgress();
+  eng::internal::FailMoveAside(false);
+  GSF_SaveLoad::SaveProgress();
+  EXPECT_EQ(Read(File()), damaged);
+  EXPECT_NE(GSF_SaveLoad::SaveProblem(), "");
+  // The player's own reset lets it go.
+  GSF_SaveLoad::DeleteProgress();
+  GSF_SaveLoad::LoadProgress();
+  EXPECT_EQ(FileJson()["IslandLevelUnlocked"], 1);
 }
 
 }  // namespace
