@@ -280,6 +280,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
     frameStart = WallClock::now();
   }
 
+  int rc = 0;
   if (!options.screenshotPath.empty()) {
     if (lastFrame.empty()) {
       // The loop ended early (quit): draw once more to capture.
@@ -289,6 +290,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
     }
     if (!SavePng(lastFrame, options.screenshotPath, &error)) {
       std::fprintf(stderr, "skystunt: screenshot: %s\n", error.c_str());
+      rc = 1;
     } else {
       std::printf("skystunt: screenshot written to %s\n", options.screenshotPath.c_str());
     }
@@ -306,7 +308,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   engine.System<AudioSystem>().SetBackend(std::make_unique<NullAudioBackend>());
   for (Pad& p : pads) SDL_GameControllerClose(p.controller);
   SDL_StopTextInput();
-  return 0;
+  return rc;
 }
 
 }  // namespace eng
