@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/sdl/SdlLoop.h"
 #include "engine/platform/sdl/SdlVideo.h"
 #include "engine/platform/sdl/SdlWindow.h"
@@ -94,6 +95,8 @@ int RunWindowed(GameApp& game, const Options& o) {
   lo.window.allowOffscreen = true;
   lo.screenshotPath = o.screenshot;
   lo.soundFile = eng::ContentPath("sounds/sounds.json");
+  lo.bindingsFile = eng::ContentPath("input/bindings.json");
+  lo.playerBindingsFile = (eng::DataFolder::Current().root() / "bindings.json").string();
   lo.runSeconds = o.frames ? double(*o.frames) / 60.0 : 0.0;
   lo.onStart = [&game] { return game.Start(); };
   lo.onFocus = [](bool focused) {
