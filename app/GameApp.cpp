@@ -17,6 +17,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
@@ -99,6 +101,12 @@ void GameApp::Pointer(bool down, float x, float y) {
 
 std::string GameApp::ActiveScene() {
   return engine_->activeSceneName();
+}
+
+std::string GameApp::Screenshot(const std::string& path) {
+  std::string why;
+  if (eng::WriteScreenshot(engine_->System<eng::RenderSystem>(), path, &why)) return "";
+  return why;
 }
 
 bool GameApp::QuitRequested() {

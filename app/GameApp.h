@@ -34,6 +34,7 @@ class GameApp : public ScriptHost {
   std::string ActiveScene() override;
   std::string Dump() override;
   std::string Where(const std::string& path) override;
+  std::string Screenshot(const std::string& path) override;
   bool QuitRequested() override;
 
  private:

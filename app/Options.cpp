@@ -26,6 +26,7 @@ std::string UsageText() {
          "  --windowed WxH      window size (default 1280x720)\n"
          "  --fullscreen        start in full screen\n"
          "  --screenshot PATH   write the last drawn frame as PNG when the run ends\n"
+         "                      (headless runs draw it offscreen)\n"
          "  --debug-draw        outline colliders and triggers (F3 toggles while playing)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";

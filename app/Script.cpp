@@ -12,12 +12,12 @@ struct Verb {
   int minArgs, maxArgs;
 };
 
-// Every verb with its argument count; an object path may hold spaces, so click takes
-// the rest of the line.
+// Every verb with its argument count; an object path or a file path may hold spaces, so
+// click, where and screenshot take the rest of the line.
 constexpr Verb kVerbs[] = {
     {"wait", 1, 1},    {"frames", 1, 1}, {"click", 1, 1},   {"press", 1, 1},
     {"release", 1, 1}, {"axis", 2, 2},   {"pointer", 3, 3}, {"expect-scene", 1, 1},
-    {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},
+    {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},    {"screenshot", 1, 1},
 };
 
 bool ToDouble(const std::string& s, double& v) {
@@ -64,10 +64,10 @@ bool ParseScript(const std::string& text, const std::string& fileName,
     if (!verb) {
       error = where + "unknown command '" + cmd.verb +
               "' (known: wait, frames, click, press, release, axis, pointer, expect-scene, "
-              "dump, where, quit)";
+              "dump, where, screenshot, quit)";
       return false;
     }
-    if (cmd.verb == "click" || cmd.verb == "where") {
+    if (cmd.verb == "click" || cmd.verb == "where" || cmd.verb == "screenshot") {
       if (!rest.empty()) cmd.args.push_back(rest);
     } else {
       std::istringstream words(rest);
@@ -106,6 +106,12 @@ bool ParseScript(const std::string& text, const std::string& fileName,
   return true;
 }
 
+bool TakesScreenshots(const std::vector<ScriptCommand>& commands) {
+  for (const ScriptCommand& c : commands)
+    if (c.verb == "screenshot") return true;
+  return false;
+}
+
 ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::string& fileName,
                        ScriptHost& host, const std::function<void(const std::string&)>& print) {
   ScriptResult result;
@@ -139,6 +145,10 @@ ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::st
       const std::string at = host.Where(c.args[0]);
       if (at.empty()) return fail("no object at that path");
       print(at + "\n");
+    } else if (c.verb == "screenshot") {
+      const std::string why = host.Screenshot(c.args[0]);
+      if (!why.empty()) return fail(why);
+      print("screenshot written to " + c.args[0] + "\n");
     } else if (c.verb == "quit") {
       result.quit = true;
       return result;

@@ -10,6 +10,7 @@
 //   expect-scene NAME     fail unless NAME is the active scene
 //   dump                  print the active scene's tree
 //   where OBJECT-PATH     print the object's world position
+//   screenshot PATH       write the frame of this moment as PNG (drawn offscreen)
 //   quit                  stop here, successfully
 // Blank lines and lines starting with '#' are skipped. A failing command stops the run
 // with a message naming the line.
@@ -41,6 +42,8 @@ class ScriptHost {
   virtual std::string Dump() = 0;
   // "PATH at (x, y, z)"; empty when there is no such object.
   virtual std::string Where(const std::string& path) = 0;
+  // Writes the current frame as PNG; empty on success, else why it could not.
+  virtual std::string Screenshot(const std::string& path) = 0;
   // True once the game asked to quit.
   virtual bool QuitRequested() = 0;
 };
@@ -54,6 +57,9 @@ struct ScriptResult {
 // Parses a whole script; false with `error` naming the line on a syntax error.
 bool ParseScript(const std::string& text, const std::string& fileName,
                  std::vector<ScriptCommand>& out, std::string& error);
+
+// True when the script takes pictures (the run must then draw, offscreen).
+bool TakesScreenshots(const std::vector<ScriptCommand>& commands);
 
 ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::string& fileName,
                        ScriptHost& host, const std::function<void(const std::string&)>& print);

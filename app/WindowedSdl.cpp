@@ -8,11 +8,14 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/sdl/SdlLoop.h"
+#include "engine/platform/sdl/SdlVideo.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
+#include "engine/ui/UISystem.h"
 #include "game/services/backends/AdSimulator.h"
 
 namespace app {
@@ -38,6 +41,22 @@ void InstallAdOverlay(eng::Engine& engine) {
       });
 }
 
+// What every drawn run paints: the interface, ad overlays, collider outlines if asked.
+void InstallDrawing(GameApp& game, const Options& o) {
+  eng::InstallUiDrawer(game.engine());
+  // Collider outlines while the toggle is on (F3 flips it in a window).
+  game.engine().System<eng::RenderSystem>().SetDebugDraw(o.debugDraw);
+  InstallAdOverlay(game.engine());
+}
+
+struct SdlOffscreenVideo : OffscreenVideo {
+  std::unique_ptr<eng::SdlVideo> video;
+  eng::RenderSystem* rs = nullptr;
+  ~SdlOffscreenVideo() override {
+    if (rs) rs->SetDrawOnlyForCapture(false);
+  }
+};
+
 }  // namespace
 
 bool WindowAvailable(std::string& why) {
@@ -46,11 +65,28 @@ bool WindowAvailable(std::string& why) {
   return false;
 }
 
+std::unique_ptr<OffscreenVideo> OpenOffscreenVideo(GameApp& game, const Options& o,
+                                                   std::string& why) {
+  eng::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.forceOffscreen = true;
+  wo.vsync = false;
+  eng::RenderSystem& rs = game.engine().System<eng::RenderSystem>();
+  auto out = std::make_unique<SdlOffscreenVideo>();
+  out->video = eng::SdlVideo::Open(rs, wo, &why);
+  if (!out->video) return nullptr;
+  out->rs = &rs;
+  rs.SetDrawOnlyForCapture(true);
+  int w = 0, h = 0;
+  out->video->window().DrawableSize(w, h);
+  game.engine().System<eng::UISystem>().SetScreenSize(eng::Vec2(float(w), float(h)));
+  InstallDrawing(game, o);
+  return out;
+}
+
 int RunWindowed(GameApp& game, const Options& o) {
-  eng::InstallUiDrawer(game.engine());
-  // The loop draws collider outlines while the toggle is on (F3 flips it).
-  game.engine().System<eng::RenderSystem>().SetDebugDraw(o.debugDraw);
-  InstallAdOverlay(game.engine());
+  InstallDrawing(game, o);
   eng::SdlLoopOptions lo;
   lo.window.width = o.width;
   lo.window.height = o.height;
@@ -59,6 +95,8 @@ int RunWindowed(GameApp& game, const Options& o) {
   lo.window.allowOffscreen = true;
   lo.screenshotPath = o.screenshot;
   lo.soundFile = eng::ContentPath("sounds/sounds.json");
+  lo.bindingsFile = eng::ContentPath("input/bindings.json");
+  lo.playerBindingsFile = (eng::DataFolder::Current().root() / "bindings.json").string();
   lo.runSeconds = o.frames ? double(*o.frames) / 60.0 : 0.0;
   lo.onStart = [&game] { return game.Start(); };
   lo.onFocus = [](bool focused) {

@@ -36,21 +36,26 @@ void LocateContent(const char* argv0) {
   }
 }
 
-int RunHeadless(app::GameApp& game, const app::Options& o) {
+// Reads and parses --script; false with the message printed.
+bool LoadScript(const std::string& path, std::vector<app::ScriptCommand>& commands) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "skystunt: cannot read script '%s'\n", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!app::ParseScript(text.str(), path, commands, error)) {
+    std::fprintf(stderr, "skystunt: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+int RunHeadless(app::GameApp& game, const app::Options& o,
+                const std::vector<app::ScriptCommand>& commands) {
   if (!o.script.empty()) {
-    std::ifstream in(o.script);
-    if (!in) {
-      std::fprintf(stderr, "skystunt: cannot read script '%s'\n", o.script.c_str());
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<app::ScriptCommand> commands;
-    std::string error;
-    if (!app::ParseScript(text.str(), o.script, commands, error)) {
-      std::fprintf(stderr, "skystunt: %s\n", error.c_str());
-      return 2;
-    }
     const app::ScriptResult r = app::RunScript(commands, o.script, game, [](const std::string& s) {
       std::fputs(s.c_str(), stdout);
       std::fflush(stdout);
@@ -107,10 +112,34 @@ int main(int argc, char** argv) {
                 o.dataDir.c_str());
   }
 
+  std::vector<app::ScriptCommand> commands;
+  if (o.headless && !o.script.empty() && !LoadScript(o.script, commands)) return 2;
+
   app::GameApp game(o);
   if (!o.headless) return app::RunWindowed(game, o);
+  // Pictures asked of a headless run are drawn offscreen; a run that cannot draw them
+  // says so before it starts rather than finishing without them.
+  std::unique_ptr<app::OffscreenVideo> video;
+  if (!o.screenshot.empty() || app::TakesScreenshots(commands)) {
+    video = app::OpenOffscreenVideo(game, o, error);
+    if (!video) {
+      std::fprintf(stderr, "skystunt: screenshots need offscreen drawing, which is not available: %s\n",
+                   error.c_str());
+      return 1;
+    }
+  }
   if (!game.Start()) return 1;
-  const int rc = RunHeadless(game, o);
+  int rc = RunHeadless(game, o, commands);
+  // The last frame, also after a failed script: it shows where the run went wrong.
+  if (!o.screenshot.empty()) {
+    const std::string why = game.Screenshot(o.screenshot);
+    if (why.empty()) {
+      std::printf("skystunt: screenshot written to %s\n", o.screenshot.c_str());
+    } else {
+      std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
+      if (rc == 0) rc = 1;
+    }
+  }
   if (!demoDir.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(demoDir, ec);

@@ -163,7 +163,7 @@ const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::
 }
 
 void RenderSystem::Draw() {
-  if (!renderer_) return;
+  if (!renderer_ || (drawOnlyForCapture_ && !captureOut_)) return;
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return;
   int w = 0, h = 0;

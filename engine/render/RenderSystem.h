@@ -48,6 +48,9 @@ class RenderSystem : public EngineSystem {
 
   // Copies the next drawn frame into `out` (screenshots); `done` is set once it has.
   void RequestCapture(Bitmap* out, bool* done);
+  // Draw only frames asked for by RequestCapture (headless runs that take screenshots:
+  // the frames between cost no drawing).
+  void SetDrawOnlyForCapture(bool on) { drawOnlyForCapture_ = on; }
 
   // True when the last Draw drew a new picture (the loop swaps only then).
   bool lastFrameDrawn() const { return renderer_ && renderer_->stats().drawn; }
@@ -81,6 +84,7 @@ class RenderSystem : public EngineSystem {
   bool debugDraw_ = false;
   Bitmap* captureOut_ = nullptr;
   bool* captureDone_ = nullptr;
+  bool drawOnlyForCapture_ = false;
   double submitSeconds_ = 0;
   double executeSeconds_ = 0;
   struct TextureSlot {

@@ -32,6 +32,10 @@ struct FakeHost : app::ScriptHost {
   std::string Where(const std::string& path) override {
     return path == "Car" ? "Car at (0.00, 1.00, 2.00)" : "";
   }
+  std::string Screenshot(const std::string& path) override {
+    calls.push_back("screenshot " + path);
+    return path.rfind("/nowhere/", 0) == 0 ? "cannot write " + path : "";
+  }
   bool QuitRequested() override { return false; }
 };
 
@@ -51,7 +55,7 @@ TEST(Script, RunsEveryCommandInOrder) {
       "# drive to the menu\n"
       "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\n"
       "press Space\nrelease Space\naxis Horizontal -1\npointer down 10 20\n"
-      "expect-scene MyMainMenu\ndump\nwhere Car\nquit\nframes 99\n",
+      "expect-scene MyMainMenu\ndump\nwhere Car\nscreenshot /tmp/a shot.png\nquit\nframes 99\n",
       host, &printed);
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(r.quit);
@@ -59,8 +63,9 @@ TEST(Script, RunsEveryCommandInOrder) {
   EXPECT_EQ(host.frames, 10) << "nothing runs after quit";
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"click Canvas/Dialog/Agree Button", "press Space",
-                                      "release Space", "axis Horizontal -1.000000", "down 10,20"}));
-  EXPECT_EQ(printed, "tree\nCar at (0.00, 1.00, 2.00)\n");
+                                      "release Space", "axis Horizontal -1.000000", "down 10,20",
+                                      "screenshot /tmp/a shot.png"}));
+  EXPECT_EQ(printed, "tree\nCar at (0.00, 1.00, 2.00)\nscreenshot written to /tmp/a shot.png\n");
 }
 
 TEST(Script, FailuresNameTheLineAndStop) {
@@ -73,6 +78,7 @@ TEST(Script, FailuresNameTheLineAndStop) {
        "s.txt:2: expect-scene MyGamePlay: the active scene is 'MyMainMenu'"},
       {"click Canvas/missing\n", "s.txt:1: click Canvas/missing: no object at that path"},
       {"where Nowhere\n", "s.txt:1: where Nowhere: no object at that path"},
+      {"screenshot /nowhere/x.png\n", "s.txt:1: screenshot /nowhere/x.png: cannot write /nowhere/x.png"},
   };
   for (const Row& row : rows) {
     FakeHost host;
@@ -90,7 +96,8 @@ TEST(Script, SyntaxErrorsAreCaughtBeforeRunning) {
                        "frames 2.5\n",
                        "axis Horizontal x\n",
                        "pointer sideways 1 2\n",
-                       "dump now\n"};
+                       "dump now\n",
+                       "screenshot\n"};
   for (const char* text : bad) {
     std::vector<app::ScriptCommand> cmds;
     std::string error;

@@ -1,9 +1,9 @@
 #pragma once
-// The windowed frame loop on SDL: window and GL renderer, the mixer audio back end, SDL
-// events fed into the engine's input model (keyboard, mouse, touch, game controller,
-// text entry), F11 fullscreen, F3 debug drawing of colliders, focus changes, vsync plus
-// a frame cap, and a screenshot of the last drawn frame. The engine itself (clock,
-// scene) is the caller's.
+// The windowed frame loop on SDL. Each job has its own piece: the window, context and
+// renderer (SdlVideo), events into input through the bindings table (SdlInput), frame
+// pacing and timing (FrameTiming), the screenshot (render/Screenshot). The loop wires
+// them together with the mixer audio back end and the host actions (full screen,
+// collider outlines). The engine itself (clock, scene) is the caller's.
 
 #include <functional>
 #include <string>
@@ -24,6 +24,9 @@ struct SdlLoopOptions {
   std::string screenshotPath;
   // Sound parameters; empty leaves the engine's audio back end as it is.
   std::string soundFile;
+  // The game's bindings table, and the player's file over it (may be missing).
+  std::string bindingsFile;
+  std::string playerBindingsFile;
   // Called once the window and renderer are up, before the first frame (load the scene).
   std::function<bool()> onStart;
   // Called before every frame with the seconds since the loop began (scripted input).
@@ -34,10 +37,8 @@ struct SdlLoopOptions {
   bool reportTimings = false;
 };
 
-// Returns the process exit code: 0, or 1 when no window or renderer could be made.
+// Returns the process exit code: 0, or 1 when no window or renderer could be made, the
+// start failed or the screenshot could not be written.
 int RunSdlLoop(Engine& engine, const SdlLoopOptions& options);
-
-// SDL key names to the engine's ("Left" -> "left", "Return" -> "return", "A" -> "a").
-std::string EngineKeyName(const char* sdlKeyName);
 
 }  // namespace eng

@@ -39,8 +39,10 @@ void SetContextAttributes(bool gles) {
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::string* error) {
-  const bool display = DisplayAvailable();
-  if (!display) {
+  if (options.forceOffscreen) {
+    // Above SDL_VIDEODRIVER too: a headless run must not open a window on a display.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  } else if (!DisplayAvailable()) {
     if (!options.allowOffscreen) {
       if (error) *error = "no display";
       return nullptr;

@@ -21,6 +21,8 @@ struct WindowOptions {
   bool hidden = false;
   // When no display is present, use the offscreen driver instead of failing.
   bool allowOffscreen = false;
+  // Always the offscreen driver, display or not (headless runs that take screenshots).
+  bool forceOffscreen = false;
   // Ask for GL ES 3.0 instead of GL 3.3 core.
   bool gles = false;
 };
