@@ -7,6 +7,7 @@
 #include "vehiclekit/EngineSound.h"
 #include "vehiclekit/FollowCamera.h"
 #include "vehiclekit/Pedal.h"
+#include "vehiclekit/RespawnZone.h"
 
 namespace vkit {
 
@@ -49,6 +50,13 @@ void Pedal::Reflect(eng::data::Visitor& v) {
   v.Field("fallRate", fallRate);
 }
 
+void RespawnZone::Reflect(eng::data::Visitor& v) {
+  v.Field("car", car);
+  v.Field("spawnPoint", spawnPoint);
+  v.Field("resetKey", resetKey);
+  v.Field("spawnLift", spawnLift, {0, 10});
+}
+
 void RegisterTypes() {
   eng::data::RegisterEnum<PedalKind>("PedalKind", {"Gas", "Brake"});
   eng::data::Register<CarController>("CarController");
@@ -58,6 +66,7 @@ void RegisterTypes() {
   eng::data::Register<DragControl>("DragControl");
   eng::data::Register<EngineSound>("EngineSound");
   eng::data::Register<BoostZone>("BoostZone");
+  eng::data::Register<RespawnZone>("RespawnZone").Operation("Respawn", &RespawnZone::Respawn);
 }
 
 }  // namespace vkit
