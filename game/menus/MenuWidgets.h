@@ -1,0 +1,36 @@
+#pragma once
+// Small helpers the menu screens share: the coin label forms, null-safe showing and hiding,
+// child look-ups by position (composite widgets are addressed by child index) and sounds
+// that stay silent when their source is missing or switched off.
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+class AudioSource;
+class Button;
+class Image;
+class Text;
+}  // namespace eng
+
+namespace game {
+
+// The screens' opening form: "000" for no coins (or a negative balance), else plain decimal.
+std::string CoinText(int coins);
+
+void Show(const eng::Ref<eng::GameObject>& obj, bool visible);
+void Show(eng::GameObject* obj, bool visible);
+void Play(const eng::Ref<eng::AudioSource>& source);
+void EnableSource(const eng::Ref<eng::AudioSource>& source, bool enabled);
+void SetText(const eng::Ref<eng::Text>& label, const std::string& text);
+
+// Child `index` of `obj`, or null when `obj` is null or has fewer children.
+eng::GameObject* ChildAt(eng::GameObject* obj, int index);
+// The Text / Image / Button on child `index` (or on one of its descendants for Text).
+eng::Text* ChildText(eng::GameObject* obj, int index);
+eng::Image* ChildImage(eng::GameObject* obj, int index);
+eng::Button* ButtonOf(eng::GameObject* obj);
+
+}  // namespace game

@@ -1,0 +1,172 @@
+#include "game/menus/UIAnimations.h"
+
+#include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+
+namespace game {
+
+const char* ScaleTypeName(ScaleType type) {
+  switch (type) {
+    case ScaleType::linear: return "linear";
+    case ScaleType::easeOutBack: return "easeOutBack";
+    case ScaleType::easeInBack: return "easeInBack";
+    case ScaleType::easeInBounce: return "easeInBounce";
+    case ScaleType::easeOutBounce: return "easeOutBounce";
+    case ScaleType::easeOutElastic: return "easeOutElastic";
+    case ScaleType::easeInElastic: return "easeInElastic";
+  }
+  return "linear";
+}
+
+void UIAnimationsManager::Reflect(eng::data::Visitor& v) {
+  v.Field("scaleAbleItems", scaleAbleItems);
+  v.Field("nonScaleAbleItems", nonScaleAbleItems);
+  v.Field("isInitialDelay", isInitialDelay);
+  v.Field("initialDelay", initialDelay);
+  v.Field("scaleTime", scaleTime);
+  v.Field("nextScaleDelay", nextScaleDelay);
+  v.Field("appearTime", appearTime);
+  v.Field("noOfRotations", noOfRotations);
+  v.Field("alphaChange", alphaChange);
+  v.Field("fromTo", fromTo);
+  v.Field("scaleFrom", scaleFrom);
+  v.Field("scaleTo", scaleTo);
+  v.Field("ignoreTime", ignoreTime);
+  v.Field("scaleType", scaleType);
+  v.Field("animationType", animationType);
+  v.Field("reFresh", reFresh);
+}
+
+void UIAnimationsManager::OnEnable() {
+  AnimEffect();
+}
+
+void UIAnimationsManager::OnDisable() {
+  // The sequence and its fades are routines of this object and end with it; the tweens
+  // live on the elements and are removed here.
+  for (auto& item : scaleAbleItems)
+    if (eng::GameObject* go = item.get()) eng::tween::Stop(*go);
+}
+
+void UIAnimationsManager::Update() {
+  if (!reFresh) return;
+  reFresh = false;
+  AnimEffect();
+}
+
+void UIAnimationsManager::AnimEffect() {
+  StopAllRoutines();  // a showing during a running pop-in starts over
+  if (!scaleAbleItems.empty()) {
+    for (auto& item : scaleAbleItems) {
+      eng::GameObject* go = item.get();
+      if (!go) continue;
+      eng::tween::Stop(*go);
+      go->transform().SetLocalScale(fromTo ? scaleFrom : eng::Vec3(0));
+      if (auto* image = go->GetComponent<eng::Image>(); image && (fromTo || alphaChange))
+        image->color = eng::Color{0, 0, 0, 0};
+      go->SetActive(false);
+    }
+    StartRoutine(AnimEffectAction());
+  }
+  for (auto& item : nonScaleAbleItems)
+    if (eng::GameObject* go = item.get()) go->SetActive(false);
+}
+
+eng::Routine UIAnimationsManager::AnimEffectAction() {
+  if (isInitialDelay) {
+    const double d = initialDelay;
+    if (ignoreTime)
+      co_await eng::WaitForSecondsRealtime(d);
+    else
+      co_await eng::WaitForSeconds(d);
+  }
+  // Indexing, not iterators: a handler may change the list while the sequence waits.
+  for (std::size_t i = 0; i < scaleAbleItems.size(); ++i) {
+    eng::Ref<eng::GameObject> item = scaleAbleItems[i];
+    if (eng::GameObject* go = item.get()) {
+      go->SetActive(true);
+      auto* image = go->GetComponent<eng::Image>();
+      if (fromTo && image) image->color = eng::Color{1, 1, 1, 1};
+      const eng::Vec3 target = fromTo ? scaleTo : eng::Vec3(1);
+      eng::tween::Args scale;
+      scale.Set(x, target.x).Set(y, target.y).Set(z, target.z).Set(time, scaleTime);
+      scale.Set(ignoretimescale, ignoreTime).Set(easeType, ScaleTypeName(scaleType));
+      eng::tween::ScaleTo(*go, scale);
+      const int spin = static_cast<int>(animationType);
+      if (spin >= 1 && spin <= 3) {
+        // Spins always run on scaled time, whatever ignoreTime says.
+        eng::tween::Args rotate;
+        rotate.Set(spin == 1 ? x : spin == 2 ? y : z, noOfRotations).Set(time, scaleTime);
+        rotate.Set(easeType, "linear").Set("islocal", true);
+        eng::tween::RotateTo(*go, rotate);
+      }
+      if (alphaChange) StartRoutine(TransparencyManager(item));
+    }
+    const double d = nextScaleDelay;
+    if (ignoreTime)
+      co_await eng::WaitForSecondsRealtime(d);
+    else
+      co_await eng::WaitForSeconds(d);
+  }
+  for (auto& item : nonScaleAbleItems)
+    if (eng::GameObject* go = item.get()) go->SetActive(true);
+}
+
+eng::Routine UIAnimationsManager::TransparencyManager(eng::Ref<eng::GameObject> refItem) {
+  const float steps = appearTime * 60.0f;
+  const float step = steps > 0 ? 1.0f / steps : 1.0f;
+  const double wait = appearTime / 60.0;
+  const bool real = ignoreTime;
+  for (int made = 0; made < steps; ++made) {
+    if (real)
+      co_await eng::WaitForSecondsRealtime(wait);
+    else
+      co_await eng::WaitForSeconds(wait);
+    eng::GameObject* go = refItem.get();
+    if (!go) co_return;
+    if (auto* image = go->GetComponent<eng::Image>())
+      image->color = eng::Color{1, 1, 1, image->color.a + step};
+  }
+}
+
+void PunchEffect::Reflect(eng::data::Visitor& v) {
+  v.Field("scaleTime", scaleTime);
+  v.Field("fromScale", fromScale);
+  v.Field("toScale", toScale);
+}
+
+void PunchEffect::EffetDown() {
+  eng::tween::ScaleTo(gameObject(), {{"x", fromScale.x},
+                                     {"y", fromScale.y},
+                                     {"z", fromScale.z},
+                                     {"time", scaleTime},
+                                     {"ignoretimescale", true},
+                                     {"easeType", "easeOutBack"}});
+}
+
+void PunchEffect::EffetUp() {
+  transform().SetLocalScale(fromScale);
+  eng::tween::ScaleTo(gameObject(), {{"x", toScale.x},
+                                     {"y", toScale.y},
+                                     {"z", toScale.z},
+                                     {"time", scaleTime},
+                                     {"ignoretimescale", true},
+                                     {"easeType", "easeOutBack"}});
+}
+
+void PositionManager::Start() {
+  if (state->isPositionSet) return;
+  state->parentPos = transform().localPosition();
+  if (eng::Transform* child = transform().GetChild(0)) state->childPos = child->localPosition();
+  state->isPositionSet = true;
+}
+
+void PositionManager::OnEnable() {
+  if (!state->isPositionSet) return;
+  transform().SetLocalPosition(state->parentPos);
+  if (eng::Transform* child = transform().GetChild(0)) child->SetLocalPosition(state->childPos);
+}
+
+}  // namespace game
