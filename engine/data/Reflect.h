@@ -159,6 +159,10 @@ class Visitor {
   virtual void LayerMask(std::string_view /*name*/, std::uint32_t& /*mask*/) {}
   // One layer index (0-31), written as its name.
   virtual void Layer(std::string_view /*name*/, int& /*layer*/) {}
+  // A set of named bits, written as a list of the names in `names` (each value one bit or a
+  // group of bits). A number is read as the bits themselves, for older files; bits that no
+  // name covers are dropped.
+  virtual void Flags(std::string_view /*name*/, std::uint32_t& /*bits*/, const EnumInfo& /*names*/) {}
 
   // Hooks.
   virtual void Bool(std::string_view, bool&) {}

@@ -12,10 +12,20 @@
 namespace eng::data {
 
 bool IsValidContentName(std::string_view name) {
-  if (name.empty() || name.size() > 200 || name == "." || name == "..") return false;
-  for (char c : name)
-    if (c == '/' || c == '\\' || c == '\0' || c == ':') return false;
-  return name.find("..") == std::string_view::npos;
+  // Folders are separated by '/'; every part is a plain name, so a name never leaves its
+  // content folder.
+  if (name.empty() || name.size() > 200) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = name.find('/', start);
+    const std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == ".") return false;
+    for (char c : part)
+      if (c == '\\' || c == '\0' || c == ':') return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
 }
 
 FileSceneSource::FileSceneSource(std::string folder) : folder_(std::move(folder)) {}

@@ -26,6 +26,10 @@
 // per component type, and "active", "tag", "layer", "transform". The instance's own
 // "components" and "children" are added to the prefab's. Ids inside the prefab are its
 // own; the scene reaches into an instance with {"ref": "level1", "path": "Label"}.
+// An override key "Type[n]" addresses the n-th component of that type on the object
+// (from 0; "Type" is "Type[0]").
+// Prefab and scene names may hold folders: {"prefab": "track/Ramp"} is
+// content/prefabs/track/Ramp.prefab.json.
 // A prefab file is one OBJECT, its root.
 
 #include <memory>
@@ -53,7 +57,8 @@ class FileSceneSource final : public SceneSource {
 // A build of scene text already in memory (tools, fuzzing); `label` names it in errors.
 std::unique_ptr<SceneBuilder> SceneFromText(std::string text, std::string label);
 
-// Scene and prefab names are plain file stems: no path separators, no "..".
+// Scene and prefab names are file stems below their content folder, with '/' between
+// folders ("track/Ramp"): no empty part, no "." or "..", no '\\' or ':'.
 bool IsValidContentName(std::string_view name);
 
 class Prefabs {

@@ -50,9 +50,14 @@ void RigidbodySettings::Reflect(data::Visitor& v) {
   v.Field("useGravity", useGravity);
   v.Field("drag", drag);
   v.Field("angularDrag", angularDrag);
-  int bits = int(constraints);
-  v.Field("constraints", bits);  // freeze bits: 2 4 8 position x y z, 16 32 64 rotation
-  constraints = std::uint32_t(bits) & kFreezeAll;
+  static const data::EnumInfo kFreezeNames{
+      "constraint",
+      {{"FreezePositionX", kFreezePositionX}, {"FreezePositionY", kFreezePositionY},
+       {"FreezePositionZ", kFreezePositionZ}, {"FreezeRotationX", kFreezeRotationX},
+       {"FreezeRotationY", kFreezeRotationY}, {"FreezeRotationZ", kFreezeRotationZ},
+       {"FreezePosition", kFreezePosition}, {"FreezeRotation", kFreezeRotation},
+       {"FreezeAll", kFreezeAll}}};
+  v.Flags("constraints", constraints, kFreezeNames);
   v.Field("automaticCenterOfMass", automaticCenterOfMass);
   v.Field("centerOfMass", centerOfMass);
 }

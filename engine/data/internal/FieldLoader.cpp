@@ -302,6 +302,35 @@ void FieldLoader::Layer(std::string_view name, int& layerOut) {
   Leave();
 }
 
+void FieldLoader::Flags(std::string_view name, std::uint32_t& bits, const EnumInfo& names) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  std::uint32_t known = 0;
+  for (auto& [n, v] : names.values) known |= std::uint32_t(v);
+  auto list = [&] {
+    std::string all;
+    for (auto& [n, v] : names.values) all += (all.empty() ? "" : ", ") + n;
+    return all;
+  };
+  if (j->is_number_unsigned()) {
+    if (j->get<std::uint64_t>() > 0xffffffffu) Fail("integer " + j->dump() + " out of range");
+    bits = std::uint32_t(j->get<std::uint64_t>()) & known;
+  } else if (j->is_array()) {
+    std::uint32_t b = 0;
+    for (auto& e : *j) {
+      if (!e.is_string()) Fail("expected a list of " + names.typeName + " names (" + list() + ")");
+      auto v = names.ValueOf(e.get_ref<const std::string&>());
+      if (!v) Fail("unknown " + names.typeName + " " + Quote(e.get_ref<const std::string&>()) +
+                   " (one of: " + list() + ")");
+      b |= std::uint32_t(*v);
+    }
+    bits = b;
+  } else {
+    Fail("expected a list of " + names.typeName + " names (" + list() + "), got " + JsonTypeName(*j));
+  }
+  Leave();
+}
+
 void FieldLoader::DropFixups() {
   auto& fx = *ctx_.fixups;
   for (std::size_t i = fx.size(); i-- > ctx_.fixupsFrom;) {
@@ -507,6 +536,7 @@ class ReferenceSetter final : public Visitor {
   }
   void LayerMask(std::string_view n, std::uint32_t&) override { At(n, true); }
   void Layer(std::string_view n, int&) override { At(n, true); }
+  void Flags(std::string_view n, std::uint32_t&, const EnumInfo&) override { At(n, true); }
   void Bool(std::string_view n, bool&) override { At(n, true); }
   void Int(std::string_view n, int&) override { At(n, true); }
   void Float(std::string_view n, float&) override { At(n, true); }

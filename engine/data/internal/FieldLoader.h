@@ -73,6 +73,7 @@ class FieldLoader final : public Visitor {
 
   void LayerMask(std::string_view name, std::uint32_t& mask) override;
   void Layer(std::string_view name, int& layer) override;
+  void Flags(std::string_view name, std::uint32_t& bits, const EnumInfo& names) override;
   void Bool(std::string_view name, bool& v) override;
   void Int(std::string_view name, int& v) override;
   void Float(std::string_view name, float& v) override;

@@ -402,15 +402,33 @@ void DocumentBuilder::ApplyOverride(int task, const Layer& layer, std::size_t fi
 
   for (std::string_view key : typeKeys) {
     const Json& patch = j.at(std::string(key));
-    const TypeInfo* type = FindType(key);
+    // "Type" or "Type[n]": the n-th component of that type on the object.
+    std::string_view typeName = key;
+    int nth = 0;
+    if (auto open = key.find('['); open != std::string_view::npos && key.back() == ']') {
+      typeName = key.substr(0, open);
+      const std::string_view digits = key.substr(open + 1, key.size() - open - 2);
+      nth = -1;
+      if (!digits.empty() && digits.size() <= 4 &&
+          digits.find_first_not_of("0123456789") == std::string_view::npos)
+        nth = std::stoi(std::string(digits));
+      if (nth < 0)
+        Fail(layer.file, task, std::string(key), "expected Type or Type[n] with n a number from 0");
+    }
+    const TypeInfo* type = FindType(typeName);
     if (!type)
       Fail(layer.file, task, std::string(key),
-           "unknown component type " + Quote(key) + " in an override");
+           "unknown component type " + Quote(typeName) + " in an override");
     if (!patch.is_object()) Fail(layer.file, task, std::string(key), "expected an object of fields");
     Component* target = nullptr;
+    int seen = 0;
     for (auto& c : go.components())
-      if (!target && type->isInstance(*c)) target = c.get();
-    if (!target) Fail(layer.file, task, std::string(key), "the object has no " + std::string(key) + " to override");
+      if (!target && type->isInstance(*c) && seen++ == nth) target = c.get();
+    if (!target)
+      Fail(layer.file, task, std::string(key),
+           nth == 0 ? "the object has no " + std::string(typeName) + " to override"
+                    : "the object has " + std::to_string(seen) + " " + std::string(typeName) +
+                          ", no " + std::string(key) + " to override");
     LoadComponent(task, layer, *target, *type, patch, {}, fixupsFrom);
   }
 }

@@ -155,4 +155,35 @@ TEST_F(Lifecycle, InstantiateCopiesTreeAndWakesIt) {
   EXPECT_NE(copy->GetComponent<Probe>(), tmpl.GetComponent<Probe>());
 }
 
+TEST_F(Lifecycle, RefsToACopyAndToItsTemplateLiveApart) {
+  // A copy must not share the original's life token: either one going leaves the other's
+  // references valid.
+  eng::ComponentTypes::Register<Probe>("Probe");
+  for (bool destroyTemplate : {true, false}) {
+    auto& tmpl = engine.CreateGameObject("Coin");
+    tmpl.AddComponent<Probe>("t");
+    engine.CreateGameObject("Sparkle", &tmpl.transform()).AddComponent<Probe>("s");
+    eng::GameObject* copy = engine.Instantiate(tmpl);
+    ASSERT_NE(copy, nullptr);
+    eng::Ref<Probe> tmplRef(tmpl.GetComponent<Probe>());
+    eng::Ref<Probe> copyRef(copy->GetComponent<Probe>());
+    eng::Ref<Probe> copyChildRef(copy->transform().GetChild(0)->gameObject().GetComponent<Probe>());
+    eng::Ref<eng::GameObject> copyObj(copy);
+    ASSERT_TRUE(copyChildRef);
+    engine.Destroy(destroyTemplate ? tmpl : *copy);
+    engine.Frame();
+    EXPECT_EQ(bool(tmplRef), !destroyTemplate);
+    EXPECT_EQ(bool(copyRef), destroyTemplate);
+    EXPECT_EQ(bool(copyChildRef), destroyTemplate);
+    EXPECT_EQ(bool(copyObj), destroyTemplate);
+    if (destroyTemplate) {
+      EXPECT_EQ(copyRef->gameObject().name(), "Coin(Clone)");
+      engine.Destroy(*copy);
+    } else {
+      engine.Destroy(tmpl);
+    }
+    engine.Frame();
+  }
+}
+
 }  // namespace

@@ -138,6 +138,38 @@ TEST_F(Routines, InvokeOnceAndInvokesSurviveDeactivation) {
   EXPECT_FALSE(c.IsInvoking());
 }
 
+// Starts one-frame waits from its own hooks: the routines run after Update in the same
+// frame, and must still wait for the next one.
+struct StartsInHooks : eng::Behaviour {
+  std::vector<std::pair<std::int64_t, std::int64_t>> startedResumed;
+  bool fromUpdateDone = false;
+  eng::Routine OneFrame(bool zeroSeconds) {
+    const std::int64_t started = eng::Time::frameCount();
+    if (zeroSeconds)
+      co_await eng::WaitForSeconds(0);
+    else
+      co_await eng::NextFrame();
+    startedResumed.emplace_back(started, eng::Time::frameCount());
+  }
+  void Start() override {
+    StartRoutine(OneFrame(false));
+    StartRoutine(OneFrame(true));
+  }
+  void Update() override {
+    if (fromUpdateDone) return;
+    fromUpdateDone = true;
+    StartRoutine(OneFrame(false));
+    StartRoutine(OneFrame(true));
+  }
+};
+
+TEST_F(Routines, OneFrameWaitStartedInStartOrUpdateResumesNextFrame) {
+  auto& s = engine.CreateGameObject("hooks").AddComponent<StartsInHooks>();
+  engine.RunFrames(3);
+  ASSERT_EQ(s.startedResumed.size(), 4u);
+  for (auto [started, resumed] : s.startedResumed) EXPECT_EQ(resumed, started + 1);
+}
+
 TEST_F(Routines, StartOnInactiveObjectIsRefused) {
   go.SetActive(false);
   EXPECT_EQ(c.StartRoutine(c.Forever()), 0u);

@@ -131,10 +131,26 @@ TEST_F(LoadTest, AsyncProgressHoldsAtNinetyUntilActivationIsAllowed) {
   EXPECT_TRUE(engine->FindByPath("Old"));
 }
 
+TEST_F(LoadTest, FlagSetsLoadByNameOrByNumber) {
+  const std::pair<const char*, std::uint32_t> rows[] = {
+      {R"(["Red", "Blue"])", 9}, {R"([])", 0}, {R"(["All"])", 11}, {"10", 10},
+      {"255", 11},  // bits no name covers are dropped
+  };
+  for (auto& [written, bits] : rows) {
+    auto builder = SceneFromText(
+        std::string(R"({"objects": [{"components": [{"type": "Probe", "lights": )") + written +
+            "}]}]}",
+        "flags");
+    std::string error;
+    while (!builder->finished()) ASSERT_TRUE(builder->Step(100, error)) << written << ": " << error;
+    EXPECT_EQ(builder->TakeObjects()[0]->GetComponent<Probe>()->lights, bits) << written;
+  }
+}
+
 TEST_F(LoadTest, UnknownAndUnsafeSceneNamesChangeNothing) {
   auto engine = MakeEngine();
   ASSERT_TRUE(engine->LoadSceneNow("Small"));
-  for (const char* name : {"Nope", "../scenes/Small", "", "a/b"}) {
+  for (const char* name : {"Nope", "../scenes/Small", "", "a//b", "/tmp/x"}) {
     Log::Clear();
     EXPECT_FALSE(engine->LoadSceneNow(name)) << name;
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "cannot be loaded")) << name;

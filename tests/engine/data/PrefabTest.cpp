@@ -116,6 +116,39 @@ TEST_F(PrefabTest, TemplateIsCachedDetachedAndInstantiatesWithRemappedReferences
   EXPECT_EQ(cp->stages[1].props[1].get(), copy);
 }
 
+TEST_F(PrefabTest, PrefabInAFolderAndOverridesOfTheNthComponent) {
+  auto builder = SceneFromText(R"({"objects": [
+      {"prefab": "track/Twin", "name": "Plain"},
+      {"prefab": "track/Twin", "name": "First", "overrides": {"": {"Counter": {"value": 10}}}},
+      {"prefab": "track/Twin", "name": "Second", "overrides": {"": {"Counter[1]": {"value": 20}}}},
+      {"prefab": "track/Twin", "name": "Both",
+       "overrides": {"": {"Counter[0]": {"value": 30}, "Counter[1]": {"value": 40}}}}]})",
+                               "twins");
+  std::string error;
+  while (!builder->finished()) ASSERT_TRUE(builder->Step(100, error)) << error;
+  auto objects = builder->TakeObjects();
+  auto values = [&](const char* name) {
+    std::vector<int> out;
+    for (auto& o : objects)
+      if (o->name() == name)
+        for (Counter* c : o->GetComponents<Counter>()) out.push_back(c->value);
+    return out;
+  };
+  EXPECT_EQ(values("Plain"), (std::vector<int>{1, 2}));
+  EXPECT_EQ(values("First"), (std::vector<int>{10, 2}));
+  EXPECT_EQ(values("Second"), (std::vector<int>{1, 20}));
+  EXPECT_EQ(values("Both"), (std::vector<int>{30, 40}));
+  EXPECT_TRUE(Prefabs::Get("track/Twin", &error)) << error;
+}
+
+TEST(ContentNames, FoldersAreAllowedAndNothingLeavesTheContentFolder) {
+  for (const char* good : {"Small", "track/Ramp", "a/b/c", "Level 01", "x.y"})
+    EXPECT_TRUE(IsValidContentName(good)) << good;
+  for (const char* bad : {"", "/etc/passwd", "a//b", "a/", "../x", "a/../b", "a/./b", ".",
+                          "a\\b", "c:x"})
+    EXPECT_FALSE(IsValidContentName(bad)) << bad;
+}
+
 TEST_F(PrefabTest, BrokenPrefabReportsItsFile) {
   std::string error;
   EXPECT_EQ(Prefabs::Get("Loop", &error), nullptr);

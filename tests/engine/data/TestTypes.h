@@ -65,6 +65,7 @@ class Probe : public Behaviour {
   AssetRef<Sprite> sprite;
   AssetRef<const GameObject> prefab;
   std::uint32_t mask = 0;
+  std::uint32_t lights = 0;  // named bits
   int layerIndex = 0;
   float volume = 0.5f;  // 0..1
   int slot = 1;         // 0..3
@@ -90,6 +91,8 @@ class Probe : public Behaviour {
     v.Field("sprite", sprite);
     v.Field("prefab", prefab);
     v.LayerMask("mask", mask);
+    static const EnumInfo kLights{"light", {{"Red", 1}, {"Green", 2}, {"Blue", 8}, {"All", 11}}};
+    v.Flags("lights", lights, kLights);
     v.Layer("layerIndex", layerIndex);
     v.Field("volume", volume, {0, 1});
     v.Field("slot", slot, {0, 3});

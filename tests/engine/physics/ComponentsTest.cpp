@@ -101,6 +101,25 @@ TEST_F(PhysicsScene, TriggerEnterAndExitOnceOnBothSides) {
   EXPECT_GT(ball.transform().position().x, 5.0f);  // no contact response
 }
 
+TEST_F(PhysicsScene, NewTriggerPairSortingBeforeAKnownOneEntersOnce) {
+  GameObject& zone = Box("Zone", {0, 1, 0}, {2, 2, 2});
+  zone.GetComponent<Collider>()->SetIsTrigger(true);
+  auto& zoneProbe = zone.AddComponent<Probe>();
+  GameObject& early = Ball("Early", {-20, 1, 0}, 0.3f, 1);  // the lower body id
+  GameObject& late = Ball("Late", {0, 1, -0.5f}, 0.3f, 1);
+  auto& earlyProbe = early.AddComponent<Probe>();
+  auto& lateProbe = late.AddComponent<Probe>();
+  for (GameObject* g : {&early, &late}) g->GetComponent<Rigidbody>()->SetUseGravity(false);
+  Simulate(0.2f);
+  ASSERT_LT(early.GetComponent<Rigidbody>()->bodyId(), late.GetComponent<Rigidbody>()->bodyId());
+  EXPECT_EQ(zoneProbe.log, (std::vector<std::string>{"enter:Late"}));
+  early.transform().SetPosition({0, 1, 0.5f});  // its pair sorts before the known one
+  Simulate(0.5f);
+  EXPECT_EQ(zoneProbe.log, (std::vector<std::string>{"enter:Late", "enter:Early"}));
+  EXPECT_EQ(earlyProbe.log, (std::vector<std::string>{"enter:Zone"}));
+  EXPECT_EQ(lateProbe.log, (std::vector<std::string>{"enter:Zone"}));
+}
+
 TEST_F(PhysicsScene, DisabledOrInactiveTriggerRaisesNothing) {
   for (bool deactivate : {false, true}) {
     GameObject& zone = Box("Zone", {0, 1, 0}, {2, 2, 2});

@@ -130,6 +130,30 @@ TEST_F(Widgets, InputFieldTakesTypedTextUpToItsLimit) {
   EXPECT_EQ(field.text(), "ab") << "text goes only to a focused field";
 }
 
+TEST_F(Widgets, PressCallsListenersOnlyOnAnInteractableActiveButton) {
+  auto& target = engine.CreateGameObject("Target").AddComponent<uitest::Counter>();
+  auto& group = Widget("Group", *canvas, 0, 0, 400, 400, false);
+  eng::Button& button = MakeButton("B", group, 0, 0, 100, 100);
+  button.onClick.push_back({&target.gameObject(), "UiCounter", "Hit", {}});
+  const std::pair<const char*, void (*)(eng::Button&, bool)> cases[] = {
+      {"not interactable", [](eng::Button& b, bool on) { b.interactable = on; }},
+      {"button disabled", [](eng::Button& b, bool on) { b.SetEnabled(on); }},
+      {"object inactive", [](eng::Button& b, bool on) { b.gameObject().SetActive(on); }},
+      {"parent inactive",
+       [](eng::Button& b, bool on) { b.transform().parent()->gameObject().SetActive(on); }},
+  };
+  for (auto& [what, set] : cases) {
+    set(button, false);
+    EXPECT_FALSE(button.Press()) << what;
+    EXPECT_EQ(clicks["B"], 0) << what;
+    EXPECT_EQ(target.hits, 0) << what;
+    set(button, true);
+  }
+  EXPECT_TRUE(button.Press());
+  EXPECT_EQ(clicks["B"], 1);
+  EXPECT_EQ(target.hits, 1);
+}
+
 TEST_F(Widgets, ImageFillAmountStaysInRange) {
   auto& img = *Widget("bar", *canvas, 0, 0, 10, 10).GetComponent<eng::Image>();
   img.SetFillAmount(0.3f);
