@@ -55,7 +55,12 @@ GameApp::GameApp(const Options& options) : options_(options) {
   game::InstallServices(*engine_, so);
 }
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+  // The last scene goes first (its components unsubscribe), then the services deliver what
+  // they hold: every way out of the program passes here.
+  engine_.reset();
+  game::ShutdownServices();
+}
 
 bool GameApp::Start() {
   const std::string first = options_.scene.empty() ? FirstScene() : options_.scene;

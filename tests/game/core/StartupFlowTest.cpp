@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "game/core/RegisterCoreTypes.h"
 #include "game/core/SaveData.h"
 #include "game/services/AdService.h"
+#include "game/services/AnalyticsService.h"
 #include "game/services/RegisterServiceTypes.h"
 #include "game/services/Services.h"
 #include "game/services/backends/AdSimulator.h"
@@ -74,6 +77,7 @@ class StartupFlow : public ::testing::Test {
     services.dataFolder = dir;
     services.ads.autoComplete = true;
     InstallServices(*engine, services);
+    if (beforeFirstScene) beforeFirstScene();
     ASSERT_TRUE(engine->LoadSceneNow("Consent"));
   }
 
@@ -81,6 +85,20 @@ class StartupFlow : public ::testing::Test {
 
   fs::path dir;
   std::unique_ptr<eng::Engine> engine;
+  std::function<void()> beforeFirstScene;
+};
+
+// A push service that delivers when the test says so.
+class DeliveringPush : public PushService {
+ public:
+  std::map<int, MessageListener> listeners;
+  int next = 1;
+  int SubscribeTokenReceived(TokenListener) override { return next++; }
+  int SubscribeMessageReceived(MessageListener l) override {
+    listeners[next] = std::move(l);
+    return next++;
+  }
+  void Unsubscribe(int id) override { listeners.erase(id); }
 };
 
 TEST_F(StartupFlow, FirstLaunchAsksThenTheSplashLeadsToTheMainMenu) {
@@ -129,6 +147,32 @@ TEST_F(StartupFlow, DecliningShowsTheDialogAgainNextLaunch) {
   EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
   Launch();
   EXPECT_TRUE(At("ConsentScreen/Dialog")->activeSelf());
+}
+
+// The services object outlives the consent scene: a message that arrives in the main menu of
+// a later launch is still logged, once.
+TEST_F(StartupFlow, PushMessagesAreLoggedInLaterScenes) {
+  Launch();
+  At("ConsentScreen/Dialog/Agree")->GetComponent<eng::Button>()->Press();
+  engine->Frame();
+  DeliveringPush* push = nullptr;
+  beforeFirstScene = [&push] {
+    auto p = std::make_unique<DeliveringPush>();
+    push = p.get();
+    PushService::SetInstance(std::move(p));
+  };
+  Launch();
+  engine->Frame();
+  ASSERT_EQ(engine->activeSceneName(), "MySplashScreen");
+  engine->RunFor(5.2);
+  ASSERT_EQ(engine->activeSceneName(), "MyMainMenu");
+  ASSERT_EQ(push->listeners.size(), 1u);
+  eng::Log::Clear();
+  push->listeners.begin()->second(PushMessage{"sender-9", "hi"});
+  EXPECT_TRUE(eng::Log::Contains("Received a new message from: sender-9"));
+  engine.reset();
+  EXPECT_TRUE(push->listeners.empty()) << "unsubscribed when it finally goes";
+  PushService::SetInstance(nullptr);
 }
 
 }  // namespace
