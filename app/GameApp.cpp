@@ -20,6 +20,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
+#include "game/core/SaveNotice.h"
 #include "game/services/Services.h"
 
 namespace app {
@@ -53,6 +54,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
   so.dataFolder = eng::DataFolder::Current().root();
   so.ads.autoComplete = options_.headless;
   game::InstallServices(*engine_, so);
+  game::AttachSaveNotice(*engine_);
 }
 
 GameApp::~GameApp() {
