@@ -22,6 +22,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
+#include "game/core/SaveNotice.h"
 #include "game/services/Services.h"
 
 namespace app {
@@ -55,9 +56,15 @@ GameApp::GameApp(const Options& options) : options_(options) {
   so.dataFolder = eng::DataFolder::Current().root();
   so.ads.autoComplete = options_.headless;
   game::InstallServices(*engine_, so);
+  game::AttachSaveNotice(*engine_);
 }
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+  // The last scene goes first (its components unsubscribe), then the services deliver what
+  // they hold: every way out of the program passes here.
+  engine_.reset();
+  game::ShutdownServices();
+}
 
 bool GameApp::Start() {
   const std::string first = options_.scene.empty() ? FirstScene() : options_.scene;

@@ -14,6 +14,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   LocateContent(argv[0]);
+  eng::Application::QuitOnSignals();
 
   if (!o.headless && !app::WindowAvailable(error) && o.screenshot.empty()) {
     // A screenshot run without a display still draws, offscreen; anything else plays

@@ -1,5 +1,7 @@
 #include "engine/platform/Application.h"
 
+#include <csignal>
+
 #include <atomic>
 
 #if defined(__APPLE__)
@@ -33,6 +35,21 @@ Platform gPlatform = kBuiltFor;
 }  // namespace
 
 void Application::Quit() { gQuit.store(true); }
+
+namespace {
+extern "C" void OnQuitSignal(int sig) {
+  if (gQuit.load()) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  gQuit.store(true);
+}
+}  // namespace
+
+void Application::QuitOnSignals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnQuitSignal);
+}
 bool Application::quitRequested() { return gQuit.load(); }
 void Application::ClearQuitRequest() { gQuit.store(false); }
 

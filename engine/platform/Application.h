@@ -15,6 +15,10 @@ class Application {
   static bool quitRequested();
   // Forgets a quit request (tests, or an app that restarts its loop).
   static void ClearQuitRequest();
+  // SIGINT, SIGTERM and SIGHUP request the quit, so that the loop ends and the program leaves
+  // through its normal path (services flushed, files closed). A second signal ends the
+  // process at once, for a loop that does not answer.
+  static void QuitOnSignals();
 
   // The platform detected when this was compiled, unless SetPlatform chose another (tests
   // use it to take the Android or desktop path).

@@ -276,7 +276,11 @@ bool GSF_SaveLoad::Write() {
   // Writes whole or not at all; the writer logs the step and the system's reason.
   std::string why;
   if (!eng::WriteFileAtomic(FilePath(), Serialize(live), &why)) {
-    saveProblem = why;
+    const fs::path folder = fs::path(FilePath()).parent_path();
+    std::error_code ec;
+    saveProblem = !folder.empty() && !fs::is_directory(folder, ec)
+                      ? "the data folder " + folder.string() + " is not a folder"
+                      : why;
     eng::Log::Error("Progress not saved to " + FilePath() + ": " + why +
                     "; the game goes on, but what is won now is lost when it closes");
     return false;

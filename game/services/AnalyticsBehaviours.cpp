@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/LogEvents.h"
@@ -16,11 +17,28 @@ void AnalyticsBridge::Awake() {
   }
   // The continuation does not touch this behaviour, so it is safe if the object goes first.
   service->CheckAndFixDependenciesAsync([](DependencyStatus status) {
-    if (status != DependencyStatus::Available)
+    AnalyticsService* s = AnalyticsService::Instance();
+    if (status != DependencyStatus::Available) {
+      const std::string hint = s ? s->DependencyHint(status) : std::string();
       eng::Log::Error("Could not resolve all analytics dependencies: " +
-                      std::string(DependencyStatusName(status)));
-    if (AnalyticsService* s = AnalyticsService::Instance()) s->SetAnalyticsCollectionEnabled(true);
+                      std::string(DependencyStatusName(status)) +
+                      (hint.empty() ? "" : " (" + hint + ")"));
+    }
+    if (s) s->SetAnalyticsCollectionEnabled(true);
   });
+}
+
+eng::Ref<PushNotifications> PushNotifications::kept;
+
+void PushNotifications::Awake() {
+  // Messages may arrive in any scene: the services object is kept for the process, and a
+  // second one (the first scene loaded again) gives way to it.
+  if (kept && kept.get() != this) {
+    eng::Destroy(gameObject());
+    return;
+  }
+  kept = this;
+  eng::DontDestroyOnLoad(gameObject());
 }
 
 void PushNotifications::Start() {
@@ -37,6 +55,7 @@ void PushNotifications::Start() {
 }
 
 void PushNotifications::OnDestroy() {
+  if (kept.get() == this) kept.Reset();
   PushService* service = PushService::Instance();
   if (!service) return;
   if (tokenSubscription_) service->Unsubscribe(tokenSubscription_);

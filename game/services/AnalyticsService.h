@@ -29,6 +29,12 @@ class AnalyticsService {
                         std::string_view parameterValue) = 0;
   // Called once a frame on the main thread; delivers finished asynchronous work.
   virtual void Pump() {}
+  // Finishes all asynchronous work and delivers it, and makes sure every event handed over so
+  // far is stored; called at exit. Main thread.
+  virtual void Flush() { Pump(); }
+  // What a player or maintainer can do about a dependency status other than available
+  // (one sentence), or empty.
+  virtual std::string DependencyHint(DependencyStatus) const { return {}; }
 
   static AnalyticsService* Instance();
   static std::unique_ptr<AnalyticsService> SetInstance(std::unique_ptr<AnalyticsService> s);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 namespace game {
 
@@ -36,14 +37,16 @@ class AnalyticsBridge : public eng::Behaviour {
                     std::string_view value);
 };
 
-// Lives on a scene object: subscribes to the push service's token and message events and
-// only logs what arrives.
+// Lives on a scene object, which it keeps across scene loads (one per process): subscribes
+// to the push service's token and message events and only logs what arrives.
 class PushNotifications : public eng::Behaviour {
  public:
+  void Awake() override;
   void Start() override;
   void OnDestroy() override;
 
  private:
+  static eng::Ref<PushNotifications> kept;
   int tokenSubscription_ = 0;
   int messageSubscription_ = 0;
 };

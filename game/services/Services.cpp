@@ -17,6 +17,13 @@ void InstallServices(eng::Engine& engine, const ServiceOptions& options) {
   AttachServicesSystem(engine);
 }
 
+void ShutdownServices() {
+  if (AnalyticsService* analytics = AnalyticsService::Instance()) analytics->Flush();
+  AnalyticsService::SetInstance(nullptr);
+  PushService::SetInstance(nullptr);
+  AdService::SetInstance(nullptr);
+}
+
 void AttachServicesSystem(eng::Engine& engine) {
   engine.System<ServicesSystem>();
 }

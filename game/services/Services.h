@@ -17,6 +17,9 @@ struct ServiceOptions {
 
 // Replaces the process-wide services and adds the driving system to `engine`.
 void InstallServices(eng::Engine& engine, const ServiceOptions& options);
+// Delivers what the services still have in hand (finished checks, events) and drops them;
+// the program calls it on every way out, after the last scene is gone.
+void ShutdownServices();
 // Adds only the driving system (each engine needs it; services are process-wide).
 void AttachServicesSystem(eng::Engine& engine);
 

@@ -62,6 +62,19 @@ void AnalyticsSink::Pump() {
   }
 }
 
+void AnalyticsSink::Flush() {
+  // Lines are appended and closed one by one, so only the checks can still be running.
+  for (auto& p : pending_) p.result.wait();
+  Pump();
+}
+
+std::string AnalyticsSink::DependencyHint(DependencyStatus status) const {
+  if (status == DependencyStatus::Available) return {};
+  return "analytics events go to " + file_.string() +
+         ", which cannot be created or appended to; check that the data folder exists and is "
+         "writable (the game plays on without analytics)";
+}
+
 void AnalyticsSink::SetUserProperty(std::string_view name, std::string_view value) {
   if (!collecting_) return;
   ordered_json j;

@@ -26,6 +26,8 @@ class AnalyticsSink : public AnalyticsService {
   void LogEvent(std::string_view name, std::string_view parameterName,
                 std::string_view parameterValue) override;
   void Pump() override;
+  void Flush() override;
+  std::string DependencyHint(DependencyStatus status) const override;
 
   bool collecting() const { return collecting_; }
   const std::filesystem::path& file() const { return file_; }

@@ -47,6 +47,12 @@ TEST_F(OpenAddressTest, OnlyAllowedSchemesReachTheOpener) {
       {"https:", false, "with nothing after it"},
       {"https://example.org/a b", false, "spaces or control characters"},
       {"https://example.org/\n[error] forged", false, "spaces or control characters"},
+      {"https://example.org/caf\xc3\xa9", true, nullptr},  // UTF-8 text passes
+      {"https://example.org/\xc2\x85next", false, "spaces or control characters"},  // C1
+      {"https://example.org/\xff", false, "not valid UTF-8"},
+      {"https://example.org/\xc3", false, "not valid UTF-8"},           // cut short
+      {"https://example.org/\xc0\xaf", false, "not valid UTF-8"},      // overlong '/'
+      {"https://example.org/\xed\xa0\x80", false, "not valid UTF-8"},  // a surrogate
   };
   for (const auto& c : cases) {
     Log::Clear();
@@ -62,7 +68,26 @@ TEST_F(OpenAddressTest, OnlyAllowedSchemesReachTheOpener) {
     }
   }
   // A control character never reaches the log as itself.
+  Log::Clear();
+  OpenAddress("https://example.org/\n[error] forged");
   EXPECT_TRUE(Log::Contains("\\x0a[error] forged"));
+}
+
+TEST_F(OpenAddressTest, LongAddressesAreRefusedAndLoggedShort) {
+  const std::string atLimit = "https://example.org/" + std::string(kMaxAddressBytes - 20, 'a');
+  EXPECT_TRUE(OpenAddress(atLimit));
+  const std::string huge = "https://example.org/" + std::string(10u << 20, 'a');
+  EXPECT_FALSE(OpenAddress(huge));
+  EXPECT_EQ(opened, std::vector<std::string>{atLimit});
+  ASSERT_EQ(Log::Lines().size(), 1u);
+  const std::string& line = Log::Lines().back().text;
+  EXPECT_LT(line.size(), 400u) << "the log line stays short";
+  EXPECT_NE(line.find(std::to_string(huge.size()) + " bytes"), std::string::npos) << line;
+  // The default opener logs what it opens escaped as well.
+  SetAddressOpener({});
+  Log::Clear();
+  EXPECT_TRUE(OpenAddress("https://example.org/caf\xc3\xa9"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Info, "Open address: https://example.org/caf\\xc3\\xa9"));
 }
 
 TEST_F(OpenAddressTest, AllowedSchemesAreConfigurable) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,7 @@
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/services/AdService.h"
+#include "game/services/AnalyticsService.h"
 #include "game/services/RegisterServiceTypes.h"
 #include "game/services/Services.h"
 #include "game/services/backends/AdSimulator.h"
@@ -75,6 +78,7 @@ class StartupFlow : public ::testing::Test {
     services.dataFolder = dir;
     services.ads.autoComplete = true;
     InstallServices(*engine, services);
+    if (beforeFirstScene) beforeFirstScene();
     ASSERT_TRUE(engine->LoadSceneNow("Consent"));
   }
 
@@ -82,6 +86,20 @@ class StartupFlow : public ::testing::Test {
 
   fs::path dir;
   std::unique_ptr<eng::Engine> engine;
+  std::function<void()> beforeFirstScene;
+};
+
+// A push service that delivers when the test says so.
+class DeliveringPush : public PushService {
+ public:
+  std::map<int, MessageListener> listeners;
+  int next = 1;
+  int SubscribeTokenReceived(TokenListener) override { return next++; }
+  int SubscribeMessageReceived(MessageListener l) override {
+    listeners[next] = std::move(l);
+    return next++;
+  }
+  void Unsubscribe(int id) override { listeners.erase(id); }
 };
 
 TEST_F(StartupFlow, FirstLaunchAsksThenTheSplashLeadsToTheMainMenu) {
@@ -147,6 +165,32 @@ TEST_F(StartupFlow, LoadingTheRealMainMenuShowsAFullBarBeforeItAppears) {
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts.front(), "0%");
   EXPECT_EQ(texts.back(), "100%") << "the last frame before activation shows the full bar";
+}
+
+// The services object outlives the consent scene: a message that arrives in the main menu of
+// a later launch is still logged, once.
+TEST_F(StartupFlow, PushMessagesAreLoggedInLaterScenes) {
+  Launch();
+  At("ConsentScreen/Dialog/Agree")->GetComponent<eng::Button>()->Press();
+  engine->Frame();
+  DeliveringPush* push = nullptr;
+  beforeFirstScene = [&push] {
+    auto p = std::make_unique<DeliveringPush>();
+    push = p.get();
+    PushService::SetInstance(std::move(p));
+  };
+  Launch();
+  engine->Frame();
+  ASSERT_EQ(engine->activeSceneName(), "MySplashScreen");
+  engine->RunFor(5.2);
+  ASSERT_EQ(engine->activeSceneName(), "MyMainMenu");
+  ASSERT_EQ(push->listeners.size(), 1u);
+  eng::Log::Clear();
+  push->listeners.begin()->second(PushMessage{"sender-9", "hi"});
+  EXPECT_TRUE(eng::Log::Contains("Received a new message from: sender-9"));
+  engine.reset();
+  EXPECT_TRUE(push->listeners.empty()) << "unsubscribed when it finally goes";
+  PushService::SetInstance(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/services/AdService.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/LogEvents.h"
 #include "game/services/Services.h"
@@ -128,6 +132,48 @@ TEST_F(ServiceBehaviours, PushNotificationsLogWithoutTheTokenAndUnsubscribe) {
   engine->Frame();
   EXPECT_TRUE(push->tokens.empty());
   EXPECT_TRUE(push->messages.empty());
+}
+
+// At exit the sink's unfinished check is waited for and delivered, and the services go.
+TEST_F(ServiceBehaviours, ShutdownDeliversTheSinksCheckAndDropsTheServices) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("sink-shutdown-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ServiceOptions options;
+  options.dataFolder = dir;
+  InstallServices(*engine, options);
+  int delivered = 0;
+  AnalyticsService::Instance()->CheckAndFixDependenciesAsync(
+      [&delivered](DependencyStatus s) { delivered += s == DependencyStatus::Available; });
+  LogEvents::Instance().Event("main_menu_started", "main_menu_started", "started");
+  ShutdownServices();
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(AnalyticsService::Instance(), nullptr);
+  EXPECT_EQ(PushService::Instance(), nullptr);
+  EXPECT_EQ(AdService::Instance(), nullptr);
+  std::ifstream in(dir / "analytics.jsonl");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_NE(line.find("main_menu_started"), std::string::npos) << line;
+  std::filesystem::remove_all(dir);
+}
+
+// A check that fails says what to do about it.
+TEST_F(ServiceBehaviours, UnavailableAnalyticsNamesTheFileToFix) {
+  const std::filesystem::path blocker = std::filesystem::temp_directory_path() /
+                                        ("sink-blocker-" + std::to_string(::getpid()));
+  std::ofstream(blocker) << "x";
+  ServiceOptions options;
+  options.dataFolder = blocker;  // a file where the folder should be
+  InstallServices(*engine, options);
+  engine->CreateGameObject("Analytics").AddComponent<AnalyticsBridge>();
+  AnalyticsService::Instance()->Flush();
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error,
+                                 "Could not resolve all analytics dependencies: UnavailableMissing ("));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, (blocker / "analytics.jsonl").string()));
+  ShutdownServices();
+  std::filesystem::remove(blocker);
 }
 
 }  // namespace
