@@ -196,8 +196,10 @@ class PhysicsWorld {
   // Counts for tests and the debug overlay.
   int bodyCount() const;
 
- private:
+  // The Bullet side, defined in internal/WorldImpl.h for this module's source files only.
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 
