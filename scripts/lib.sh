@@ -51,8 +51,13 @@ sky_build() {
   for t in "$@"; do targets+=(--target "$t"); done
   [[ -f "$dir/build.ninja" ]] || echo "Configuring the $preset build in build/$preset ..."
   (cd "$ROOT" && cmake --preset "$preset" >/dev/null)
-  local steps
-  steps=$(cd "$ROOT" && ninja -C "$dir" -n "$@" 2>/dev/null | grep -c '^\[' || true)
-  echo "Building ${*:-everything} in build/$preset: $steps steps on $jobs jobs, $(sky_estimate "$steps" "$jobs") (a first build compiles every file once; later runs only what changed)."
+  local what="${*:-everything}" fresh=1 steps
+  [[ -f "$dir/.ninja_log" ]] && fresh=0
+  if [[ $fresh -eq 1 ]]; then
+    steps=$(ninja -C "$dir" -t commands "$@" 2>/dev/null | wc -l || echo 0)
+    echo "Building $what in build/$preset: $steps steps on $jobs jobs, $(sky_estimate "$steps" "$jobs") for this first build."
+  else
+    echo "Building $what in build/$preset on $jobs jobs: only what changed since the last build (usually seconds)."
+  fi
   (cd "$ROOT" && cmake --build --preset "$preset" -j "$jobs" "${targets[@]}")
 }
