@@ -4,6 +4,7 @@
 //   wait SECONDS          run frames until that much game time (unscaled) has passed
 //   frames N              run N frames
 //   click OBJECT-PATH     click the button at that path ("Canvas/Menu/Play")
+//   click-if-shown PATH   the same when the button is there and active; else say so, go on
 //   press KEY / release KEY
 //   axis NAME VALUE       hold a named input axis at VALUE (-1..1)
 //   pointer down|up X Y   primary pointer in reference pixels (1280x720, y down)

@@ -16,15 +16,48 @@ sky_install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Compiler jobs: one per processor this process may use, as far as the free memory allows
+# (the heaviest of our files takes about 0.8 GB to compile). SKYSTUNT_JOBS overrides.
+SKY_MB_PER_JOB=1000
 sky_jobs() {
-  local n
+  if [[ -n "${SKYSTUNT_JOBS:-}" ]]; then
+    [[ "$SKYSTUNT_JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "SKYSTUNT_JOBS must be a whole number >= 1" >&2; exit 2; }
+    echo "$SKYSTUNT_JOBS"
+    return
+  fi
+  local n mem
   n=$(nproc 2>/dev/null || echo 2)
-  [[ $n -gt 4 ]] && n=4
+  mem=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null || echo 0)
+  if [[ $mem -gt 0 && $((mem / SKY_MB_PER_JOB)) -lt $n ]]; then n=$((mem / SKY_MB_PER_JOB)); fi
+  [[ $n -lt 1 ]] && n=1
   echo "$n"
 }
 
+# Roughly how long the build steps left will take with `jobs` jobs, as words. A fresh
+# build of the whole tree costs about 14 processor-minutes here, a little over 3 s a step.
+sky_estimate() {  # sky_estimate STEPS JOBS
+  local seconds=$(( ($1 * 33 / 10 + $2 - 1) / $2 ))
+  if [[ $1 -eq 0 ]]; then echo "nothing to build"
+  elif [[ $seconds -lt 60 ]]; then echo "under a minute"
+  else echo "about $(( (seconds + 30) / 60 )) min"; fi
+}
+
+# sky_build PRESET [TARGET...]: configures and builds; without targets, everything.
 sky_build() {
   local preset="${1:-release}"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(sky_jobs)"
+  shift || true
+  local dir="$ROOT/build/$preset" jobs targets=()
+  jobs=$(sky_jobs)
+  for t in "$@"; do targets+=(--target "$t"); done
+  [[ -f "$dir/build.ninja" ]] || echo "Configuring the $preset build in build/$preset ..."
+  (cd "$ROOT" && cmake --preset "$preset" >/dev/null)
+  local what="${*:-everything}" fresh=1 steps
+  [[ -f "$dir/.ninja_log" ]] && fresh=0
+  if [[ $fresh -eq 1 ]]; then
+    steps=$(ninja -C "$dir" -t commands "$@" 2>/dev/null | wc -l || echo 0)
+    echo "Building $what in build/$preset: $steps steps on $jobs jobs, $(sky_estimate "$steps" "$jobs") for this first build."
+  else
+    echo "Building $what in build/$preset on $jobs jobs: only what changed since the last build (usually seconds)."
+  fi
+  (cd "$ROOT" && cmake --build --preset "$preset" -j "$jobs" "${targets[@]}")
 }

@@ -48,6 +48,8 @@ void Pedal::Reflect(eng::data::Visitor& v) {
   v.Field("kind", kind);
   v.Field("riseRate", riseRate);
   v.Field("fallRate", fallRate);
+  v.Field("pressedColor", pressedColor);
+  v.Field("pressedScale", pressedScale, {0.1f, 2.0f});
 }
 
 void RespawnZone::Reflect(eng::data::Visitor& v) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Graphic.h"
 
 namespace vkit {
 
@@ -14,11 +17,33 @@ void Pedal::Advance(float dt) {
 }
 
 // Real time: the pedals answer the finger also while the game is slowed.
-void Pedal::Update() { Advance(eng::Time::unscaledDeltaTime()); }
+void Pedal::Update() {
+  Advance(eng::Time::unscaledDeltaTime());
+  ShowState();
+}
+
+void Pedal::ShowState() {
+  eng::Image* image = gameObject().GetComponent<eng::Image>();
+  Look& look = *look_;
+  if (!look.taken) {
+    look.taken = true;
+    if (image) look.imageColor = image->color;
+    look.scale = transform().localScale();
+  }
+  if (image) {
+    const eng::Color& c = look.imageColor;
+    image->color = pressed_ ? eng::Color{c.r * pressedColor.r, c.g * pressedColor.g, c.b * pressedColor.b,
+                                         c.a * pressedColor.a}
+                            : c;
+  }
+  const float k = 1.0f + (pressedScale - 1.0f) * value_;
+  transform().SetLocalScale({look.scale.x * k, look.scale.y * k, look.scale.z});
+}
 
 void Pedal::OnDisable() {
   pressed_ = false;
   value_ = 0.0f;
+  if (look_->taken) ShowState();
 }
 
 }  // namespace vkit

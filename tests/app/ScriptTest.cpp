@@ -89,6 +89,17 @@ TEST(Script, FailuresNameTheLineAndStop) {
   }
 }
 
+TEST(Script, ClickIfShownGoesOnWithoutTheButton) {
+  FakeHost host;
+  std::string printed;
+  const auto r = RunText("click-if-shown Canvas/missing Dialog/Agree\nclick-if-shown Canvas/Play\nframes 3\n",
+                         host, &printed);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(host.frames, 3);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"click Canvas/missing Dialog/Agree", "click Canvas/Play"}));
+  EXPECT_EQ(printed, "not clicked Canvas/missing Dialog/Agree: no object at that path\n");
+}
+
 TEST(Script, SyntaxErrorsAreCaughtBeforeRunning) {
   const char* bad[] = {"jump 3\n",
                        "wait\n",
@@ -97,7 +108,8 @@ TEST(Script, SyntaxErrorsAreCaughtBeforeRunning) {
                        "axis Horizontal x\n",
                        "pointer sideways 1 2\n",
                        "dump now\n",
-                       "screenshot\n"};
+                       "screenshot\n",
+                       "click-if-shown\n"};
   for (const char* text : bad) {
     std::vector<app::ScriptCommand> cmds;
     std::string error;

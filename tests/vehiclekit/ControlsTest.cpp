@@ -176,5 +176,38 @@ TEST_F(Kit, PedalsTakeTwoFingersThroughTheInterface) {
   EXPECT_FALSE(brake.pressed());
 }
 
+TEST_F(Kit, PedalShowsWhileItIsHeldAndComesBackWhenLetGo) {
+  auto& go = engine.CreateGameObject("Gas");
+  auto& image = go.AddComponent<eng::Image>();
+  image.color = eng::Color{1.0f, 0.5f, 0.8f, 0.9f};
+  go.transform().SetLocalScale({2, 2, 1});
+  auto& gas = go.AddComponent<Pedal>();
+  const eng::Color base = image.color;
+  engine.RunFrames(3);
+  EXPECT_EQ(image.color, base) << "at rest: its own colour and size";
+  EXPECT_EQ(go.transform().localScale(), eng::Vec3(2, 2, 1));
+
+  gas.Press();
+  engine.RunFrames(1);
+  EXPECT_NEAR(image.color.r, base.r * gas.pressedColor.r, 1e-5f) << "tinted at once";
+  EXPECT_NEAR(image.color.g, base.g * gas.pressedColor.g, 1e-5f);
+  EXPECT_LT(go.transform().localScale().x, 2.0f);
+  engine.RunFrames(30);
+  EXPECT_NEAR(go.transform().localScale().x, 2.0f * gas.pressedScale, 1e-4f) << "sunk fully";
+  EXPECT_EQ(go.transform().localScale().z, 1.0f) << "flat widgets keep their depth";
+
+  gas.Release();
+  engine.RunFrames(30);
+  EXPECT_EQ(image.color, base);
+  EXPECT_NEAR(go.transform().localScale().x, 2.0f, 1e-5f);
+
+  // Turned off while held (a panel hides the controls): it does not stay pressed-looking.
+  gas.Press();
+  engine.RunFrames(10);
+  gas.SetEnabled(false);
+  EXPECT_EQ(image.color, base);
+  EXPECT_NEAR(go.transform().localScale().x, 2.0f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace vkit

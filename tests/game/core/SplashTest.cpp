@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -12,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/ui/Graphic.h"
+#include "nlohmann/json.hpp"
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GSF_SplashScreen.h"
@@ -39,8 +42,12 @@ class Splash : public ::testing::Test {
     SaveData::Instance() = SaveData();
     GameManager::Instance().Initialized = false;
 
+    MakeEngine(0.001);  // fine steps, so fades keep their timing
+  }
+  void MakeEngine(double frameSeconds) {
+    engine.reset();
     eng::EngineOptions options;
-    options.clock = eng::MakeManualClock(0.001);  // fine steps, so fades keep their timing
+    options.clock = eng::MakeManualClock(frameSeconds);
     options.scenes = std::make_unique<gametest::FakeScenes>(
         std::map<std::string, int>{{"MySplashScreen", 1}, {"MyMainMenu", 1}});
     engine = std::make_unique<eng::Engine>(std::move(options));
@@ -54,7 +61,8 @@ class Splash : public ::testing::Test {
     fs::remove_all(dir);
   }
 
-  // Builds the splash object; `setup` adjusts the settings before it wakes.
+  // Builds the splash object; `setup` adjusts the settings (or the whole component) before
+  // it wakes.
   template <class F>
   GSF_SplashScreen& Start(F setup) {
     eng::GameObject& root = engine->CreateGameObject("Splash");
@@ -69,7 +77,10 @@ class Splash : public ::testing::Test {
     splash.splashProps.bgMusic = music;
     splash.splashProps.nextScene = Scenes::MyMainMenu;
     splash.splashProps.waitTime = 100;
-    setup(splash.splashProps);
+    if constexpr (std::is_invocable_v<F, GSF_SplashScreen&>)
+      setup(splash);
+    else
+      setup(splash.splashProps);
     root.SetActive(true);
     return splash;
   }
@@ -232,6 +243,53 @@ TEST_F(Splash, NoMusicWhenOffOrMissing) {
   });
   EXPECT_FALSE(music->isPlaying());
   EXPECT_EQ(BgSoundController::Instance(), nullptr);
+}
+
+// The splash as shipped: whatever the frame rate, the picture fades out completely and is
+// fully back before the next scene loads. Each fade step waits at least a frame, so at low
+// rates a fade runs longer than its timing says; the spacing between fades must allow it.
+TEST_F(Splash, ShippedBlinkIsCompleteFrom30To144FramesASecond) {
+  std::ifstream in(std::string(SKY_SOURCE_DIR) + "/content/scenes/MySplashScreen.scene.json");
+  ASSERT_TRUE(in);
+  const nlohmann::json scene = nlohmann::json::parse(in);
+  nlohmann::json shipped;
+  for (const auto& o : scene["objects"])
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "GSF_SplashScreen") shipped = c;
+  ASSERT_TRUE(shipped.is_object()) << "no splash component in the scene";
+  const auto& props = shipped["splashProps"];
+  ASSERT_EQ(props.value("blinkType", ""), "onlyOnce");
+  const float waitTime = props.value("waitTime", 0.0f);
+
+  for (int fps : {30, 40, 50, 60, 75, 90, 120, 144}) {
+    SCOPED_TRACE(std::to_string(fps) + " frames a second");
+    MakeEngine(1.0 / fps);
+    Start([&](GSF_SplashScreen& s) {
+      s.splashProps.canBlink = true;
+      s.splashProps.blinkType = BlinkType::onlyOnce;
+      s.splashProps.blinkSpeed = props.value("blinkSpeed", 0.0f);
+      s.splashProps.waitTime = waitTime;
+      s.alphaDifference = shipped.value("alphaDifference", s.alphaDifference);
+      s.maxValue = shipped.value("maxValue", s.maxValue);
+    });
+    float lowest = 1, backAt = -1;
+    bool hidden = false, rose = false;
+    float last = 1;
+    while (engine->activeSceneName() == "MySplashScreen" && eng::Time::time() < waitTime + 1) {
+      engine->Frame();
+      if (engine->activeSceneName() != "MySplashScreen") break;
+      const float a = logo->color.a;
+      lowest = std::min(lowest, a);
+      if (a <= 0) hidden = true;
+      if (!hidden && a > last + 1e-4f) rose = true;  // faded back in before it was gone
+      if (hidden && backAt < 0 && a >= 0.999f) backAt = float(eng::Time::time());
+      last = a;
+    }
+    EXPECT_TRUE(hidden) << "lowest opacity " << lowest;
+    EXPECT_FALSE(rose);
+    EXPECT_GT(backAt, 0.0f) << "never fully back";
+    EXPECT_LT(backAt, waitTime) << "still fading when the next scene loads";
+  }
 }
 
 }  // namespace
