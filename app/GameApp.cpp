@@ -19,10 +19,13 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveNotice.h"
+#include "game/menus/DailyCalendar.h"
 #include "game/services/Services.h"
 
 namespace app {
@@ -44,6 +47,15 @@ GameApp::GameApp(const Options& options) : options_(options) {
   eng::Prefs::SetCurrent(eng::Prefs::InFolder(eng::DataFolder::Current()));
   eng::RegisterDataBuiltins();
   RegisterAllTypes();
+  // The daily reward calendar counts dates from this clock; headless runs stay repeatable.
+  if (!options_.date.empty()) {
+    if (const auto day = game::ParseDate(options_.date))
+      game::DailyClock::Set(day);
+    else
+      eng::Log::Warning("--date " + options_.date + " is not a calendar date; using today's");
+  } else if (options_.headless) {
+    game::DailyClock::Set(game::ParseDate("2026-01-01"));
+  }
 
   eng::EngineOptions eo;
   eo.clock = options_.headless ? eng::MakeManualClock(0.02) : eng::MakeRealClock();
@@ -51,6 +63,8 @@ GameApp::GameApp(const Options& options) : options_(options) {
   engine_ = std::make_unique<eng::Engine>(std::move(eo));
   engine_->System<eng::InputSystem>();
   engine_->System<eng::UISystem>();
+  // Keyboard and gamepad reach the menus' buttons; a phone's back key is left to the screens.
+  engine_->System<eng::FocusSystem>().SetBackKeyEnabled(!eng::Application::isMobilePlatform());
   // Ads, analytics and push are process-wide; headless ads finish on their own.
   game::ServiceOptions so;
   so.dataFolder = eng::DataFolder::Current().root();
@@ -90,6 +104,30 @@ std::string GameApp::Click(const std::string& path) {
   if (!go) return "no object at that path in scene '" + engine_->activeSceneName() + "'";
   if (!go->activeInHierarchy()) return "the object is inactive";
   return engine_->System<eng::UISystem>().Click(*go);
+}
+
+std::string GameApp::ClickText(const std::string& text) {
+  // Topmost first: overlay canvases from the highest, and within one the last drawn.
+  eng::UISystem& ui = engine_->System<eng::UISystem>();
+  const auto canvases = ui.SortedCanvases();
+  std::string found;  // a matching button that could not be pressed, for the message
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    std::vector<eng::GameObject*> order;
+    (*it)->ForEachInDrawOrder([&](eng::GameObject& go, int) { order.push_back(&go); });
+    for (auto g = order.rbegin(); g != order.rend(); ++g) {
+      eng::Button* b = (*g)->GetComponent<eng::Button>();
+      if (!b) continue;
+      const eng::Text* label = (*g)->GetComponentInChildren<eng::Text>();
+      if (!label || label->text != text) continue;
+      if (!b->IsInteractable()) {
+        found = "'" + (*g)->path() + "' is not interactable";
+        continue;
+      }
+      return ui.Click(**g);
+    }
+  }
+  if (!found.empty()) return found;
+  return "no active button labelled \"" + text + "\" in scene '" + engine_->activeSceneName() + "'";
 }
 
 void GameApp::Key(const std::string& key, bool down) {

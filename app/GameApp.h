@@ -28,6 +28,7 @@ class GameApp : public ScriptHost {
   void RunFrames(int frames) override;
   void RunFor(double seconds) override;
   std::string Click(const std::string& path) override;
+  std::string ClickText(const std::string& text) override;
   void Key(const std::string& key, bool down) override;
   void Axis(const std::string& name, float value) override;
   void Pointer(bool down, float x, float y) override;

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -28,6 +29,7 @@ std::string UsageText() {
          "  --screenshot PATH   write the last drawn frame as PNG when the run ends\n"
          "                      (headless runs draw it offscreen)\n"
          "  --debug-draw        outline colliders and triggers (F3 toggles while playing)\n"
+         "  --date YYYY-MM-DD   the calendar date the daily rewards count (headless: 2026-01-01)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -64,6 +66,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.headless = true;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--date") {
+      if (!value(o.date)) return false;
+      const bool shape = o.date.size() == 10 && o.date[4] == '-' && o.date[7] == '-' &&
+                         std::all_of(o.date.begin(), o.date.end(),
+                                     [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+      if (!shape) {
+        error = "--date needs a date such as 2026-12-23, got '" + o.date + "'";
+        return false;
+      }
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ToLong(v, n) || n < 0) {

@@ -19,6 +19,7 @@ struct Options {
   bool fullscreen = false;
   bool debugDraw = false;  // collider outlines from the start (F3 toggles)
   std::string screenshot;
+  std::string date;  // YYYY-MM-DD for the daily reward calendar; empty: today (headless: fixed)
   bool help = false, version = false;
 };
 

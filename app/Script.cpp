@@ -18,7 +18,7 @@ constexpr Verb kVerbs[] = {
     {"wait", 1, 1},    {"frames", 1, 1}, {"click", 1, 1},   {"press", 1, 1},
     {"release", 1, 1}, {"axis", 2, 2},   {"pointer", 3, 3}, {"expect-scene", 1, 1},
     {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},    {"screenshot", 1, 1},
-    {"click-if-shown", 1, 1},
+    {"click-if-shown", 1, 1}, {"click-text", 1, 1},
 };
 
 bool ToDouble(const std::string& s, double& v) {
@@ -64,11 +64,12 @@ bool ParseScript(const std::string& text, const std::string& fileName,
     const std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
     if (!verb) {
       error = where + "unknown command '" + cmd.verb +
-              "' (known: wait, frames, click, press, release, axis, pointer, expect-scene, "
-              "dump, where, screenshot, quit, click-if-shown)";
+              "' (known: wait, frames, click, click-text, press, release, axis, pointer, "
+              "expect-scene, dump, where, screenshot, quit, click-if-shown)";
       return false;
     }
-    if (cmd.verb == "click" || cmd.verb == "click-if-shown" || cmd.verb == "where" || cmd.verb == "screenshot") {
+    if (cmd.verb == "click" || cmd.verb == "click-if-shown" || cmd.verb == "click-text" ||
+        cmd.verb == "where" || cmd.verb == "screenshot") {
       if (!rest.empty()) cmd.args.push_back(rest);
     } else {
       std::istringstream words(rest);
@@ -134,6 +135,9 @@ ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::st
       // For screens that may be skipped (a dialog answered on an earlier run).
       if (const std::string why = host.Click(c.args[0]); !why.empty())
         print("not clicked " + c.args[0] + ": " + why + "\n");
+    } else if (c.verb == "click-text") {
+      const std::string why = host.ClickText(c.args[0]);
+      if (!why.empty()) return fail(why);
     } else if (c.verb == "press" || c.verb == "release") {
       host.Key(c.args[0], c.verb == "press");
     } else if (c.verb == "axis") {

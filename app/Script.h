@@ -5,6 +5,7 @@
 //   frames N              run N frames
 //   click OBJECT-PATH     click the button at that path ("Canvas/Menu/Play")
 //   click-if-shown PATH   the same when the button is there and active; else say so, go on
+//   click-text TEXT       click the topmost active, interactable button whose label reads TEXT
 //   press KEY / release KEY
 //   axis NAME VALUE       hold a named input axis at VALUE (-1..1)
 //   pointer down|up X Y   primary pointer in reference pixels (1280x720, y down)
@@ -36,6 +37,8 @@ class ScriptHost {
   virtual void RunFor(double seconds) = 0;
   // Empty on success, else why the click could not happen.
   virtual std::string Click(const std::string& path) = 0;
+  // Empty on success, else why no button with that label could be clicked.
+  virtual std::string ClickText(const std::string& text) = 0;
   virtual void Key(const std::string& key, bool down) = 0;
   virtual void Axis(const std::string& name, float value) = 0;
   virtual void Pointer(bool down, float x, float y) = 0;

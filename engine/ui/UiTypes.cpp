@@ -4,6 +4,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -39,6 +40,8 @@ void RegisterUiTypes() {
       .Operation("Play", &Animator::PlayBinding)
       .Operation("SetTrigger", &Animator::SetTriggerBinding);
   data::Register<EventTrigger>("EventTrigger");
+  data::Register<KeyboardNavigation>("KeyboardNavigation");
+  data::Register<FocusBack>("FocusBack");
 }
 
 }  // namespace eng

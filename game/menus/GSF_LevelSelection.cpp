@@ -133,6 +133,7 @@ void GSF_LevelSelection::Start() {
       GSF_SaveLoad::SaveProgress();
     }
   }
+  AdoptKeptMusic(soundProps.bgMusic);
   LevelSelectionSettings();
   SetupLevels();
   ModeActivation();

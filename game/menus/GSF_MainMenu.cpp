@@ -72,6 +72,7 @@ void GSF_MainMenu::Start() {
     gm.Initialized = true;
     GSF_SaveLoad::LoadProgress();
   }
+  AdoptKeptMusic(bgMusic);
   Show(menu_UI.HelpScreen, false);
   Show(menu_UI.ExitDialogue, false);
   SetText(menu_UI.totalCoins, CoinText(SaveData::Instance().Coins));
@@ -135,6 +136,8 @@ void GSF_MainMenu::SettingsAdjustment() {
       EnableSource(defaultBtn_SFX, true);
       EnableSource(playBtn_SFX, true);
       if (music->isActiveAndEnabled()) music->Play();
+    } else if (music && music->isActiveAndEnabled() && !music->isPlaying()) {
+      music->Play();  // a menu opened directly, with no music carried over: start its own
     }
     Show(s.musicOn, true);
     Show(s.musicOff, false);

@@ -103,6 +103,7 @@ void GSF_PlayerSelection::Start() {
     gm.Initialized = true;
     GSF_SaveLoad::LoadProgress();
   }
+  AdoptKeptMusic(soundProps.bgMusic);
   Show(uIElements.leftBtn, false);
   SetInitialValues();
   PlayerSelectionSettings();

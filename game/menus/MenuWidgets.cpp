@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/BgSoundController.h"
 
 namespace game {
 
@@ -30,6 +31,15 @@ void EnableSource(const eng::Ref<eng::AudioSource>& source, bool enabled) {
 
 void SetText(const eng::Ref<eng::Text>& label, const std::string& text) {
   if (eng::Text* t = label.get()) t->text = text;
+}
+
+void AdoptKeptMusic(eng::Ref<eng::AudioSource>& bgMusic) {
+  BgSoundController* keeper = BgSoundController::Instance();
+  if (!keeper) return;
+  auto* kept = keeper->gameObject().GetComponent<eng::AudioSource>();
+  if (!kept || kept == bgMusic.get()) return;
+  if (eng::AudioSource* own = bgMusic.get()) own->Stop();
+  bgMusic = kept;
 }
 
 eng::GameObject* ChildAt(eng::GameObject* obj, int index) {

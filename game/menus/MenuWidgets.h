@@ -26,6 +26,11 @@ void Play(const eng::Ref<eng::AudioSource>& source);
 void EnableSource(const eng::Ref<eng::AudioSource>& source, bool enabled);
 void SetText(const eng::Ref<eng::Text>& label, const std::string& text);
 
+// The music carried over from an earlier scene (BgSoundController) is the screen's music: the
+// screen's own source, if any, is stopped and `bgMusic` points at the carried one, so that the
+// music setting silences what is actually playing.
+void AdoptKeptMusic(eng::Ref<eng::AudioSource>& bgMusic);
+
 // Child `index` of `obj`, or null when `obj` is null or has fewer children.
 eng::GameObject* ChildAt(eng::GameObject* obj, int index);
 // The Text / Image / Button on child `index` (or on one of its descendants for Text).

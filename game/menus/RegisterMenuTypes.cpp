@@ -67,7 +67,9 @@ void RegisterMenuTypes() {
       .Operation("CancleBtn", &GSF_LevelSelection::CancleBtn);
 
   data::Register<GSF_DailyReward>("GSF_DailyReward");
-  data::Register<DailyRewards>("DailyRewards").Operation("Claim", &DailyRewards::Claim);
+  data::Register<DailyRewards>("DailyRewards")
+      .Operation("Claim", &DailyRewards::Claim)
+      .Operation("Refresh", &DailyRewards::Refresh);
   data::Register<ButtonSound>("ButtonSound");
   data::Register<MenuCoinsOffer>("MenuCoinsOffer").Operation("WatchVideo", &MenuCoinsOffer::WatchVideo);
 }

@@ -17,6 +17,10 @@ struct FakeHost : app::ScriptHost {
     calls.push_back("click " + path);
     return path.find("missing") != std::string::npos ? "no object at that path" : "";
   }
+  std::string ClickText(const std::string& text) override {
+    calls.push_back("click-text " + text);
+    return text == "NOPE" ? "no active button labelled \"NOPE\"" : "";
+  }
   void Key(const std::string& k, bool down) override {
     calls.push_back(std::string(down ? "press " : "release ") + k);
   }
@@ -53,7 +57,7 @@ TEST(Script, RunsEveryCommandInOrder) {
   std::string printed;
   const auto r = RunText(
       "# drive to the menu\n"
-      "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\n"
+      "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\nclick-text SAVE PROFILE\n"
       "press Space\nrelease Space\naxis Horizontal -1\npointer down 10 20\n"
       "expect-scene MyMainMenu\ndump\nwhere Car\nscreenshot /tmp/a shot.png\nquit\nframes 99\n",
       host, &printed);
@@ -62,9 +66,9 @@ TEST(Script, RunsEveryCommandInOrder) {
   EXPECT_DOUBLE_EQ(host.seconds, 1.5);
   EXPECT_EQ(host.frames, 10) << "nothing runs after quit";
   EXPECT_EQ(host.calls,
-            (std::vector<std::string>{"click Canvas/Dialog/Agree Button", "press Space",
-                                      "release Space", "axis Horizontal -1.000000", "down 10,20",
-                                      "screenshot /tmp/a shot.png"}));
+            (std::vector<std::string>{"click Canvas/Dialog/Agree Button", "click-text SAVE PROFILE",
+                                      "press Space", "release Space", "axis Horizontal -1.000000",
+                                      "down 10,20", "screenshot /tmp/a shot.png"}));
   EXPECT_EQ(printed, "tree\nCar at (0.00, 1.00, 2.00)\nscreenshot written to /tmp/a shot.png\n");
 }
 
@@ -79,6 +83,7 @@ TEST(Script, FailuresNameTheLineAndStop) {
       {"click Canvas/missing\n", "s.txt:1: click Canvas/missing: no object at that path"},
       {"where Nowhere\n", "s.txt:1: where Nowhere: no object at that path"},
       {"screenshot /nowhere/x.png\n", "s.txt:1: screenshot /nowhere/x.png: cannot write /nowhere/x.png"},
+      {"click-text NOPE\n", "s.txt:1: click-text NOPE: no active button labelled \"NOPE\""},
   };
   for (const Row& row : rows) {
     FakeHost host;

@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiPainter.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -118,6 +119,27 @@ bool WorldToScreen(const Canvas& canvas, const Camera& cam, float w, float h, gl
   return true;
 }
 
+// The keyboard focus: a pulsing frame around the focused widget, above everything of its canvas.
+void DrawFocus(Engine& engine, UiPainter& painter, float screenHeight) {
+  FocusSystem* focus = engine.FindSystem<FocusSystem>();
+  Selectable* sel = focus ? focus->focused() : nullptr;
+  if (!sel || !sel->isActiveAndEnabled()) return;
+  const UiLayout layout = ComputeUiLayout(sel->gameObject());
+  if (!layout.canvas || layout.canvas->renderMode != RenderMode::ScreenSpaceOverlay) return;
+  const glm::mat3 flip(glm::vec3(1, 0, 0), glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
+  painter.SetTransform(OverlayToScreen(*layout.canvas, screenHeight) * layout.toCanvas * flip);
+  const Rect& r = layout.rect;
+  const float m = 7, t = 6;  // margin outside the widget, line thickness (canvas units)
+  const Vec2 mn(r.x - m, -(r.y + r.height) - m), mx(r.x + r.width + m, -r.y + m);
+  const float pulse = 0.75f + 0.25f * static_cast<float>(std::sin(Time::realtimeSinceStartup() * 6.0));
+  const Vec4 colour(1.0f, 0.93f, 0.35f, pulse);
+  painter.Rect(mn, {mx.x, mn.y + t}, colour);
+  painter.Rect({mn.x, mx.y - t}, mx, colour);
+  painter.Rect({mn.x, mn.y + t}, {mn.x + t, mx.y - t}, colour);
+  painter.Rect({mx.x - t, mn.y + t}, {mx.x, mx.y - t}, colour);
+  painter.ResetTransform();
+}
+
 }  // namespace
 
 void InstallUiDrawer(Engine& engine) {
@@ -139,6 +161,7 @@ void InstallUiDrawer(Engine& engine) {
     for (Canvas* c : ui.SortedCanvases()) {
       if (c->renderMode == RenderMode::ScreenSpaceOverlay) DrawCanvas(*c, ui, painter, OverlayToScreen(*c, h));
     }
+    DrawFocus(engine, painter, h);
   }, "ui");
 }
 

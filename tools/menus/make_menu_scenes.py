@@ -1,0 +1,682 @@
+#!/usr/bin/env python3
+"""Writes the three menu scenes: content/scenes/MyMainMenu, MyPlayerSelection and
+MyLevelSelection (.scene.json). Run from the repository root after changing the layout:
+    python3 tools/menus/make_menu_scenes.py
+The scene files are the source the game loads; this script is how they are kept readable."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from ui import (O, RT, STRETCH, IMG, TXT, OUTLINE, B, SETACTIVE, label, icon, button, text_button,
+                pop_in, gradient, blocker, window, write_scene, ref, new_id, reset_ids)
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
+SCENES = os.path.join(ROOT, "content", "scenes")
+
+GREEN, ORANGE, BLUE, RED, PURPLE, TEAL, GREY = ("#35c759", "#ff9f1c", "#2d8cf0", "#e84855",
+                                                "#8e5cf0", "#1fb5a8", "#6b7280")
+NAVY, WINDOW = "#17224a", "#22346b"
+AVATARS = ["avatar_0", "avatar_1", "avatar_2", "avatar_3"]
+
+
+def back_marker():
+    return {"type": "FocusBack"}
+
+
+def sounds(music_clip="music_menu"):
+    """The scene's audio sources under one root; returns (object, ids)."""
+    ids = {k: new_id("snd") for k in ("music", "click", "play", "back", "select", "buy")}
+    def src(name, key, clip, pitch=1.0, tag=None, loop=False, volume=1.0):
+        return O(name, [{"type": "AudioSource", "clip": clip, "playOnAwake": False, "loop": loop,
+                         "pitch": pitch, "volume": volume}], id=ids[key], tag=tag, layer=None)
+    root = O("Audio", [], [
+        src("BgMusic", "music", music_clip, tag="BgMusic", loop=True, volume=0.8),
+        src("ButtonClick", "click", "click"),
+        src("PlayClick", "play", "click", pitch=0.75),
+        src("BackClick", "back", "click_back"),
+        src("SelectClick", "select", "click", pitch=1.3),
+        src("Purchase", "buy", "coin"),
+    ], layer=None)
+    return root, ids
+
+
+def sound_on(sound_id):
+    return {"type": "ButtonSound", "sound": ref(sound_id, component="AudioSource")}
+
+
+def coins_pill(coins_id, pos=(330, -52), anchor=(0, 1), name="Coins", id=None):
+    return O(name, [RT(pos, (230, 70), anchor), IMG("#0d1533d0", "panel", ray=False)], [
+        icon("coin", (-78, 0), (54, 54)),
+        O("Amount", [RT((26, 2), (150, 60)), TXT("000", 38, "#ffd54a", "MiddleLeft"), OUTLINE(2)],
+          id=coins_id),
+    ], id=id)
+
+
+def close_button(clicks, sid, pos, name="Close"):
+    return button(name, pos, (78, 78), RED, clicks, [icon("icon_close", (0, 2), (40, 40))],
+                  extra=[sound_on(sid), back_marker()])
+
+
+def loading_panel(panel_id, fill_id, text_id, color="#0c1433"):
+    return O("LoadingPanel", [STRETCH(), IMG(color, ray=True)], [
+        label("LOADING", 64, (0, 60), (800, 90)),
+        O("BarBack", [RT((0, -40), (640, 40)), IMG("#00000080", "bar", ray=False)], [
+            O("Fill", [STRETCH(4), IMG(GREEN, "bar", ray=False, filled="Horizontal", fill=0)],
+              id=fill_id)]),
+        O("Percent", [RT((0, -100), (300, 60)), TXT("0%", 36), OUTLINE(2)], id=text_id),
+    ], id=panel_id, active=False)
+
+
+# --------------------------------------------------------------------------------- main menu
+
+def main_menu():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "menu", "canvas", "menuPanel", "profilePanel", "settings", "help", "exit", "daily",
+        "loading", "fill", "progress", "coins", "profileImg", "replaceable", "profileName",
+        "inputName", "input", "placeholder", "soundOn", "soundOff", "musicOn", "musicOff",
+        "vibOn", "vibOff", "leftOn", "leftOff", "rightOn", "rightOff", "promo", "banner",
+        "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
+        "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
+        "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
+        "dailyWin", "rewardBox")}
+    M = I["menu"]
+
+    def menu_op(method, arg=None):
+        return B(M, "GSF_MainMenu", method, arg)
+
+    # Top bar: profile, daily reward, settings, exit. Coins live in their own layer on top.
+    topbar = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1],
+                                                               "sizeDelta": [0, 110]}], [
+        button("Profile", (170, -55), (290, 84), NAVY, [menu_op("ShowProfile")], [
+            O("Avatar", [RT((-100, 0), (68, 68)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
+              id=I["profileImg"]),
+            O("Name", [RT((36, 0), (200, 60)), TXT("Player Name", 26, "#ffffff", "MiddleLeft"),
+                       OUTLINE(2)], id=I["profileName"]),
+        ], anchor=(0, 1)),
+        button("Daily", (-300, -55), (100, 86), ORANGE,
+               [SETACTIVE(I["daily"], True), B(I["calendar"], "DailyRewards", "Refresh")], [
+                   icon("icon_gift", (0, 4), (52, 52)),
+                   O("Badge", [RT((40, 34), (34, 34)), IMG(RED, "circle", ray=False)],
+                     [label("!", 24, (0, 1), (30, 30))], id=I["badge"], active=False),
+               ], anchor=(1, 1), extra=[sound_on(snd["click"])]),
+        button("Settings", (-185, -55), (100, 86), BLUE, [SETACTIVE(I["settings"], True)],
+               [icon("icon_settings", (0, 3), (52, 52))], anchor=(1, 1), extra=[sound_on(snd["click"])]),
+        button("Exit", (-70, -55), (100, 86), RED, [SETACTIVE(I["exit"], True)],
+               [icon("icon_exit", (0, 3), (50, 50))], anchor=(1, 1),
+               extra=[sound_on(snd["click"]), back_marker()]),
+    ], id=I["topbar"])
+
+    title = O("Title", [RT((0, 175), (1000, 200))], [
+        label("SKYSTUNT", 120, (6, -6), (1000, 140), color="#00000080", name="Shadow", outline=0),
+        label("SKYSTUNT", 120, (0, 0), (1000, 140), color="#ffd54a", name="Text", outline=4),
+        label("STUNTS ABOVE THE CLOUDS", 28, (0, -82), (900, 40), color="#cfe3ff", name="Tagline"),
+    ], id=I["title"])
+
+    play = button("Play", (0, -20), (400, 136), GREEN, [menu_op("PlayBtn")], [
+        icon("icon_play", (-120, 2), (70, 70)),
+        label("PLAY", 72, (30, 4), (260, 100), outline=3),
+    ], id=I["play"])
+
+    def round_btn(name, sprite, text, x, color, clicks, extra=()):
+        return button(name, (x, 0), (170, 116), color, clicks, [
+            icon(sprite, (0, 16), (54, 54)),
+            label(text, 22, (0, -34), (160, 34)),
+        ], extra=list(extra))
+
+    bottom = O("BottomRow", [RT((0, 95), (900, 120), anchor=(0.5, 0))], [
+        round_btn("Help", "icon_user", "HOW TO", -285, TEAL, [SETACTIVE(I["help"], True)],
+                  [sound_on(snd["click"])]),
+        round_btn("Rate", "star", "RATE US", -95, PURPLE, [menu_op("RateUs")], [sound_on(snd["click"])]),
+        round_btn("MoreGames", "icon_more", "MORE GAMES", 95, BLUE, [menu_op("MoreFunBtn")],
+                  [sound_on(snd["click"])]),
+        round_btn("FreeCoins", "icon_video", "+1000", 285, ORANGE,
+                  [B(M, "MenuCoinsOffer", "WatchVideo")], [sound_on(snd["click"])]),
+    ], id=I["bottom"])
+    no_video = O("NoVideo", [RT((285, 215), (380, 56), anchor=(0.5, 0)), IMG("#000000c0", "panel", ray=False)],
+                 [label("No video ready yet, try again soon", 22, (0, 0), (370, 50))],
+                 id=I["noVideo"], active=False)
+
+    promo = O("CrossPromotion", [RT((150, 100), (250, 130), anchor=(0, 0))], [
+        O("Banner", [STRETCH()], [
+            button("Open", (0, 0), (250, 130), "#0d1533e0", [B(M, "GSF_CrossPromotion", "OpenPromoGame")], [
+                label("MORE FUN", 18, (0, 46), (230, 28), color="#ffd54a"),
+                O("Icon", [RT((-70, -10), (78, 78)), IMG("#ffffff", ray=False, aspect=True)], id=I["promoIcon"]),
+                O("Name", [RT((40, -10), (140, 80)), TXT("", 20, "#ffffff", "MiddleLeft"), OUTLINE(1)],
+                  id=I["promoName"]),
+            ], sprite="panel"),
+        ], id=I["banner"]),
+        O("Frame", [STRETCH()], [
+            O("Icon", [RT((0, 0), (110, 110)), IMG("#ffffff", ray=False, aspect=True)], id=I["frameIcon"]),
+        ], id=I["frame"], active=False),
+    ], id=I["promo"])
+
+    menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
+                                                   delay=0.08, time=0.35),
+                                 {"type": "PositionManager"}],
+                   [topbar, title, play, bottom, promo, no_video], id=I["menuPanel"])
+
+    # Settings: four toggles; each toggle holds its on and off indicators.
+    def toggle(name, y, op, on_id, off_id):
+        return O(name, [RT((0, y), (620, 84))], [
+            label(name.upper(), 34, (-150, 0), (300, 60), align="MiddleLeft"),
+            button("Toggle", (170, 0), (220, 76), "#ffffff", [menu_op(op)], [
+                O("On", [STRETCH(), IMG(GREEN, "button", ray=False)], [label("ON", 32, (0, 3), (200, 60))],
+                  id=on_id),
+                O("Off", [STRETCH(), IMG(GREY, "button", ray=False)], [label("OFF", 32, (0, 3), (200, 60))],
+                  id=off_id),
+            ], extra=[sound_on(snd["click"])]),
+        ])
+
+    def side(name, x, op, on_id, off_id):
+        return button(name, (x, 0), (150, 76), "#ffffff", [menu_op(op)], [
+            O("On", [STRETCH(), IMG(GREEN, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
+              id=on_id),
+            O("Off", [STRETCH(), IMG(GREY, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
+              id=off_id),
+        ], extra=[sound_on(snd["click"])])
+
+    settings = blocker("SettingsPanel", I["settings"], [
+        window("Window", I["settingsWin"], (760, 560), WINDOW, "SETTINGS", [
+            toggle("Sound", 150, "AdjustSound", I["soundOn"], I["soundOff"]),
+            toggle("Music", 55, "AdjustMusic", I["musicOn"], I["musicOff"]),
+            toggle("Vibration", -40, "AdjustVibration", I["vibOn"], I["vibOff"]),
+            O("Controls", [RT((0, -135), (620, 84))], [
+                label("CONTROLS", 34, (-150, 0), (300, 60), align="MiddleLeft"),
+                side("Left", 95, "LeftControls", I["leftOn"], I["leftOff"]),
+                side("Right", 250, "RightControls", I["rightOn"], I["rightOff"]),
+            ]),
+            text_button("Done", "DONE", (0, -225), (240, 78), GREEN, [SETACTIVE(I["settings"], False)],
+                        extra=[sound_on(snd["click"])]),
+            close_button([SETACTIVE(I["settings"], False)], snd["click"], (340, 240)),
+        ]),
+    ], extra=[pop_in([I["settingsWin"]], time=0.3)])
+
+    avatars = [button(f"Avatar{i + 1}", (-375 + 92 * i, -120), (84, 84), "#ffffff",
+                      [menu_op("SelectAvatar", i)], [icon(AVATARS[i], (0, 0), (72, 72))],
+                      sprite="circle") for i in range(4)]
+    profile = blocker("ProfilePanel", I["profilePanel"], [
+        window("Window", I["profileWin"], (900, 580), WINDOW, "PROFILE", [
+            O("Preview", [RT((-240, 60), (180, 180)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
+              id=I["replaceable"]),
+            label("CHOOSE AN AVATAR", 22, (-240, -60), (360, 34), color="#cfe3ff"),
+            *avatars,
+            label("YOUR NAME", 30, (190, 130), (380, 50)),
+            O("NameField", [RT((190, 50), (400, 84)), IMG("#ffffff", "panel"),
+                            {"type": "InputField", "characterLimit": 14,
+                             "textComponent": ref(I["inputName"], component="Text"),
+                             "placeholder": ref(I["placeholder"], component="Text")}], [
+                O("Placeholder", [STRETCH(12), TXT("Type your name", 30, "#8a93a8", "MiddleLeft", bold=False)],
+                  id=I["placeholder"]),
+                O("Text", [STRETCH(12), TXT("", 34, "#17224a", "MiddleLeft")], id=I["inputName"]),
+            ], id=I["input"]),
+            text_button("Create", "SAVE PROFILE", (190, -90), (380, 96), GREEN, [menu_op("CreateProfile")], size=32),
+            close_button([SETACTIVE(I["profilePanel"], False), SETACTIVE(I["menuPanel"], True)],
+                         snd["click"], (390, 250)),
+        ]),
+    ], extra=[pop_in([I["profileWin"]], time=0.3)])
+
+    help_screen = blocker("HelpScreen", I["help"], [
+        window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
+            O("Text", [RT((0, 10), (860, 380)), TXT(
+                "Drive from the start to the finish flag.\n"
+                "UP or W: throttle.   DOWN or S: brake, then reverse.\n"
+                "Q and E tilt the car in the air where a level allows it.\n"
+                "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
+                "Finishing pays coins, plus air time and a time bonus.\n"
+                "Spend coins on new vehicles; come back daily for rewards.",
+                27, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1)]),
+            text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
+                        extra=[sound_on(snd["click"]), back_marker()]),
+        ]),
+    ], extra=[pop_in([I["helpWin"]], time=0.3)])
+
+    exit_dialog = blocker("ExitDialogue", I["exit"], [
+        window("Window", I["exitWin"], (680, 380), WINDOW, "QUIT?", [
+            label("Leave Skystunt for now?", 34, (0, 40), (600, 60)),
+            text_button("Yes", "YES", (-140, -100), (220, 90), RED, [menu_op("Exit")],
+                        extra=[sound_on(snd["click"])]),
+            text_button("No", "NO", (140, -100), (220, 90), GREEN, [SETACTIVE(I["exit"], False)],
+                        extra=[sound_on(snd["click"]), back_marker()]),
+        ]),
+    ], extra=[pop_in([I["exitWin"]], time=0.3)])
+
+    prizes = [("Coins", 100, "coin"), ("Coins", 200, "coin"), ("Coins", 500, "icon_gift"),
+              ("Coins", 300, "coin"), ("Coins", 400, "coin"), ("Coins", 600, "coin"),
+              ("Coins", 1000, "icon_gift")]
+    cells = []
+    for i, (unit, amount, sprite) in enumerate(prizes):
+        cells.append(O(f"Day{i + 1}", [RT((-450 + 150 * i, 40), (138, 200)), IMG("#29407a", "panel", ray=False)], [
+            label(f"DAY {i + 1}", 24, (0, 72), (130, 36), name="Title"),
+            O("Prize", [RT((0, 12), (70, 70)), IMG("#ffffff", sprite, ray=False, aspect=True)]),
+            label(str(amount), 30, (0, -48), (130, 40), color="#ffd54a", name="Amount"),
+            O("Claimed", [STRETCH(), IMG("#00000088", "panel", ray=False)],
+              [icon("icon_check", (0, 8), (80, 80), color="#6cff8f")], active=False),
+        ]))
+    reward_panel = O("RewardPanel", [STRETCH(), IMG("#050a1ce0", ray=True)], [
+        O("Box", [RT((0, 0), (720, 380)), IMG("#2c4a90", "panel")], [
+            O("Picture", [RT((0, 70), (120, 120)), IMG("#ffffff", "coin", ray=False, aspect=True)],
+              id=I["rewardImage"]),
+            O("Text", [RT((0, -30), (680, 70)), TXT("", 32), OUTLINE(2)], id=I["rewardText"]),
+            text_button("Great", "GREAT!", (0, -125), (260, 84), GREEN, [SETACTIVE(I["rewardPanel"], False)],
+                        extra=[sound_on(snd["click"]), back_marker()]),
+        ], id=I["rewardBox"]),
+    ], id=I["rewardPanel"], active=False)
+    daily = blocker("DailyPanel", I["daily"], [
+        window("Window", I["dailyWin"], (1140, 600), WINDOW, "DAILY REWARD", [
+            O("Days", [RT((0, 0), (1100, 220))], cells, id=I["days"]),
+            O("Status", [RT((0, -120), (1000, 50)), TXT("", 28, "#cfe3ff"), OUTLINE(1)], id=I["status"]),
+            text_button("Claim", "CLAIM", (0, -215), (300, 92), GREEN, [B(I["calendar"], "DailyRewards", "Claim")],
+                        id=I["claim"]),
+            close_button([SETACTIVE(I["daily"], False)], snd["click"], (530, 260)),
+            reward_panel,
+        ]),
+    ], extra=[pop_in([I["dailyWin"]], time=0.3)])
+
+    hud = O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(440, -55))])
+
+    canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
+        gradient("Background", "#0b1a4a", "#3f7fe0"),
+        O("Clouds", [STRETCH()], [
+            O("Cloud", [RT((x, y), (w, w * 0.35)), IMG("#ffffff22", "panel", ray=False)])
+            for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
+        menu_panel, profile, settings, help_screen, daily, exit_dialog, hud,
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ], id=I["canvas"])
+
+    settings_props = {k: ref(I[v]) for k, v in (
+        ("soundOn", "soundOn"), ("soundOff", "soundOff"), ("musicOn", "musicOn"), ("musicOff", "musicOff"),
+        ("vibrationOn", "vibOn"), ("vibrationOff", "vibOff"), ("leftControlOn", "leftOn"),
+        ("leftControlOff", "leftOff"), ("rightControlOn", "rightOn"), ("rightControlOff", "rightOff"))}
+    controller = O("MenuController", [
+        {"type": "GSF_MainMenu", "playerAvatars": AVATARS, "settingsProps": settings_props,
+         "menu_UI": {
+             "profileImg": ref(I["profileImg"], component="Image"),
+             "ReplaceableAvatar": ref(I["replaceable"], component="Image"),
+             "fillBar": ref(I["fill"], component="Image"),
+             "profileName": ref(I["profileName"], component="Text"),
+             "inputName": ref(I["inputName"], component="Text"),
+             "totalCoins": ref(I["coins"], component="Text"),
+             "loadProgressText": ref(I["progress"], component="Text"),
+             "HelpScreen": ref(I["help"]), "profilePanel": ref(I["profilePanel"]),
+             "menuPanel": ref(I["menuPanel"]), "ExitDialogue": ref(I["exit"]),
+             "loadingPanel": ref(I["loading"])},
+         "NextScene": "MyPlayerSelection", "SequenceID": 0,
+         "bgMusic": ref(snd["music"], component="AudioSource"),
+         "defaultBtn_SFX": ref(snd["click"], component="AudioSource"),
+         "playBtn_SFX": ref(snd["play"], component="AudioSource")},
+        {"type": "GSF_CrossPromotion", "EnabePromotion": True, "Developr": "Tamblor", "PromoType": "Banner",
+         "RepeatRate": 5, "PromotionPanel": ref(I["promo"]), "BannerPanel": ref(I["banner"]),
+         "FramePanel": ref(I["frame"]), "Icon_banner": ref(I["promoIcon"], component="Image"),
+         "Icon_frame": ref(I["frameIcon"], component="Image"), "Name_banner": ref(I["promoName"], component="Text")},
+        {"type": "MenuCoinsOffer", "menu": ref(M, component="GSF_MainMenu"), "SequenceID": 5,
+         "noVideoLabel": ref(I["noVideo"])},
+    ], [
+        O("DailyRewards", [
+            {"type": "GSF_DailyReward", "panelReward": ref(I["rewardPanel"]),
+             "textReward": ref(I["rewardText"], component="Text"),
+             "imageReward": ref(I["rewardImage"], component="Image"),
+             "totalCoins": ref(I["coins"], component="Text")},
+            {"type": "DailyRewards", "prizes": [{"unit": u, "reward": r, "sprite": s} for u, r, s in prizes],
+             "dayCells": ref(I["days"]), "claimButton": ref(I["claim"], component="Button"),
+             "statusText": ref(I["status"], component="Text"), "badge": ref(I["badge"])},
+        ], id=I["calendar"], layer=None),
+    ], id=M, layer=None)
+    write_scene(os.path.join(SCENES, "MyMainMenu.scene.json"), [audio, controller, canvas])
+    return I
+
+
+# ------------------------------------------------------------------------- vehicle selection
+
+VEHICLES = [
+    # name, health, damage, range, locked, price, body colour, shape
+    ("ROOKIE", 55, 40, 50, False, 0, "#e84855", dict(length=3.8, height=0.6, cabin=0.5, wheel=0.8)),
+    ("DUNE HOPPER", 65, 55, 60, True, 500, "#ff9f1c", dict(length=3.4, height=0.5, cabin=0.0, wheel=1.1, bar=True)),
+    ("SKY RUNNER", 70, 60, 65, True, 1000, "#2d8cf0", dict(length=4.2, height=0.5, cabin=0.45, wheel=0.8, wing=True)),
+    ("MUD TRUCK", 90, 70, 45, True, 1500, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
+    ("RALLY ACE", 60, 75, 85, True, 2000, "#f5f5f5", dict(length=4.0, height=0.55, cabin=0.5, wheel=0.85, wing=True)),
+    ("MONSTER", 100, 85, 55, True, 3000, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
+    ("THUNDER", 75, 90, 90, True, 4000, "#ffd54a", dict(length=4.4, height=0.45, cabin=0.4, wheel=0.85, wing=True)),
+    ("PHANTOM GT", 85, 100, 100, True, 5000, "#1b1b24", dict(length=4.8, height=0.45, cabin=0.42, wheel=0.9, wing=True)),
+]
+
+
+def vehicle_model(i, name, colour, shape):
+    """A display model from our own primitive meshes."""
+    L, H, C, R = shape["length"], shape["height"], shape["cabin"], shape["wheel"]
+    lift = shape.get("lift", 0.0)
+    base = R * 0.5 + 0.15 + lift
+    parts = [("Body", "box", [0, base + H / 2, 0], [1.9, H, L], colour, "Car_Body")]
+    if C > 0:
+        parts.append(("Cabin", "box", [0, base + H + C / 2, -L * 0.08], [1.6, C, L * 0.45], colour, "Car_Body"))
+        parts.append(("Glass", "box", [0, base + H + C / 2, -L * 0.08 + L * 0.225], [1.5, C * 0.8, 0.06],
+                      "#9fd8ff", "Car_Glass"))
+    if shape.get("wing"):
+        parts.append(("Wing", "box", [0, base + H + 0.35, -L / 2 + 0.2], [1.9, 0.08, 0.5], "#222222", "Car_Trim"))
+        parts.append(("WingPost", "box", [0, base + H + 0.16, -L / 2 + 0.25], [0.9, 0.32, 0.1], "#222222", "Car_Trim"))
+    if shape.get("bar"):
+        parts.append(("RollBar", "box", [0, base + H + 0.4, -0.2], [1.7, 0.12, 0.12], "#333333", "Car_Trim"))
+        parts.append(("RollBarL", "box", [-0.8, base + H + 0.2, -0.2], [0.12, 0.4, 0.12], "#333333", "Car_Trim"))
+        parts.append(("RollBarR", "box", [0.8, base + H + 0.2, -0.2], [0.12, 0.4, 0.12], "#333333", "Car_Trim"))
+    if shape.get("bed"):
+        parts.append(("Bed", "box", [0, base + H + 0.15, -L * 0.3], [1.8, 0.3, L * 0.35], "#3b3b3b", "Car_Trim"))
+    if lift:
+        parts.append(("Chassis", "box", [0, base - lift / 2, 0], [1.2, lift, L * 0.8], "#333333", "Car_Trim"))
+    parts.append(("Bumper", "box", [0, base + 0.1, L / 2 + 0.05], [1.95, 0.22, 0.12], "#2a2a2a", "Car_Trim"))
+    for side in (-1, 1):
+        for end in (-1, 1):
+            parts.append((f"Wheel{'L' if side < 0 else 'R'}{'F' if end > 0 else 'B'}", "cylinder",
+                          [side * 1.0, R / 2, end * L * 0.32], [R, 0.35, R], "#1e1e1e", "Car_Trim"))
+    kids = []
+    for pname, mesh, pos, scale, col, mat in parts:
+        rot = [0, 0, 90] if mesh == "cylinder" else [0, 0, 0]
+        kids.append(O(pname, [{"type": "MeshRenderer", "mesh": mesh, "materials": [mat], "color": col}],
+                      layer=None, transform={"position": pos, "rotation": rot, "scale": scale}))
+    return O(f"Vehicle{i + 1}", [{"type": "ModelTurntable", "degreesPerSecond": 22}], kids,
+             id=f"vehicle{i + 1}", layer=None, transform={"position": [0, 0, 0], "rotation": [0, 210, 0]})
+
+
+def stat_row(name, y, fill_id, colour):
+    return O(name, [RT((0, y), (330, 70))], [
+        label(name.upper(), 24, (-70, 16), (190, 30), align="MiddleLeft"),
+        O("Back", [RT((0, -14), (310, 24)), IMG("#00000080", "bar", ray=False)], [
+            O("Fill", [STRETCH(3), IMG(colour, "bar", ray=False, filled="Horizontal", fill=0.5)], id=fill_id)]),
+    ])
+
+
+def player_selection():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "sel", "buy", "next", "profileImg", "slot", "fill", "profileName", "required", "progress",
+        "coins", "popup", "right", "left", "loading", "health", "damage", "range", "name",
+        "top", "bottom", "stats", "popupWin", "arrows", "nameBox")}
+    S = I["sel"]
+
+    def op(method, arg=None):
+        return B(S, "GSF_PlayerSelection", method, arg)
+
+    top = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1], "sizeDelta": [0, 110]}], [
+        button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+               anchor=(0, 1), extra=[back_marker()]),
+        label("CHOOSE YOUR RIDE", 44, (0, -55), (700, 70), anchor=(0.5, 1)),
+        O("Profile", [RT((-170, -55), (290, 84), anchor=(1, 1)), IMG(NAVY, "panel", ray=False)], [
+            O("Avatar", [RT((-100, 0), (68, 68)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
+              id=I["profileImg"]),
+            O("Name", [RT((36, 0), (200, 60)), TXT("", 26, "#ffffff", "MiddleLeft"), OUTLINE(2)],
+              id=I["profileName"]),
+        ]),
+    ], id=I["top"])
+    name_box = O("NameBox", [RT((0, -150), (620, 80), anchor=(0.5, 1))], [
+        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"])
+    arrows = O("Arrows", [STRETCH()], [
+        button("Left", (-470, 10), (120, 120), BLUE, [op("LeftSelectionBtn")],
+               [icon("arrow_left", (0, 0), (64, 64))], id=I["left"]),
+        button("Right", (470, 10), (120, 120), BLUE, [op("RightSeletionBtn")],
+               [icon("arrow_right", (0, 0), (64, 64))], id=I["right"]),
+    ], id=I["arrows"])
+    stats = O("Stats", [RT((-200, 10), (360, 270), anchor=(1, 0.5)), IMG("#0d1533b0", "panel", ray=False)], [
+        stat_row("Health", 80, I["health"], GREEN),
+        stat_row("Damage", 0, I["damage"], RED),
+        stat_row("Range", -80, I["range"], BLUE),
+    ], id=I["stats"])
+    bottom = O("BottomBar", [RT((0, 90), (900, 120), anchor=(0.5, 0))], [
+        O("CoinSlot", [RT((-300, 0), (210, 76)), IMG("#0d1533e0", "panel", ray=False)], [
+            O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
+            icon("coin", (-70, 0), (50, 50)),
+            icon("lock", (-140, 40), (40, 40), color="#ffffffd0", name="Lock"),
+        ], id=I["slot"]),
+        text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [op("BuyBtn")], size=54, id=I["buy"]),
+        text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [op("PlayLevel")], size=54, id=I["next"]),
+    ], id=I["bottom"])
+    popup = blocker("BuyingPopup", I["popup"], [
+        window("Window", I["popupWin"], (700, 420), WINDOW, "UNLOCK VEHICLE", [
+            label("Unlock this vehicle for", 32, (0, 80), (640, 50)),
+            O("Price", [RT((0, 10), (300, 80))], [
+                icon("coin", (-80, 0), (64, 64)),
+                O("Amount", [RT((40, 2), (200, 70)), TXT("0", 52, "#ffd54a", "MiddleLeft"), OUTLINE(3)],
+                  id=I["required"]),
+            ]),
+            text_button("BuyWithCoins", "BUY", (0, -120), (300, 96), GREEN, [op("BuyWithCoins")], size=44),
+            close_button([op("CancelPopup")], snd["click"], (320, 180)),
+        ]),
+    ], extra=[pop_in([I["popupWin"]], time=0.3)])
+    canvas = O("PlayerSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"},
+                                   pop_in([I["top"], I["nameBox"], I["stats"], I["bottom"], I["arrows"]],
+                                          delay=0.06, time=0.3)], [
+        top, name_box, arrows, stats, bottom, popup,
+        O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(300, -55))]),
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ])
+    models = [vehicle_model(i, v[0], v[6], v[7]) for i, v in enumerate(VEHICLES)]
+    stage = [
+        O("Sky", [{"type": "RenderSettings", "skyTop": "#14245a", "skyHorizon": "#5d8fe0", "skyBottom": "#22304f",
+                   "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120}], layer=None),
+        O("Sun", [{"type": "Light", "intensity": 1.1}], layer=None, transform={"rotation": [45, -35, 0]}),
+        O("Main Camera", [{"type": "Camera", "fieldOfView": 38, "farClipPlane": 300}, {"type": "AudioListener"}],
+          layer=None, transform={"position": [0, 2.6, -11], "rotation": [9, 0, 0]}),
+        O("Podium", [{"type": "MeshRenderer", "mesh": "cylinder", "materials": ["Track"], "color": "#8899bb"}],
+          layer=None, transform={"position": [0, -0.12, 0], "scale": [6.5, 0.25, 6.5]}),
+        O("PodiumRim", [{"type": "MeshRenderer", "mesh": "cylinder", "materials": ["Track"], "color": "#ffd54a"}],
+          layer=None, transform={"position": [0, -0.2, 0], "scale": [6.9, 0.2, 6.9]}),
+        O("Vehicles", [], models, layer=None),
+    ]
+    props = []
+    for i, (name, h, d, r, locked, price, colour, shape) in enumerate(VEHICLES):
+        props.append({"playerName": name, "playerHealth": h, "playerDamage": d, "playerRange": r,
+                      "playerObject": ref(f"vehicle{i + 1}"), "isLocked": locked,
+                      "unlockType": "withCoins" if locked else "none", "unlockCoins": price,
+                      "isCoinBased": locked, "updateNow": False})
+    controller = O("SelectionController", [{
+        "type": "GSF_PlayerSelection",
+        "soundProps": {"bgMusic": ref(snd["music"], component="AudioSource"),
+                       "defaultBtnSFX": ref(snd["click"], component="AudioSource"),
+                       "nextBtnSFX": ref(snd["play"], component="AudioSource"),
+                       "backBtnSFX": ref(snd["back"], component="AudioSource"),
+                       "selectionBtnSFX": ref(snd["select"], component="AudioSource"),
+                       "purchasingSFX": ref(snd["buy"], component="AudioSource")},
+        "uIElements": {"buyBtn": ref(I["buy"], component="Button"), "nextBtn": ref(I["next"], component="Button"),
+                       "profileImg": ref(I["profileImg"], component="Image"),
+                       "buyingCoinSlot": ref(I["slot"], component="Image"),
+                       "loadingFillBar": ref(I["fill"], component="Image"),
+                       "profileName": ref(I["profileName"], component="Text"),
+                       "requiredCoins": ref(I["required"], component="Text"),
+                       "loadProgressText": ref(I["progress"], component="Text"),
+                       "totalCoins": ref(I["coins"], component="Text"),
+                       "buyingPopup": ref(I["popup"]), "rightBtn": ref(I["right"]), "leftBtn": ref(I["left"]),
+                       "loadingPanel": ref(I["loading"])},
+        "playerStats": {"healthFill": ref(I["health"], component="Image"),
+                        "damageFill": ref(I["damage"], component="Image"),
+                        "rangeFill": ref(I["range"], component="Image")},
+        "playerAvatars": AVATARS, "playerProps": props,
+        "PreviousScene": "MyMainMenu", "NextScene": "MyLevelSelection", "SequenceID": 1,
+        "vehicleName": ref(I["name"], component="Text")}], id=S, layer=None)
+    write_scene(os.path.join(SCENES, "MyPlayerSelection.scene.json"), [audio] + stage + [controller, canvas])
+
+
+# --------------------------------------------------------------------------- level selection
+
+MODES = [
+    # name, card colour, level colour, theme art
+    ("ISLAND", "#1e88e5", "#29b6f6", "island"),
+    ("DESERT", "#f08a24", "#ffb74d", "desert"),
+    ("MOUNTAIN", "#546e7a", "#90a4ae", "mountain"),
+    ("IMPOSSIBLE", "#3a1466", "#9c4dff", "impossible"),
+]
+LEVELS_PER_MODE = 10
+
+
+def theme_art(kind):
+    """A small picture of the mode on its card, from shapes."""
+    if kind == "island":
+        parts = [O("Sky", [STRETCH(), IMG("#7fd3ff", "panel", ray=False)]),
+                 O("Sun", [RT((120, 60), (90, 90)), IMG("#fff176", "circle", ray=False)]),
+                 O("Sea", [RT((0, -85), (480, 110)), IMG("#1565c0", "panel", ray=False)]),
+                 O("Sand", [RT((-40, -70), (300, 120)), IMG("#f4d58d", "circle", ray=False)]),
+                 O("Trunk", [RT((-40, -5), (16, 120)), IMG("#8d5a2b", ray=False)],
+                   transform={"rotation": [0, 0, -8]}),
+                 O("Leaves", [RT((-32, 55), (130, 50)), IMG("#2e7d32", "circle", ray=False)])]
+    elif kind == "desert":
+        parts = [O("Sky", [STRETCH(), IMG("#ffcc80", "panel", ray=False)]),
+                 O("Sun", [RT((-120, 50), (110, 110)), IMG("#fff59d", "circle", ray=False)]),
+                 O("Dune1", [RT((-110, -110), (380, 200)), IMG("#e6a04a", "circle", ray=False)]),
+                 O("Dune2", [RT((120, -120), (420, 210)), IMG("#d1842c", "circle", ray=False)]),
+                 O("Cactus", [RT((130, -10), (22, 90)), IMG("#2e7d32", "bar", ray=False)])]
+    elif kind == "mountain":
+        parts = [O("Sky", [STRETCH(), IMG("#b0c4de", "panel", ray=False)]),
+                 O("Peak1", [RT((-90, -30), (260, 200)), IMG("#607d8b", "peak", ray=False)]),
+                 O("Peak2", [RT((90, -50), (240, 160)), IMG("#455a64", "peak", ray=False)]),
+                 O("Snow", [RT((-90, 45), (70, 54)), IMG("#ffffff", "peak", ray=False)])]
+    else:
+        parts = [O("Sky", [STRETCH(), IMG("#1a0633", "panel", ray=False)]),
+                 *[O(f"Star{i}", [RT((x, y), (10, 10)), IMG("#ffffff", "circle", ray=False)])
+                   for i, (x, y) in enumerate(((-160, 70), (-60, 90), (40, 60), (150, 85), (110, 20), (-120, 10)))],
+                 O("Track1", [RT((-60, -40), (260, 18)), IMG("#e040fb", "bar", ray=False)],
+                   transform={"rotation": [0, 0, 20]}),
+                 O("Track2", [RT((110, -70), (200, 18)), IMG("#00e5ff", "bar", ray=False)],
+                   transform={"rotation": [0, 0, -25]}),
+                 label("!", 90, (0, 10), (80, 110), color="#ff5252")]
+    return O("Art", [RT((0, 40), (440, 230)), IMG("#00000000", ray=False)], parts)
+
+
+def level_button(i, colour):
+    return button(f"Level{i + 1}", (-340 + 170 * (i % 5), 80 - 170 * (i // 5)), (150, 150), colour, [], [
+        icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge"),
+        O("Label", [RT((0, -26), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
+        label(str(i + 1), 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
+        O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 10), (60, 60))]),
+    ], sprite="panel")
+
+
+def level_selection():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "ls", "loading", "normal", "special", "unlock", "events", "levels", "left", "right", "fill",
+        "progress", "coins", "coinsPill", "notEnough", "modes", "unlockWin", "carousel")}
+    L = I["ls"]
+
+    def op(method, arg=None):
+        return B(L, "GSF_LevelSelection", method, arg)
+
+    grid_ids = [new_id("grid") for _ in MODES]
+    container_ids = [new_id("levels") for _ in MODES]
+    panel_ids = [new_id("mode") for _ in MODES]
+    mode_panels = []
+    for m, (name, card, level_colour, art) in enumerate(MODES):
+        card_obj = button("Card", (0, 0), (520, 420), card,
+                          [SETACTIVE(I["modes"], False), SETACTIVE(grid_ids[m], True), op("CheckLevelStatus")], [
+                              theme_art(art),
+                              label(name, 54, (0, -120), (500, 70), name="Name", outline=3),
+                              label("10 LEVELS", 22, (-150, -175), (200, 34), name="Levels", color="#ffffffc0"),
+                              label("0/10", 30, (150, -175), (200, 40), name="Progress", color="#ffd54a"),
+                              O("Lock", [STRETCH(), IMG("#000000b0", "panel", ray=False)], [
+                                  icon("lock", (0, 40), (110, 110)),
+                                  label("FINISH THE MODE BEFORE", 22, (0, -60), (480, 34), name="Hint"),
+                              ]),
+                          ], sprite="panel", extra=[sound_on(snd["select"])])
+        mode_panels.append(O(f"Mode{m + 1}", [RT((0, -20), (520, 420))], [card_obj], id=panel_ids[m]))
+
+    modes_view = O("ModesView", [STRETCH(), pop_in([I["carousel"]], time=0.3)], [
+        button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+               anchor=(0, 1), extra=[back_marker()]),
+        label("SELECT MODE", 46, (0, -55), (700, 70), anchor=(0.5, 1)),
+        O("Carousel", [STRETCH()], mode_panels + [
+            button("Left", (-400, -20), (120, 120), BLUE, [op("SwitchMode", -1)],
+                   [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], extra=[sound_on(snd["select"])]),
+            button("Right", (400, -20), (120, 120), BLUE, [op("SwitchMode", 1)],
+                   [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], extra=[sound_on(snd["select"])]),
+        ], id=I["carousel"]),
+        text_button("Events", "SPECIAL EVENTS", (-190, 70), (330, 86), PURPLE, [op("SpecialEvents")],
+                    size=28, anchor=(1, 0), id=I["events"]),
+    ], id=I["modes"])
+
+    grids = []
+    for m, (name, card, level_colour, art) in enumerate(MODES):
+        levels = [level_button(i, level_colour) for i in range(LEVELS_PER_MODE)]
+        win_id = new_id("gridwin")
+        grids.append(O(f"{name.title()}Levels", [STRETCH(), pop_in([win_id], time=0.3)], [
+            button("Back", (70, -55), (100, 86), RED, [SETACTIVE(grid_ids[m], False), SETACTIVE(I["modes"], True)],
+                   [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
+                   extra=[sound_on(snd["back"]), back_marker()]),
+            label(f"{name} LEVELS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
+            O("Window", [RT((0, -10), (900, 420)), IMG(card, "panel")], [
+                O("Levels", [RT((0, 0), (880, 400))], levels, id=container_ids[m]),
+            ], id=win_id),
+            text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [op("PlayLevel")], size=52, anchor=(0.5, 0)),
+        ], id=grid_ids[m], active=False))
+
+    normal = O("NormalLevelPanel", [STRETCH()], [modes_view] + grids, id=I["normal"])
+
+    special_levels = []
+    specials = [("EVENT 1", 1500), ("EVENT 2", 2500), ("EVENT 3", 4000), ("EVENT 4", 6000)]
+    special_ids = [new_id("special") for _ in specials]
+    for n, (name, price) in enumerate(specials):
+        special_levels.append(button(f"Special{n + 1}", (-390 + 260 * n, 0), (230, 280), PURPLE, [], [
+            label(name, 32, (0, 90), (220, 50), name="Name"),
+            button("Lock", (0, -10), (200, 150), "#000000a0", [op("UnlockBtn", n)],
+                   [icon("lock", (0, 20), (70, 70)), label("UNLOCK", 24, (0, -48), (190, 36))], sprite="panel"),
+            O("Price", [RT((0, -115), (200, 40)), TXT(str(price), 30, "#ffd54a"), OUTLINE(2)]),
+        ], id=special_ids[n], sprite="panel"))
+    special = O("SpecialLevelPanel", [STRETCH(), pop_in(special_ids, delay=0.06, time=0.3)], [
+        label("SPECIAL EVENTS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
+        *special_levels,
+    ], id=I["special"], active=False)
+    levels_btn = text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [op("NormalLevels")],
+                             size=28, anchor=(0, 0), id=I["levels"], active=False, extra=[back_marker()])
+
+    unlock = blocker("UnlockPanel", I["unlock"], [
+        window("Window", I["unlockWin"], (700, 440), WINDOW, "UNLOCK EVENT", [
+            button("CoinOption", (0, -10), (340, 110), GREEN, [op("PurchaseWithCoins")], [
+                O("Price", [RT((30, 3), (200, 70)), TXT("0", 48, "#ffffff", "MiddleLeft"), OUTLINE(3)]),
+                icon("coin", (-100, 0), (64, 64)),
+            ]),
+            O("NotEnoughCoins", [RT((0, -120), (600, 50)), TXT("NOT ENOUGH COINS", 34, "#ff6b6b"), OUTLINE(2)],
+              id=I["notEnough"], active=False),
+            label("Buy it with coins", 30, (0, 100), (600, 50)),
+            close_button([op("CancleBtn")], snd["click"], (320, 190)),
+        ]),
+    ], extra=[pop_in([I["unlockWin"]], time=0.3)])
+
+    canvas = O("LevelSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
+        gradient("Background", "#10205a", "#4a8be8"),
+        normal, special, levels_btn, unlock,
+        O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(300, -55), id=I["coinsPill"])]),
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ])
+    controller = O("LevelController", [{
+        "type": "GSF_LevelSelection",
+        "soundProps": {"bgMusic": ref(snd["music"], component="AudioSource"),
+                       "defaultBtnSFX": ref(snd["click"], component="AudioSource"),
+                       "nextBtnSFX": ref(snd["play"], component="AudioSource"),
+                       "backBtnSFX": ref(snd["back"], component="AudioSource"),
+                       "selectionBtnSFX": ref(snd["select"], component="AudioSource"),
+                       "buyingBtnSFX": ref(snd["buy"], component="AudioSource"),
+                       "sameBGMInNextScene": False},
+        "levelSelectionUI": {"loadingPanel": ref(I["loading"]), "normalLevelPanel": ref(I["normal"]),
+                             "specialLevelPanel": ref(I["special"]), "unlockPanel": ref(I["unlock"]),
+                             "eventsBtn": ref(I["events"]), "levelsBtn": ref(I["levels"]),
+                             "leftBtn": ref(I["left"]), "rightBtn": ref(I["right"]),
+                             "defaultImage": "panel", "currentImage": "panel_outline",
+                             "loadProgressText": ref(I["progress"], component="Text"),
+                             "totalCoins": ref(I["coins"], component="Text"),
+                             "notEnoughCoins": ref(I["notEnough"], component="Text"),
+                             "barFill": ref(I["fill"], component="Image")},
+        "levelProps": {"islandLevels": ref(container_ids[0]), "desertLevels": ref(container_ids[1]),
+                       "mountainLevels": ref(container_ids[2]), "impossibleLevels": ref(container_ids[3])},
+        "modePanels": [ref(p) for p in panel_ids],
+        "specialLevelProps": [{"gamelLevel": ref(special_ids[n], component="Button"), "isLocked": True,
+                               "unlockType": "withCoins", "unlockCoins": price, "isCoinBased": True}
+                              for n, (name, price) in enumerate(specials)],
+        "PreviousScene": "MyPlayerSelection", "NextScene": "MyGamePlay", "SequenceID": 2,
+        "LoadingSequence": False, "LoadingSequenceID": 4}], id=L, layer=None)
+    write_scene(os.path.join(SCENES, "MyLevelSelection.scene.json"), [audio, controller, canvas])
+
+
+if __name__ == "__main__":
+    main_menu()
+    player_selection()
+    level_selection()
+    print("wrote MyMainMenu, MyPlayerSelection and MyLevelSelection")

@@ -1,0 +1,168 @@
+"""Builders for interface scene objects: plain dicts in the scene-file format
+(engine/data/SceneFiles.h). Used by make_menu_scenes.py."""
+
+import json
+
+_ids = [0]
+
+
+def new_id(prefix="o"):
+    _ids[0] += 1
+    return f"{prefix}{_ids[0]}"
+
+
+def reset_ids():
+    _ids[0] = 0
+
+
+def ref(id_, path=None, component=None):
+    r = {"ref": id_}
+    if path:
+        r["path"] = path
+    if component:
+        r["component"] = component
+    return r
+
+
+def O(name, comps=(), kids=(), id=None, active=True, tag=None, layer="UI", transform=None):
+    o = {"name": name}
+    if id:
+        o["id"] = id
+    if tag:
+        o["tag"] = tag
+    if layer:
+        o["layer"] = layer
+    if not active:
+        o["active"] = False
+    if transform:
+        o["transform"] = transform
+    o["components"] = [c for c in comps if c]
+    kids = [k for k in kids if k]
+    if kids:
+        o["children"] = kids
+    return o
+
+
+def RT(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def STRETCH(inset=0, amin=(0, 0), amax=(1, 1), pos=(0, 0)):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax),
+            "anchoredPosition": list(pos), "sizeDelta": [-2 * inset, -2 * inset]}
+
+
+def IMG(color="#ffffff", sprite=None, ray=True, filled=None, fill=1.0, aspect=False):
+    c = {"type": "Image", "color": color, "raycastTarget": ray}
+    if sprite:
+        c["sprite"] = sprite
+    if filled:
+        c["imageType"] = "Filled"
+        c["fillMethod"] = filled
+        c["fillAmount"] = fill
+    if aspect:
+        c["preserveAspect"] = True
+    return c
+
+
+def TXT(text, size=28, color="#ffffff", align="MiddleCenter", bold=True):
+    c = {"type": "Text", "text": text, "fontSize": size, "color": color, "alignment": align,
+         "raycastTarget": False}
+    if bold:
+        c["font"] = "DejaVuSans-Bold"
+    return c
+
+
+def OUTLINE(dist=2, color="#000000b0"):
+    return {"type": "Outline", "effectColor": color, "effectDistance": dist}
+
+
+def B(target, component, method, arg=None):
+    b = {"target": target if isinstance(target, dict) else ref(target), "component": component,
+         "method": method}
+    if arg is not None:
+        b["argument"] = arg
+    return b
+
+
+def SETACTIVE(target, on):
+    return B(target, "GameObject", "SetActive", on)
+
+
+def label(text, size=28, pos=(0, 0), wh=(300, 50), anchor=(0.5, 0.5), color="#ffffff",
+          align="MiddleCenter", name="Label", id=None, outline=2, active=True, pivot=(0.5, 0.5)):
+    return O(name, [RT(pos, wh, anchor, pivot), TXT(text, size, color, align),
+                    OUTLINE(outline) if outline else None], id=id, active=active)
+
+
+def icon(sprite, pos=(0, 0), wh=(48, 48), color="#ffffff", name="Icon", anchor=(0.5, 0.5), id=None,
+         active=True):
+    return O(name, [RT(pos, wh, anchor), IMG(color, sprite, ray=False, aspect=True)], id=id,
+             active=active)
+
+
+def button(name, pos, wh, color, clicks=(), kids=(), id=None, anchor=(0.5, 0.5), sprite="button",
+           active=True, extra=(), punch=True, interactable=True):
+    """A pressable with the press punch: PunchEffect bound to its pointer down and up."""
+    id = id or new_id("b")
+    comps = [RT(pos, wh, anchor), IMG(color, sprite),
+             {"type": "Button", "interactable": interactable, "onClick": list(clicks)}]
+    if punch:
+        comps.append({"type": "PunchEffect", "scaleTime": 0.18, "fromScale": [0.9, 0.9, 1],
+                      "toScale": [1, 1, 1]})
+        comps.append({"type": "EventTrigger",
+                      "pointerDown": [B(id, "PunchEffect", "EffetDown")],
+                      "pointerUp": [B(id, "PunchEffect", "EffetUp")]})
+    comps.extend(extra)
+    return O(name, comps, kids, id=id, active=active)
+
+
+def text_button(name, text, pos, wh, color, clicks=(), size=34, id=None, anchor=(0.5, 0.5),
+                kids=(), active=True, extra=(), text_color="#ffffff"):
+    return button(name, pos, wh, color, clicks,
+                  [label(text, size, (0, 3), (wh[0] - 16, wh[1] - 8), color=text_color)] + list(kids),
+                  id=id, anchor=anchor, active=active, extra=extra)
+
+
+def pop_in(items, after=(), delay=0.05, time=0.3, ease="easeOutBack", initial=0.0):
+    """The pop-in of a panel: `items` scale in one after another, `after` shows at the end."""
+    c = {"type": "UIAnimationsManager", "scaleAbleItems": [ref(i) for i in items],
+         "nonScaleAbleItems": [ref(i) for i in after], "scaleTime": time, "nextScaleDelay": delay,
+         "scaleType": ease, "ignoreTime": True}
+    if initial > 0:
+        c["isInitialDelay"] = True
+        c["initialDelay"] = initial
+    return c
+
+
+def gradient(name, top, bottom, bands=14):
+    """A full-screen vertical gradient made of overlapping bands, bottom colour first."""
+    def mix(a, b, t):
+        a = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
+        b = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
+        return "#" + "".join(f"{round(x + (y - x) * t):02x}" for x, y in zip(a, b))
+    kids = []
+    for i in range(bands):
+        t = i / (bands - 1)
+        kids.append(O(f"Band{i + 1}", [STRETCH(amin=(0, t * 0.92), amax=(1, 1)),
+                                       IMG(mix(bottom, top, t), ray=False)]))
+    return O(name, [STRETCH(), IMG(bottom, ray=False)], kids)
+
+
+def blocker(name, id, kids, active=False, dim="#050a1ccc", extra=()):
+    """A modal layer: a full-screen dim image that takes the pointer, with a window on it."""
+    return O(name, [STRETCH(), IMG(dim, ray=True)] + list(extra), kids, id=id, active=active)
+
+
+def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, 0)):
+    return O(name, [RT(pos, size), IMG(color, "panel")],
+             [O("TitleBar", [RT((0, size[1] / 2 - 2), (size[0] * 0.7, 74)), IMG("#00000040", "panel", ray=False)],
+                [label(title, 38, (0, 2), (size[0] * 0.7, 64), color=title_color)])] + list(kids),
+             id=id)
+
+
+def write_scene(path, objects):
+    with open(path, "w") as f:
+        json.dump({"objects": objects}, f, indent=1)
+        f.write("\n")
