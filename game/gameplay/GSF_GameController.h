@@ -87,8 +87,8 @@ struct Gameplay_UI {
 struct Gameplay_Level_Props {
   std::string levelFile;
   eng::Ref<eng::GameObject> gameLevel;
-  eng::Ref<eng::Transform> spawnPoint;
-  eng::Ref<eng::Transform> finishPoint;
+  eng::Ref<eng::GameObject> spawnPoint;
+  eng::Ref<eng::GameObject> finishPoint;
   int winReward = 0;
   int loseReward = 0;
   int survivalChances = 0;
@@ -182,6 +182,9 @@ class GSF_GameController : public eng::Behaviour {
   void RotateAntiClockwise();
   void OnPointerUp();
 
+  // Rumbles the gamepad when vibration is on (a lost life here; the vehicle's blast).
+  static void Vibrate(float strength = 0.7f, int milliseconds = 350);
+
   // The level and vehicle being played (null before the set-up or when missing).
   Gameplay_Level_Props* CurrentLevelProps();
   eng::GameObject* ActivePlayer() const;
@@ -216,7 +219,9 @@ class GSF_GameController : public eng::Behaviour {
   struct RunState {
     bool setUp = false;
     bool resultDecided = false;
-    bool failing = false;
+    bool succeeded = false;
+    bool doubled = false;
+    bool resultShown = false;  // a result panel is up
     bool paused = false;
     bool countdownStarted = false;
     bool loading = false;

@@ -55,7 +55,9 @@ class GSF_OfferWall : public eng::Behaviour {
   struct State {
     bool wired = false;
     bool awaitingVideo = false;  // our request is showing; its completion is ours
-    int listenerId = 0;
+    int readyListener = 0;
+    int completedListener = 0;
+    class AdService* listening = nullptr;  // the service the listeners were added to
   };
   eng::Fresh<State> state;
 };

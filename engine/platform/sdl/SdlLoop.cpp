@@ -57,6 +57,15 @@ struct Pad {
   }
 };
 
+// The pads the rumble handler reaches (the handler is a plain function).
+std::vector<Pad>* gPads = nullptr;
+
+void RumblePads(float strength, int milliseconds) {
+  if (!gPads) return;
+  const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+  for (Pad& p : *gPads) SDL_GameControllerRumble(p.controller, level, level, Uint32(std::max(0, milliseconds)));
+}
+
 void OpenPads(std::vector<Pad>& pads) {
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (!SDL_IsGameController(i)) continue;
@@ -119,6 +128,8 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   std::vector<Pad> pads;
   OpenPads(pads);
+  gPads = &pads;
+  Application::SetRumbleHandler(&RumblePads);
   FingerSlots fingerSlots;
   SDL_StartTextInput();
 
@@ -239,9 +250,11 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
             renderer.ForceNextFrame();
           }
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+              e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             const bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             if (!focused) input.ReleaseAll();
+            Application::SetFocus(focused);
             if (options.onFocus) options.onFocus(focused);
           }
           break;
@@ -304,6 +317,8 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   }
   rs.SetRenderer(nullptr, {});
   engine.System<AudioSystem>().SetBackend(std::make_unique<NullAudioBackend>());
+  Application::SetRumbleHandler(nullptr);
+  gPads = nullptr;
   for (Pad& p : pads) SDL_GameControllerClose(p.controller);
   SDL_StopTextInput();
   return 0;
