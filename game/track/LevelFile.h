@@ -32,7 +32,7 @@ struct LevelRecord {
   int totalObjectives = 0;           // 0..100
   int perObjectiveReward = 0;        // 0..50000
   bool isTimeBased = false;
-  int timeInSeconds = 60;            // 0..500
+  int timeInSeconds = 0;             // 0..500
   int timeReward = 0;                // 0..500
   bool failOnTimeUp = false;
   bool showInstruction = false;
