@@ -280,8 +280,7 @@ class Builder {
     kProp = LayerOf("Prop", 14);
     kWater = LayerOf("Water", 4);
 
-    std::string label = f_.label;
-    root_ = t_.Make("Level " + label, nullptr);
+    root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
     const Theme& th = ThemeOf(f_.record.theme);
     auto& rs = root_->AddComponent<eng::RenderSettings>();
     rs.skyTop = th.skyTop;
@@ -312,6 +311,19 @@ class Builder {
   }
 
   std::vector<std::unique_ptr<GameObject>> TakeObjects() { return std::move(t_.objects); }
+
+  // "content/levels/island/01.level.json" -> "island 01": no separators in object paths.
+  static std::string ShortName(std::string label) {
+    const std::string suffix = ".level.json";
+    if (label.size() > suffix.size() && label.compare(label.size() - suffix.size(), suffix.size(), suffix) == 0)
+      label.resize(label.size() - suffix.size());
+    const auto last = label.rfind('/');
+    const auto prev = last == std::string::npos || last == 0 ? std::string::npos : label.rfind('/', last - 1);
+    if (prev != std::string::npos) label = label.substr(prev + 1);
+    for (char& c : label)
+      if (c == '/' || c == '\\') c = ' ';
+    return label;
+  }
 
  private:
   struct ZoneParts {
