@@ -286,7 +286,9 @@ void GSF_GameController::BuildKeptLevel(Gameplay_Level_Props& level) {
     return;
   }
   std::string error;
-  if (!BuildLevelInto(level, *root, error))
+  if (BuildLevelInto(level, *root, error))
+    run->builtLevel = root;
+  else
     eng::Log::Error("Gameplay: level '" + level.levelFile + "' could not be built: " + error);
 }
 
@@ -766,13 +768,14 @@ void GSF_GameController::ResetVehicle() {
     rb->SetAngularVelocity({0, 0, 0});
   }
   car.SetActive(true);
-  std::vector<eng::GameObject*> zones;
-  eng::Engine::Current().ForEachObject(
-      [&](eng::GameObject& go) {
-        if (HasType(go, "TriggerManager")) zones.push_back(&go);
-      },
-      false);
-  for (eng::GameObject* zone : zones) InvokeOnType(*zone, "TriggerManager", "ResetObject");
+  // Every zone back to its first state: the built level's with its flip hurdles, and any
+  // other zone the scene holds.
+  eng::GameObject* built = run->builtLevel.get();
+  if (built) ResetBuiltLevel(*built);
+  for (TriggerManager* zone : eng::FindObjectsOfType<TriggerManager>()) {
+    if (built && zone->transform().IsChildOf(built->transform())) continue;
+    zone->ResetObject();
+  }
 }
 
 void GSF_GameController::RotateClockwise() {

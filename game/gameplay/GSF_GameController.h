@@ -21,6 +21,7 @@
 #include "engine/core/Routine.h"
 #include "engine/data/Assets.h"
 #include "game/core/Scenes.h"
+#include "game/track/TriggerManager.h"
 
 namespace eng {
 class GameObject;
@@ -123,7 +124,7 @@ struct Gameplay_PlayerProps {
   void Reflect(eng::data::Visitor& v);
 };
 
-class GSF_GameController : public eng::Behaviour {
+class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
  public:
   // Configured.
   GamePlay_Sounds soundProps;
@@ -159,6 +160,8 @@ class GSF_GameController : public eng::Behaviour {
   float positionMultiplier = 1;
   eng::Ref<eng::Rigidbody> activeCarRB;
   int deathCount = 0;
+
+  eng::GameObject* AirTimeDisplay() const override { return gameplay_UI.airTimeCanvas.get(); }
 
   void Awake() override;
   void Start() override;
@@ -226,6 +229,7 @@ class GSF_GameController : public eng::Behaviour {
     bool countdownStarted = false;
     bool loading = false;
     eng::Ref<eng::GameObject> activePlayer;
+    eng::Ref<eng::GameObject> builtLevel;  // the kept entry its level file was built into
   };
   eng::Fresh<RunState> run;
 };

@@ -17,4 +17,7 @@ struct Gameplay_Level_Props;
 // False with `error` naming the file and the fault; the entry is then left as configured.
 bool BuildLevelInto(Gameplay_Level_Props& level, eng::GameObject& root, std::string& error);
 
+// Puts every zone, piece and prop under `root` back to its first state (the respawn).
+void ResetBuiltLevel(eng::GameObject& root);
+
 }  // namespace game

@@ -171,11 +171,11 @@ class GameplayTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (engine) eng::Time::SetTimeScale(1);
     engine.reset();
     game::AdService::SetInstance(nullptr);
     game::AnalyticsService::SetInstance(nullptr);
     eng::Application::SetFocus(true);
-    eng::Time::SetTimeScale(1);
     eng::DataFolder::SetOverride({});
     game::GSF_SaveLoad::ForgetFilePath();
     std::filesystem::remove_all(dir);

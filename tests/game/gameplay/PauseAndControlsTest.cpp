@@ -1,6 +1,7 @@
 // Pause, resume, retry, next and menu through the loading screen; respawn and tilt; the
 // keyboard and the window's focus.
 #include "engine/input/Input.h"
+#include "game/track/TriggerManager.h"
 #include "tests/game/gameplay/GameplayFixture.h"
 
 namespace gametest {
@@ -93,6 +94,25 @@ TEST_F(GameplayTest, RespawnGoesToTheLastCheckpointStoppedAndActive) {
   EXPECT_NEAR(glm::distance(car->transform().position(), checkpoint), 0, 1e-3);
   EXPECT_NEAR(glm::length(rb->velocity()), 0, 1e-3);
   EXPECT_EQ(gc->deathCount, 1);
+}
+
+TEST_F(GameplayTest, RespawnRearmsEveryZone) {
+  LevelSpec spec;
+  spec.survivalChances = 1;
+  Build(spec);
+  // Two blast zones whose pieces were blown away, one of them inside the kept level.
+  std::vector<eng::GameObject*> pieces;
+  for (eng::Transform* parent : {&levelObjects[0][0]->transform(), static_cast<eng::Transform*>(nullptr)}) {
+    auto& zone = engine->CreateGameObject("Zone", parent);
+    zone.AddComponent<game::TriggerManager>().patchType = game::PatchType::Blast;
+    auto& group = engine->CreateGameObject("Pieces", &zone.transform());
+    pieces.push_back(&engine->CreateGameObject("Piece", &group.transform()));
+  }
+  Play(0, 0);
+  for (eng::GameObject* p : pieces) p->SetActive(false);
+  gc->CheckLevelStatus(0.5f);
+  Seconds(0.6);
+  for (eng::GameObject* p : pieces) EXPECT_TRUE(p->activeSelf());
 }
 
 TEST_F(GameplayTest, TiltPushesAboutWorldXWhileHeld) {
