@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Registration.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"

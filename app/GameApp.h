@@ -46,6 +46,5 @@ class GameApp : public ScriptHost {
 // The scene the game opens first when no --scene is given.
 std::string FirstScene();
 // Registers every component type of every module in this build.
-void RegisterAllTypes();
 
 }  // namespace app

@@ -1,7 +1,7 @@
 // The one door between the program and the modules' component types: the engine's modules,
 // the car kit and the game each register their own types, called here once at start-up.
 
-#include "app/GameApp.h"
+#include "app/Registration.h"
 #include "game/RegisterGameTypes.h"
 
 namespace eng {

@@ -28,6 +28,18 @@ bool IsValidContentName(std::string_view name) {
   }
 }
 
+bool IsValidPrefabName(std::string_view name) {
+  if (name.empty() || name.size() > 200) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = name.find('/', start);
+    const std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+    if (!IsValidContentName(part)) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
 FileSceneSource::FileSceneSource(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<SceneBuilder> FileSceneSource::Open(std::string_view name, std::string& error) {

@@ -60,6 +60,9 @@ std::unique_ptr<SceneBuilder> SceneFromText(std::string text, std::string label)
 // Scene and prefab names are file stems below their content folder, with '/' between
 // folders ("track/Ramp"): no empty part, no "." or "..", no '\\' or ':'.
 bool IsValidContentName(std::string_view name);
+// Prefab names may also name a file in a folder below content/prefabs/ ("vehicles/Stock"):
+// plain stems joined by '/', none of them empty or "..".
+bool IsValidPrefabName(std::string_view name);
 
 class Prefabs {
  public:

@@ -31,6 +31,9 @@ constexpr Platform kBuiltFor =
 // Atomic and lock-free so that a SIGINT / SIGTERM handler may request the quit.
 std::atomic<bool> gQuit{false};
 Platform gPlatform = kBuiltFor;
+bool gFocused = true;
+void (*gRumble)(float, int) = nullptr;
+int gRumbleRequests = 0;
 
 }  // namespace
 
@@ -59,6 +62,16 @@ void Application::ResetPlatform() { gPlatform = kBuiltFor; }
 bool Application::isMobilePlatform() {
   return gPlatform == Platform::Android || gPlatform == Platform::IPhone;
 }
+
+bool Application::hasFocus() { return gFocused; }
+void Application::SetFocus(bool focused) { gFocused = focused; }
+
+void Application::Rumble(float strength, int milliseconds) {
+  ++gRumbleRequests;
+  if (gRumble) gRumble(strength, milliseconds);
+}
+void Application::SetRumbleHandler(void (*handler)(float, int)) { gRumble = handler; }
+int Application::rumbleRequests() { return gRumbleRequests; }
 
 std::string_view PlatformName(Platform platform) {
   switch (platform) {

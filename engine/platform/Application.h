@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+
 namespace eng {
 
 enum class Platform { Android, IPhone, Linux, Windows, Mac, Other };
@@ -26,6 +27,17 @@ class Application {
   static void SetPlatform(Platform platform);
   static void ResetPlatform();
   static bool isMobilePlatform();
+
+  // Whether the window has the input focus and is not minimised (true without a window).
+  // The platform loop reports changes; gameplay pauses itself while it is false.
+  static bool hasFocus();
+  static void SetFocus(bool focused);
+
+  // Rumbles every gamepad that can, `strength` 0..1 for `milliseconds`. The platform loop
+  // installs the handler; without one (headless, tests) the request is only counted.
+  static void Rumble(float strength, int milliseconds);
+  static void SetRumbleHandler(void (*handler)(float strength, int milliseconds));
+  static int rumbleRequests();
 };
 
 // "Android", "IPhone", "Linux", ...

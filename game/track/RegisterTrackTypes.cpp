@@ -1,9 +1,37 @@
 #include "game/track/RegisterTrackTypes.h"
 
 #include "engine/data/Reflect.h"
+#include "game/track/LevelBuilder.h"
+#include "game/track/MRS_Manager.h"
+#include "game/track/ObjectRotator.h"
+#include "game/track/PhysicsEffects.h"
+#include "game/track/ScrollerManager.h"
+#include "game/track/TriggerManager.h"
 
 namespace game {
 
-void RegisterTrackTypes() {}
+void RegisterTrackTypes() {
+  namespace d = eng::data;
+  d::RegisterEnum<PatchType>("PatchType", {"Blast", "Move", "Appear", "Transparent", "CamAngle",
+                                           "CheckPoint", "Rotate", "PhysicsEffects"});
+  d::RegisterEnum<MoveNow>("MoveNow", {"no", "yes"});
+  d::RegisterEnum<RotateNow>("RotateNow", {"no", "yes"});
+  d::RegisterEnum<ScaleNow>("ScaleNow", {"no", "yes"});
+  d::RegisterEnum<EaseType>("EaseType", {"linear", "spring", "easeOutBack", "easeInBack",
+                                         "easeInBounce", "easeOutBounce", "easeOutElastic",
+                                         "easeInElastic"});
+  d::RegisterEnum<LoopType>("LoopType", {"none", "loop", "pingPong"});
+  d::RegisterEnum<RotationType>("RotationType", {"angle", "rotations"});
+  d::RegisterEnum<Axis>("Axis", {"X", "Y", "Z"});
+
+  d::Register<TriggerManager>("TriggerManager").Operation("ResetObject", &TriggerManager::ResetObject);
+  d::Register<MRS_Manager>("MRS_Manager")
+      .Operation("StartTweening", &MRS_Manager::StartTweening)
+      .Operation("ResetObject", &MRS_Manager::ResetObject);
+  d::Register<ObjectRotator>("ObjectRotator");
+  d::Register<ScrollerManager>("ScrollerManager");
+  d::Register<PhysicsEffects>("PhysicsEffects").Operation("ResetObject", &PhysicsEffects::ResetObject);
+  d::Register<LevelLoader>("LevelLoader");
+}
 
 }  // namespace game

@@ -88,7 +88,7 @@ PrefabDocs& Docs() {
 }  // namespace
 
 std::shared_ptr<const PrefabDoc> LoadPrefabDoc(std::string_view name, std::string& error) {
-  if (!IsValidContentName(name)) {
+  if (!IsValidPrefabName(name)) {
     error = "bad prefab name " + Quote(name);
     return nullptr;
   }

@@ -177,6 +177,12 @@ SdlInputFeed::SdlInputFeed(InputSystem& input, Bindings bindings)
   SDL_StartTextInput();
 }
 
+void SdlInputFeed::Rumble(float strength, int milliseconds) {
+  const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+  for (const Impl::Pad& p : impl_->pads)
+    SDL_GameControllerRumble(p.controller, level, level, static_cast<Uint32>(std::max(0, milliseconds)));
+}
+
 SdlInputFeed::~SdlInputFeed() {
   for (const Impl::Pad& p : impl_->pads) SDL_GameControllerClose(p.controller);
   SDL_StopTextInput();
@@ -249,7 +255,7 @@ InputFeedResult SdlInputFeed::Poll(const SdlWindow& window) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) result.redraw = true;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           input.ReleaseAll();
           result.focus = 0;
         }

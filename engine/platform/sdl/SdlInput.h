@@ -44,6 +44,9 @@ class SdlInputFeed {
   // Drains SDL's event queue; the window maps its points to drawable pixels.
   InputFeedResult Poll(const SdlWindow& window);
 
+  // Every open pad that can rumble does, at strength 0..1.
+  void Rumble(float strength, int milliseconds);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -24,6 +24,24 @@
 namespace eng {
 namespace {
 
+// The rumble handler is a plain function: it reaches the pads through the live feed.
+SdlInputFeed* gRumbleFeed = nullptr;
+
+struct RumbleScope {
+  explicit RumbleScope(SdlInputFeed& feed) {
+    gRumbleFeed = &feed;
+    Application::SetRumbleHandler([](float strength, int ms) {
+      if (gRumbleFeed) gRumbleFeed->Rumble(strength, ms);
+    });
+  }
+  ~RumbleScope() {
+    Application::SetRumbleHandler(nullptr);
+    gRumbleFeed = nullptr;
+  }
+  RumbleScope(const RumbleScope&) = delete;
+  RumbleScope& operator=(const RumbleScope&) = delete;
+};
+
 using WallClock = std::chrono::steady_clock;
 
 double Seconds(WallClock::time_point a, WallClock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
@@ -67,6 +85,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   const MixerScope audio(engine.System<AudioSystem>(), options.soundFile);
   SetAddressOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
   SdlInputFeed feed(input, LoadBindings(input, options.bindingsFile, options.playerBindingsFile));
+  const RumbleScope rumble(feed);
   if (options.onStart && !options.onStart()) return 1;
 
   FramePacer pacer(options.frameCap);
@@ -81,7 +100,10 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
     if (events.quit) break;
     for (const std::string& action : events.actions) RunAction(action, *video, rs);
     if (events.redraw) video->renderer().ForceNextFrame();  // the last picture may be gone
-    if (events.focus >= 0 && options.onFocus) options.onFocus(events.focus == 1);
+    if (events.focus >= 0) {
+      Application::SetFocus(events.focus == 1);
+      if (options.onFocus) options.onFocus(events.focus == 1);
+    }
 
     const double elapsed = Seconds(start, WallClock::now());
     if (options.runSeconds > 0 && elapsed >= options.runSeconds) break;

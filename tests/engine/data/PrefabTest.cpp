@@ -158,5 +158,12 @@ TEST_F(PrefabTest, BrokenPrefabReportsItsFile) {
   EXPECT_NE(error.find("bad prefab name"), std::string::npos) << error;
 }
 
+TEST_F(PrefabTest, PrefabNamesMayNameASubfolder) {
+  EXPECT_TRUE(IsValidPrefabName("vehicles/Stock"));
+  EXPECT_TRUE(IsValidPrefabName("Car"));
+  for (const char* bad : {"", "/Car", "vehicles/", "a//b", "a/../b", "..", "a\\b", "a/b:c"})
+    EXPECT_FALSE(IsValidPrefabName(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace datatest

@@ -21,6 +21,7 @@
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "app/Registration.h"
 #include "game/core/RegisterCoreTypes.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
@@ -41,10 +42,7 @@ class StartupFlow : public ::testing::Test {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
     eng::RegisterDataBuiltins();
-    eng::RegisterUiTypes();
-    eng::RegisterAudioTypes();
-    RegisterCoreTypes();
-    RegisterServiceTypes();
+    app::RegisterAllTypes();  // the real scenes hold every module's types
     dir =
         fs::temp_directory_path() /
         ("startup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -1,0 +1,802 @@
+#include "game/gameplay/GSF_GameController.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Binding.h"
+#include "engine/data/Reflect.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "game/core/GSF_SaveLoad.h"
+#include "game/core/GameManager.h"
+#include "game/core/Helper.h"
+#include "game/core/SaveData.h"
+#include "game/core/SceneLoading.h"
+#include "game/gameplay/GameplayLevels.h"
+#include "game/services/GSF_AdsManager.h"
+#include "game/services/LogEvents.h"
+
+namespace game {
+
+namespace {
+
+void SetText(const eng::Ref<eng::Text>& label, const std::string& text) {
+  if (eng::Text* t = label.get()) t->text = text;
+}
+
+void SetActive(const eng::Ref<eng::GameObject>& obj, bool active) {
+  if (eng::GameObject* o = obj.get()) o->SetActive(active);
+}
+
+void Play(const eng::Ref<eng::AudioSource>& s) {
+  if (eng::AudioSource* a = s.get()) a->Play();
+}
+
+void Stop(const eng::Ref<eng::AudioSource>& s) {
+  if (eng::AudioSource* a = s.get()) a->Stop();
+}
+
+void Disable(const eng::Ref<eng::AudioSource>& s) {
+  if (eng::AudioSource* a = s.get()) a->SetEnabled(false);
+}
+
+// A float as the panels print it: a whole value without a decimal point ("150").
+std::string FloatText(float value) {
+  if (std::floor(value) == value && std::fabs(value) < 1e9f)
+    return std::to_string(static_cast<long long>(value));
+  std::ostringstream out;
+  out.precision(7);
+  out << value;
+  return out.str();
+}
+
+
+// Calls a registered operation on every live component of a type that this module does not
+// link against directly (the vehicle and the trigger zones register theirs).
+void InvokeOnType(eng::GameObject& target, const std::string& type, const std::string& method) {
+  for (const auto& c : target.components()) {
+    if (c->typeName() != type) continue;
+    eng::data::Binding{&target, type, method, std::nullopt}.Invoke();
+    return;
+  }
+}
+
+bool HasType(const eng::GameObject& target, const std::string& type) {
+  for (const auto& c : target.components())
+    if (c->typeName() == type) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- records
+
+void GamePlay_Sounds::Reflect(eng::data::Visitor& v) {
+  v.Field("bgMusic", bgMusic);
+  v.Field("defaultBtnSFX", defaultBtnSFX);
+  v.Field("winSFX", winSFX);
+  v.Field("loseSFX", loseSFX);
+  v.Field("gameCompleteSFX", gameCompleteSFX);
+  v.Field("countDownSFX", countDownSFX);
+  v.Field("cheerUpSFX", cheerUpSFX);
+}
+
+void Gameplay_UI::Reflect(eng::data::Visitor& v) {
+  v.Field("pausePanel", pausePanel);
+  v.Field("levelCompletePanel", levelCompletePanel);
+  v.Field("gameCompletePanel", gameCompletePanel);
+  v.Field("levelFailPanel", levelFailPanel);
+  v.Field("loadingPanel", loadingPanel);
+  v.Field("instructionPanel", instructionPanel);
+  v.Field("pauseBtn", pauseBtn);
+  v.Field("airTimeCanvas", airTimeCanvas);
+  v.Field("distanceBar", distanceBar);
+  v.Field("gameLevel", gameLevel);
+  v.Field("levelTime", levelTime);
+  v.Field("totalCoins", totalCoins);
+  v.Field("totalKills", totalKills);
+  v.Field("startInstruction", startInstruction);
+  v.Field("loadProgressText", loadProgressText);
+  v.Field("levelCompleteRewardCoins", levelCompleteRewardCoins);
+  v.Field("levelFailedRewardCoins", levelFailedRewardCoins);
+  v.Field("gameCompleterewardCoins", gameCompleterewardCoins);
+  v.Field("inGameAirTime", inGameAirTime);
+  v.Field("levelCompleteTotalCoins", levelCompleteTotalCoins);
+  v.Field("levelFailedTotalCoins", levelFailedTotalCoins);
+  v.Field("gameCompleteTotalCoins", gameCompleteTotalCoins);
+  v.Field("levelCompleteAirTime", levelCompleteAirTime);
+  v.Field("gameCompleteAirTime", gameCompleteAirTime);
+  v.Field("loadingBarFill", loadingBarFill);
+}
+
+void Gameplay_Level_Props::Reflect(eng::data::Visitor& v) {
+  v.Field("levelFile", levelFile);
+  v.Field("gameLevel", gameLevel);
+  v.Field("spawnPoint", spawnPoint);
+  v.Field("finishPoint", finishPoint);
+  v.Field("winReward", winReward, {0, 50000});
+  v.Field("loseReward", loseReward, {0, 50000});
+  v.Field("survivalChances", survivalChances, {0, 5});
+  v.Field("isKillingIncluded", isKillingIncluded);
+  v.Field("targetsToKill", targetsToKill, {0, 100});
+  v.Field("perKillReward", perKillReward, {0, 50000});
+  v.Field("isObjecttiveIncluded", isObjecttiveIncluded);
+  v.Field("totalObjectives", totalObjectives, {0, 100});
+  v.Field("perObjectiveReward", perObjectiveReward, {0, 50000});
+  v.Field("isTimeBased", isTimeBased);
+  v.Field("timeInSeconds", timeInSeconds, {0, 500});
+  v.Field("timeReward", timeReward, {0, 500});
+  v.Field("failOnTimeUp", failOnTimeUp);
+  v.Field("showInstruction", showInstruction);
+  v.Field("levelInstruction", levelInstruction);
+}
+
+void ModeProps::Reflect(eng::data::Visitor& v) {
+  v.Field("gameplay_Level_Props", gameplay_Level_Props);
+}
+
+void Gameplay_PlayerProps::Reflect(eng::data::Visitor& v) {
+  v.Field("player", player);
+  v.Field("playerControls", playerControls);
+  v.Field("playerCamera", playerCamera);
+  v.Field("playerTextures", playerTextures);
+}
+
+void GSF_GameController::Reflect(eng::data::Visitor& v) {
+  v.Field("soundProps", soundProps);
+  v.Field("gameplay_UI", gameplay_UI);
+  v.Field("playerProps", playerProps);
+  v.Field("modeProps", modeProps);
+  v.Field("blastParticles", blastParticles);
+  v.Field("isDebug", isDebug);
+  v.Field("currentMode", currentMode);
+  v.Field("playLevel", playLevel);
+  v.Field("currentPlayer", currentPlayer);
+  v.Field("currentTexture", currentTexture);
+  v.Field("PreviousScene", PreviousScene);
+  v.Field("NextScene", NextScene);
+  v.Field("GameWinDelay", GameWinDelay);
+  v.Field("GameLooseDelay", GameLooseDelay);
+  v.Field("SequenceID", SequenceID);
+}
+
+// ---------------------------------------------------------------- start
+
+void GSF_GameController::Awake() {
+  GSF_AdsManager::HideBanner();
+}
+
+Gameplay_Level_Props* GSF_GameController::CurrentLevelProps() {
+  const int mode = GameManager::Instance().currentMode;
+  if (mode < 0 || mode >= int(modeProps.size())) return nullptr;
+  auto& levels = modeProps[mode].gameplay_Level_Props;
+  if (currentLevel < 0 || currentLevel >= int(levels.size())) return nullptr;
+  return &levels[currentLevel];
+}
+
+eng::GameObject* GSF_GameController::ActivePlayer() const {
+  return run->activePlayer.get();
+}
+
+bool GSF_GameController::IsDriving() const {
+  return run->setUp && !run->resultDecided && !run->paused && !run->loading &&
+         eng::Time::timeScale() > 0;
+}
+
+void GSF_GameController::Start() {
+  GameManager& gm = GameManager::Instance();
+  SaveData& save = SaveData::Instance();
+
+  // 1. A previous scene may have left the game frozen and the sound paused.
+  eng::Time::SetTimeScale(1);
+  eng::AudioListener::SetPause(false);
+
+  // 2. Per-level figures.
+  gm.totalKills = 0;
+  gm.objectivesAchieved = 0;
+  gm.showStats = false;
+  gm.followCar = true;
+  gm.airTimeReward = 0;
+
+  // 3.
+  SetActive(gameplay_UI.pauseBtn, false);
+
+  // 4. Started without the menus.
+  if (!gm.Initialized) {
+    gm.Initialized = true;
+    GSF_SaveLoad::LoadProgress();
+  }
+
+  // 5.
+  if (isDebug) {
+    gm.selectedLevel = playLevel - 1;
+    gm.selectedPlayer = currentPlayer - 1;
+    gm.selectedTexture = currentTexture - 1;
+    gm.currentMode = currentMode - 1;
+  }
+
+  // 6. Indices outside the scene's lists would address nothing: say so and play the first.
+  const int mode = gm.currentMode;
+  const bool modeKnown = mode >= 0 && mode < int(modeProps.size());
+  if (!modeKnown) eng::Log::Warning("Gameplay: no mode " + std::to_string(mode) + " in this scene");
+  if (modeKnown) {
+    const int count = int(modeProps[mode].gameplay_Level_Props.size());
+    if (count > 0 && (gm.selectedLevel < 0 || gm.selectedLevel >= count)) {
+      eng::Log::Warning("Gameplay: mode " + std::to_string(mode) + " has no level " +
+                        std::to_string(gm.selectedLevel + 1) + "; playing level 1");
+      gm.selectedLevel = 0;
+    }
+  }
+  if (!playerProps.empty() &&
+      (gm.selectedPlayer < 0 || gm.selectedPlayer >= int(playerProps.size()))) {
+    eng::Log::Warning("Gameplay: no vehicle " + std::to_string(gm.selectedPlayer + 1) +
+                      "; driving vehicle 1");
+    gm.selectedPlayer = 0;
+  }
+  currentLevel = gm.selectedLevel;
+  currentPlayer = gm.selectedPlayer;
+
+  // 7.
+  SetText(gameplay_UI.gameLevel, std::to_string(currentLevel + 1));
+  SetText(gameplay_UI.totalCoins, std::to_string(save.Coins));
+
+  // 8. Only a mode with levels.
+  if (modeKnown && !modeProps[mode].gameplay_Level_Props.empty()) {
+    Gameplay_Level_Props& level = modeProps[mode].gameplay_Level_Props[currentLevel];
+    BuildKeptLevel(level);  // the level's settings come from its file
+    totalMinutes = level.timeInSeconds / 60;
+    totalSeconds = level.timeInSeconds % 60;
+    SetTime();
+    // The set-up runs for every kind of level, before the instruction or the countdown, so
+    // the vehicle, the pause button and the progress bar are ready whichever comes first.
+    SetInitialProps();
+    if (level.showInstruction)
+      ShowStartInstruction();
+    else if (level.isTimeBased)
+      StartRoutine(TimeManager());
+    if (!level.isTimeBased) {
+      if (eng::Text* t = gameplay_UI.levelTime.get())
+        if (eng::Transform* frame = t->transform().parent()) frame->gameObject().SetActive(false);
+    }
+  }
+
+  // 9-11.
+  GamePlaySettings();
+  GSF_AdsManager::ShowBanner(SequenceID, "Game Play");
+  LogEvents::Instance().Event(AnalyticsEvents::GameplayStarted(currentLevel));
+}
+
+void GSF_GameController::BuildKeptLevel(Gameplay_Level_Props& level) {
+  if (level.levelFile.empty()) return;
+  eng::GameObject* root = level.gameLevel.get();
+  if (!root) {
+    eng::Log::Warning("Gameplay: level '" + level.levelFile + "' has no gameLevel object to build into");
+    return;
+  }
+  std::string error;
+  if (BuildLevelInto(level, *root, error))
+    run->builtLevel = root;
+  else
+    eng::Log::Error("Gameplay: level '" + level.levelFile + "' could not be built: " + error);
+}
+
+void GSF_GameController::SetInitialProps() {
+  GameManager& gm = GameManager::Instance();
+  SaveData& save = SaveData::Instance();
+  SetActive(gameplay_UI.pauseBtn, true);
+
+  // Levels: keep the chosen one, destroy every other level and the other modes' containers.
+  for (int i = 0; i < int(modeProps.size()); ++i) {
+    auto& levels = modeProps[i].gameplay_Level_Props;
+    if (i == gm.currentMode) {
+      for (int j = 0; j < int(levels.size()); ++j) {
+        eng::GameObject* obj = levels[j].gameLevel.get();
+        if (!obj) continue;
+        if (j == currentLevel) {
+          if (eng::Transform* parent = obj->transform().parent()) parent->gameObject().SetActive(true);
+          obj->SetActive(true);
+        } else {
+          eng::Destroy(*obj);
+        }
+      }
+    } else if (!levels.empty()) {
+      if (eng::GameObject* obj = levels[0].gameLevel.get()) {
+        if (eng::Transform* parent = obj->transform().parent())
+          eng::Destroy(parent->gameObject());
+        else
+          eng::Destroy(*obj);
+      }
+    }
+  }
+
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  for (int i = 0; i < int(playerProps.size()); ++i) {
+    Gameplay_PlayerProps& p = playerProps[i];
+    eng::GameObject* player = p.player.get();
+    if (i != currentPlayer) {
+      if (player) eng::Destroy(*player);
+      continue;
+    }
+    if (eng::GameObject* cam = p.playerCamera.get()) {
+      cam->SetActive(true);
+      if (eng::Camera* c = cam->GetComponentInChildren<eng::Camera>()) c->SetEnabled(true);
+    }
+    SetActive(p.playerControls, true);
+    if (!player) continue;
+    if (level && level->spawnPoint) {
+      eng::Transform& spawn = level->spawnPoint->transform();
+      player->transform().SetPosition(spawn.position());
+      player->transform().SetRotation(spawn.rotation());
+      resetPosition = spawn.position();
+      resetRotation = spawn.rotation();
+    }
+    player->SetActive(true);
+    run->activePlayer = player;
+    if (!save.isMusic || !save.isSound) DisableSounds(player);
+    if (eng::Rigidbody* rb = player->GetComponent<eng::Rigidbody>()) {
+      activeCarRB = rb;
+      // A teleport of a body that already ran must not carry its old motion.
+      rb->MovePosition(resetPosition);
+      rb->MoveRotation(resetRotation);
+      rb->SetVelocity({0, 0, 0});
+      rb->SetAngularVelocity({0, 0, 0});
+    }
+    if (!p.playerTextures.empty()) SetMaterials();
+  }
+  ApplyControlsSide();
+
+  if (level && level->finishPoint && level->spawnPoint) {
+    if (eng::Slider* bar = gameplay_UI.distanceBar.get())
+      bar->maxValue = glm::distance(level->spawnPoint->transform().position(), level->finishPoint->transform().position());
+  }
+  run->setUp = true;
+}
+
+// The kit's pedals are laid out for controls on the right; the other side mirrors them.
+void GSF_GameController::ApplyControlsSide() {
+  if (SaveData::Instance().isRightControls) return;
+  if (currentPlayer < 0 || currentPlayer >= int(playerProps.size())) return;
+  eng::GameObject* controls = playerProps[currentPlayer].playerControls.get();
+  if (!controls) return;
+  for (eng::Transform* child : controls->transform().children()) {
+    eng::RectTransform* rt = child->gameObject().GetComponent<eng::RectTransform>();
+    if (!rt) continue;
+    const float minX = rt->anchorMin.x;
+    rt->anchorMin.x = 1 - rt->anchorMax.x;
+    rt->anchorMax.x = 1 - minX;
+    rt->pivot.x = 1 - rt->pivot.x;
+    rt->anchoredPosition.x = -rt->anchoredPosition.x;
+  }
+}
+
+void GSF_GameController::GamePlaySettings() {
+  const SaveData& save = SaveData::Instance();
+  if (!save.isMusic) Disable(soundProps.bgMusic);
+  if (!save.isSound) {
+    Disable(soundProps.countDownSFX);
+    Disable(soundProps.defaultBtnSFX);
+    Disable(soundProps.gameCompleteSFX);
+    Disable(soundProps.loseSFX);
+    Disable(soundProps.winSFX);
+    Disable(soundProps.cheerUpSFX);
+  }
+}
+
+void GSF_GameController::DisableSounds(eng::GameObject* _ref) {
+  if (!_ref) return;
+  for (eng::AudioSource* s : _ref->GetComponentsInChildren<eng::AudioSource>()) s->SetEnabled(false);
+}
+
+void GSF_GameController::SetMaterials() {
+  Gameplay_PlayerProps& p = playerProps[currentPlayer];
+  const int paint = GameManager::Instance().selectedTexture;
+  if (!p.player) return;
+  if (paint < 0 || paint >= int(p.playerTextures.size())) {
+    eng::Log::Warning("Gameplay: vehicle " + std::to_string(currentPlayer + 1) + " has no paint " +
+                      std::to_string(paint + 1) + "; it keeps its own");
+    return;
+  }
+  Helper::SetTextures(*p.player, p.playerTextures[paint].get());
+}
+
+void GSF_GameController::ShowStartInstruction() {
+  StartRoutine(StartInstruction());
+}
+
+eng::Routine GSF_GameController::StartInstruction() {
+  eng::Time::SetTimeScale(0);
+  SetActive(gameplay_UI.instructionPanel, true);
+  SetText(gameplay_UI.startInstruction, "");
+  std::string text;
+  if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->levelInstruction;
+  for (char ch : text) {
+    if (eng::Text* t = gameplay_UI.startInstruction.get()) t->text.push_back(ch);
+    co_await eng::WaitForSecondsRealtime(0.01);
+  }
+}
+
+void GSF_GameController::StartPlaying() {
+  eng::Time::SetTimeScale(1);
+  SetActive(gameplay_UI.instructionPanel, false);
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  if (level && level->isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
+}
+
+// ---------------------------------------------------------------- timer and status
+
+void GSF_GameController::SetTime() {
+  if (totalSeconds == 0 && totalMinutes >= 1) {
+    --totalMinutes;
+    totalSeconds = 60;
+  }
+  const int minutes = totalSeconds == 60 ? totalMinutes + 1 : totalMinutes;
+  const int seconds = totalSeconds == 60 ? 0 : totalSeconds;
+  _Minutes = (minutes <= 9 ? _Zero : "") + std::to_string(minutes);
+  _Seconds = (seconds <= 9 ? _Zero : "") + std::to_string(seconds);
+  levelTime = _Minutes + _Colon + _Seconds;
+  SetText(gameplay_UI.levelTime, levelTime);
+}
+
+eng::Routine GSF_GameController::TimeManager() {
+  run->countdownStarted = true;
+  GameManager& gm = GameManager::Instance();
+  while ((totalMinutes > 0 || totalSeconds > 0) && !gm.showStats) {
+    co_await eng::WaitForSecondsRealtime(1.0);
+    if (gm.showStats) break;  // decided during the wait: the clock stands
+    if (!timerPaused) {
+      Play(soundProps.countDownSFX);
+      --totalSeconds;
+      SetTime();
+    }
+  }
+  if (totalMinutes > 0 || totalSeconds > 0) co_return;
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  if (level && level->failOnTimeUp && !run->resultDecided) {
+    gm.showStats = true;
+    LevelFailed(2.0f);
+  }
+}
+
+void GSF_GameController::CheckLevelStatus(float _delay) {
+  // A death after the result is decided (a blast after a fatal fall, a fall past the finish)
+  // would start a second outcome and pay twice.
+  if (run->resultDecided) return;
+  Vibrate();
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  const int chances = level ? level->survivalChances : 0;
+  if (deathCount >= chances) {
+    LevelFailed(_delay);
+    return;
+  }
+  ++deathCount;
+  ResettingVehicle(_delay);
+}
+
+void GSF_GameController::Vibrate(float strength, int milliseconds) {
+  if (SaveData::Instance().isVibration) eng::Application::Rumble(strength, milliseconds);
+}
+
+void GSF_GameController::CalculateDistance() {
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  if (!level || !level->finishPoint) return;
+  eng::GameObject* player = ActivePlayer();
+  eng::Slider* bar = gameplay_UI.distanceBar.get();
+  if (!player || !bar) return;
+  const float d = glm::distance(player->transform().position(), level->finishPoint->transform().position());
+  bar->SetValue(bar->maxValue - d);
+}
+
+void GSF_GameController::Update() {
+  HandleKeys();
+  if (run->setUp) CalculateDistance();
+}
+
+void GSF_GameController::FixedUpdate() {
+  MaintainTilt();
+}
+
+void GSF_GameController::HandleKeys() {
+  if (run->loading) return;
+  // Esc or the gamepad's Start / B: pause while driving, resume from the pause menu.
+  if (eng::Input::GetBackKeyDown()) {
+    if (run->paused)
+      ResumeGame();
+    else if (IsDriving())
+      PauseGame();
+  }
+  // Leaving the window while driving pauses, as the pause button does.
+  if (!eng::Application::hasFocus() && IsDriving()) PauseGame();
+
+  // Q / E (gamepad shoulders) hold the tilt buttons.
+  const bool back = eng::Input::GetKey("q");
+  const bool forward = eng::Input::GetKey("e");
+  if (eng::Input::GetKeyDown("q")) RotateAntiClockwise();
+  if (eng::Input::GetKeyDown("e")) RotateClockwise();
+  if ((eng::Input::GetKeyUp("q") || eng::Input::GetKeyUp("e"))) {
+    if (forward)
+      RotateClockwise();
+    else if (back)
+      RotateAntiClockwise();
+    else
+      OnPointerUp();
+  }
+}
+
+// ---------------------------------------------------------------- outcome and rewards
+
+void GSF_GameController::CalculateRewardAmount() {
+  GameManager& gm = GameManager::Instance();
+  SaveData& save = SaveData::Instance();
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  if (!level) return;
+  float t = 0;
+  if (level->isTimeBased && level->timeInSeconds >= 1) {
+    const int left = totalMinutes * 60 + totalSeconds;
+    float v = float(left - 1) / float(level->timeInSeconds);
+    v = v * 100.0f;
+    v = v * float(level->timeReward);
+    v = v / 100.0f;
+    // With no time left the formula gives -1: a bonus never takes coins away.
+    t = std::max(0.0f, std::floor(v));
+  }
+  const int k = level->isKillingIncluded ? gm.totalKills * level->perKillReward : 0;
+  const float o = level->isObjecttiveIncluded ? float(gm.objectivesAchieved * level->perObjectiveReward) : 0;
+  const int bonus = static_cast<int>((t + o) + float(k));
+  save.Coins += bonus;
+  totalReward += bonus;
+  const std::string reward = FloatText(float(k) + (o + (t + float(level->winReward))));
+  SetText(gameplay_UI.levelCompleteRewardCoins, reward);
+  SetText(gameplay_UI.gameCompleterewardCoins, reward);
+  const std::string coins = std::to_string(save.Coins);
+  SetText(gameplay_UI.levelCompleteTotalCoins, coins);
+  SetText(gameplay_UI.levelFailedTotalCoins, coins);
+  SetText(gameplay_UI.gameCompleteTotalCoins, coins);
+  GSF_SaveLoad::SaveProgress();
+}
+
+void GSF_GameController::LevelComplete() {
+  if (run->resultDecided) return;  // the finish reports once; a failure already under way wins
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  if (!level) return;
+  run->resultDecided = true;
+  run->succeeded = true;
+  GameManager& gm = GameManager::Instance();
+  SaveData& save = SaveData::Instance();
+  gm.showStats = true;
+  DisableSounds(ActivePlayer());
+  if (currentPlayer >= 0 && currentPlayer < int(playerProps.size()))
+    SetActive(playerProps[currentPlayer].playerControls, false);
+  const std::string air = std::to_string(gm.airTimeReward);
+  SetText(gameplay_UI.levelCompleteAirTime, air);
+  SetText(gameplay_UI.gameCompleteAirTime, air);
+  save.Coins += level->winReward + gm.airTimeReward;
+  totalReward += level->winReward;
+  CalculateRewardAmount();
+  const std::string won = std::to_string(level->winReward + gm.airTimeReward);
+  SetText(gameplay_UI.levelCompleteTotalCoins, won);
+  SetText(gameplay_UI.gameCompleteTotalCoins, won);
+  SetText(gameplay_UI.levelFailedTotalCoins, std::to_string(level->loseReward + gm.airTimeReward));
+  StartRoutine(LevelCompleteAction());
+}
+
+eng::Routine GSF_GameController::LevelCompleteAction() {
+  co_await eng::WaitForSeconds(GameWinDelay);
+  GameManager& gm = GameManager::Instance();
+  SaveData& save = SaveData::Instance();
+  Stop(soundProps.cheerUpSFX);
+  Stop(soundProps.bgMusic);
+  Play(soundProps.winSFX);
+
+  const int mode = gm.currentMode;
+  const int levels = mode >= 0 && mode < int(modeProps.size())
+                         ? int(modeProps[mode].gameplay_Level_Props.size())
+                         : 0;
+  eng::Ref<eng::GameObject> panel;
+  if (currentLevel + 1 == levels) {
+    if (mode == 0 && save.DesertLevelUnlocked == 0) save.DesertLevelUnlocked = 1;
+    if (mode == 1 && save.MountainLevelUnlocked == 0) save.MountainLevelUnlocked = 1;
+    if (auto event = AnalyticsEvents::ModeCompleted(mode)) LogEvents::Instance().Event(*event);
+    panel = gameplay_UI.gameCompletePanel;
+  } else {
+    int* counter = nullptr;
+    switch (mode) {
+      case 0: counter = &save.IslandLevelUnlocked; break;
+      case 1: counter = &save.DesertLevelUnlocked; break;
+      case 2: counter = &save.MountainLevelUnlocked; break;
+      case 3: counter = &save.ImpossibleLevelUnlocked; break;
+      default: break;
+    }
+    if (counter && gm.selectedLevel + 1 == *counter) ++*counter;
+    if (auto event = AnalyticsEvents::LevelCompleted(mode, currentLevel)) LogEvents::Instance().Event(*event);
+    panel = gameplay_UI.levelCompletePanel;
+  }
+  SetActive(panel, true);
+  run->resultShown = true;
+  SetText(gameplay_UI.totalCoins, std::to_string(save.Coins));
+  GSF_SaveLoad::SaveProgress();
+  eng::Time::SetTimeScale(0);
+  ShowAds(SequenceID);
+}
+
+void GSF_GameController::LevelFailed(float _delay) {
+  if (run->resultDecided) return;  // one outcome per attempt
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  if (!level) return;
+  run->resultDecided = true;
+  GameManager& gm = GameManager::Instance();
+  gm.showStats = true;
+  DisableSounds(ActivePlayer());
+  CalculateRewardAmount();
+  SaveData::Instance().Coins += level->loseReward;
+  level->timeReward = 0;
+  level->perKillReward = 0;
+  level->perObjectiveReward = 0;
+  if (currentPlayer >= 0 && currentPlayer < int(playerProps.size()))
+    SetActive(playerProps[currentPlayer].playerControls, false);
+  StartRoutine(LevelFailedAction(_delay));
+}
+
+eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
+  co_await eng::WaitForSeconds(_delay);
+  Stop(soundProps.bgMusic);
+  Play(soundProps.loseSFX);
+  const int mode = GameManager::Instance().currentMode;
+  if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel)) LogEvents::Instance().Event(*event);
+  SetActive(gameplay_UI.levelFailPanel, true);
+  run->resultShown = true;
+  SetText(gameplay_UI.totalCoins, std::to_string(SaveData::Instance().Coins));
+  eng::Time::SetTimeScale(0);
+  ShowAds(SequenceID);
+}
+
+void GSF_GameController::DoubleYourReward() {
+  // One doubling per finished level: a second completion report must not pay again.
+  if (!run->succeeded || run->doubled) {
+    eng::Log::Info("Gameplay: reward already doubled or no level finished; nothing paid");
+    return;
+  }
+  run->doubled = true;
+  SaveData& save = SaveData::Instance();
+  save.Coins += totalReward;
+  GSF_SaveLoad::SaveProgress();
+  const std::string coins = std::to_string(save.Coins);
+  SetText(gameplay_UI.totalCoins, coins);
+  const std::string reward = std::to_string(totalReward * 2);
+  SetText(gameplay_UI.levelCompleteRewardCoins, reward);
+  SetText(gameplay_UI.gameCompleterewardCoins, reward);
+  SetText(gameplay_UI.levelCompleteTotalCoins, coins);
+  SetText(gameplay_UI.levelFailedTotalCoins, coins);
+  SetText(gameplay_UI.gameCompleteTotalCoins, coins);
+}
+
+// ---------------------------------------------------------------- pause and navigation
+
+void GSF_GameController::ShowAds(int id) {
+  GSF_AdsManager::ShowInterstitial(id, "Game Play - Level : " + std::to_string(currentLevel + 1));
+}
+
+void GSF_GameController::PauseGame() {
+  // The pause inverts the timer flag, so a second pause without a resume would undo it.
+  if (run->paused || run->resultShown || run->loading) return;
+  run->paused = true;
+  timerPaused = !timerPaused;
+  ShowAds(SequenceID);
+  eng::Time::SetTimeScale(0);
+  eng::AudioListener::SetPause(true);
+  SetActive(gameplay_UI.pausePanel, true);
+}
+
+void GSF_GameController::ResumeGame() {
+  if (!run->paused || run->loading) return;
+  run->paused = false;
+  eng::Time::SetTimeScale(1);
+  eng::AudioListener::SetPause(false);
+  SetActive(gameplay_UI.pausePanel, false);
+  timerPaused = !timerPaused;
+}
+
+void GSF_GameController::RetryLevel() {
+  if (run->loading) return;
+  LogEvents::Instance().Event(AnalyticsEvents::GameplayToReplayLevel());
+  LoadScene(eng::Engine::Current().activeSceneName());
+}
+
+void GSF_GameController::NextLevel() {
+  if (run->loading) return;
+  LogEvents::Instance().Event(AnalyticsEvents::GameplayToNextLevel());
+  GameManager& gm = GameManager::Instance();
+  const int mode = gm.currentMode;
+  const int levels = mode >= 0 && mode < int(modeProps.size())
+                         ? int(modeProps[mode].gameplay_Level_Props.size())
+                         : 0;
+  if (gm.selectedLevel < levels - 1) ++gm.selectedLevel;
+  LoadScene(std::string(SceneName(NextScene)));
+}
+
+void GSF_GameController::MainMenu() {
+  if (run->loading) return;
+  LogEvents::Instance().Event(AnalyticsEvents::GameplayToMainMenu());
+  LoadScene(std::string(SceneName(PreviousScene)));
+}
+
+void GSF_GameController::LoadScene(std::string levelName) {
+  // A second press while the loading panel is up would start a second load.
+  run->loading = true;
+  SetActive(gameplay_UI.pausePanel, false);
+  SetActive(gameplay_UI.loadingPanel, true);
+  StartRoutine(LoadSceneWithProgress(
+      std::move(levelName),
+      LoadingPanel(gameplay_UI.loadingPanel, gameplay_UI.loadProgressText, gameplay_UI.loadingBarFill, true),
+      LeadInRealTime(1.0)));
+}
+
+// ---------------------------------------------------------------- respawn and tilt
+
+void GSF_GameController::ResettingVehicle(float _delay) {
+  StartRoutine(ResettingVehicleRoutine(_delay));
+}
+
+eng::Routine GSF_GameController::ResettingVehicleRoutine(float _delay) {
+  co_await eng::WaitForSecondsRealtime(_delay);
+  ResetVehicle();
+}
+
+void GSF_GameController::ResetVehicle() {
+  eng::Rigidbody* rb = activeCarRB.get();
+  if (!rb) return;
+  eng::GameObject& car = rb->gameObject();
+  car.transform().SetPosition(resetPosition);
+  car.transform().SetRotation(resetRotation);
+  rb->MovePosition(resetPosition);
+  rb->MoveRotation(resetRotation);
+  if (HasType(car, "CarManager"))
+    InvokeOnType(car, "CarManager", "ResetVehicle");
+  else {
+    rb->SetVelocity({0, 0, 0});
+    rb->SetAngularVelocity({0, 0, 0});
+  }
+  car.SetActive(true);
+  // Every zone back to its first state: the built level's with its flip hurdles, and any
+  // other zone the scene holds.
+  eng::GameObject* built = run->builtLevel.get();
+  if (built) ResetBuiltLevel(*built);
+  for (TriggerManager* zone : eng::FindObjectsOfType<TriggerManager>()) {
+    if (built && zone->transform().IsChildOf(built->transform())) continue;
+    zone->ResetObject();
+  }
+}
+
+void GSF_GameController::RotateClockwise() {
+  pointerDown = true;
+  positionMultiplier = 1;
+}
+
+void GSF_GameController::RotateAntiClockwise() {
+  pointerDown = true;
+  positionMultiplier = -1;
+}
+
+void GSF_GameController::OnPointerUp() {
+  pointerDown = false;
+}
+
+void GSF_GameController::MaintainTilt() {
+  eng::Rigidbody* rb = activeCarRB.get();
+  if (!pointerDown || !rb) return;
+  const float dt = eng::Time::fixedDeltaTime();
+  rb->AddTorque(eng::Vec3(200.0f * positionMultiplier * dt, 0, 0), eng::ForceMode::Acceleration);
+}
+
+}  // namespace game

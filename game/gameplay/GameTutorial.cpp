@@ -1,0 +1,47 @@
+#include "game/gameplay/GameTutorial.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/data/Reflect.h"
+
+namespace game {
+
+namespace {
+void Show(const eng::Ref<eng::GameObject>& obj, bool on) {
+  if (eng::GameObject* o = obj.get()) o->SetActive(on);
+}
+}  // namespace
+
+void GameTutorial::Reflect(eng::data::Visitor& v) {
+  v.Field("Instruction", Instruction);
+  v.Field("MsgPanel", MsgPanel);
+}
+
+void GameTutorial::Start() {
+  if (Instruction.empty()) return;  // nothing to walk through
+  Show(MsgPanel, true);
+  Show(Instruction[0], true);
+  nextMsg = true;
+  ++x;
+}
+
+void GameTutorial::ShowInstruction(int count) {
+  if (!nextMsg || count != x) return;
+  if (count < 1 || count > int(Instruction.size())) return;
+  x = count + 1;
+  eng::Time::SetTimeScale(1);
+  Show(MsgPanel, false);
+  Show(Instruction[count - 1], false);
+  nextMsg = false;
+  StartRoutine(ShowNextMsg(count));
+}
+
+eng::Routine GameTutorial::ShowNextMsg(int x) {
+  co_await eng::WaitForSeconds(3.0);
+  if (x >= int(Instruction.size())) co_return;
+  Show(MsgPanel, true);
+  Show(Instruction[x], true);
+  nextMsg = true;
+}
+
+}  // namespace game

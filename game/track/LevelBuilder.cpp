@@ -1,0 +1,748 @@
+#include "game/track/LevelBuilder.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentTypes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/tween/Tween.h"
+#include "game/core/Tags.h"
+#include "game/track/MRS_Manager.h"
+#include "game/track/ObjectRotator.h"
+#include "game/track/PhysicsEffects.h"
+#include "game/track/ScrollerManager.h"
+#include "game/track/TriggerManager.h"
+
+namespace game {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec3;
+
+int LayerOf(const char* name, int fallback) {
+  const int l = eng::LayerMask::NameToLayer(name);
+  return l >= 0 ? l : fallback;
+}
+
+// ---------------------------------------------------------------- themes
+
+struct Look {
+  Color color;
+  const char* texture;  // null: plain
+};
+
+struct Theme {
+  std::map<std::string, Look> looks;
+  Color skyTop, skyHorizon, skyBottom, ambient, fog;
+};
+
+const Theme& ThemeOf(const std::string& name) {
+  static const std::map<std::string, Theme> themes = [] {
+    std::map<std::string, Theme> t;
+    auto common = [](Theme& th, Color track, Color ramp, Color prop) {
+      th.looks["track"] = {track, "track_checker"};
+      th.looks["ramp"] = {ramp, "track_checker"};
+      th.looks["kicker"] = {Color(0.95f, 0.85f, 0.2f, 1), "track_checker"};
+      th.looks["steps"] = {Color{track.r * 0.85f, track.g * 0.85f, track.b * 0.85f, 1}, "track_checker"};
+      th.looks["bridge"] = {Color(0.62f, 0.42f, 0.24f, 1), "track_checker"};
+      th.looks["boost"] = {Color(1, 1, 1, 1), "boost_stripes"};
+      th.looks["prop"] = {prop, "rock_noise"};
+      th.looks["hurdle"] = {Color(0.9f, 0.12f, 0.1f, 1), "boost_stripes"};
+      th.looks["mover"] = {Color(0.6f, 0.3f, 0.85f, 1), "track_checker"};
+      th.looks["glass"] = {Color(0.6f, 0.85f, 1.0f, 0.3f), nullptr};
+      th.looks["container"] = {Color(0.2f, 0.45f, 0.8f, 1), "track_checker"};
+      th.looks["flag"] = {Color(0.9f, 0.15f, 0.15f, 1), nullptr};
+      th.looks["flagReached"] = {Color(0.2f, 0.85f, 0.3f, 1), nullptr};
+      th.looks["pole"] = {Color(0.9f, 0.9f, 0.92f, 1), nullptr};
+      th.looks["finish"] = {Color(1, 1, 1, 1), "track_checker"};
+      th.looks["water"] = {Color(0.15f, 0.45f, 0.75f, 0.85f), nullptr};
+      th.looks["boat"] = {Color(0.95f, 0.95f, 0.9f, 1), nullptr};
+      th.looks["grass"] = {Color(1, 1, 1, 1), "grass_noise"};
+      th.looks["rock"] = {Color(1, 1, 1, 1), "rock_noise"};
+      th.looks["wood"] = {Color(0.55f, 0.36f, 0.2f, 1), nullptr};
+    };
+    Theme& island = t["island"];
+    common(island, Color(0.95f, 0.55f, 0.2f, 1), Color(0.3f, 0.55f, 0.95f, 1), Color(0.35f, 0.7f, 0.35f, 1));
+    island.skyTop = {0.25f, 0.55f, 0.95f, 1};
+    island.skyHorizon = {0.75f, 0.9f, 1.0f, 1};
+    island.skyBottom = {0.2f, 0.45f, 0.7f, 1};
+    island.ambient = {0.45f, 0.5f, 0.55f, 1};
+    island.fog = {0.75f, 0.88f, 1.0f, 1};
+    Theme& desert = t["desert"];
+    common(desert, Color(0.85f, 0.6f, 0.35f, 1), Color(0.75f, 0.35f, 0.2f, 1), Color(0.8f, 0.65f, 0.4f, 1));
+    desert.looks["water"] = {Color(0.85f, 0.7f, 0.45f, 1), "rock_noise"};  // sand floor
+    desert.skyTop = {0.45f, 0.6f, 0.9f, 1};
+    desert.skyHorizon = {1.0f, 0.85f, 0.6f, 1};
+    desert.skyBottom = {0.8f, 0.65f, 0.45f, 1};
+    desert.ambient = {0.55f, 0.5f, 0.42f, 1};
+    desert.fog = {1.0f, 0.88f, 0.7f, 1};
+    Theme& mountain = t["mountain"];
+    common(mountain, Color(0.6f, 0.62f, 0.68f, 1), Color(0.35f, 0.6f, 0.45f, 1), Color(0.5f, 0.5f, 0.55f, 1));
+    mountain.skyTop = {0.3f, 0.4f, 0.7f, 1};
+    mountain.skyHorizon = {0.85f, 0.88f, 0.95f, 1};
+    mountain.skyBottom = {0.6f, 0.62f, 0.7f, 1};
+    mountain.ambient = {0.45f, 0.48f, 0.55f, 1};
+    mountain.fog = {0.85f, 0.88f, 0.95f, 1};
+    Theme& impossible = t["impossible"];
+    common(impossible, Color(0.2f, 0.9f, 0.85f, 1), Color(0.95f, 0.25f, 0.7f, 1), Color(0.4f, 0.3f, 0.7f, 1));
+    impossible.skyTop = {0.05f, 0.02f, 0.15f, 1};
+    impossible.skyHorizon = {0.45f, 0.15f, 0.5f, 1};
+    impossible.skyBottom = {0.05f, 0.05f, 0.1f, 1};
+    impossible.ambient = {0.4f, 0.35f, 0.5f, 1};
+    impossible.fog = {0.3f, 0.12f, 0.35f, 1};
+    return t;
+  }();
+  auto it = themes.find(name);
+  return it == themes.end() ? themes.at("island") : it->second;
+}
+
+// The theme's material for a look, made once and then found by name ("island/track").
+eng::data::AssetRef<eng::Material> MaterialFor(const std::string& theme, const std::string& look) {
+  const std::string name = theme + "/" + look;
+  auto& assets = eng::RenderAssets::Instance();
+  assets.Load();
+  if (eng::Material* m = assets.FindMaterial(name)) return {m, name};
+  const Theme& th = ThemeOf(theme);
+  auto it = th.looks.find(look);
+  const Look l = it != th.looks.end() ? it->second : th.looks.at("prop");
+  eng::Material* m = assets.AddMaterial(name);
+  m->color = l.color;
+  if (l.texture) m->mainTexture = assets.FindTexture(l.texture);
+  return {m, name};
+}
+
+// ---------------------------------------------------------------- detached object tree
+
+class Tree {
+ public:
+  Tree(const LevelFile& file) : file_(file) {}
+
+  GameObject* Make(const std::string& name, GameObject* parent, const Vec3& local = Vec3(0),
+                   const Vec3& euler = Vec3(0), const Vec3& scale = Vec3(1)) {
+    auto go = std::make_unique<GameObject>(name);
+    GameObject* raw = go.get();
+    if (parent) raw->transform().SetParent(&parent->transform(), false);
+    raw->transform().SetLocalPosition(local);
+    raw->transform().SetLocalEulerAngles(euler);
+    raw->transform().SetLocalScale(scale);
+    objects.push_back(std::move(go));
+    return raw;
+  }
+
+  eng::MeshRenderer& Mesh(GameObject& go, const std::string& mesh, const std::string& look,
+                          Color tint = Color(1, 1, 1, 1)) {
+    auto& r = go.AddComponent<eng::MeshRenderer>();
+    r.mesh = mesh;
+    r.sharedMaterials.push_back(MaterialFor(file_.record.theme, look));
+    r.color = tint;
+    return r;
+  }
+
+  eng::BoxCollider& Box(GameObject& go, bool trigger, const Vec3& size = Vec3(1),
+                        const Vec3& center = Vec3(0)) {
+    auto& c = go.AddComponent<eng::BoxCollider>();
+    c.SetSize(size);
+    c.SetCenter(center);
+    c.SetIsTrigger(trigger);
+    return c;
+  }
+
+  std::vector<std::unique_ptr<GameObject>> objects;
+
+ private:
+  const LevelFile& file_;
+};
+
+// ---------------------------------------------------------------- motion
+
+EaseType EaseOf(const std::string& n) {
+  static const std::map<std::string, EaseType> m = {
+      {"linear", EaseType::linear},           {"spring", EaseType::spring},
+      {"easeOutBack", EaseType::easeOutBack}, {"easeInBack", EaseType::easeInBack},
+      {"easeInBounce", EaseType::easeInBounce}, {"easeOutBounce", EaseType::easeOutBounce},
+      {"easeOutElastic", EaseType::easeOutElastic}, {"easeInElastic", EaseType::easeInElastic}};
+  auto it = m.find(n);
+  return it == m.end() ? EaseType::linear : it->second;
+}
+
+LoopType LoopOf(const std::string& n) {
+  return n == "loop" ? LoopType::loop : n == "pingPong" ? LoopType::pingPong : LoopType::none;
+}
+
+// Configures an MRS_Manager from a short motion; `place` and `euler` are the object's local
+// pose in its parent, where the motion's offsets apply. The object starts at place + from.
+MRS_Manager& AddMotion(GameObject& go, const MotionSpec& m, const Vec3& place, const Vec3& euler,
+                       bool onEnable, bool enabled) {
+  auto& mrs = go.AddComponent<MRS_Manager>();
+  mrs.isOnEnable = onEnable;
+  auto pauses = [&](bool& fix, float& fixValue, bool& rnd, float& lo, float& hi) {
+    if (m.pauseMax > 0) {
+      rnd = true;
+      lo = m.pauseMin;
+      hi = m.pauseMax;
+    } else if (m.pause > 0) {
+      fix = true;
+      fixValue = m.pause;
+    }
+  };
+  if (m.move) {
+    MovementProperties& p = mrs.movementProps;
+    p.moveNow = MoveNow::yes;
+    p.easeType = EaseOf(m.ease);
+    p.loopType = LoopOf(m.loop);
+    p.movePosition = place + m.to;
+    p.moveTime = m.time;
+    p.isLocal = true;
+    p.ignoreTimeScale = m.ignoreTimeScale;
+    pauses(p.fixMoveDelay, p.fixMoveDelayValue, p.randomMoveDelay, p.minMoveDelayValue, p.maxMoveDelayValue);
+    go.transform().SetLocalPosition(place + m.from);
+  }
+  if (m.rotate) {
+    RotationProperties& p = mrs.rotationProps;
+    p.rotateNow = RotateNow::yes;
+    p.easeType = EaseOf(m.ease);
+    p.loopType = LoopOf(m.loop);
+    p.rotationType = m.turns ? RotationType::rotations : RotationType::angle;
+    p.rotationAngle = m.turns ? m.angles : euler + m.angles;
+    p.rotationTime = m.time;
+    p.isLocal = true;
+    p.ignoreTimeScale = m.ignoreTimeScale;
+    pauses(p.fixRotationDelay, p.fixRotationDelayValue, p.randomRotationDelay, p.minRotationDelayValue,
+           p.maxRotationDelayValue);
+  }
+  if (m.scale) {
+    ScaleProperties& p = mrs.scaleProps;
+    p.scaleNow = ScaleNow::yes;
+    p.easeType = EaseOf(m.ease);
+    p.loopType = LoopOf(m.loop);
+    p.scaleValue = m.scaleTo * go.transform().localScale();
+    p.scaleTime = m.time;
+    p.ignoreTimeScale = m.ignoreTimeScale;
+    pauses(p.fixScaleDelay, p.fixScaleDelayValue, p.randomScaleDelay, p.minScaleDelayValue, p.maxScaleDelayValue);
+  }
+  mrs.SetEnabled(enabled);
+  return mrs;
+}
+
+// Sets the fields of a component known only by its registered name (the boat loop's
+// behaviour lives in another module).
+class RefSetter : public eng::data::Visitor {
+ public:
+  std::map<std::string, GameObject*> single;
+  std::map<std::string, std::vector<GameObject*>> lists;
+  void ObjectRef(std::string_view name, eng::Ref<GameObject>& ref) override {
+    if (inList_) {
+      if (listIndex_ < list_->size()) ref = (*list_)[listIndex_++];
+      return;
+    }
+    auto it = single.find(std::string(name));
+    if (it != single.end()) ref = it->second;
+  }
+  bool BeginList(std::string_view name, std::size_t& size) override {
+    auto it = lists.find(std::string(name));
+    if (it == lists.end()) return false;
+    size = it->second.size();
+    list_ = &it->second;
+    listIndex_ = 0;
+    inList_ = true;
+    return true;
+  }
+  void EndList() override { inList_ = false; }
+
+ private:
+  bool inList_ = false;
+  std::vector<GameObject*>* list_ = nullptr;
+  std::size_t listIndex_ = 0;
+};
+
+// ---------------------------------------------------------------- the builder
+
+class Builder {
+ public:
+  Builder(const LevelFile& file) : f_(file), L_(LayOut(file)), t_(file) {}
+
+  BuiltLevel Build() {
+    kTrack = LayerOf("Track", 10);
+    kTrigger = LayerOf("Trigger", 13);
+    kProp = LayerOf("Prop", 14);
+    kWater = LayerOf("Water", 4);
+
+    root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
+    const Theme& th = ThemeOf(f_.record.theme);
+    auto& rs = root_->AddComponent<eng::RenderSettings>();
+    rs.skyTop = th.skyTop;
+    rs.skyHorizon = th.skyHorizon;
+    rs.skyBottom = th.skyBottom;
+    rs.ambient = th.ambient;
+    rs.fogColor = th.fog;
+    rs.fogStart = 80;
+    rs.fogEnd = 320;
+
+    track_ = t_.Make("Track", root_);
+    volumes_ = t_.Make("Volumes", root_);
+    zones_ = t_.Make("Zones", root_);
+    props_ = t_.Make("Props", root_);
+
+    // Which zone claims each name, so pieces and props are built straight into it.
+    for (std::size_t z = 0; z < f_.zones.size(); ++z)
+      for (auto& n : f_.zones[z].pieces) claims_[n] = int(z);
+    for (std::size_t z = 0; z < f_.zones.size(); ++z) BuildZoneShell(int(z));
+
+    for (auto& b : L_.blocks) BuildBlock(b);
+    for (auto& p : f_.props) BuildProp(p);
+    FinishZones();
+    for (auto& v : f_.volumes) BuildVolume(v);
+    BuildDeadZone();
+    BuildEnds();
+    return std::move(result_);
+  }
+
+  std::vector<std::unique_ptr<GameObject>> TakeObjects() { return std::move(t_.objects); }
+
+  // "content/levels/island/01.level.json" -> "island 01": no separators in object paths.
+  static std::string ShortName(std::string label) {
+    const std::string suffix = ".level.json";
+    if (label.size() > suffix.size() && label.compare(label.size() - suffix.size(), suffix.size(), suffix) == 0)
+      label.resize(label.size() - suffix.size());
+    const auto last = label.rfind('/');
+    const auto prev = last == std::string::npos || last == 0 ? std::string::npos : label.rfind('/', last - 1);
+    if (prev != std::string::npos) label = label.substr(prev + 1);
+    for (char& c : label)
+      if (c == '/' || c == '\\') c = ' ';
+    return label;
+  }
+
+ private:
+  struct ZoneParts {
+    GameObject* zone = nullptr;
+    GameObject* holder = nullptr;  // where claimed objects go (child 0 or the zone itself)
+    GameObject* clear = nullptr;   // transparent zones: the see-through look
+    Vec3 place{0};
+    std::vector<GameObject*> claimed;
+  };
+
+  void BuildZoneShell(int index) {
+    const ZoneSpec& z = f_.zones[index];
+    ZoneParts parts;
+    parts.place = L_.Resolve(z.at, f_);
+    static const char* kinds[] = {"Blast", "Move", "Appear", "Transparent", "CamAngle", "CheckPoint", "Rotate", "PhysicsEffects"};
+    GameObject* go = t_.Make("Zone " + std::to_string(z.fileIndex) + " " + kinds[int(z.kind)], zones_, parts.place);
+    go->SetLayer(kTrigger);
+    t_.Box(*go, true, z.size, Vec3(0, z.size.y / 2, 0));
+    auto& tm = go->AddComponent<TriggerManager>();
+    tm.patchType = PatchType(int(z.kind));
+    tm.actionTime = z.actionTime;
+    tm.tempDis = z.tempDis;
+    tm.tempHeight = z.tempHeight;
+    tm.tempAngle = z.tempAngle;
+    tm.disableMesh = z.disableMesh;
+    const char* defaultSound = z.kind == ZoneKind::blast        ? "blast"
+                               : z.kind == ZoneKind::checkPoint ? "coin"
+                               : z.kind == ZoneKind::appear     ? "landing"
+                                                                : "";
+    const std::string sound = z.sound.empty() ? defaultSound : z.sound;
+    if (!sound.empty()) {
+      auto& a = go->AddComponent<eng::AudioSource>();
+      a.clip = sound;
+      a.playOnAwake = false;
+      tm._audioEffect = &a;
+    }
+    parts.zone = go;
+    // Claimed pieces keep their level coordinates: the holders sit at the level's origin.
+    const Vec3 back = -parts.place;
+    switch (z.kind) {
+      case ZoneKind::blast: {
+        parts.holder = t_.Make("Pieces", go, back);
+        GameObject* fxHolder = t_.Make("Effect", go, back);
+        GameObject* fx = t_.Make("Particles", fxHolder, parts.place + Vec3(0, 1, 0));
+        auto& ps = fx->AddComponent<eng::ParticleSystem>();
+        ps.preset = z.effect;
+        ps.looping = false;
+        ps.playOnAwake = false;
+        ps.useUnscaledTime = true;
+        tm.effectParticles = &ps;
+        break;
+      }
+      case ZoneKind::appear:
+        parts.holder = t_.Make("Pieces", go, back);
+        break;
+      case ZoneKind::transparent:
+        parts.holder = t_.Make("Solid", go, back);
+        parts.clear = t_.Make("Clear", go, back);
+        parts.clear->SetActive(false);
+        break;
+      case ZoneKind::checkPoint: {
+        go->SetTag(std::string(Tags::checkPointTag));
+        for (int k = 0; k < 2; ++k) {
+          GameObject* look = t_.Make(k == 0 ? "Flag" : "FlagReached", go, Vec3(3.6f, 0, 0));
+          GameObject* pole = t_.Make("Pole", look, Vec3(0, 2, 0), Vec3(0), Vec3(0.15f, 4, 0.15f));
+          t_.Mesh(*pole, "cylinder", "pole");
+          GameObject* flag = t_.Make("Cloth", look, Vec3(0, 3.4f, -0.8f), Vec3(0), Vec3(0.05f, 1, 1.5f));
+          t_.Mesh(*flag, "box", k == 0 ? "flag" : "flagReached");
+          if (k == 1) look->SetActive(false);
+        }
+        break;
+      }
+      default:
+        parts.holder = go;
+        break;
+    }
+    zoneParts_.push_back(parts);
+    result_.zones.push_back(&tm);
+  }
+
+  // The parent of a claimed object and its local position there.
+  GameObject* ParentFor(const std::string& name, const Vec3& levelPos, Vec3& local, int& zone) {
+    auto it = claims_.find(name);
+    zone = -1;
+    if (name.empty() || it == claims_.end()) {
+      local = levelPos;
+      return nullptr;
+    }
+    zone = it->second;
+    ZoneParts& zp = zoneParts_[zone];
+    local = zp.holder == zp.zone ? levelPos - zp.place : levelPos;
+    return zp.holder;
+  }
+
+  // Gives a claimed object what its zone's kind drives.
+  void Equip(GameObject& go, int zone, const Vec3& local, const Vec3& euler, float mass) {
+    const ZoneSpec& z = f_.zones[zone];
+    ZoneParts& zp = zoneParts_[zone];
+    zp.claimed.push_back(&go);
+    switch (z.kind) {
+      case ZoneKind::move: {
+        AddMotion(go, z.motion, local, euler, false, false);
+        if (z.disableMesh)
+          if (auto* mr = go.GetComponentInChildren<eng::MeshRenderer>(true)) mr->SetEnabled(false);
+        break;
+      }
+      case ZoneKind::rotate:
+        AddMotion(go, z.motion, local, euler, false, false);
+        break;
+      case ZoneKind::physics: {
+        if (!go.GetComponent<eng::Rigidbody>()) {
+          auto& rb = go.AddComponent<eng::Rigidbody>();
+          rb.SetMass(mass);
+          rb.SetIsKinematic(true);
+        }
+        go.AddComponent<PhysicsEffects>();
+        break;
+      }
+      case ZoneKind::appear:
+        go.SetActive(false);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void BuildBlock(const TrackBlock& b) {
+    Vec3 local;
+    int zone = -1;
+    GameObject* parent = ParentFor(b.name, b.center, local, zone);
+    const Vec3 euler(b.pitch, 0, 0);
+    const std::string name = "Piece " + std::to_string(f_.pieces[b.piece].fileIndex) + " " +
+                             (b.name.empty() ? std::string(PieceName(b.kind)) : b.name);
+    GameObject* go = t_.Make(name, parent ? parent : track_, local, euler, b.size);
+    go->SetLayer(kTrack);
+    t_.Mesh(*go, "box", b.look);
+    t_.Box(*go, false);
+    if (zone >= 0) {
+      Equip(*go, zone, local, euler, 40);
+      MirrorIfClear(*go, zone, "box");
+    }
+  }
+
+  static const char* PieceName(PieceKind k) {
+    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill"};
+    return n[int(k)];
+  }
+
+  // Transparent zones show a see-through copy while the vehicle is inside.
+  void MirrorIfClear(GameObject& solid, int zone, const std::string& mesh) {
+    ZoneParts& zp = zoneParts_[zone];
+    if (!zp.clear) return;
+    const auto& t = solid.transform();
+    GameObject* copy = t_.Make(solid.name(), zp.clear, t.localPosition(), t.localEulerAngles(), t.localScale());
+    copy->SetLayer(solid.layer());
+    t_.Mesh(*copy, mesh, "glass");
+    if (auto* c = solid.GetComponent<eng::BoxCollider>()) t_.Box(*copy, false, c->size(), c->center());
+  }
+
+  void BuildProp(const PropSpec& p) {
+    for (int k = 0; k < p.repeat; ++k) {
+      Placement at = p.at;
+      at.offset += p.every * k;
+      const Vec3 pos = L_.Resolve(at, f_);
+      if (p.kind == PropKind::boatLoop) {
+        BuildBoatLoop(p, pos);
+        continue;
+      }
+      Vec3 size = p.size;
+      Vec3 place = pos;
+      if (p.kind == PropKind::water) {
+        // A sheet under the whole track unless told otherwise.
+        if (size.z <= 0) size.z = L_.endZ + 200;
+        if (!p.at.y) place.y = L_.minY - f_.deadZoneDepth + 1;
+        if (p.at.atPiece.empty() && p.at.atZ == 0 && p.at.offset == 0) place.z = L_.endZ / 2;
+      }
+      Vec3 local;
+      int zone = -1;
+      GameObject* parent = ParentFor(p.name, place, local, zone);
+      const std::string name = p.name.empty() ? "Prop " + std::to_string(p.fileIndex) : p.name;
+      GameObject* go = t_.Make(name, parent ? parent : props_, local, p.rotation, size);
+      go->SetLayer(p.kind == PropKind::water ? kWater : kProp);
+      const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
+      t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color(1, 1, 1, 1));
+      if (p.collider) t_.Box(*go, false);
+      if (!p.tag.empty()) go->SetTag(p.tag);
+      if (p.motion.move || p.motion.rotate || p.motion.scale)
+        AddMotion(*go, p.motion, local, p.rotation, true, true);
+      if (p.spin) {
+        auto& r = go->AddComponent<ObjectRotator>();
+        r.RotateAxis = p.spinAxis == "X" ? Axis::X : p.spinAxis == "Z" ? Axis::Z : Axis::Y;
+        r.RotarSpeed = p.spinSpeed;
+      }
+      if (p.scroller) go->AddComponent<ScrollerManager>();
+      if (p.physics || (zone >= 0 && f_.zones[zone].kind == ZoneKind::physics)) {
+        auto& rb = go->AddComponent<eng::Rigidbody>();
+        rb.SetMass(p.mass);
+        rb.SetIsKinematic(true);
+        if (zone < 0 || f_.zones[zone].kind != ZoneKind::physics) go->AddComponent<PhysicsEffects>();
+      }
+      if (zone >= 0) {
+        Equip(*go, zone, local, p.rotation, p.mass);
+        MirrorIfClear(*go, zone, mesh);
+      }
+    }
+  }
+
+  void BuildBoatLoop(const PropSpec& p, const Vec3& pos) {
+    GameObject* loop = t_.Make(p.name.empty() ? "BoatLoop " + std::to_string(p.fileIndex) : p.name, props_, pos);
+    GameObject* boat = t_.Make("Boat", loop, p.waypoints.front());
+    boat->SetLayer(kProp);
+    GameObject* hull = t_.Make("Hull", boat, Vec3(0, 0.4f, 0), Vec3(0), Vec3(2.2f, 0.8f, 5));
+    t_.Mesh(*hull, "box", p.look);
+    GameObject* cabin = t_.Make("Cabin", boat, Vec3(0, 1.2f, -0.6f), Vec3(0), Vec3(1.5f, 0.9f, 1.8f));
+    t_.Mesh(*cabin, "box", "pole");
+    std::vector<GameObject*> points;
+    for (std::size_t i = 0; i < p.waypoints.size(); ++i)
+      points.push_back(t_.Make("WayPoint " + std::to_string(i), loop, p.waypoints[i]));
+    // The boat's behaviour belongs to the vehicle module; use it when the program has it.
+    if (const eng::ComponentType* type = eng::ComponentTypes::Find("BoatManager"); type && type->create) {
+      std::unique_ptr<eng::Component> c = type->create();
+      RefSetter set;
+      set.single["_Target"] = boat;
+      set.lists["_WayPoint"] = points;
+      eng::data::ReflectComponent(*c, set);
+      loop->AttachComponent(std::move(c));
+    }
+  }
+
+  void FinishZones() {
+    for (std::size_t z = 0; z < zoneParts_.size(); ++z) {
+      // Zones whose pieces sit in a container: nothing more. Move zones order their
+      // children by the file's list of names, then level order.
+      (void)z;
+    }
+  }
+
+  void BuildVolume(const VolumeSpec& v) {
+    for (int k = 0; k < v.repeat; ++k) {
+      Placement at = v.at;
+      at.offset += v.every * k;
+      const Vec3 pos = L_.Resolve(at, f_);
+      const std::string name = v.tag + " " + std::to_string(v.fileIndex) + (v.repeat > 1 ? "." + std::to_string(k) : "");
+      if (v.tag == "Hurdle") {
+        const Vec3 size = v.size.x > 0 ? v.size : Vec3(6, 1.2f, 0.6f);
+        GameObject* go = t_.Make(name, volumes_, pos + Vec3(0, size.y / 2, 0), Vec3(0), size);
+        go->SetTag(std::string(Tags::hurdleTag));
+        go->SetLayer(kProp);
+        t_.Mesh(*go, "box", "hurdle");
+        t_.Box(*go, false);
+        if (v.motion.move || v.motion.rotate || v.motion.scale)
+          AddMotion(*go, v.motion, go->transform().localPosition(), Vec3(0), true, true);
+        continue;
+      }
+      if (v.tag == "FlipHurdle") {
+        BuildFlipHurdle(v, name, pos);
+        continue;
+      }
+      Vec3 size = v.size;
+      if (size.x <= 0) size = v.tag == "Boost" ? Vec3(6, 2, 4) : v.tag == "DeadZone" ? Vec3(20, 4, 20) : Vec3(12, 10, 2);
+      GameObject* go = t_.Make(name, volumes_, pos);
+      go->SetTag(v.tag);
+      go->SetLayer(kTrigger);
+      t_.Box(*go, true, size, Vec3(0, size.y / 2, 0));
+      if (v.tag == "Boost") {
+        GameObject* strip = t_.Make("Strip", go, Vec3(0, 0.03f, 0), Vec3(0), Vec3(size.x * 0.8f, 0.06f, size.z));
+        t_.Mesh(*strip, "box", "boost");
+      } else if (v.tag == "Confetti") {
+        for (int side = -1; side <= 1; side += 2) {
+          GameObject* c = t_.Make(side < 0 ? "ConfettiLeft" : "ConfettiRight", go, Vec3(side * 4.0f, 1, 0));
+          auto& ps = c->AddComponent<eng::ParticleSystem>();
+          ps.preset = "confetti";
+          ps.playOnAwake = true;
+          ps.looping = false;
+          c->SetActive(false);
+        }
+      }
+    }
+  }
+
+  void BuildFlipHurdle(const VolumeSpec& v, const std::string& name, const Vec3& pos) {
+    // Lies flat along the track (pitched 90) until the vehicle comes near, then flips up.
+    GameObject* root = t_.Make(name, volumes_, pos, Vec3(90, 0, 0));
+    root->SetLayer(kProp);
+    MotionSpec m = v.motion;
+    if (!m.rotate && !m.move && !m.scale) {
+      m.rotate = true;
+      m.angles = Vec3(-90, 0, 0);
+      m.time = 0.35f;
+      m.ease = "easeOutBack";
+    }
+    AddMotion(*root, m, pos, Vec3(90, 0, 0), true, false);
+    const Vec3 size = v.size.x > 0 ? v.size : Vec3(6, 2.2f, 0.4f);
+    GameObject* bar = t_.Make("Bar", root, Vec3(0, size.y / 2, 0), Vec3(0), size);
+    bar->SetTag(std::string(Tags::hurdleTag));
+    bar->SetLayer(kProp);
+    t_.Mesh(*bar, "box", "hurdle");
+    t_.Box(*bar, false);
+    // A cube about the pivot reads the same lying or standing.
+    GameObject* trig = t_.Make("Trigger", root);
+    trig->SetTag(std::string(Tags::flipHurdleTag));
+    trig->SetLayer(kTrigger);
+    t_.Box(*trig, true, Vec3(10, 16, 16));
+  }
+
+  void BuildDeadZone() {
+    const float depth = f_.deadZoneDepth;
+    const float length = L_.endZ + 120;
+    GameObject* go = t_.Make("DeadZone", volumes_, Vec3(0, L_.minY - depth, L_.endZ / 2));
+    go->SetTag(std::string(Tags::deadZoneTag));
+    go->SetLayer(kTrigger);
+    t_.Box(*go, true, Vec3(400, 6, length), Vec3(0, -2, 0));
+  }
+
+  void BuildEnds() {
+    LevelRecord rec = f_.record;
+    const Vec3 spawn = L_.Resolve(f_.spawn, f_) + Vec3(0, 1, 0);
+    rec.spawnPosition = spawn;
+    rec.spawnRotation = eng::EulerToQuat(Vec3(f_.spawnPitch, 0, 0));
+    Placement fin;
+    if (f_.finish) fin = *f_.finish;
+    else fin.atZ = L_.endZ - 8;
+    const Vec3 finish = L_.Resolve(fin, f_);
+    rec.finishPosition = finish;
+
+    GameObject* sp = t_.Make("SpawnPoint", root_, spawn, Vec3(f_.spawnPitch, 0, 0));
+    GameObject* fp = t_.Make("FinishPoint", root_, finish);
+    GameObject* fv = t_.Make("Finish", volumes_, finish);
+    fv->SetTag(std::string(Tags::finishPointTag));
+    fv->SetLayer(kTrigger);
+    t_.Box(*fv, true, Vec3(12, 10, 2), Vec3(0, 5, 0));
+    // The gate: two posts and a chequered banner, nothing to collide with.
+    GameObject* gate = t_.Make("Gate", root_, finish);
+    for (int side = -1; side <= 1; side += 2) {
+      GameObject* post = t_.Make("Post", gate, Vec3(side * 3.8f, 3, 0), Vec3(0), Vec3(0.4f, 6, 0.4f));
+      t_.Mesh(*post, "cylinder", "pole");
+    }
+    GameObject* banner = t_.Make("Banner", gate, Vec3(0, 6, 0), Vec3(0), Vec3(8, 1.2f, 0.3f));
+    t_.Mesh(*banner, "box", "finish");
+
+    result_.record = rec;
+    result_.spawnPoint = sp;
+    result_.finishPoint = fp;
+    result_.root = root_;
+  }
+
+  const LevelFile& f_;
+  TrackLayout L_;
+  Tree t_;
+  BuiltLevel result_;
+  GameObject* root_ = nullptr;
+  GameObject* track_ = nullptr;
+  GameObject* volumes_ = nullptr;
+  GameObject* zones_ = nullptr;
+  GameObject* props_ = nullptr;
+  std::map<std::string, int> claims_;
+  std::vector<ZoneParts> zoneParts_;
+  int kTrack = 10, kTrigger = 13, kProp = 14, kWater = 4;
+};
+
+}  // namespace
+
+std::optional<BuiltLevel> BuildLevelFromFile(eng::Engine& engine, const LevelFile& file,
+                                             eng::Transform* parent, std::string& error) {
+  if (parent && parent->gameObject().engine() != &engine) {
+    error = file.label + ": the parent is not in this scene";
+    return std::nullopt;
+  }
+  Builder b(file);
+  BuiltLevel built = b.Build();
+  auto objects = b.TakeObjects();
+  GameObject* root = objects.front().get();
+  if (parent) root->transform().SetParent(parent, false);
+  engine.Adopt(std::move(objects));
+  built.root = root;
+  return built;
+}
+
+std::optional<BuiltLevel> BuildLevelFromText(eng::Engine& engine, std::string_view text,
+                                             std::string_view label, eng::Transform* parent,
+                                             std::string& error) {
+  LevelFile file;
+  std::vector<std::string> faults;
+  if (!ParseLevel(text, label, file, faults)) {
+    error = faults.empty() ? std::string(label) + ": refused" : faults.front();
+    return std::nullopt;
+  }
+  return BuildLevelFromFile(engine, file, parent, error);
+}
+
+std::optional<BuiltLevel> BuildLevel(eng::Engine& engine, std::string_view nameOrPath,
+                                     eng::Transform* parent, std::string& error) {
+  LevelFile file;
+  if (!LoadLevel(nameOrPath, file, error)) return std::nullopt;
+  return BuildLevelFromFile(engine, file, parent, error);
+}
+
+void ResetLevel(GameObject& levelRoot) {
+  for (TriggerManager* z : levelRoot.GetComponentsInChildren<TriggerManager>()) z->ResetObject();
+  // Flip hurdles: the MRS_Manager on a flip trigger's parent, enabled by the vehicle.
+  for (MRS_Manager* m : levelRoot.GetComponentsInChildren<MRS_Manager>(true)) {
+    bool flip = false;
+    for (eng::Transform* c : m->transform().children())
+      if (c->gameObject().CompareTag(Tags::flipHurdleTag)) flip = true;
+    if (!flip || !m->enabled()) continue;
+    m->StopAnimations();
+    m->ResetObject();
+    m->SetEnabled(false);
+  }
+}
+
+void LevelLoader::Reflect(eng::data::Visitor& v) { v.Field("level", level); }
+
+void LevelLoader::Awake() {
+  eng::Engine* e = gameObject().engine();
+  if (!e || level.empty()) return;
+  std::string error;
+  *built_ = BuildLevel(*e, level, &transform(), error);
+  if (!*built_) eng::Log::Error("LevelLoader: " + error);
+}
+
+}  // namespace game

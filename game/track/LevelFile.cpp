@@ -1,0 +1,875 @@
+#include "game/track/LevelFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/core/Content.h"
+#include "engine/core/Math.h"
+#include "engine/platform/Files.h"
+
+namespace game {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Limits that keep a hand-written (or hostile) file from building millions of objects.
+constexpr int kMaxPieces = 2000;
+constexpr int kMaxCount = 200;
+constexpr int kMaxRepeat = 100;
+constexpr float kMaxLength = 2000;
+constexpr int kMaxDefineDepth = 8;
+
+// Collects faults, each "file: where: field \"x\": what".
+class Faults {
+ public:
+  Faults(std::string label, bool all) : label_(std::move(label)), all_(all) {}
+  void Add(const std::string& where, const std::string& field, const std::string& what) {
+    if (!all_ && !list.empty()) return;
+    std::string line = label_ + ": ";
+    if (!where.empty()) line += where + ": ";
+    if (!field.empty()) line += "field \"" + field + "\": ";
+    line += what;
+    list.push_back(std::move(line));
+  }
+  bool stop() const { return !all_ && !list.empty(); }
+  std::vector<std::string> list;
+
+ private:
+  std::string label_;
+  bool all_;
+};
+
+const char* KindName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a true/false";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "a number";
+  }
+}
+
+// Reads the fields of one JSON object, refusing the ones it was not asked about.
+class Reader {
+ public:
+  Reader(const Json& obj, std::string where, Faults& faults, std::string prefix = {})
+      : obj_(obj), where_(std::move(where)), faults_(faults), prefix_(std::move(prefix)) {}
+
+  bool ok() const { return obj_.is_object(); }
+  bool Has(const std::string& key) {
+    seen_.insert(key);
+    return obj_.is_object() && obj_.contains(key);
+  }
+  const Json* Get(const std::string& key) {
+    seen_.insert(key);
+    if (!obj_.is_object()) return nullptr;
+    auto it = obj_.find(key);
+    return it == obj_.end() ? nullptr : &*it;
+  }
+  void Fault(const std::string& key, const std::string& what) {
+    faults_.Add(where_, prefix_ + key, what);
+  }
+  std::string Field(const std::string& key) const { return prefix_ + key; }
+  const std::string& where() const { return where_; }
+  Faults& faults() { return faults_; }
+
+  void Number(const std::string& key, float& out, float min, float max) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (!j->is_number()) return Fault(key, std::string("expected a number, found ") + KindName(*j));
+    const double v = j->get<double>();
+    if (!(v >= min && v <= max))
+      return Fault(key, "must be between " + Num(min) + " and " + Num(max) + ", found " + Num(v));
+    out = float(v);
+  }
+  void Int(const std::string& key, int& out, int min, int max) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (!j->is_number_integer() && !(j->is_number_float() && std::floor(j->get<double>()) == j->get<double>()))
+      return Fault(key, std::string("expected a whole number, found ") + KindName(*j));
+    const double v = j->get<double>();
+    if (!(v >= min && v <= max))
+      return Fault(key, "must be between " + std::to_string(min) + " and " + std::to_string(max) +
+                            ", found " + Num(v));
+    out = int(v);
+  }
+  void Bool(const std::string& key, bool& out) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (!j->is_boolean()) return Fault(key, std::string("expected true or false, found ") + KindName(*j));
+    out = j->get<bool>();
+  }
+  void String(const std::string& key, std::string& out) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (!j->is_string()) return Fault(key, std::string("expected a text, found ") + KindName(*j));
+    out = j->get<std::string>();
+  }
+  void Vec3(const std::string& key, eng::Vec3& out, float min, float max) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (!ReadVec3(*j, out, min, max))
+      Fault(key, "expected a list of three numbers between " + Num(min) + " and " + Num(max));
+  }
+  template <class E>
+  void Choice(const std::string& key, E& out, const std::vector<std::pair<const char*, E>>& names) {
+    const Json* j = Get(key);
+    if (!j) return;
+    std::string list;
+    for (auto& [n, v] : names) {
+      if (j->is_string() && j->get<std::string>() == n) {
+        out = v;
+        return;
+      }
+      list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
+    }
+    Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\"" : std::string("expected a text")) +
+                   "; one of " + list);
+  }
+  // Every key of the object that no read asked for is a fault (typos do not pass).
+  void Finish() {
+    if (!obj_.is_object()) return;
+    for (auto it = obj_.begin(); it != obj_.end(); ++it)
+      if (!seen_.count(it.key())) faults_.Add(where_, prefix_ + it.key(), "unknown field");
+  }
+
+  static bool ReadVec3(const Json& j, eng::Vec3& out, float min, float max) {
+    if (!j.is_array() || j.size() != 3) return false;
+    eng::Vec3 v;
+    for (int i = 0; i < 3; ++i) {
+      if (!j[i].is_number()) return false;
+      const double d = j[i].get<double>();
+      if (!(d >= min && d <= max)) return false;
+      v[i] = float(d);
+    }
+    out = v;
+    return true;
+  }
+  static std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+  }
+
+ private:
+  const Json& obj_;
+  std::string where_;
+  Faults& faults_;
+  std::string prefix_;
+  std::set<std::string> seen_;
+};
+
+// Reads the placement keys of an entry ("at", "offset", "x", "up", "y").
+void ReadPlacement(Reader& r, Placement& p) {
+  if (const Json* at = r.Get("at")) {
+    if (at->is_number()) {
+      const double z = at->get<double>();
+      if (!(z >= -kMaxLength && z <= 100 * kMaxLength)) r.Fault("at", "out of range");
+      else p.atZ = float(z);
+    } else if (at->is_string() && !at->get<std::string>().empty()) {
+      std::string name = at->get<std::string>();
+      const std::string endSuffix = ".end";
+      if (name.size() > endSuffix.size() &&
+          name.compare(name.size() - endSuffix.size(), endSuffix.size(), endSuffix) == 0) {
+        p.atEnd = true;
+        name.resize(name.size() - endSuffix.size());
+      }
+      p.atPiece = name;
+    } else {
+      r.Fault("at", std::string("expected a distance along the track or a piece name, found ") + KindName(*at));
+    }
+  }
+  r.Number("offset", p.offset, -kMaxLength, kMaxLength);
+  r.Number("x", p.x, -500, 500);
+  r.Number("up", p.up, -500, 500);
+  if (r.Has("y")) {
+    float y = 0;
+    r.Number("y", y, -5000, 5000);
+    p.y = y;
+  }
+}
+
+void ReadMotion(const Json& j, const std::string& where, const std::string& field, Faults& faults,
+                MotionSpec& m) {
+  if (!j.is_object()) {
+    faults.Add(where, field, std::string("expected an object, found ") + KindName(j));
+    return;
+  }
+  Reader r(j, where, faults, field + ".");
+  if (r.Has("from") || r.Has("to")) {
+    m.move = true;
+    r.Vec3("from", m.from, -1000, 1000);
+    r.Vec3("to", m.to, -1000, 1000);
+  }
+  if (r.Has("rotate")) {
+    m.rotate = true;
+    r.Vec3("rotate", m.angles, -3600, 3600);
+  }
+  if (r.Has("turns")) {
+    if (m.rotate) r.Fault("turns", "give either \"rotate\" or \"turns\", not both");
+    m.rotate = true;
+    m.turns = true;
+    r.Vec3("turns", m.angles, -100, 100);
+  }
+  if (r.Has("scale")) {
+    m.scale = true;
+    r.Vec3("scale", m.scaleTo, 0, 100);
+  }
+  r.Number("time", m.time, 0.01f, 600);
+  r.Choice<std::string>("ease", m.ease,
+                        {{"linear", "linear"}, {"spring", "spring"}, {"easeOutBack", "easeOutBack"},
+                         {"easeInBack", "easeInBack"}, {"easeInBounce", "easeInBounce"},
+                         {"easeOutBounce", "easeOutBounce"}, {"easeOutElastic", "easeOutElastic"},
+                         {"easeInElastic", "easeInElastic"}});
+  r.Choice<std::string>("loop", m.loop, {{"none", "none"}, {"loop", "loop"}, {"pingPong", "pingPong"}});
+  if (const Json* pause = r.Get("pause")) {
+    eng::Vec3 unused;
+    if (pause->is_number() && pause->get<double>() >= 0 && pause->get<double>() <= 600) {
+      m.pause = pause->get<float>();
+    } else if (pause->is_array() && pause->size() == 2 && (*pause)[0].is_number() &&
+               (*pause)[1].is_number() && (*pause)[0].get<double>() >= 0 &&
+               (*pause)[1].get<double>() >= (*pause)[0].get<double>() &&
+               (*pause)[1].get<double>() <= 600) {
+      m.pauseMin = (*pause)[0].get<float>();
+      m.pauseMax = (*pause)[1].get<float>();
+    } else {
+      r.Fault("pause", "expected seconds (a fixed pause) or [min, max] (a random pause), 0 to 600");
+    }
+    (void)unused;
+  }
+  r.Bool("realTime", m.ignoreTimeScale);
+  if (!m.move && !m.rotate && !m.scale)
+    faults.Add(where, field, "a motion needs \"from\"/\"to\", \"rotate\", \"turns\" or \"scale\"");
+  r.Finish();
+}
+
+const std::vector<std::pair<const char*, PieceKind>> kPieceKinds = {
+    {"flat", PieceKind::flat},   {"ramp", PieceKind::ramp},     {"kicker", PieceKind::kicker},
+    {"gap", PieceKind::gap},     {"steps", PieceKind::steps},   {"bridge", PieceKind::bridge},
+    {"hill", PieceKind::hill}};
+
+const std::vector<std::pair<const char*, ZoneKind>> kZoneKinds = {
+    {"blast", ZoneKind::blast},           {"move", ZoneKind::move},
+    {"appear", ZoneKind::appear},         {"transparent", ZoneKind::transparent},
+    {"camAngle", ZoneKind::camAngle},     {"checkPoint", ZoneKind::checkPoint},
+    {"rotate", ZoneKind::rotate},         {"physics", ZoneKind::physics}};
+
+const std::vector<std::pair<const char*, std::string>> kVolumeTags = {
+    {"Boost", "Boost"},         {"CheckPoint", "CheckPoint"}, {"Confetti", "Confetti"},
+    {"ExitTrigger", "ExitTrigger"}, {"DeadZone", "DeadZone"}, {"FlipHurdle", "FlipHurdle"},
+    {"Hurdle", "Hurdle"}};
+
+const std::vector<std::pair<const char*, std::string>> kThemes = {
+    {"island", "island"}, {"desert", "desert"}, {"mountain", "mountain"}, {"impossible", "impossible"}};
+
+class Parser {
+ public:
+  Parser(const Json& doc, LevelFile& out, Faults& faults) : doc_(doc), out_(out), f_(faults) {}
+
+  void Run() {
+    if (!doc_.is_object()) {
+      f_.Add("", "", std::string("a level file is one JSON object, found ") + KindName(doc_));
+      return;
+    }
+    Reader top(doc_, "", f_);
+    top.Choice<std::string>("theme", out_.record.theme, kThemes);
+    if (!top.Has("theme")) f_.Add("", "theme", "missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")");
+    top.Number("deadZoneDepth", out_.deadZoneDepth, 1, 500);
+    if (const Json* d = top.Get("define")) ReadDefines(*d);
+    if (const Json* t = top.Get("track")) ReadTrack(*t);
+    else f_.Add("", "track", "missing: a level needs a track of at least one piece");
+    if (const Json* l = top.Get("level")) ReadLevel(*l);
+    else f_.Add("", "level", "missing (rewards, survival chances, spawn)");
+    if (const Json* v = top.Get("volumes")) ReadList(*v, "volumes", [&](const Json& e, int i) { ReadVolume(e, i); });
+    if (const Json* z = top.Get("zones")) ReadList(*z, "zones", [&](const Json& e, int i) { ReadZone(e, i); });
+    if (const Json* p = top.Get("props")) ReadList(*p, "props", [&](const Json& e, int i) { ReadProp(e, i); });
+    top.Finish();
+    CheckWhole();
+  }
+
+ private:
+  void ReadList(const Json& j, const char* field, const std::function<void(const Json&, int)>& each) {
+    if (!j.is_array()) return f_.Add("", field, std::string("expected a list, found ") + KindName(j));
+    for (std::size_t i = 0; i < j.size() && !f_.stop(); ++i) each(j[i], int(i));
+  }
+
+  void ReadDefines(const Json& d) {
+    if (!d.is_object()) return f_.Add("", "define", std::string("expected an object of named piece lists, found ") + KindName(d));
+    for (auto it = d.begin(); it != d.end(); ++it) {
+      if (!it->is_array() || it->empty())
+        f_.Add("define \"" + it.key() + "\"", "", "expected a non-empty list of track pieces");
+      else
+        defines_[it.key()] = &*it;
+    }
+  }
+
+  void ReadTrack(const Json& t) {
+    if (!t.is_array() || t.empty()) return f_.Add("", "track", "expected a non-empty list of pieces");
+    for (std::size_t i = 0; i < t.size() && !f_.stop(); ++i) ReadPiece(t[i], "track piece " + std::to_string(i), int(i), 0, {});
+  }
+
+  // Appends the pieces of one entry (a piece, or a "use" of a defined list), repeated.
+  void ReadPiece(const Json& e, const std::string& where, int index, int depth, const std::string& inheritedName) {
+    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, f_);
+    int repeat = 1;
+    r.Int("repeat", repeat, 1, kMaxRepeat);
+    std::string name = inheritedName;
+    r.String("name", name);
+    if (r.Has("use")) {
+      std::string use;
+      r.String("use", use);
+      auto it = defines_.find(use);
+      if (it == defines_.end()) {
+        r.Fault("use", "no piece list \"" + use + "\" in \"define\"");
+      } else if (depth >= kMaxDefineDepth) {
+        r.Fault("use", "piece lists nest deeper than " + std::to_string(kMaxDefineDepth) + " (a list that uses itself?)");
+      } else {
+        for (int k = 0; k < repeat && !f_.stop(); ++k)
+          for (std::size_t i = 0; i < it->second->size(); ++i)
+            ReadPiece((*it->second)[i], where + " (\"" + use + "\" piece " + std::to_string(i) + ")", index,
+                      depth + 1, name);
+      }
+      r.Finish();
+      return;
+    }
+    PieceSpec p;
+    p.fileIndex = index;
+    p.name = name;
+    int kinds = 0;
+    for (auto& [kname, kind] : kPieceKinds) {
+      if (!r.Has(kname)) continue;
+      ++kinds;
+      p.kind = kind;
+      r.Number(kname, p.length, 0.1f, kMaxLength);
+    }
+    if (kinds != 1) {
+      f_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill) or \"use\""
+                                   : "a piece has exactly one kind");
+      r.Finish();
+      return;
+    }
+    if (p.kind == PieceKind::kicker) p.rise = 1.5f;
+    if (p.kind == PieceKind::steps) p.count = 4;
+    if (p.kind == PieceKind::hill) p.count = 8;
+    if (p.kind == PieceKind::bridge) p.count = std::max(1, int(std::lround(p.length / 2)));
+    r.Number("rise", p.rise, -500, 500);
+    r.Int("count", p.count, 1, kMaxCount);
+    r.Number("width", p.width, 0.5f, 100);
+    r.Number("thickness", p.thickness, 0.1f, 50);
+    r.String("look", p.look);
+    if (p.look.empty()) {
+      static const char* looks[] = {"track", "ramp", "kicker", "", "steps", "bridge", "ramp"};
+      p.look = looks[int(p.kind)];
+    }
+    if (p.kind == PieceKind::ramp || p.kind == PieceKind::kicker || p.kind == PieceKind::bridge)
+      if (std::abs(p.rise) > p.length * 3) r.Fault("rise", "steeper than a wall (more than three times the length)");
+    r.Finish();
+    for (int k = 0; k < repeat; ++k) {
+      if (int(out_.pieces.size()) >= kMaxPieces) {
+        f_.Add(where, "", "more than " + std::to_string(kMaxPieces) + " pieces in the track");
+        return;
+      }
+      out_.pieces.push_back(p);
+    }
+  }
+
+  void ReadLevel(const Json& l) {
+    if (!l.is_object()) return f_.Add("", "level", std::string("expected an object, found ") + KindName(l));
+    Reader r(l, "level", f_);
+    LevelRecord& rec = out_.record;
+    r.Int("winReward", rec.winReward, 0, 50000);
+    r.Int("loseReward", rec.loseReward, 0, 50000);
+    r.Int("survivalChances", rec.survivalChances, 0, 5);
+    if (const Json* s = r.Get("spawn")) {
+      if (s->is_number()) {
+        out_.spawn.atZ = s->get<float>();
+      } else if (s->is_object()) {
+        Reader sr(*s, "level", f_, "spawn.");
+        ReadPlacement(sr, out_.spawn);
+        sr.Number("pitch", out_.spawnPitch, -90, 90);
+        sr.Finish();
+      } else {
+        r.Fault("spawn", "expected a distance along the track or an object with \"at\"");
+      }
+    } else {
+      out_.spawn.atZ = 4;
+    }
+    if (const Json* fin = r.Get("finish")) {
+      Placement p;
+      if (fin->is_number()) {
+        p.atZ = fin->get<float>();
+      } else if (fin->is_string()) {
+        Json wrapped = {{"at", *fin}};
+        Reader fr(wrapped, "level", f_, "finish.");
+        ReadPlacement(fr, p);
+      } else if (fin->is_object()) {
+        Reader fr(*fin, "level", f_, "finish.");
+        ReadPlacement(fr, p);
+        fr.Finish();
+      } else {
+        r.Fault("finish", "expected a distance, a piece name or an object with \"at\"");
+      }
+      out_.finish = p;
+    }
+    if (const Json* c = r.Get("countdown")) {
+      if (!c->is_object()) {
+        r.Fault("countdown", "expected an object with \"seconds\"");
+      } else {
+        Reader cr(*c, "level", f_, "countdown.");
+        rec.isTimeBased = true;
+        cr.Bool("on", rec.isTimeBased);
+        if (!cr.Has("seconds")) cr.Fault("seconds", "missing");
+        cr.Int("seconds", rec.timeInSeconds, 0, 500);
+        cr.Int("reward", rec.timeReward, 0, 500);
+        cr.Bool("failOnTimeUp", rec.failOnTimeUp);
+        cr.Finish();
+      }
+    }
+    if (const Json* k = r.Get("kills")) {
+      Reader kr(*k, "level", f_, "kills.");
+      if (!kr.ok()) r.Fault("kills", "expected an object");
+      rec.isKillingIncluded = true;
+      kr.Int("targets", rec.targetsToKill, 0, 100);
+      kr.Int("reward", rec.perKillReward, 0, 50000);
+      kr.Finish();
+    }
+    if (const Json* o = r.Get("objectives")) {
+      Reader orr(*o, "level", f_, "objectives.");
+      if (!orr.ok()) r.Fault("objectives", "expected an object");
+      rec.isObjecttiveIncluded = true;
+      orr.Int("total", rec.totalObjectives, 0, 100);
+      orr.Int("reward", rec.perObjectiveReward, 0, 50000);
+      orr.Finish();
+    }
+    if (r.Has("instruction")) {
+      r.String("instruction", rec.levelInstruction);
+      rec.showInstruction = !rec.levelInstruction.empty();
+    }
+    r.Finish();
+  }
+
+  void ReadVolume(const Json& e, int i) {
+    const std::string where = "volume " + std::to_string(i);
+    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, f_);
+    VolumeSpec v;
+    v.fileIndex = i;
+    if (!r.Has("tag")) r.Fault("tag", "missing");
+    r.Choice<std::string>("tag", v.tag, kVolumeTags);
+    ReadPlacement(r, v.at);
+    r.Vec3("size", v.size, 0.1f, 5000);
+    ReadRepeat(r, v.repeat, v.every);
+    if (const Json* m = r.Get("motion")) {
+      if (v.tag != "Hurdle" && v.tag != "FlipHurdle")
+        r.Fault("motion", "only hurdles and flip hurdles move");
+      else
+        ReadMotion(*m, where, "motion", f_, v.motion);
+    }
+    r.Finish();
+    out_.volumes.push_back(v);
+  }
+
+  void ReadZone(const Json& e, int i) {
+    const std::string where = "zone " + std::to_string(i);
+    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, f_);
+    ZoneSpec z;
+    z.fileIndex = i;
+    if (!r.Has("kind")) r.Fault("kind", "missing");
+    r.Choice<ZoneKind>("kind", z.kind, kZoneKinds);
+    ReadPlacement(r, z.at);
+    r.Vec3("size", z.size, 0.1f, 5000);
+    r.Number("actionTime", z.actionTime, 0, 60);
+    if (const Json* c = r.Get("camera")) {
+      Reader cr(*c, where, f_, "camera.");
+      if (!cr.ok()) r.Fault("camera", "expected an object with \"distance\", \"height\", \"angle\"");
+      cr.Number("distance", z.tempDis, -100, 100);
+      cr.Number("height", z.tempHeight, -100, 100);
+      cr.Number("angle", z.tempAngle, -180, 180);
+      cr.Finish();
+      if (z.kind == ZoneKind::rotate || z.kind == ZoneKind::checkPoint || z.kind == ZoneKind::transparent)
+        r.Fault("camera", "this kind of zone does not re-frame the camera");
+    }
+    r.Bool("disableMesh", z.disableMesh);
+    if (const Json* p = r.Get("pieces")) {
+      if (p->is_string()) {
+        z.pieces.push_back(p->get<std::string>());
+      } else if (p->is_array()) {
+        for (auto& n : *p) {
+          if (!n.is_string()) {
+            r.Fault("pieces", "expected names of pieces or props");
+            break;
+          }
+          z.pieces.push_back(n.get<std::string>());
+        }
+      } else {
+        r.Fault("pieces", "expected a name or a list of names of pieces or props");
+      }
+    }
+    if (const Json* m = r.Get("motion")) {
+      if (z.kind != ZoneKind::move && z.kind != ZoneKind::rotate)
+        r.Fault("motion", "only move and rotate zones set their pieces in motion");
+      else
+        ReadMotion(*m, where, "motion", f_, z.motion);
+    } else if (z.kind == ZoneKind::move || z.kind == ZoneKind::rotate) {
+      r.Fault("motion", "missing: a move or rotate zone says how its pieces move");
+    }
+    if (z.kind == ZoneKind::move && !z.motion.move && r.Has("motion"))
+      r.Fault("motion", "a move zone's motion needs \"from\" or \"to\"");
+    if (z.kind == ZoneKind::rotate && !z.motion.rotate && r.Has("motion"))
+      r.Fault("motion", "a rotate zone's motion needs \"rotate\" or \"turns\"");
+    r.String("sound", z.sound);
+    r.String("effect", z.effect);
+    const bool needsPieces = z.kind != ZoneKind::camAngle && z.kind != ZoneKind::checkPoint;
+    if (needsPieces && z.pieces.empty()) r.Fault("pieces", "missing: this kind of zone drives pieces");
+    if (!needsPieces && !z.pieces.empty()) r.Fault("pieces", "this kind of zone drives no pieces");
+    r.Finish();
+    out_.zones.push_back(z);
+  }
+
+  void ReadProp(const Json& e, int i) {
+    const std::string where = "prop " + std::to_string(i);
+    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, f_);
+    PropSpec p;
+    p.fileIndex = i;
+    r.Choice<PropKind>("kind", p.kind, {{"block", PropKind::block}, {"boatLoop", PropKind::boatLoop}, {"water", PropKind::water}});
+    r.String("name", p.name);
+    ReadPlacement(r, p.at);
+    if (p.kind == PropKind::water) {
+      p.size = eng::Vec3(400, 1, 0);  // depth 0: the whole track's length
+      p.look = "water";
+      p.collider = false;
+    }
+    if (p.kind == PropKind::boatLoop) p.look = "boat";
+    r.Choice<std::string>("mesh", p.mesh, {{"box", "box"}, {"wedge", "wedge"}, {"cylinder", "cylinder"}, {"sphere", "sphere"}});
+    r.Vec3("size", p.size, 0, 5000);
+    r.Vec3("rotation", p.rotation, -3600, 3600);
+    r.String("look", p.look);
+    if (const Json* c = r.Get("color")) {
+      if (!c->is_array() || (c->size() != 3 && c->size() != 4)) {
+        r.Fault("color", "expected [r, g, b] or [r, g, b, a], each 0 to 1");
+      } else {
+        eng::Color col{1, 1, 1, 1};
+        for (std::size_t k = 0; k < c->size(); ++k) {
+          if (!(*c)[k].is_number() || (*c)[k].get<double>() < 0 || (*c)[k].get<double>() > 1) {
+            r.Fault("color", "expected [r, g, b] or [r, g, b, a], each 0 to 1");
+            break;
+          }
+          float* parts[4] = {&col.r, &col.g, &col.b, &col.a};
+          *parts[k] = (*c)[k].get<float>();
+        }
+        p.color = col;
+      }
+    }
+    r.Bool("collider", p.collider);
+    r.Choice<std::string>("tag", p.tag, {{"Hurdle", "Hurdle"}, {"Untagged", ""}});
+    if (const Json* m = r.Get("motion")) ReadMotion(*m, where, "motion", f_, p.motion);
+    if (const Json* s = r.Get("spin")) {
+      Reader sr(*s, where, f_, "spin.");
+      if (!sr.ok()) r.Fault("spin", "expected an object with \"axis\" and \"speed\"");
+      p.spin = true;
+      sr.Choice<std::string>("axis", p.spinAxis, {{"X", "X"}, {"Y", "Y"}, {"Z", "Z"}});
+      sr.Number("speed", p.spinSpeed, -3600, 3600);
+      sr.Finish();
+    }
+    r.Bool("scroller", p.scroller);
+    if (const Json* ph = r.Get("physics")) {
+      if (ph->is_boolean()) {
+        p.physics = ph->get<bool>();
+      } else if (ph->is_object()) {
+        Reader pr(*ph, where, f_, "physics.");
+        p.physics = true;
+        pr.Number("mass", p.mass, 0.01f, 100000);
+        pr.Finish();
+      } else {
+        r.Fault("physics", "expected true or an object with \"mass\"");
+      }
+      if (p.physics && !p.collider) r.Fault("physics", "a physics prop needs its collider");
+    }
+    if (const Json* w = r.Get("waypoints")) {
+      if (p.kind != PropKind::boatLoop) {
+        r.Fault("waypoints", "only a boat loop has waypoints");
+      } else if (!w->is_array()) {
+        r.Fault("waypoints", "expected a list of [x, y, z] points");
+      } else {
+        for (auto& pt : *w) {
+          eng::Vec3 v;
+          if (!Reader::ReadVec3(pt, v, -5000, 5000)) {
+            r.Fault("waypoints", "expected a list of [x, y, z] points");
+            break;
+          }
+          p.waypoints.push_back(v);
+        }
+      }
+    }
+    if (p.kind == PropKind::boatLoop && p.waypoints.size() < 2)
+      r.Fault("waypoints", "a boat loop needs at least two waypoints");
+    r.Number("speed", p.boatSpeed, 0.1f, 200);
+    ReadRepeat(r, p.repeat, p.every);
+    if (p.kind == PropKind::block && (p.size.x <= 0 || p.size.y <= 0 || p.size.z <= 0))
+      r.Fault("size", "every side of a block is above 0");
+    r.Finish();
+    out_.props.push_back(p);
+  }
+
+  void ReadRepeat(Reader& r, int& repeat, float& every) {
+    r.Int("repeat", repeat, 1, kMaxRepeat);
+    r.Number("every", every, 0, kMaxLength);
+    if (repeat > 1 && !r.Has("every")) r.Fault("every", "missing: the distance between repeated copies");
+  }
+
+  // Names and claims across the file.
+  void CheckWhole() {
+    std::set<std::string> pieceNames, propNames;
+    for (auto& p : out_.pieces)
+      if (!p.name.empty()) pieceNames.insert(p.name);
+    for (auto& p : out_.props)
+      if (!p.name.empty()) propNames.insert(p.name);
+    for (auto& n : propNames)
+      if (pieceNames.count(n)) f_.Add("", "props", "the name \"" + n + "\" is both a piece's and a prop's");
+    auto checkAt = [&](const Placement& at, const std::string& where) {
+      if (!at.atPiece.empty() && !pieceNames.count(at.atPiece))
+        f_.Add(where, "at", "no piece named \"" + at.atPiece + "\"");
+    };
+    checkAt(out_.spawn, "level spawn");
+    if (out_.finish) checkAt(*out_.finish, "level finish");
+    for (auto& v : out_.volumes) checkAt(v.at, "volume " + std::to_string(v.fileIndex));
+    for (auto& p : out_.props) checkAt(p.at, "prop " + std::to_string(p.fileIndex));
+    std::map<std::string, int> claimedBy;
+    for (auto& z : out_.zones) {
+      const std::string where = "zone " + std::to_string(z.fileIndex);
+      checkAt(z.at, where);
+      for (auto& n : z.pieces) {
+        if (!pieceNames.count(n) && !propNames.count(n)) {
+          f_.Add(where, "pieces", "no piece or prop named \"" + n + "\"");
+          continue;
+        }
+        auto [it, fresh] = claimedBy.emplace(n, z.fileIndex);
+        if (!fresh)
+          f_.Add(where, "pieces", "\"" + n + "\" already belongs to zone " + std::to_string(it->second));
+        if (z.kind == ZoneKind::physics && propNames.count(n))
+          for (auto& p : out_.props)
+            if (p.name == n && !p.collider) f_.Add(where, "pieces", "prop \"" + n + "\" has no collider to fall with");
+      }
+      for (auto& n : z.pieces)
+        for (auto& p : out_.pieces)
+          if (p.name == n && p.kind == PieceKind::gap)
+            f_.Add(where, "pieces", "\"" + n + "\" is a gap: nothing there to drive");
+    }
+  }
+
+  const Json& doc_;
+  LevelFile& out_;
+  Faults& f_;
+  std::map<std::string, const Json*> defines_;
+};
+
+}  // namespace
+
+bool ParseLevel(std::string_view text, std::string_view label, LevelFile& out,
+                std::vector<std::string>& faults, bool allFaults) {
+  Faults f{std::string(label), allFaults};
+  LevelFile file;
+  file.label = std::string(label);
+  Json doc;
+  try {
+    doc = Json::parse(text.begin(), text.end());
+  } catch (const Json::parse_error& e) {
+    // The library's message carries the line and column.
+    std::string what = e.what();
+    const auto pos = what.find("parse error");
+    f.Add("", "", "not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+    faults = std::move(f.list);
+    return false;
+  }
+  Parser(doc, file, f).Run();
+  faults = std::move(f.list);
+  if (!faults.empty()) return false;
+  out = std::move(file);
+  return true;
+}
+
+std::vector<std::string> CheckLevelText(std::string_view text, std::string_view label) {
+  LevelFile unused;
+  std::vector<std::string> faults;
+  ParseLevel(text, label, unused, faults, true);
+  return faults;
+}
+
+std::vector<std::string> CheckLevelPath(const std::string& path) {
+  auto text = eng::ReadTextFile(path);
+  if (!text) return {path + ": cannot be read"};
+  return CheckLevelText(*text, path);
+}
+
+bool LevelNameToPath(std::string_view name, std::string& path, std::string& error) {
+  const auto slash = name.find('/');
+  auto plain = [](std::string_view s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (char c : s)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+  };
+  if (slash == std::string_view::npos || !plain(name.substr(0, slash)) || !plain(name.substr(slash + 1))) {
+    error = "\"" + std::string(name) + "\" is not a level name (<mode>/<NN>, such as island/01)";
+    return false;
+  }
+  path = eng::ContentPath("levels/" + std::string(name) + ".level.json");
+  return true;
+}
+
+bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) {
+  std::string path(nameOrPath);
+  const std::string suffix = ".json";
+  const bool isPath = path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  if (!isPath && !LevelNameToPath(nameOrPath, path, error)) return false;
+  auto text = eng::ReadTextFile(path);
+  if (!text) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::vector<std::string> faults;
+  if (!ParseLevel(*text, path, out, faults)) {
+    error = faults.empty() ? path + ": refused" : faults.front();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- layout
+
+float TrackLayout::SurfaceY(float z) const {
+  if (surface.empty()) return 0;
+  if (z <= surface.front().x) return surface.front().y;
+  if (z >= surface.back().x) return surface.back().y;
+  // The last point at or before z (a step has two points at one z: take the upper side's end).
+  auto it = std::upper_bound(surface.begin(), surface.end(), z,
+                             [](float v, const eng::Vec2& p) { return v < p.x; });
+  const eng::Vec2 b = *it;
+  const eng::Vec2 a = *(it - 1);
+  if (b.x - a.x < 1e-5f) return b.y;
+  return a.y + (b.y - a.y) * (z - a.x) / (b.x - a.x);
+}
+
+float TrackLayout::ResolveZ(const Placement& p, const LevelFile& file) const {
+  float z = p.atZ;
+  if (!p.atPiece.empty()) {
+    for (std::size_t i = 0; i < file.pieces.size(); ++i)
+      if (file.pieces[i].name == p.atPiece) {
+        z = p.atEnd ? pieceEnd[i] : pieceStart[i];
+        if (!p.atEnd) break;  // the end of a named group is its last piece's end
+      }
+  }
+  return z + p.offset;
+}
+
+eng::Vec3 TrackLayout::Resolve(const Placement& p, const LevelFile& file) const {
+  const float z = ResolveZ(p, file);
+  const float y = p.y ? *p.y : SurfaceY(z) + p.up;
+  return {p.x, y, z};
+}
+
+namespace {
+
+// A block whose top face runs from (z0, y0) to (z1, y1).
+TrackBlock Slab(const PieceSpec& p, int index, float z0, float y0, float z1, float y1, float extend) {
+  TrackBlock b;
+  b.name = p.name;
+  b.piece = index;
+  b.kind = p.kind;
+  b.look = p.look;
+  const float dz = z1 - z0, dy = y1 - y0;
+  const float len = std::sqrt(dz * dz + dy * dy) + extend;
+  const float angle = std::atan2(dy, dz);  // radians, up positive
+  b.pitch = -angle * eng::kRadToDeg;       // a positive pitch tips the front down
+  b.size = {p.width, p.thickness, len};
+  // The centre sits half a thickness below the top face's middle, along the block's up.
+  const eng::Vec3 up(0, std::cos(angle), -std::sin(angle));
+  b.center = eng::Vec3(0, (y0 + y1) / 2, (z0 + z1) / 2) - up * (p.thickness / 2);
+  return b;
+}
+
+}  // namespace
+
+TrackLayout LayOut(const LevelFile& file) {
+  TrackLayout L;
+  float z = 0, y = 0;
+  L.surface.push_back({z, y});
+  L.minY = L.maxY = 0;
+  for (std::size_t i = 0; i < file.pieces.size(); ++i) {
+    const PieceSpec& p = file.pieces[i];
+    const int idx = int(i);
+    L.pieceStart.push_back(z);
+    const float z1 = z + p.length, y1 = y + p.rise;
+    switch (p.kind) {
+      case PieceKind::flat:
+      case PieceKind::ramp:
+      case PieceKind::kicker:
+        // Flat pieces may rise too: then they are ramps by another look.
+        L.blocks.push_back(Slab(p, idx, z, y, z1, y1, 0));
+        L.surface.push_back({z1, y1});
+        break;
+      case PieceKind::gap:
+        L.surface.push_back({z1, y1});
+        break;
+      case PieceKind::steps: {
+        const float step = p.length / p.count;
+        for (int k = 0; k < p.count; ++k) {
+          const float sy = y + p.rise * float(k + 1) / float(p.count);
+          const float sz = z + step * k;
+          TrackBlock b = Slab(p, idx, sz, sy, sz + step, sy, 0);
+          // Steps reach down to the base, so they read as solid stairs.
+          const float depth = std::abs(sy - std::min(y, y1)) + p.thickness;
+          b.size.y = depth;
+          b.center.y = sy - depth / 2;
+          L.blocks.push_back(b);
+          L.surface.push_back({sz, sy});
+          L.surface.push_back({sz + step, sy});
+        }
+        break;
+      }
+      case PieceKind::bridge: {
+        const float seg = p.length / p.count;
+        const float gapBetween = std::min(0.15f, seg * 0.1f);
+        for (int k = 0; k < p.count; ++k) {
+          const float a = z + seg * k, b = a + seg;
+          const float ya = y + p.rise * k / p.count, yb = y + p.rise * (k + 1) / p.count;
+          L.blocks.push_back(Slab(p, idx, a, ya, b, yb, -gapBetween));
+        }
+        L.surface.push_back({z1, y1});
+        break;
+      }
+      case PieceKind::hill: {
+        // A hump of height `rise` that ends where it began, in `count` slabs.
+        auto h = [&](int k) { return y + p.rise * std::sin(3.14159265f * float(k) / float(p.count)); };
+        const float seg = p.length / p.count;
+        for (int k = 0; k < p.count; ++k) {
+          L.blocks.push_back(Slab(p, idx, z + seg * k, h(k), z + seg * (k + 1), h(k + 1), 0.08f));
+          L.surface.push_back({z + seg * (k + 1), h(k + 1)});
+        }
+        L.pieceEnd.push_back(z1);
+        z = z1;  // y unchanged
+        L.minY = std::min(L.minY, y);
+        L.maxY = std::max(L.maxY, y + std::max(0.0f, p.rise));
+        continue;
+      }
+    }
+    L.pieceEnd.push_back(z1);
+    z = z1;
+    y = y1;
+    L.minY = std::min(L.minY, y);
+    L.maxY = std::max(L.maxY, y);
+  }
+  L.endZ = z;
+  return L;
+}
+
+}  // namespace game

@@ -1,0 +1,303 @@
+#include "game/track/MRS_Manager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
+#include "engine/tween/Tween.h"
+
+namespace game {
+
+namespace {
+// The tween setting keys, as the tweening library reads them.
+constexpr const char* xAxis = "x";
+constexpr const char* yAxis = "y";
+constexpr const char* zAxis = "z";
+constexpr const char* easeTypeKey = "easetype";
+constexpr const char* isLocalKey = "islocal";
+constexpr const char* tweenTime = "time";
+constexpr const char* loopTypeKey = "loopType";
+constexpr const char* ignoreTimeScaleKey = "ignoretimescale";
+
+eng::tween::Args Settings(const eng::Vec3& v, float time, bool isLocal, bool ignoreTimeScale,
+                          EaseType ease, LoopType loop) {
+  eng::tween::Args a;
+  a.Set(xAxis, v.x).Set(yAxis, v.y).Set(zAxis, v.z).Set(tweenTime, time);
+  a.Set(isLocalKey, isLocal).Set(ignoreTimeScaleKey, ignoreTimeScale);
+  a.Set(easeTypeKey, EaseTypeName(ease)).Set(loopTypeKey, LoopTypeName(loop));
+  return a;
+}
+}  // namespace
+
+const char* EaseTypeName(EaseType e) {
+  switch (e) {
+    case EaseType::linear: return "linear";
+    case EaseType::spring: return "spring";
+    case EaseType::easeOutBack: return "easeOutBack";
+    case EaseType::easeInBack: return "easeInBack";
+    case EaseType::easeInBounce: return "easeInBounce";
+    case EaseType::easeOutBounce: return "easeOutBounce";
+    case EaseType::easeOutElastic: return "easeOutElastic";
+    case EaseType::easeInElastic: return "easeInElastic";
+  }
+  return "linear";
+}
+
+const char* LoopTypeName(LoopType l) {
+  switch (l) {
+    case LoopType::none: return "none";
+    case LoopType::loop: return "loop";
+    case LoopType::pingPong: return "pingPong";
+  }
+  return "none";
+}
+
+void MovementProperties::Reflect(eng::data::Visitor& v) {
+  v.Field("moveNow", moveNow);
+  v.Field("easeType", easeType);
+  v.Field("loopType", loopType);
+  v.Field("movePosition", movePosition);
+  v.Field("moveTime", moveTime);
+  v.Field("isLocal", isLocal);
+  v.Field("ignoreTimeScale", ignoreTimeScale);
+  v.Field("fixMoveDelay", fixMoveDelay);
+  v.Field("fixMoveDelayValue", fixMoveDelayValue);
+  v.Field("randomMoveDelay", randomMoveDelay);
+  v.Field("minMoveDelayValue", minMoveDelayValue);
+  v.Field("maxMoveDelayValue", maxMoveDelayValue);
+}
+
+void RotationProperties::Reflect(eng::data::Visitor& v) {
+  v.Field("rotateNow", rotateNow);
+  v.Field("easeType", easeType);
+  v.Field("loopType", loopType);
+  v.Field("rotationType", rotationType);
+  v.Field("rotationAngle", rotationAngle);
+  v.Field("rotationTime", rotationTime);
+  v.Field("isLocal", isLocal);
+  v.Field("ignoreTimeScale", ignoreTimeScale);
+  v.Field("fixRotationDelay", fixRotationDelay);
+  v.Field("fixRotationDelayValue", fixRotationDelayValue);
+  v.Field("randomRotationDelay", randomRotationDelay);
+  v.Field("minRotationDelayValue", minRotationDelayValue);
+  v.Field("maxRotationDelayValue", maxRotationDelayValue);
+}
+
+void ScaleProperties::Reflect(eng::data::Visitor& v) {
+  v.Field("scaleNow", scaleNow);
+  v.Field("easeType", easeType);
+  v.Field("loopType", loopType);
+  v.Field("scaleValue", scaleValue);
+  v.Field("scaleTime", scaleTime);
+  v.Field("isLocal", isLocal);
+  v.Field("ignoreTimeScale", ignoreTimeScale);
+  v.Field("fixScaleDelay", fixScaleDelay);
+  v.Field("fixScaleDelayValue", fixScaleDelayValue);
+  v.Field("randomScaleDelay", randomScaleDelay);
+  v.Field("minScaleDelayValue", minScaleDelayValue);
+  v.Field("maxScaleDelayValue", maxScaleDelayValue);
+}
+
+void MRS_Manager::Reflect(eng::data::Visitor& v) {
+  v.Field("isOnEnable", isOnEnable);
+  v.Field("movementProps", movementProps);
+  v.Field("rotationProps", rotationProps);
+  v.Field("scaleProps", scaleProps);
+}
+
+eng::tween::Tween* MRS_Manager::moveTween() const { return state->moveTween.get(); }
+eng::tween::Tween* MRS_Manager::rotateTween() const { return state->rotateTween.get(); }
+eng::tween::Tween* MRS_Manager::scaleTween() const { return state->scaleTween.get(); }
+
+void MRS_Manager::OnEnable() {
+  if (!state->isInitialized) {
+    state->isInitialized = true;
+    state->initialPosition = transform().localPosition();
+    state->initialRotation = transform().localRotation();
+    state->initialScale = transform().localScale();
+  }
+  ResetObject();
+  if (!isOnEnable) return;
+  if (movementProps.moveNow == MoveNow::yes) InitializeMove();
+  if (rotationProps.rotateNow == RotateNow::yes) InitializeRotate();
+  if (scaleProps.scaleNow == ScaleNow::yes) InitializeScale();
+}
+
+void MRS_Manager::StartTweening() {
+  if (!isOnEnable) {
+    if (movementProps.moveNow == MoveNow::yes) InitializeMove();
+    if (rotationProps.rotateNow == RotateNow::yes) InitializeRotate();
+    if (scaleProps.scaleNow == ScaleNow::yes) InitializeScale();
+  }
+  // The last tween of each kind listed on the object wins.
+  for (eng::tween::Tween* t : eng::tween::Tweens(gameObject())) {
+    switch (t->kindId()) {
+      case eng::tween::Tween::Kind::Move: state->moveTween = t; break;
+      case eng::tween::Tween::Kind::Rotate: state->rotateTween = t; break;
+      case eng::tween::Tween::Kind::Scale: state->scaleTween = t; break;
+    }
+  }
+}
+
+void MRS_Manager::ResetObject() {
+  transform().SetLocalPosition(state->initialPosition);
+  transform().SetLocalRotation(state->initialRotation);
+}
+
+void MRS_Manager::StopAnimations() {
+  eng::tween::Stop(gameObject());
+  StopAllRoutines();
+  State& s = *state;
+  s.canMove = s.canRorate = s.canScale = false;
+  s.setMoveDelay = s.setRotationDelay = s.setScaleDelay = false;
+  s.moveTween.Reset();
+  s.rotateTween.Reset();
+  s.scaleTween.Reset();
+  if (s.isInitialized) transform().SetLocalScale(s.initialScale);
+}
+
+void MRS_Manager::InitializeMove() {
+  state->canMove = true;
+  state->setMoveDelay = true;
+  MovementHandler();
+  StartRoutine(MovementDelayManager());
+}
+
+void MRS_Manager::InitializeRotate() {
+  state->canRorate = true;
+  state->setRotationDelay = true;
+  RotationHandler();
+  StartRoutine(RotationDelayManager());
+}
+
+void MRS_Manager::InitializeScale() {
+  state->canScale = true;
+  state->setScaleDelay = true;
+  ScaleHandler();
+  StartRoutine(ScaleDelayManager());
+}
+
+void MRS_Manager::MovementHandler() {
+  const MovementProperties& p = movementProps;
+  eng::tween::MoveTo(gameObject(), Settings(p.movePosition, p.moveTime, p.isLocal,
+                                            p.ignoreTimeScale, p.easeType, p.loopType));
+}
+
+void MRS_Manager::RotationHandler() {
+  const RotationProperties& p = rotationProps;
+  eng::tween::Args a = Settings(p.rotationAngle, p.rotationTime, p.isLocal, p.ignoreTimeScale,
+                                p.easeType, p.loopType);
+  if (p.rotationType == RotationType::rotations) {
+    // Whole turns: the components count turns about each axis.
+    a.Set("rotation", 360.0f);
+    eng::tween::RotateBy(gameObject(), a);
+  } else {
+    eng::tween::RotateTo(gameObject(), a);
+  }
+}
+
+void MRS_Manager::ScaleHandler() {
+  const ScaleProperties& p = scaleProps;
+  eng::tween::ScaleTo(gameObject(), Settings(p.scaleValue, p.scaleTime, p.isLocal,
+                                             p.ignoreTimeScale, p.easeType, p.loopType));
+}
+
+// The three pause routines share one shape; each reads its own fields afresh every step,
+// so they are written out rather than bound to references that a copy could outlive.
+
+eng::Routine MRS_Manager::MovementDelayManager() {
+  const MovementProperties& p = movementProps;
+  if (!p.fixMoveDelay && !p.randomMoveDelay) co_return;
+  if (p.ignoreTimeScale) co_return;
+  while (true) {
+    if (!state->canMove) co_return;
+    if (p.fixMoveDelay && p.fixMoveDelayValue > 0) {
+      co_await eng::WaitForSeconds(0.05);
+      if (auto* t = state->moveTween.get()) t->delay = p.fixMoveDelayValue;
+      state->canMove = false;
+      co_await eng::NextFrame();
+    } else if (p.randomMoveDelay && p.minMoveDelayValue >= 0 && p.maxMoveDelayValue > 0) {
+      eng::tween::Tween* t = state->moveTween.get();
+      if (!state->setMoveDelay || !t) {
+        co_await eng::NextFrame();
+        continue;
+      }
+      state->setMoveDelay = false;
+      const float pause = eng::Random::Range(p.minMoveDelayValue, p.maxMoveDelayValue + 0.01f);
+      t->delay = pause;
+      const double wait = double(pause) + p.moveTime;
+      co_await eng::WaitForSeconds(wait);
+      state->setMoveDelay = true;
+      co_await eng::NextFrame();
+    } else {
+      state->canMove = false;
+      co_await eng::NextFrame();
+    }
+  }
+}
+
+eng::Routine MRS_Manager::RotationDelayManager() {
+  const RotationProperties& p = rotationProps;
+  if (!p.fixRotationDelay && !p.randomRotationDelay) co_return;
+  if (p.ignoreTimeScale) co_return;
+  while (true) {
+    if (!state->canRorate) co_return;
+    if (p.fixRotationDelay && p.fixRotationDelayValue > 0) {
+      co_await eng::WaitForSeconds(0.05);
+      if (auto* t = state->rotateTween.get()) t->delay = p.fixRotationDelayValue;
+      state->canRorate = false;
+      co_await eng::NextFrame();
+    } else if (p.randomRotationDelay && p.minRotationDelayValue >= 0 &&
+               p.maxRotationDelayValue > 0) {
+      eng::tween::Tween* t = state->rotateTween.get();
+      if (!state->setRotationDelay || !t) {
+        co_await eng::NextFrame();
+        continue;
+      }
+      state->setRotationDelay = false;
+      const float pause =
+          eng::Random::Range(p.minRotationDelayValue, p.maxRotationDelayValue + 0.01f);
+      t->delay = pause;
+      const double wait = double(pause) + p.rotationTime;
+      co_await eng::WaitForSeconds(wait);
+      state->setRotationDelay = true;
+      co_await eng::NextFrame();
+    } else {
+      state->canRorate = false;
+      co_await eng::NextFrame();
+    }
+  }
+}
+
+eng::Routine MRS_Manager::ScaleDelayManager() {
+  const ScaleProperties& p = scaleProps;
+  if (!p.fixScaleDelay && !p.randomScaleDelay) co_return;
+  if (p.ignoreTimeScale) co_return;
+  while (true) {
+    if (!state->canScale) co_return;
+    if (p.fixScaleDelay && p.fixScaleDelayValue > 0) {
+      co_await eng::WaitForSeconds(0.05);
+      if (auto* t = state->scaleTween.get()) t->delay = p.fixScaleDelayValue;
+      state->canScale = false;
+      co_await eng::NextFrame();
+    } else if (p.randomScaleDelay && p.minScaleDelayValue >= 0 && p.maxScaleDelayValue > 0) {
+      eng::tween::Tween* t = state->scaleTween.get();
+      if (!state->setScaleDelay || !t) {
+        co_await eng::NextFrame();
+        continue;
+      }
+      state->setScaleDelay = false;
+      const float pause = eng::Random::Range(p.minScaleDelayValue, p.maxScaleDelayValue + 0.01f);
+      t->delay = pause;
+      const double wait = double(pause) + p.scaleTime;
+      co_await eng::WaitForSeconds(wait);
+      state->setScaleDelay = true;
+      co_await eng::NextFrame();
+    } else {
+      state->canScale = false;
+      co_await eng::NextFrame();
+    }
+  }
+}
+
+}  // namespace game

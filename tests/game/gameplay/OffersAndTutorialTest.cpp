@@ -1,0 +1,172 @@
+// Rewarded offers (which offer pays, once per watched video, gameplay and elsewhere) and the
+// tutorial's message sequence.
+#include "engine/ui/Animator.h"
+#include "engine/ui/Selectable.h"
+#include "game/gameplay/GSF_OfferWall.h"
+#include "game/gameplay/GameTutorial.h"
+#include "tests/game/gameplay/GameplayFixture.h"
+
+namespace gametest {
+namespace {
+
+using game::AdKind;
+using game::GSF_OfferWall;
+using game::RewardType;
+
+class OfferTest : public GameplayTest {
+ protected:
+  GSF_OfferWall* wall = nullptr;
+  std::vector<eng::Button*> buttons;
+  std::vector<eng::Animator*> anims;
+
+  void MakeWall(std::vector<RewardType> types) {
+    auto& o = engine->CreateGameObject("OfferWall");
+    o.SetActive(false);
+    wall = &o.AddComponent<GSF_OfferWall>();
+    for (RewardType t : types) {
+      auto& b = engine->CreateGameObject("Offer", &o.transform());
+      eng::Button& button = b.AddComponent<eng::Button>();
+      auto& art = engine->CreateGameObject("Art", &b.transform());
+      eng::Animator& anim = art.AddComponent<eng::Animator>();
+      anim.states.resize(2);
+      anim.states[0].name = "Idle";
+      anim.states[1].name = "NoVideoAnim";
+      buttons.push_back(&button);
+      anims.push_back(&anim);
+      wall->videosProperties.push_back({t, nullptr, &button});
+    }
+    o.SetActive(true);
+    engine->Frame();
+  }
+  void Click(int i) {
+    buttons[i]->Press();
+  }
+};
+
+TEST_F(OfferTest, TheOfferPressedLastIsTheOneGranted) {
+  LevelSpec spec;
+  spec.winReward = 100;
+  Build(spec);
+  Play(0, 0);
+  MakeWall({RewardType::coinsBoost, RewardType::revivePlayer, RewardType::skipLevel});
+  gc->LevelComplete();
+  Seconds(2.05);
+  ASSERT_EQ(Coins(), 100);
+  ads->SetReady(true);
+  Click(2);
+  EXPECT_FALSE(wall->isVideo);
+  ASSERT_EQ(ads->shown.back().kind, AdKind::RewardedVideo);
+  EXPECT_EQ(ads->shown.back().id, 5);
+  Click(0);  // no video ready any more: the missing-video animation
+  EXPECT_EQ(anims[0]->currentStateName(), "NoVideoAnim");
+  EXPECT_EQ(wall->rewardIndex, 0);
+  ads->Complete(AdKind::RewardedVideo, 5, true);
+  EXPECT_EQ(Coins(), 200);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelCompleteRewardCoins), "200");
+  ads->Complete(AdKind::RewardedVideo, 5, true);  // not asked for again: nothing
+  EXPECT_EQ(Coins(), 200);
+}
+
+TEST_F(OfferTest, AVideoClosedEarlyOrAnInterstitialPaysNothing) {
+  LevelSpec spec;
+  spec.winReward = 100;
+  Build(spec);
+  Play(0, 0);
+  MakeWall({RewardType::coinsBoost});
+  gc->LevelComplete();
+  Seconds(2.05);
+  ads->SetReady(true);
+  Click(0);
+  ads->Complete(AdKind::Interstitial, 3, true);
+  ads->Complete(AdKind::RewardedVideo, 5, false);
+  EXPECT_EQ(Coins(), 100);
+}
+
+TEST_F(OfferTest, ReviveAndSkipOnlyLog) {
+  Build();
+  Play(0, 0);
+  MakeWall({RewardType::revivePlayer, RewardType::skipLevel});
+  const int before = Coins();
+  for (int i : {0, 1}) {
+    wall->rewardIndex = i;
+    wall->RewardedVideoCompleted();
+  }
+  EXPECT_TRUE(eng::Log::Contains("Revive Player"));
+  EXPECT_TRUE(eng::Log::Contains("Skip Level"));
+  EXPECT_EQ(Coins(), before);
+  EXPECT_FALSE(gc->ResultDecided());
+}
+
+TEST_F(OfferTest, CoinsOutsideGameplayWithoutAMenuGrantNothing) {
+  MakeWall({RewardType::coinsBoost});
+  wall->RewardedVideoCompleted();
+  EXPECT_EQ(Coins(), 0);
+}
+
+class TutorialTest : public GameplayTest {
+ protected:
+  game::GameTutorial* tut = nullptr;
+  eng::GameObject* panel = nullptr;
+  std::vector<eng::GameObject*> msgs;
+  void Make(int n) {
+    auto& o = engine->CreateGameObject("Tutorial");
+    o.SetActive(false);
+    tut = &o.AddComponent<game::GameTutorial>();
+    panel = &engine->CreateGameObject("MsgPanel");
+    panel->SetActive(false);
+    tut->MsgPanel = panel;
+    for (int i = 0; i < n; ++i) {
+      auto& m = engine->CreateGameObject("Msg" + std::to_string(i));
+      m.SetActive(false);
+      msgs.push_back(&m);
+      tut->Instruction.push_back(&m);
+    }
+    o.SetActive(true);
+    engine->Frame();
+  }
+  int Showing() const {
+    int shown = -1;
+    for (int i = 0; i < int(msgs.size()); ++i)
+      if (msgs[i]->activeSelf()) shown = i;
+    return shown;
+  }
+};
+
+TEST_F(TutorialTest, MessagesFollowTheirAcknowledgements) {
+  Make(3);
+  EXPECT_EQ(Showing(), 0);
+  EXPECT_TRUE(panel->activeSelf());
+  tut->ShowInstruction(2);  // out of order
+  EXPECT_EQ(Showing(), 0);
+  tut->ShowInstruction(1);
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_FALSE(panel->activeSelf());
+  tut->ShowInstruction(1);  // repeated
+  tut->ShowInstruction(2);  // during the pause
+  Seconds(2.9);
+  EXPECT_EQ(Showing(), -1);
+  Seconds(0.2);
+  EXPECT_EQ(Showing(), 1);
+  tut->ShowInstruction(2);
+  Seconds(3.1);
+  EXPECT_EQ(Showing(), 2);
+  tut->ShowInstruction(3);
+  Seconds(5);
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_FALSE(tut->nextMsg);
+}
+
+TEST_F(TutorialTest, ThePauseCountsGameTime) {
+  Make(2);
+  tut->ShowInstruction(1);
+  eng::Time::SetTimeScale(0);
+  Seconds(5);
+  EXPECT_EQ(Showing(), -1);
+  eng::Time::SetTimeScale(1);
+  Seconds(3.05);
+  EXPECT_EQ(Showing(), 1);
+}
+
+}  // namespace
+}  // namespace gametest

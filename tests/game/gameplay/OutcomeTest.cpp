@@ -1,0 +1,195 @@
+// Success and failure: coins paid and saved, panels and their labels, unlocks, analytics
+// and interstitials, doubling.
+#include "tests/game/gameplay/GameplayFixture.h"
+
+namespace gametest {
+namespace {
+
+using game::GameManager;
+using game::SaveData;
+
+TEST_F(GameplayTest, SuccessPaysWinAndAirTimeSavesAndShowsThePanel) {
+  LevelSpec spec;
+  spec.winReward = 100;
+  Build(spec);
+  SaveData::Instance().Coins = 500;
+  Play(0, 0);
+  GameManager::Instance().airTimeReward = 30;
+  gc->LevelComplete();
+  EXPECT_EQ(Coins(), 630);
+  EXPECT_EQ(SaveFile()["Coins"], 630);  // saved at once, before the panel
+  const auto& ui = gc->gameplay_UI;
+  EXPECT_EQ(Text(ui.levelCompleteRewardCoins), "100");
+  EXPECT_EQ(Text(ui.gameCompleterewardCoins), "100");
+  EXPECT_EQ(Text(ui.levelCompleteAirTime), "30");
+  EXPECT_EQ(Text(ui.levelCompleteTotalCoins), "130");
+  EXPECT_EQ(Text(ui.gameCompleteTotalCoins), "130");
+  EXPECT_FALSE(controls[0]->activeSelf());
+  EXPECT_FALSE(carSound->enabled());
+  EXPECT_FALSE(Shown(ui.levelCompletePanel));
+
+  Seconds(2.05);  // GameWinDelay
+  EXPECT_TRUE(Shown(ui.levelCompletePanel));
+  EXPECT_FALSE(Shown(ui.gameCompletePanel));
+  EXPECT_EQ(winSFX->playCount(), 1);
+  EXPECT_EQ(Text(ui.totalCoins), "630");
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  ASSERT_EQ(ads->Interstitials(), 1);
+  EXPECT_EQ(ads->shown.back().id, 3);
+  EXPECT_TRUE(analytics->Has("gameplay_island_level_1_completed", "started"));
+  EXPECT_EQ(SaveFile()["IslandLevelUnlocked"], 2);
+
+  gc->DoubleYourReward();
+  EXPECT_EQ(Coins(), 730);
+  EXPECT_EQ(Text(ui.levelCompleteRewardCoins), "200");
+  EXPECT_EQ(Text(ui.levelCompleteTotalCoins), "730");
+  EXPECT_EQ(SaveFile()["Coins"], 730);
+  gc->DoubleYourReward();  // once per finished level
+  EXPECT_EQ(Coins(), 730);
+}
+
+TEST_F(GameplayTest, DoublingBeforeAFinishPaysNothing) {
+  LevelSpec spec;
+  spec.winReward = 100;
+  Build(spec);
+  Play(0, 0);
+  gc->DoubleYourReward();
+  EXPECT_EQ(Coins(), 0);
+}
+
+struct BonusCase {
+  const char* what;
+  int secondsLeftAtFinish;  // of 120, timeReward 50
+  int bonus;
+};
+
+TEST_F(GameplayTest, TimeBonusFromTheTimeLeft) {
+  const BonusCase cases[] = {
+      {"90 s left", 90, 37},
+      {"120 s left (at once)", 120, 49},
+      {"1 s left", 1, 0},
+  };
+  for (const BonusCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    LevelSpec spec;
+    spec.isTimeBased = true;
+    spec.timeInSeconds = 120;
+    spec.timeReward = 50;
+    spec.winReward = 100;
+    Build(spec);
+    Play(0, 0);
+    Seconds(120 - c.secondsLeftAtFinish + 0.01);
+    EXPECT_EQ(gc->totalMinutes * 60 + gc->totalSeconds, c.secondsLeftAtFinish);
+    gc->LevelComplete();
+    EXPECT_EQ(Coins(), 100 + c.bonus);
+    EXPECT_EQ(gc->totalReward, 100 + c.bonus);
+    EXPECT_EQ(SaveFile()["Coins"], 100 + c.bonus);
+    TearDown();
+  }
+}
+
+struct UnlockCase {
+  const char* what;
+  int mode, level;  // zero-based level finished
+  int counterBefore;
+  int counterAfter;
+  int nextModeBefore, nextModeAfter;  // the next mode's counter (desert after island ...)
+  const char* event;
+  bool gameComplete;
+};
+
+int& Counter(int mode) {
+  SaveData& s = SaveData::Instance();
+  switch (mode) {
+    case 0: return s.IslandLevelUnlocked;
+    case 1: return s.DesertLevelUnlocked;
+    case 2: return s.MountainLevelUnlocked;
+    default: return s.ImpossibleLevelUnlocked;
+  }
+}
+
+TEST_F(GameplayTest, FinishingOpensTheNextLevelOrMode) {
+  const UnlockCase cases[] = {
+      {"newest open level 3 opens level 4", 1, 2, 3, 4, 0, 0, "gameplay_desert_level_3_completed", false},
+      {"an older level opens nothing", 1, 1, 4, 4, 0, 0, "gameplay_desert_level_2_completed", false},
+      {"last island level opens the desert", 0, 9, 10, 10, 0, 1, "island_mode_completed", true},
+      {"again: the desert stays as it is", 0, 9, 10, 10, 6, 6, "island_mode_completed", true},
+      {"last desert level opens the mountain", 1, 9, 10, 10, 0, 1, "desert_mode_completed", true},
+      {"last mountain level opens nothing", 2, 9, 10, 10, 0, 0, "mountain_mode_completed", true},
+      {"impossible level 1", 3, 0, 1, 2, 0, 0, "gameplay_impossible_level_1_completed", false},
+  };
+  for (const UnlockCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Build();
+    Counter(c.mode) = c.counterBefore;
+    if (c.mode < 3) Counter(c.mode + 1) = c.nextModeBefore;
+    Play(c.mode, c.level);
+    gc->LevelComplete();
+    Seconds(2.05);
+    EXPECT_EQ(Counter(c.mode), c.counterAfter);
+    if (c.mode < 3) {
+      EXPECT_EQ(Counter(c.mode + 1), c.nextModeAfter);
+    }
+    EXPECT_TRUE(analytics->Has(c.event, "started"));
+    EXPECT_EQ(Shown(gc->gameplay_UI.gameCompletePanel), c.gameComplete);
+    EXPECT_EQ(Shown(gc->gameplay_UI.levelCompletePanel), !c.gameComplete);
+    const char* keys[] = {"IslandLevelUnlocked", "DesertLevelUnlocked", "MountainLevelUnlocked",
+                          "ImpossibleLevelUnlocked"};
+    EXPECT_EQ(SaveFile()[keys[c.mode]], c.counterAfter);
+    TearDown();
+  }
+}
+
+TEST_F(GameplayTest, LeavingDuringTheWinDelayKeepsCoinsButOpensNothing) {
+  LevelSpec spec;
+  spec.winReward = 50;
+  Build(spec);
+  Play(0, 0);
+  gc->LevelComplete();
+  gc->PauseGame();
+  gc->MainMenu();
+  Seconds(3);
+  EXPECT_EQ(engine->activeSceneName(), "MyMainMenu");
+  EXPECT_EQ(SaveData::Instance().IslandLevelUnlocked, 1);
+  EXPECT_EQ(Coins(), 50);
+}
+
+TEST_F(GameplayTest, FailurePaysTheBonusAndTheLoseRewardThenZeroesTheRates) {
+  LevelSpec spec;
+  spec.isTimeBased = true;
+  spec.timeInSeconds = 120;
+  spec.timeReward = 50;
+  spec.loseReward = 20;
+  spec.winReward = 100;
+  Build(spec);
+  Play(0, 0);
+  Seconds(30.01);  // 90 s left
+  gc->CheckLevelStatus(0.5f);
+  EXPECT_EQ(Coins(), 37 + 20);
+  EXPECT_EQ(SaveFile()["Coins"], 37);  // the lose reward is written by the next save
+  EXPECT_EQ(gc->CurrentLevelProps()->timeReward, 0);
+  EXPECT_FALSE(controls[0]->activeSelf());
+  Seconds(0.55);
+  EXPECT_TRUE(Shown(gc->gameplay_UI.levelFailPanel));
+  EXPECT_EQ(loseSFX->playCount(), 1);
+  EXPECT_EQ(Text(gc->gameplay_UI.totalCoins), "57");
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  EXPECT_EQ(ads->Interstitials(), 1);
+  gc->LevelComplete();  // a finish after the failure pays nothing
+  EXPECT_EQ(Coins(), 57);
+}
+
+TEST_F(GameplayTest, ModeOutsideTheKnownFourShowsThePanelWithoutEvents) {
+  levelsPerMode = {10, 10, 10, 10, 3};
+  Build();
+  Play(4, 0);
+  gc->LevelComplete();
+  Seconds(2.05);
+  EXPECT_TRUE(Shown(gc->gameplay_UI.levelCompletePanel));
+  for (auto& e : analytics->events) EXPECT_EQ(e.first.find("_completed"), std::string::npos) << e.first;
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,179 @@
+// Level files: strict reading with faults that name the file, the entry and the field; the
+// checking mode that lists every fault; the track laid out end to end.
+#include <gtest/gtest.h>
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "game/track/LevelFile.h"
+
+namespace game {
+namespace {
+
+// The smallest sound file, with room for one more entry of a list.
+std::string Level(const std::string& extraTop = "", const std::string& track = R"([{"flat": 40}])") {
+  return R"({"theme": "island", "level": {"winReward": 10, "survivalChances": 2}, "track": )" + track +
+         (extraTop.empty() ? "" : ", " + extraTop) + "}";
+}
+
+std::vector<std::string> Faults(const std::string& text) { return CheckLevelText(text, "bad.level.json"); }
+
+TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
+  struct Row {
+    const char* what;
+    std::string text;
+    std::string message;  // a part of the first fault
+  } rows[] = {
+      {"not JSON", "{\"theme\": ", "bad.level.json: not valid JSON"},
+      {"not an object", "[1, 2]", "one JSON object"},
+      {"unknown top field", Level(R"("tracks": [])"), "field \"tracks\": unknown field"},
+      {"unknown theme", R"({"theme": "moon", "level": {}, "track": [{"flat": 4}]})", "unknown value \"moon\""},
+      {"no track", R"({"theme": "island", "level": {}})", "field \"track\": missing"},
+      {"empty track", Level("", "[]"), "non-empty list"},
+      {"piece without kind", Level("", R"([{"flat": 10}, {"rise": 2}])"), "track piece 1: a piece needs one kind"},
+      {"two kinds", Level("", R"([{"flat": 10, "ramp": 4}])"), "track piece 0: a piece has exactly one kind"},
+      {"unknown piece field", Level("", R"([{"flat": 10, "hieght": 2}])"), "track piece 0: field \"hieght\": unknown field"},
+      {"length zero", Level("", R"([{"ramp": 0}])"), "track piece 0: field \"ramp\": must be between"},
+      {"wall ramp", Level("", R"([{"ramp": 1, "rise": 20}])"), "field \"rise\": steeper than a wall"},
+      {"unknown use", Level("", R"([{"use": "jump"}])"), "field \"use\": no piece list \"jump\""},
+      {"self use", Level(R"("define": {"a": [{"use": "a"}]})", R"([{"use": "a"}])"), "nest deeper"},
+      {"reward out of range", R"({"theme": "island", "level": {"winReward": 60000}, "track": [{"flat": 4}]})",
+       "level: field \"winReward\": must be between 0 and 50000"},
+      {"chances out of range", R"({"theme": "island", "level": {"survivalChances": 6}, "track": [{"flat": 4}]})",
+       "field \"survivalChances\""},
+      {"countdown field", R"({"theme": "island", "level": {"countdown": {"seconds": 30, "secs": 3}}, "track": [{"flat": 4}]})",
+       "level: field \"countdown.secs\": unknown field"},
+      {"volume tag", Level(R"("volumes": [{"tag": "Boost", "at": 4}, {"tag": "boost"}])"), "volume 1: field \"tag\": unknown value"},
+      {"zone kind", Level(R"("zones": [{"kind": "explode", "at": 3}])"), "zone 0: field \"kind\": unknown value \"explode\""},
+      {"zone without pieces", Level(R"("zones": [{"kind": "blast", "at": 3}])"), "zone 0: field \"pieces\": missing"},
+      {"camera zone with pieces", Level(R"("zones": [{"kind": "camAngle", "pieces": "x"}])"), "drives no pieces"},
+      {"unknown piece name", Level(R"("zones": [{"kind": "appear", "pieces": "bridge"}])"), "zone 0: field \"pieces\": no piece or prop named \"bridge\""},
+      {"claimed twice", Level(R"("zones": [{"kind": "appear", "pieces": "a"}, {"kind": "blast", "pieces": "a"}])", R"([{"flat": 4, "name": "a"}])"),
+       "zone 1: field \"pieces\": \"a\" already belongs to zone 0"},
+      {"move zone without motion", Level(R"("zones": [{"kind": "move", "pieces": "a"}])", R"([{"flat": 4, "name": "a"}])"), "field \"motion\": missing"},
+      {"rotate zone moving", Level(R"("zones": [{"kind": "rotate", "pieces": "a", "motion": {"to": [0, 1, 0]}}])", R"([{"flat": 4, "name": "a"}])"),
+       "needs \"rotate\" or \"turns\""},
+      {"motion field", Level(R"("zones": [{"kind": "move", "pieces": "a", "motion": {"to": [0, 1, 0], "speed": 2}}])", R"([{"flat": 4, "name": "a"}])"),
+       "zone 0: field \"motion.speed\": unknown field"},
+      {"bad pause", Level(R"("props": [{"motion": {"to": [0, 1, 0], "pause": [2, 1]}}])"), "prop 0: field \"motion.pause\""},
+      {"at unknown piece", Level(R"("props": [{"at": "nowhere"}])"), "prop 0: field \"at\": no piece named \"nowhere\""},
+      {"boat of one point", Level(R"("props": [{"kind": "boatLoop", "waypoints": [[0, 0, 0]]}])"), "at least two waypoints"},
+      {"repeat without every", Level(R"("props": [{"repeat": 3}])"), "field \"every\": missing"},
+      {"a gap is claimed", Level(R"("zones": [{"kind": "blast", "pieces": "g"}])", R"([{"gap": 4, "name": "g"}])"), "is a gap"},
+      {"vector of two", Level(R"("props": [{"size": [1, 2]}])"), "field \"size\": expected a list of three numbers"},
+      {"too many pieces", Level(R"("define": {"t": [{"flat": 1, "repeat": 100}]})", R"([{"use": "t", "repeat": 21}])"),
+       "more than 2000 pieces"},
+  };
+  for (auto& r : rows) {
+    LevelFile out;
+    std::vector<std::string> faults;
+    EXPECT_FALSE(ParseLevel(r.text, "bad.level.json", out, faults)) << r.what;
+    ASSERT_EQ(faults.size(), 1u) << r.what << ": the first fault only";
+    EXPECT_NE(faults[0].find(r.message), std::string::npos) << r.what << ": " << faults[0];
+    EXPECT_EQ(faults[0].rfind("bad.level.json: ", 0), 0u) << r.what << ": names the file";
+  }
+}
+
+TEST(LevelFile, CheckingModeListsEveryFault) {
+  const std::string text = R"({"theme": "island", "level": {"winReward": -1, "colour": 1},
+    "track": [{"flat": 10}, {"bump": 3}],
+    "zones": [{"kind": "blast", "pieces": "none"}, {"kind": "warp"}]})";
+  auto faults = Faults(text);
+  EXPECT_GE(faults.size(), 5u);
+  for (const char* part : {"winReward", "\"colour\"", "track piece 1", "zone 0", "zone 1"}) {
+    bool found = false;
+    for (auto& f : faults) found |= f.find(part) != std::string::npos;
+    EXPECT_TRUE(found) << part;
+  }
+  EXPECT_TRUE(Faults(Level()).empty());
+}
+
+TEST(LevelFile, ShippedLevelsAreSound) {
+  for (const char* name : {"fixture/01", "island/01", "island/02"}) {
+    std::string path, error;
+    ASSERT_TRUE(LevelNameToPath(name, path, error));
+    auto faults = CheckLevelPath(path);
+    EXPECT_TRUE(faults.empty()) << name << ": " << (faults.empty() ? "" : faults[0]);
+  }
+}
+
+TEST(LevelFile, LevelNamesCannotLeaveTheLevelsFolder) {
+  std::string path, error;
+  for (const char* bad : {"../saves", "island/../../x", "island", "/etc/passwd", "island/01/x", ""})
+    EXPECT_FALSE(LevelNameToPath(bad, path, error)) << bad;
+  EXPECT_TRUE(LevelNameToPath("desert/07", path, error));
+  EXPECT_EQ(path, eng::ContentPath("levels/desert/07.level.json"));
+}
+
+TEST(LevelFile, RecordReadsEveryLevelSetting) {
+  LevelFile f;
+  std::vector<std::string> faults;
+  ASSERT_TRUE(ParseLevel(R"({"theme": "desert", "track": [{"flat": 50}],
+    "level": {"winReward": 300, "loseReward": 20, "survivalChances": 4, "spawn": {"at": 6, "pitch": -5},
+              "countdown": {"seconds": 45, "reward": 3, "failOnTimeUp": true},
+              "kills": {"targets": 3, "reward": 7}, "objectives": {"total": 2, "reward": 9},
+              "instruction": "Hold on."}})", "x", f, faults)) << faults[0];
+  const LevelRecord& r = f.record;
+  EXPECT_EQ(r.theme, "desert");
+  EXPECT_EQ(r.winReward, 300);
+  EXPECT_EQ(r.loseReward, 20);
+  EXPECT_EQ(r.survivalChances, 4);
+  EXPECT_TRUE(r.isTimeBased);
+  EXPECT_EQ(r.timeInSeconds, 45);
+  EXPECT_EQ(r.timeReward, 3);
+  EXPECT_TRUE(r.failOnTimeUp);
+  EXPECT_TRUE(r.isKillingIncluded);
+  EXPECT_EQ(r.perKillReward, 7);
+  EXPECT_TRUE(r.isObjecttiveIncluded);
+  EXPECT_EQ(r.perObjectiveReward, 9);
+  EXPECT_TRUE(r.showInstruction);
+  EXPECT_EQ(r.levelInstruction, "Hold on.");
+  EXPECT_EQ(f.spawn.atZ, 6);
+  EXPECT_EQ(f.spawnPitch, -5);
+}
+
+TEST(LevelFile, PiecesLieEndToEndAndRepeatsAreWrittenOnce) {
+  LevelFile f;
+  std::vector<std::string> faults;
+  ASSERT_TRUE(ParseLevel(R"({"theme": "island", "level": {},
+    "define": {"hop": [{"kicker": 4, "rise": 1}, {"gap": 6, "rise": -1}]},
+    "track": [{"flat": 10, "name": "a"}, {"ramp": 8, "rise": 2}, {"use": "hop", "repeat": 2, "name": "hops"},
+              {"steps": 6, "count": 3, "rise": 3}, {"bridge": 10, "count": 5}, {"hill": 12, "rise": 2}, {"flat": 5}]})",
+                         "x", f, faults)) << faults[0];
+  ASSERT_EQ(f.pieces.size(), 10u);  // the hop twice: four pieces
+  EXPECT_EQ(f.pieces[2].name, "hops") << "a used list's pieces take the entry's name";
+  TrackLayout L = LayOut(f);
+  struct Row {
+    int piece;
+    float startZ, endZ;
+  } rows[] = {{0, 0, 10},  {1, 10, 18}, {2, 18, 22}, {3, 22, 28}, {4, 28, 32},
+              {5, 32, 38}, {6, 38, 44}, {7, 44, 54}, {8, 54, 66}, {9, 66, 71}};
+  for (auto& r : rows) {
+    EXPECT_FLOAT_EQ(L.pieceStart[r.piece], r.startZ) << r.piece;
+    EXPECT_FLOAT_EQ(L.pieceEnd[r.piece], r.endZ) << r.piece;
+  }
+  EXPECT_FLOAT_EQ(L.SurfaceY(10), 0);
+  EXPECT_FLOAT_EQ(L.SurfaceY(14), 1) << "half way up the ramp";
+  EXPECT_FLOAT_EQ(L.SurfaceY(22), 3) << "kicker lip";
+  EXPECT_FLOAT_EQ(L.SurfaceY(43.9f), 5) << "top step";
+  EXPECT_FLOAT_EQ(L.SurfaceY(35), 2.5f) << "over the second gap, falling to its far side";
+  EXPECT_NEAR(L.SurfaceY(60), 7, 1e-3) << "hill top, 2 above the run";
+  EXPECT_FLOAT_EQ(L.SurfaceY(70), 5) << "after the hill, back at its base";
+  // 1 + 1 + (1 + 1) + 3 steps + 5 blocks + 8 hill slabs + 1: gaps build nothing.
+  EXPECT_EQ(L.blocks.size(), 21u);
+  // The ramp's top face runs from (10, 0) to (18, 2).
+  const TrackBlock& ramp = L.blocks[1];
+  EXPECT_NEAR(ramp.pitch, -std::atan2(2.0f, 8.0f) * 57.2958f, 1e-3) << "front tipped up";
+  EXPECT_NEAR(ramp.size.z, std::sqrt(68.0f), 1e-4);
+  EXPECT_NEAR(ramp.center.y + std::cos(std::atan2(2.0f, 8.0f)) * 0.5f, 1, 1e-4) << "top face through the middle";
+
+  Placement p;
+  p.atPiece = "hops";
+  p.atEnd = true;
+  p.offset = -1;
+  EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 37) << "the end of a named group is its last piece's end";
+  p.atEnd = false;
+  EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 17);
+}
+
+}  // namespace
+}  // namespace game
