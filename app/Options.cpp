@@ -27,6 +27,7 @@ std::string UsageText() {
          "  --fullscreen        start in full screen\n"
          "  --screenshot PATH   write the last drawn frame as PNG when the run ends\n"
          "  --debug-draw        outline colliders and triggers (F3 toggles while playing)\n"
+         "  --check FILE        report every fault of a scene or prefab file, then exit\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -63,6 +64,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.headless = true;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--check") {
+      if (!value(o.check)) return false;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ToLong(v, n) || n < 0) {

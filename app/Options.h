@@ -19,6 +19,7 @@ struct Options {
   bool fullscreen = false;
   bool debugDraw = false;  // collider outlines from the start (F3 toggles)
   std::string screenshot;
+  std::string check;  // a scene or prefab file to check instead of playing
   bool help = false, version = false;
 };
 

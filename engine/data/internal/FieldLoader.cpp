@@ -108,10 +108,14 @@ FieldLoader::FieldLoader(LoadContext& ctx, const Json& patch, std::vector<std::s
   frames_.push_back(std::move(root));
 }
 
-void FieldLoader::Fail(const std::string& message) const {
+std::string FieldLoader::Message(const std::string& message) const {
   std::string where = ctx_.where ? ctx_.where() : std::string();
   if (!path_.empty()) where += ": field " + Quote(PathText(path_));
-  throw LoadError(where + ": " + message);
+  return where + ": " + message;
+}
+
+void FieldLoader::Fail(const std::string& message) const {
+  throw LoadError(Message(message));
 }
 
 void FieldLoader::Finish() {
@@ -125,7 +129,9 @@ void FieldLoader::CheckUnused(const Frame& f) {
     for (const Json* u : f.used) seen = seen || u == &*it;
     if (!seen) {
       path_.push_back({it.key(), -1});
-      Fail("unknown field");
+      if (!collecting()) Fail("unknown field");
+      Note(Message("unknown field"));
+      path_.pop_back();
     }
   }
 }
@@ -493,6 +499,83 @@ bool FieldLoader::BeginList(std::string_view name, std::size_t& size) {
 void FieldLoader::EndList() {
   frames_.pop_back();
   Leave();
+}
+
+// ---------------------------------------------------------------- checking
+
+namespace {
+
+// Passes every hook to the loader; a fault is noted and the walk goes on with the next
+// field, from where the failed one began.
+class Collector final : public Visitor {
+ public:
+  explicit Collector(FieldLoader& l) : l_(l) {}
+  void LayerMask(std::string_view n, std::uint32_t& m) override { Guard([&] { l_.LayerMask(n, m); }); }
+  void Layer(std::string_view n, int& v) override { Guard([&] { l_.Layer(n, v); }); }
+  void Flags(std::string_view n, std::uint32_t& b, const EnumInfo& e) override {
+    Guard([&] { l_.Flags(n, b, e); });
+  }
+  void Bool(std::string_view n, bool& v) override { Guard([&] { l_.Bool(n, v); }); }
+  void Int(std::string_view n, int& v) override { Guard([&] { l_.Int(n, v); }); }
+  void Float(std::string_view n, float& v) override { Guard([&] { l_.Float(n, v); }); }
+  void RangedInt(std::string_view n, int& v, Range r) override { Guard([&] { l_.RangedInt(n, v, r); }); }
+  void RangedFloat(std::string_view n, float& v, Range r) override {
+    Guard([&] { l_.RangedFloat(n, v, r); });
+  }
+  void Double(std::string_view n, double& v) override { Guard([&] { l_.Double(n, v); }); }
+  void String(std::string_view n, std::string& v) override { Guard([&] { l_.String(n, v); }); }
+  void Floats(std::string_view n, float* v, int c) override { Guard([&] { l_.Floats(n, v, c); }); }
+  void Rotation(std::string_view n, Quat& q) override { Guard([&] { l_.Rotation(n, q); }); }
+  void ColorValue(std::string_view n, Color& c) override { Guard([&] { l_.ColorValue(n, c); }); }
+  void Enum(std::string_view n, std::int64_t& v, const EnumInfo* e) override {
+    Guard([&] { l_.Enum(n, v, e); });
+  }
+  void ObjectRef(std::string_view n, Ref<GameObject>& r) override { Guard([&] { l_.ObjectRef(n, r); }); }
+  void ComponentRef(std::string_view n, ComponentRefSlot& s) override {
+    Guard([&] { l_.ComponentRef(n, s); });
+  }
+  void Bindings(std::string_view n, BindingList& b) override { Guard([&] { l_.Bindings(n, b); }); }
+  void Asset(std::string_view n, AssetRefBase& r, std::type_index t) override {
+    Guard([&] { l_.Asset(n, r, t); });
+  }
+  bool BeginRecord(std::string_view n) override {
+    bool open = false;
+    Guard([&] { open = l_.BeginRecord(n); });
+    return open;
+  }
+  void EndRecord() override { Guard([&] { l_.EndRecord(); }); }
+  bool BeginList(std::string_view n, std::size_t& size) override {
+    bool open = false;
+    Guard([&] { open = l_.BeginList(n, size); });
+    return open;
+  }
+  void EndList() override { Guard([&] { l_.EndList(); }); }
+
+ private:
+  template <class F>
+  void Guard(F&& f) {
+    const FieldLoader::Mark mark = l_.Save();
+    try {
+      f();
+    } catch (const LoadError& e) {
+      l_.Note(e.what());
+      l_.Restore(mark);
+    }
+  }
+  FieldLoader& l_;
+};
+
+}  // namespace
+
+void WalkFields(FieldLoader& loader, const std::function<void(Visitor&)>& reflect) {
+  if (!loader.collecting()) {
+    if (reflect) reflect(loader);
+    loader.Finish();
+    return;
+  }
+  Collector collector(loader);
+  if (reflect) reflect(collector);
+  loader.Finish();
 }
 
 // ---------------------------------------------------------------- setting references

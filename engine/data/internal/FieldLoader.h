@@ -60,6 +60,8 @@ struct LoadContext {
   int task = 0;
   const std::string* file = nullptr;
   std::string componentType;
+  // Checking: faults are added here and the walk goes on with the next field.
+  std::vector<std::string>* faults = nullptr;
 };
 
 // Loads `patch` (a JSON object) into the fields of a component or record. Fields absent
@@ -95,6 +97,19 @@ class FieldLoader final : public Visitor {
   void EndList() override;
 
   [[noreturn]] void Fail(const std::string& message) const;
+  // The full message of a fault at the current field.
+  std::string Message(const std::string& message) const;
+  bool collecting() const { return ctx_.faults != nullptr; }
+  // Where the walk stands, to go back to after a fault while checking.
+  struct Mark {
+    std::size_t path, frames;
+  };
+  Mark Save() const { return {path_.size(), frames_.size()}; }
+  void Restore(Mark m) {
+    path_.resize(m.path);
+    frames_.resize(m.frames);
+  }
+  void Note(const std::string& fullMessage) { ctx_.faults->push_back(fullMessage); }
 
  private:
   struct Frame {
@@ -119,6 +134,10 @@ class FieldLoader final : public Visitor {
   std::vector<Frame> frames_;
   std::vector<Segment> path_;
 };
+
+// Walks `reflect` over the loader and checks for unknown fields. Strict, it stops at the
+// first fault (LoadError); with a fault list in the context, every bad field is noted.
+void WalkFields(FieldLoader& loader, const std::function<void(Visitor&)>& reflect);
 
 // Reads a reference value; false for null. Throws through `fail` when malformed.
 bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail);

@@ -176,6 +176,66 @@ TEST_P(BadFileTest, NamesFileObjectAndFieldAndLeavesTheSceneAlone) {
   }
 }
 
+TEST_P(BadFileTest, CheckingReportsTheSameFault) {
+  const BadCase& c = GetParam();
+  const std::string file = Write(c);
+  const std::vector<std::string> faults = CheckContentFile(file);
+  ASSERT_FALSE(faults.empty()) << c.what;
+  bool found = false;
+  for (const std::string& msg : faults) {
+    bool all = msg.find((c.file ? std::string(c.file) : file) + ":") != std::string::npos;
+    for (const char* e : c.expect) all = all && msg.find(e) != std::string::npos;
+    found = found || all;
+  }
+  EXPECT_TRUE(found) << c.what << ": " << faults.front();
+}
+
+TEST(CheckContent, EveryFaultOfAFileIsReportedWithItsObjectAndField) {
+  SetUpData();
+  const auto faults = CheckSceneText(R"({"objects": [
+      {"name": "A", "layer": "Lava", "components": [
+        {"type": "Probe", "count": "three", "volume": 2, "speeed": 1, "target": {"ref": "nobody"}},
+        {"type": "Nope"},
+        {"type": "Counter", "value": 1.5}]},
+      {"name": "B", "colour": "red", "children": [
+        {"name": "C", "components": [{"type": "Probe", "offset": [1, 2], "stages": [{"time": "x"}]}]}]},
+      {"prefab": "LevelButton", "name": "L", "overrides": {"Lable": {}, "Label": {"Counter": {"valu": 1}}}},
+      {"prefab": "Castle"}]})",
+                                     "many");
+  const std::vector<std::vector<const char*>> expected = {
+      {"object \"A\"", "field \"layer\"", "unknown layer \"Lava\""},
+      {"object \"A\"", "component Probe", "field \"count\"", "expected an integer"},
+      {"object \"A\"", "component Probe", "field \"volume\"", "out of range"},
+      {"object \"A\"", "component Probe", "field \"speeed\"", "unknown field"},
+      {"object \"A\"", "component Probe", "field \"target\"", "unknown reference \"nobody\""},
+      {"object \"A\"", "field \"components[1].type\"", "unknown component type \"Nope\""},
+      {"object \"A\"", "component Counter", "field \"value\"", "expected an integer"},
+      {"object \"B\"", "field \"colour\"", "unknown field"},
+      {"object \"B/C\"", "field \"offset\"", "expected a list of 3 numbers"},
+      {"object \"B/C\"", "field \"stages[0].time\"", "expected a number"},
+      {"object \"L\"", "no object \"Lable\" in prefab \"LevelButton\""},
+      {"object \"L/Label\"", "component Counter", "field \"valu\"", "unknown field"},
+      {"field \"prefab\"", "unknown prefab \"Castle\""},
+  };
+  std::string all;
+  for (auto& f : faults) all += f + "\n";
+  EXPECT_EQ(faults.size(), expected.size()) << all;
+  for (auto& want : expected) {
+    bool found = false;
+    for (auto& f : faults) {
+      bool every = f.rfind("many: ", 0) == 0;
+      for (const char* piece : want) every = every && f.find(piece) != std::string::npos;
+      found = found || every;
+    }
+    EXPECT_TRUE(found) << want.back() << " not in:\n" << all;
+  }
+  EXPECT_TRUE(CheckContentFile(FixtureRoot() + "/scenes/Levels.scene.json").empty());
+  EXPECT_TRUE(CheckContentFile(FixtureRoot() + "/prefabs/LevelButton.prefab.json").empty());
+  const auto loop = CheckContentFile(FixtureRoot() + "/prefabs/Loop.prefab.json");
+  ASSERT_EQ(loop.size(), 1u);
+  EXPECT_NE(loop[0].find("contains itself"), std::string::npos) << loop[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BadFileTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BadCase>& i) {
                            std::string n = i.param.what;
