@@ -87,7 +87,7 @@ std::vector<std::string> LoadRecordText(const std::string& text, const std::stri
   std::vector<std::string> faults;
   internal::Json j;
   try {
-    j = internal::Json::parse(text);
+    j = internal::ParseContent(text);
   } catch (const std::exception& e) {
     return {where + ": not valid JSON: " + e.what()};
   }

@@ -71,11 +71,19 @@ check "check names the first" 1 'two.scene.json: object "A": field "layer": unkn
   "$bin" --check "$tmp/two.scene.json"
 check "check names the second" 1 'two.scene.json: object "B": component Rigidbody: field "mass"' -- \
   "$bin" --check "$tmp/two.scene.json"
+cat > "$tmp/words.scene.json" <<'S'
+{ "objects": [ { "name": "W", "components": [ { "type": "Text", "fontSize": -4 },
+  { "type": "Image", "sprite": "no_such_sprite" } ] } ] }
+S
+check "check refuses a negative font size" 1 'object "W": component Text: field "fontSize": -4 is out of range' -- \
+  "$bin" --check "$tmp/words.scene.json"
+check "check refuses an unknown sprite" 1 'component Image: field "sprite": unknown sprite "no_such_sprite"' -- \
+  "$bin" --check "$tmp/words.scene.json"
 check "check passes a good scene" 0 "MyMainMenu.scene.json: no faults" -- \
   "$bin" --check "$src/content/scenes/MyMainMenu.scene.json"
 check "check passes a good prefab" 0 "no faults" -- "$bin" --check "$src/content/prefabs/Car.prefab.json"
 
 check "headless demo reaches the main menu" 0 "scene MyMainMenu" -- "$bin" --headless
 
-echo "$(( 15 - fails )) passed, $fails failed"
+echo "$(( 17 - fails )) passed, $fails failed"
 [[ $fails -eq 0 ]]

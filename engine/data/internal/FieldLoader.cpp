@@ -1,7 +1,9 @@
 #include "engine/data/internal/FieldLoader.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -23,6 +25,7 @@ std::string PathText(const std::vector<Segment>& path) {
 }
 
 const char* JsonTypeName(const Json& j) {
+  if (OverflowToken(j)) return "a number out of range";
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::object: return "an object";
@@ -40,6 +43,48 @@ namespace {
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+constexpr std::string_view kOverflowMark = "\x01number out of range:";
+
+// Replaces every number literal of `text` that no double holds with a marker string.
+std::string MarkOverflows(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inString = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = i + 1;
+      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                   text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
+                                   text[end] == '+' || text[end] == '-'))
+        ++end;
+      const std::string token = text.substr(i, end - i);
+      if (std::isinf(std::strtod(token.c_str(), nullptr)))
+        out += Json(std::string(kOverflowMark) + token).dump();
+      else
+        out += token;
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
 bool StartsWith(const std::vector<Segment>& path, const std::vector<Segment>& prefix) {
   if (prefix.size() > path.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -56,6 +101,25 @@ int HexDigit(char c) {
 
 }  // namespace
 
+Json ParseContent(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::out_of_range&) {
+    // A number overflowed (the parser's only range fault): parse again with markers.
+  }
+  return Json::parse(MarkOverflows(text));
+}
+
+const std::string* OverflowToken(const Json& j) {
+  if (!j.is_string()) return nullptr;
+  const std::string& s = j.get_ref<const std::string&>();
+  if (s.size() <= kOverflowMark.size() || s.compare(0, kOverflowMark.size(), kOverflowMark) != 0)
+    return nullptr;
+  static thread_local std::string token;
+  token = s.substr(kOverflowMark.size());
+  return &token;
+}
+
 bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail) {
   if (j.is_null()) return false;
   if (!j.is_object())
@@ -65,7 +129,8 @@ bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::s
   for (auto& [key, value] : j.items()) {
     if (key != "ref" && key != "path" && key != "component")
       fail("unknown key " + Quote(key) + " in a reference");
-    if (!value.is_string()) fail("reference key " + Quote(key) + " must be a string");
+    if (!value.is_string() || OverflowToken(value))
+      fail("reference key " + Quote(key) + " must be a string");
     if (key == "ref") {
       out.id = value.get<std::string>();
       out.hasId = true;
@@ -81,6 +146,7 @@ bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::s
 }
 
 bool ParseArgument(const Json& j, BindingArgument& out) {
+  if (OverflowToken(j)) return false;
   if (j.is_boolean()) {
     out = j.get<bool>();
   } else if (j.is_number_integer()) {
@@ -141,16 +207,25 @@ const Json* FieldLoader::Enter(std::string_view name) {
   if (f.list) {
     if (f.next >= f.node->size()) return nullptr;
     path_.push_back({std::string(), int(f.next)});
-    return &(*f.node)[f.next++];
+    const Json* e = &(*f.node)[f.next++];
+    CheckOverflow(*e);
+    return e;
   }
   auto it = f.node->find(name);
   if (it == f.node->end()) return nullptr;
   f.used.push_back(&*it);
   path_.push_back({std::string(name), -1});
+  CheckOverflow(*it);
   return &*it;
 }
 
+void FieldLoader::CheckOverflow(const Json& j) const {
+  if (const std::string* token = OverflowToken(j))
+    Fail("number " + *token + " is out of range");
+}
+
 double FieldLoader::Number(const Json& j) {
+  CheckOverflow(j);
   if (!j.is_number()) Fail(std::string("expected a number, got ") + JsonTypeName(j));
   double d = j.get<double>();
   if (!std::isfinite(d) || std::fabs(d) > 3.4e38) Fail("number out of range");
@@ -223,6 +298,18 @@ void FieldLoader::String(std::string_view name, std::string& v) {
   Leave();
 }
 
+void FieldLoader::Name(std::string_view name, std::string& v, std::string_view kind) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_string())
+    Fail("expected a " + std::string(kind) + " name, got " + JsonTypeName(*j));
+  const std::string& s = j->get_ref<const std::string&>();
+  if (const NameList* known = FindNameList(kind); known && !s.empty() && !(*known)(s))
+    Fail("unknown " + std::string(kind) + " " + Quote(s));
+  v = s;
+  Leave();
+}
+
 void FieldLoader::Floats(std::string_view name, float* values, int count) {
   const Json* j = Enter(name);
   if (!j) return;
@@ -289,6 +376,7 @@ void FieldLoader::LayerMask(std::string_view name, std::uint32_t& mask) {
   if (!j->is_array()) Fail("expected a list of layer names");
   std::uint32_t m = 0;
   for (auto& e : *j) {
+    CheckOverflow(e);
     if (!e.is_string()) Fail("expected a list of layer names");
     int layer = LayerMask::NameToLayer(e.get_ref<const std::string&>());
     if (layer < 0) Fail("unknown layer " + Quote(e.get_ref<const std::string&>()));
@@ -324,6 +412,7 @@ void FieldLoader::Flags(std::string_view name, std::uint32_t& bits, const EnumIn
   } else if (j->is_array()) {
     std::uint32_t b = 0;
     for (auto& e : *j) {
+      CheckOverflow(e);
       if (!e.is_string()) Fail("expected a list of " + names.typeName + " names (" + list() + ")");
       auto v = names.ValueOf(e.get_ref<const std::string&>());
       if (!v) Fail("unknown " + names.typeName + " " + Quote(e.get_ref<const std::string&>()) +
@@ -418,9 +507,9 @@ void FieldLoader::Bindings(std::string_view name, BindingList& list) {
       if (k == "target") {
         target = &*it;
       } else if (k == "component" || k == "method") {
-        if (!it->is_string()) {
+        if (!it->is_string() || OverflowToken(*it)) {
           path_.push_back({k, -1});
-          Fail("expected a string");
+          Fail(std::string("expected a string, got ") + JsonTypeName(*it));
         }
         (k == "component" ? b.component : b.method) = it->get<std::string>();
       } else if (k == "argument") {
@@ -524,6 +613,9 @@ class Collector final : public Visitor {
   }
   void Double(std::string_view n, double& v) override { Guard([&] { l_.Double(n, v); }); }
   void String(std::string_view n, std::string& v) override { Guard([&] { l_.String(n, v); }); }
+  void Name(std::string_view n, std::string& v, std::string_view k) override {
+    Guard([&] { l_.Name(n, v, k); });
+  }
   void Floats(std::string_view n, float* v, int c) override { Guard([&] { l_.Floats(n, v, c); }); }
   void Rotation(std::string_view n, Quat& q) override { Guard([&] { l_.Rotation(n, q); }); }
   void ColorValue(std::string_view n, Color& c) override { Guard([&] { l_.ColorValue(n, c); }); }

@@ -83,6 +83,7 @@ class FieldLoader final : public Visitor {
   void RangedFloat(std::string_view name, float& v, Range range) override;
   void Double(std::string_view name, double& v) override;
   void String(std::string_view name, std::string& v) override;
+  void Name(std::string_view name, std::string& v, std::string_view kind) override;
   void Floats(std::string_view name, float* values, int count) override;
   void Rotation(std::string_view name, Quat& q) override;
   void ColorValue(std::string_view name, Color& c) override;
@@ -122,6 +123,8 @@ class FieldLoader final : public Visitor {
   void Leave() { path_.pop_back(); }
   void CheckUnused(const Frame& f);
   double Number(const Json& j);
+  // A number too large for any field, marked by ParseContent, fails here with its text.
+  void CheckOverflow(const Json& j) const;
   // Int and Float, with an optional range to hold the value to.
   void ReadInt(std::string_view name, int& v, const Range* range);
   void ReadFloat(std::string_view name, float& v, const Range* range);
@@ -150,6 +153,13 @@ bool ParseArgument(const Json& j, BindingArgument& out);
 enum class SetResult : std::uint8_t { Done, Missing, NoComponent };
 SetResult SetReference(Component& c, const std::vector<Segment>& path, RefKind kind,
                        GameObject& target, const TypeInfo* pick);
+
+// Parses content text. A number too large for a double (1e400) does not stop the parse:
+// it becomes a marker that the loader refuses at its field, so the message names the
+// object and the field. Throws nlohmann's parse_error on bad syntax.
+Json ParseContent(const std::string& text);
+// The number's text when `j` is such a marker, else null.
+const std::string* OverflowToken(const Json& j);
 
 // "a string", "an array", ... for messages.
 const char* JsonTypeName(const Json& j);

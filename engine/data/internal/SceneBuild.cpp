@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "engine/core/Content.h"
@@ -20,6 +22,9 @@ struct StopCheck : std::runtime_error {
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// A string written as such, not a marked number that overflowed.
+bool IsText(const Json& j) { return j.is_string() && !OverflowToken(j); }
+
 bool ReadFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -32,8 +37,8 @@ bool ReadFile(const std::string& path, std::string& out) {
 // Parses `text`; a syntax error becomes a message naming the file.
 Json ParseText(const std::string& text, const std::string& label) {
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+    return ParseContent(text);
+  } catch (const Json::exception& e) {
     std::string what = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag.
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
@@ -236,6 +241,7 @@ bool DocumentBuilder::Try(F&& f) {
     faults_->push_back(e.what());
   }
   expanding_.resize(expanding);
+  instanceName_.reset();
   return false;
 }
 
@@ -276,13 +282,13 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
   if (!node.is_object())
     Fail(file, parent, "children", std::string("expected an object, got ") + JsonTypeName(node));
   auto nameIt = node.find("name");
-  if (nameIt != node.end() && !nameIt->is_string())
+  if (nameIt != node.end() && !IsText(*nameIt))
     Fail(file, parent, "name", "expected a string");
   auto prefabIt = node.find("prefab");
   auto overridesIt = node.find("overrides");
   int task;
   if (prefabIt != node.end()) {
-    if (!prefabIt->is_string()) Fail(file, parent, "prefab", "expected a prefab name");
+    if (!IsText(*prefabIt)) Fail(file, parent, "prefab", "expected a prefab name");
     const std::string& name = prefabIt->get_ref<const std::string&>();
     for (auto& e : expanding_)
       if (e == name) Fail(file, parent, "prefab", "prefab " + Quote(name) + " contains itself");
@@ -294,6 +300,8 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
     scopes_.push_back(Scope{});
     scopes_[std::size_t(inner)].file = &doc->file;
     expanding_.push_back(name);
+    // The instance's own name from the start, so that messages about its inside use it.
+    if (nameIt != node.end()) instanceName_ = nameIt->get<std::string>();
     task = Flatten(doc->root, parent, inner, &doc->file, depth + 1);
     expanding_.pop_back();
     scopes_[std::size_t(inner)].root = task;
@@ -322,19 +330,22 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
     }
   } else {
     if (overridesIt != node.end()) Fail(file, parent, "overrides", "only prefab instances have overrides");
+    // A fault of the whole load, named by the file loaded; the chain shows how it grew.
     if (tasks_.size() >= kMaxObjects)
-      Fail(file, parent, prefab_ || !expanding_.empty() ? "prefab" : "children",
+      Fail(&label_, parent, expanding_.empty() ? "children" : "prefab",
            "more than " + std::to_string(kMaxObjects) + " objects in one load" +
-               (expanding_.empty() ? std::string() : " (prefab chain " + PrefabChain() + ")"));
+               (expanding_.empty() ? std::string()
+                                   : " (prefab chain " + PrefabChain() + ", in " + *file + ")"));
     task = int(tasks_.size());
     Task t;
     t.name = nameIt != node.end() ? nameIt->get<std::string>() : "GameObject";
+    if (instanceName_) t.name = *std::exchange(instanceName_, std::nullopt);
     t.parent = parent;
     t.layers.push_back({LayerKind::Object, &node, scope, file});
     tasks_.push_back(std::move(t));
   }
   if (auto id = node.find("id"); id != node.end()) {
-    if (!id->is_string() || id->get_ref<const std::string&>().empty())
+    if (!IsText(*id) || id->get_ref<const std::string&>().empty())
       Fail(file, task, "id", "expected a non-empty string");
     auto [it, fresh] = scopes_[std::size_t(scope)].ids.emplace(id->get<std::string>(), task);
     if (!fresh)
@@ -432,8 +443,11 @@ void DocumentBuilder::ApplyObject(int task, const Layer& layer, std::size_t fixu
     const std::string field = "components[" + std::to_string(i) + "]";
     if (!cj.is_object()) Fail(layer.file, task, field, "expected a component object");
     auto typeIt = cj.find("type");
-    if (typeIt == cj.end() || !typeIt->is_string())
+    if (typeIt == cj.end())
       Fail(layer.file, task, field + ".type", "missing: the component's type name");
+    if (!IsText(*typeIt))
+      Fail(layer.file, task, field + ".type",
+           std::string("expected the component's type name, got ") + JsonTypeName(*typeIt));
     const std::string& typeName = typeIt->get_ref<const std::string&>();
     const TypeInfo* type = FindType(typeName);
     const ComponentType* core = ComponentTypes::Find(typeName);

@@ -3,6 +3,7 @@
 // Units of work: reading and parsing the file, one per object, resolving references.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,7 @@ class DocumentBuilder final : public SceneBuilder {
   Json doc_;
   std::vector<std::shared_ptr<const PrefabDoc>> prefabsUsed_;
   std::vector<std::string> expanding_;  // prefab names being flattened (cycle check)
+  std::optional<std::string> instanceName_;  // for the prefab root flattened next
 
   std::vector<Task> tasks_;
   std::vector<Scope> scopes_;
