@@ -17,6 +17,7 @@
 #include "game/core/GSF_SplashScreen.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
+#include "tests/game/core/CoreTest.h"
 #include "tests/game/core/FakeScenes.h"
 
 namespace game {
@@ -24,34 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Splash : public ::testing::Test {
+class Splash : public gametest::CoreTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    dir =
-        fs::temp_directory_path() /
-        ("splash-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    GSF_SaveLoad::ForgetFilePath();
-    SaveData::Instance() = SaveData();
-    GameManager::Instance().Initialized = false;
-
+    CoreTest::SetUp();
     eng::EngineOptions options;
     options.clock = eng::MakeManualClock(0.001);  // fine steps, so fades keep their timing
     options.scenes = std::make_unique<gametest::FakeScenes>(
         std::map<std::string, int>{{"MySplashScreen", 1}, {"MyMainMenu", 1}});
     engine = std::make_unique<eng::Engine>(std::move(options));
     engine->LoadSceneNow("MySplashScreen");
-  }
-  void TearDown() override {
-    engine.reset();
-    eng::DataFolder::SetOverride({});
-    GSF_SaveLoad::ForgetFilePath();
-    GameManager::Instance().Initialized = false;
-    fs::remove_all(dir);
   }
 
   // Builds the splash object; `setup` adjusts the settings before it wakes.
@@ -74,8 +57,6 @@ class Splash : public ::testing::Test {
     return splash;
   }
 
-  fs::path dir;
-  std::unique_ptr<eng::Engine> engine;
   eng::Image* logo = nullptr;
   eng::AudioSource* music = nullptr;
 };
