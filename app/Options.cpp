@@ -30,6 +30,7 @@ std::string UsageText() {
          "                      (headless runs draw it offscreen)\n"
          "  --debug-draw        outline colliders and triggers (F3 toggles while playing)\n"
          "  --date YYYY-MM-DD   the calendar date the daily rewards count (headless: 2026-01-01)\n"
+         "  --check FILE        report every fault of a scene or prefab file, then exit\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -75,6 +76,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "--date needs a date such as 2026-12-23, got '" + o.date + "'";
         return false;
       }
+    } else if (a == "--check") {
+      if (!value(o.check)) return false;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ToLong(v, n) || n < 0) {

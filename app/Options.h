@@ -20,6 +20,7 @@ struct Options {
   bool debugDraw = false;  // collider outlines from the start (F3 toggles)
   std::string screenshot;
   std::string date;  // YYYY-MM-DD for the daily reward calendar; empty: today (headless: fixed)
+  std::string check;  // a scene or prefab file to check instead of playing
   bool help = false, version = false;
 };
 

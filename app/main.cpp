@@ -13,8 +13,12 @@
 #include "app/Windowed.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/data/Reflect.h"
+#include "engine/data/SceneFiles.h"
+#include "app/Registration.h"
 
 namespace {
 
@@ -52,6 +56,22 @@ bool LoadScript(const std::string& path, std::vector<app::ScriptCommand>& comman
     return false;
   }
   return true;
+}
+
+// --check FILE: every fault of the file, one a line; exit 0 only when there is none.
+int RunCheck(const std::string& file) {
+  eng::Log::SetEcho(false);
+  eng::LayerMask::Load(eng::ContentPath("layers.json"));
+  eng::RegisterDataBuiltins();
+  app::RegisterAllTypes();
+  const std::vector<std::string> faults = eng::data::CheckContentFile(file);
+  for (const std::string& f : faults) std::printf("%s\n", f.c_str());
+  if (faults.empty())
+    std::printf("skystunt: %s: no faults\n", file.c_str());
+  else
+    std::printf("skystunt: %s: %zu fault%s\n", file.c_str(), faults.size(),
+                faults.size() == 1 ? "" : "s");
+  return faults.empty() ? 0 : 1;
 }
 
 int RunHeadless(app::GameApp& game, const app::Options& o,
@@ -96,6 +116,7 @@ int main(int argc, char** argv) {
   }
   LocateContent(argv[0]);
   eng::Application::QuitOnSignals();
+  if (!o.check.empty()) return RunCheck(o.check);
 
   if (!o.headless && !app::WindowAvailable(error) && o.screenshot.empty()) {
     // A screenshot run without a display still draws, offscreen; anything else plays

@@ -13,6 +13,7 @@ struct Registry {
   std::unordered_map<std::string, TypeInfo*> byName;
   std::unordered_map<std::type_index, TypeInfo*> byType;
   std::unordered_map<std::type_index, EnumInfo> enums;
+  std::unordered_map<std::string, NameList> nameLists;
 };
 
 Registry& R() {
@@ -35,6 +36,19 @@ std::optional<std::int64_t> EnumInfo::ValueOf(std::string_view name) const {
 }
 
 void AddEnum(std::type_index type, EnumInfo info) { R().enums[type] = std::move(info); }
+
+void SetNameList(std::string kind, NameList known) {
+  if (known)
+    R().nameLists[std::move(kind)] = std::move(known);
+  else
+    R().nameLists.erase(kind);
+}
+
+const NameList* FindNameList(std::string_view kind) {
+  auto& lists = R().nameLists;
+  auto it = lists.find(std::string(kind));
+  return it == lists.end() ? nullptr : &it->second;
+}
 
 const EnumInfo* FindEnum(std::type_index type) {
   auto& e = R().enums;

@@ -72,6 +72,14 @@ void RegisterEnum(std::string typeName, std::initializer_list<const char*> names
   AddEnum(typeid(E), std::move(info));
 }
 
+// ---------------------------------------------------------------- names of content
+
+// Whether `name` is one of a kind of content (sprite names, say), for Visitor::Name.
+// Without a list for a kind, any name of it loads.
+using NameList = std::function<bool(std::string_view name)>;
+void SetNameList(std::string kind, NameList known);
+const NameList* FindNameList(std::string_view kind);
+
 // ---------------------------------------------------------------- component references
 
 // Type-erased access to a Ref<T> field whose T is a component type.
@@ -163,6 +171,12 @@ class Visitor {
   // group of bits). A number is read as the bits themselves, for older files; bits that no
   // name covers are dropped.
   virtual void Flags(std::string_view /*name*/, std::uint32_t& /*bits*/, const EnumInfo& /*names*/) {}
+
+  // A string naming one item of a kind of content ("sprite"). Loading refuses a name that
+  // the kind's list (SetNameList) does not hold; empty is no name. Other walks see a string.
+  virtual void Name(std::string_view name, std::string& value, std::string_view /*kind*/) {
+    String(name, value);
+  }
 
   // Hooks.
   virtual void Bool(std::string_view, bool&) {}

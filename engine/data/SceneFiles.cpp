@@ -63,6 +63,67 @@ std::unique_ptr<SceneBuilder> SceneFromText(std::string text, std::string label)
 
 namespace {
 
+std::vector<std::string> RunCheck(internal::DocumentBuilder& builder) {
+  std::vector<std::string> faults;
+  builder.CollectFaults(&faults);
+  std::string error;
+  while (!builder.finished() && builder.Step(1 << 20, error)) {
+  }
+  return faults;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckContentFile(const std::string& path) {
+  constexpr std::string_view kPrefab = ".prefab.json";
+  const bool prefab = path.size() > kPrefab.size() &&
+                      path.compare(path.size() - kPrefab.size(), kPrefab.size(), kPrefab) == 0;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {path + ": no such file"};
+  if (!prefab) return RunCheck(*internal::DocumentBuilder::SceneFile(path));
+  std::string error;
+  auto doc = internal::ReadPrefabDoc(
+      std::filesystem::path(path).filename().string().substr(
+          0, std::filesystem::path(path).filename().string().size() - kPrefab.size()),
+      path, error);
+  if (!doc) return {error};
+  return RunCheck(*internal::DocumentBuilder::Prefab(doc));
+}
+
+std::vector<std::string> CheckSceneText(std::string text, std::string label) {
+  return RunCheck(*internal::DocumentBuilder::SceneText(std::move(text), std::move(label)));
+}
+
+std::vector<std::string> LoadRecordText(const std::string& text, const std::string& where,
+                                        const std::function<void(Visitor&)>& reflect, bool all) {
+  std::vector<std::string> faults;
+  internal::Json j;
+  try {
+    j = internal::ParseContent(text);
+  } catch (const std::exception& e) {
+    return {where + ": not valid JSON: " + e.what()};
+  }
+  if (!j.is_object()) return {where + ": expected an object, got " + internal::JsonTypeName(j)};
+  std::vector<internal::Fixup> fixups;
+  internal::LoadContext ctx;
+  ctx.where = [&where] { return where; };
+  ctx.fixups = &fixups;
+  if (all) ctx.faults = &faults;
+  internal::FieldLoader loader(ctx, j, {});
+  try {
+    internal::WalkFields(loader, reflect);
+  } catch (const internal::LoadError& e) {
+    faults.push_back(e.what());
+  }
+  for (const internal::Fixup& f : fixups)
+    faults.push_back(where + ": field \"" + internal::PathText(f.path) +
+                     "\": references are not allowed here");
+  if (!all && faults.size() > 1) faults.resize(1);
+  return faults;
+}
+
+namespace {
+
 struct Templates {
   std::map<std::string, std::vector<std::unique_ptr<GameObject>>, std::less<>> byFile;
   std::set<std::string, std::less<>> building;

@@ -32,9 +32,11 @@
 // content/prefabs/track/Ramp.prefab.json.
 // A prefab file is one OBJECT, its root.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Scene.h"
 
@@ -43,6 +45,8 @@ class GameObject;
 }
 
 namespace eng::data {
+
+class Visitor;
 
 class FileSceneSource final : public SceneSource {
  public:
@@ -56,6 +60,19 @@ class FileSceneSource final : public SceneSource {
 
 // A build of scene text already in memory (tools, fuzzing); `label` names it in errors.
 std::unique_ptr<SceneBuilder> SceneFromText(std::string text, std::string label);
+
+// Checking: every fault of a scene or prefab file at once, each message naming the file,
+// the object path and the field; empty when the file would load. Nothing built is kept.
+// A path ending in ".prefab.json" is checked as a prefab, anything else as a scene.
+std::vector<std::string> CheckContentFile(const std::string& path);
+std::vector<std::string> CheckSceneText(std::string text, std::string label);
+
+// Loads a JSON object (as text) into a reflected record by the loader's rules, for content
+// with a format of its own (level files). Messages start with `where` ("file: piece 3").
+// Returns the faults: the first only when `all` is false, else every one. References are
+// refused: a record has no scene to point into.
+std::vector<std::string> LoadRecordText(const std::string& text, const std::string& where,
+                                        const std::function<void(Visitor&)>& reflect, bool all);
 
 // Scene and prefab names are file stems below their content folder, with '/' between
 // folders ("track/Ramp"): no empty part, no "." or "..", no '\\' or ':'.

@@ -1,6 +1,13 @@
 #include "engine/render/RenderComponents.h"
 
+#include <fstream>
+#include <map>
+#include <set>
+
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -94,11 +101,34 @@ void ParticleSystem::Update() {
   sim_.Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 
+namespace {
+
+// The sprite names of content/sprites/sprites.json, read once per content folder, so that
+// scene files naming a sprite that does not exist are refused at load.
+bool IsSpriteName(std::string_view name) {
+  static std::map<std::string, std::set<std::string, std::less<>>> byFile;
+  const std::string file = ContentPath("sprites/sprites.json");
+  auto it = byFile.find(file);
+  if (it == byFile.end()) {
+    std::set<std::string, std::less<>> names;
+    std::ifstream in(file);
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_object() && doc.contains("sprites") && doc["sprites"].is_object())
+      for (auto s = doc["sprites"].begin(); s != doc["sprites"].end(); ++s) names.insert(s.key());
+    it = byFile.emplace(file, std::move(names)).first;
+  }
+  // Without a sprite file there is nothing to hold names to.
+  return it->second.empty() || it->second.count(name) > 0;
+}
+
+}  // namespace
+
 void RegisterRenderTypes() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterDataBuiltins();
+  data::SetNameList("sprite", IsSpriteName);
   RenderAssets& assets = RenderAssets::Instance();
   data::AssetRegistry::SetResolver<Material>("material", [&assets](std::string_view name, std::string& error) -> void* {
     Material* m = assets.FindMaterial(std::string(name));

@@ -14,7 +14,7 @@ void Graphic::ReflectGraphic(data::Visitor& v) {
 
 void Image::Reflect(data::Visitor& v) {
   ReflectGraphic(v);
-  v.Field("sprite", sprite);
+  v.Name("sprite", sprite, "sprite");
   v.Field("imageType", type);  // "type" names the component in scene files
   v.Field("fillMethod", fillMethod);
   v.Field("fillAmount", fillAmount_, {0, 1});
@@ -32,7 +32,7 @@ void Text::Reflect(data::Visitor& v) {
   ReflectGraphic(v);
   v.Field("text", text);
   v.Field("font", font);
-  v.Field("fontSize", fontSize);
+  v.Field("fontSize", fontSize, {1, 1000});
   v.Field("alignment", alignment);
   v.Field("lineSpacing", lineSpacing);
 }

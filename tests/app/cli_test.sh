@@ -61,7 +61,29 @@ S
 check "broken scene file" 1 "Broken.scene.json.*Root/Bad.*fontSize" -- \
   env SKYSTUNT_CONTENT_DIR="$tmp/content" "$bin" --headless --data-dir "$tmp/data" --scene Broken --frames 1
 
+# --check lists every fault of a file, and passes a good one.
+cat > "$tmp/two.scene.json" <<'S'
+{ "objects": [ { "name": "A", "layer": "Lava" },
+  { "name": "B", "components": [ { "type": "Rigidbody", "mass": "heavy" } ] } ] }
+S
+check "check counts every fault" 1 "two.scene.json: 2 faults" -- "$bin" --check "$tmp/two.scene.json"
+check "check names the first" 1 'two.scene.json: object "A": field "layer": unknown layer "Lava"' -- \
+  "$bin" --check "$tmp/two.scene.json"
+check "check names the second" 1 'two.scene.json: object "B": component Rigidbody: field "mass"' -- \
+  "$bin" --check "$tmp/two.scene.json"
+cat > "$tmp/words.scene.json" <<'S'
+{ "objects": [ { "name": "W", "components": [ { "type": "Text", "fontSize": -4 },
+  { "type": "Image", "sprite": "no_such_sprite" } ] } ] }
+S
+check "check refuses a negative font size" 1 'object "W": component Text: field "fontSize": -4 is out of range' -- \
+  "$bin" --check "$tmp/words.scene.json"
+check "check refuses an unknown sprite" 1 'component Image: field "sprite": unknown sprite "no_such_sprite"' -- \
+  "$bin" --check "$tmp/words.scene.json"
+check "check passes a good scene" 0 "MyMainMenu.scene.json: no faults" -- \
+  "$bin" --check "$src/content/scenes/MyMainMenu.scene.json"
+check "check passes a good prefab" 0 "no faults" -- "$bin" --check "$src/content/prefabs/Car.prefab.json"
+
 check "headless demo reaches the main menu" 0 "scene MyMainMenu" -- "$bin" --headless
 
-echo "$(( 10 - fails )) passed, $fails failed"
+echo "$(( 17 - fails )) passed, $fails failed"
 [[ $fails -eq 0 ]]

@@ -1,7 +1,9 @@
 #include "engine/data/internal/FieldLoader.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -23,6 +25,7 @@ std::string PathText(const std::vector<Segment>& path) {
 }
 
 const char* JsonTypeName(const Json& j) {
+  if (OverflowToken(j)) return "a number out of range";
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::object: return "an object";
@@ -40,6 +43,48 @@ namespace {
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+constexpr std::string_view kOverflowMark = "\x01number out of range:";
+
+// Replaces every number literal of `text` that no double holds with a marker string.
+std::string MarkOverflows(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inString = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = i + 1;
+      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                   text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
+                                   text[end] == '+' || text[end] == '-'))
+        ++end;
+      const std::string token = text.substr(i, end - i);
+      if (std::isinf(std::strtod(token.c_str(), nullptr)))
+        out += Json(std::string(kOverflowMark) + token).dump();
+      else
+        out += token;
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
 bool StartsWith(const std::vector<Segment>& path, const std::vector<Segment>& prefix) {
   if (prefix.size() > path.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -56,6 +101,25 @@ int HexDigit(char c) {
 
 }  // namespace
 
+Json ParseContent(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::out_of_range&) {
+    // A number overflowed (the parser's only range fault): parse again with markers.
+  }
+  return Json::parse(MarkOverflows(text));
+}
+
+const std::string* OverflowToken(const Json& j) {
+  if (!j.is_string()) return nullptr;
+  const std::string& s = j.get_ref<const std::string&>();
+  if (s.size() <= kOverflowMark.size() || s.compare(0, kOverflowMark.size(), kOverflowMark) != 0)
+    return nullptr;
+  static thread_local std::string token;
+  token = s.substr(kOverflowMark.size());
+  return &token;
+}
+
 bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail) {
   if (j.is_null()) return false;
   if (!j.is_object())
@@ -65,7 +129,8 @@ bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::s
   for (auto& [key, value] : j.items()) {
     if (key != "ref" && key != "path" && key != "component")
       fail("unknown key " + Quote(key) + " in a reference");
-    if (!value.is_string()) fail("reference key " + Quote(key) + " must be a string");
+    if (!value.is_string() || OverflowToken(value))
+      fail("reference key " + Quote(key) + " must be a string");
     if (key == "ref") {
       out.id = value.get<std::string>();
       out.hasId = true;
@@ -81,6 +146,7 @@ bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::s
 }
 
 bool ParseArgument(const Json& j, BindingArgument& out) {
+  if (OverflowToken(j)) return false;
   if (j.is_boolean()) {
     out = j.get<bool>();
   } else if (j.is_number_integer()) {
@@ -108,10 +174,14 @@ FieldLoader::FieldLoader(LoadContext& ctx, const Json& patch, std::vector<std::s
   frames_.push_back(std::move(root));
 }
 
-void FieldLoader::Fail(const std::string& message) const {
+std::string FieldLoader::Message(const std::string& message) const {
   std::string where = ctx_.where ? ctx_.where() : std::string();
   if (!path_.empty()) where += ": field " + Quote(PathText(path_));
-  throw LoadError(where + ": " + message);
+  return where + ": " + message;
+}
+
+void FieldLoader::Fail(const std::string& message) const {
+  throw LoadError(Message(message));
 }
 
 void FieldLoader::Finish() {
@@ -125,7 +195,9 @@ void FieldLoader::CheckUnused(const Frame& f) {
     for (const Json* u : f.used) seen = seen || u == &*it;
     if (!seen) {
       path_.push_back({it.key(), -1});
-      Fail("unknown field");
+      if (!collecting()) Fail("unknown field");
+      Note(Message("unknown field"));
+      path_.pop_back();
     }
   }
 }
@@ -135,16 +207,25 @@ const Json* FieldLoader::Enter(std::string_view name) {
   if (f.list) {
     if (f.next >= f.node->size()) return nullptr;
     path_.push_back({std::string(), int(f.next)});
-    return &(*f.node)[f.next++];
+    const Json* e = &(*f.node)[f.next++];
+    CheckOverflow(*e);
+    return e;
   }
   auto it = f.node->find(name);
   if (it == f.node->end()) return nullptr;
   f.used.push_back(&*it);
   path_.push_back({std::string(name), -1});
+  CheckOverflow(*it);
   return &*it;
 }
 
+void FieldLoader::CheckOverflow(const Json& j) const {
+  if (const std::string* token = OverflowToken(j))
+    Fail("number " + *token + " is out of range");
+}
+
 double FieldLoader::Number(const Json& j) {
+  CheckOverflow(j);
   if (!j.is_number()) Fail(std::string("expected a number, got ") + JsonTypeName(j));
   double d = j.get<double>();
   if (!std::isfinite(d) || std::fabs(d) > 3.4e38) Fail("number out of range");
@@ -217,6 +298,18 @@ void FieldLoader::String(std::string_view name, std::string& v) {
   Leave();
 }
 
+void FieldLoader::Name(std::string_view name, std::string& v, std::string_view kind) {
+  const Json* j = Enter(name);
+  if (!j) return;
+  if (!j->is_string())
+    Fail("expected a " + std::string(kind) + " name, got " + JsonTypeName(*j));
+  const std::string& s = j->get_ref<const std::string&>();
+  if (const NameList* known = FindNameList(kind); known && !s.empty() && !(*known)(s))
+    Fail("unknown " + std::string(kind) + " " + Quote(s));
+  v = s;
+  Leave();
+}
+
 void FieldLoader::Floats(std::string_view name, float* values, int count) {
   const Json* j = Enter(name);
   if (!j) return;
@@ -283,6 +376,7 @@ void FieldLoader::LayerMask(std::string_view name, std::uint32_t& mask) {
   if (!j->is_array()) Fail("expected a list of layer names");
   std::uint32_t m = 0;
   for (auto& e : *j) {
+    CheckOverflow(e);
     if (!e.is_string()) Fail("expected a list of layer names");
     int layer = LayerMask::NameToLayer(e.get_ref<const std::string&>());
     if (layer < 0) Fail("unknown layer " + Quote(e.get_ref<const std::string&>()));
@@ -318,6 +412,7 @@ void FieldLoader::Flags(std::string_view name, std::uint32_t& bits, const EnumIn
   } else if (j->is_array()) {
     std::uint32_t b = 0;
     for (auto& e : *j) {
+      CheckOverflow(e);
       if (!e.is_string()) Fail("expected a list of " + names.typeName + " names (" + list() + ")");
       auto v = names.ValueOf(e.get_ref<const std::string&>());
       if (!v) Fail("unknown " + names.typeName + " " + Quote(e.get_ref<const std::string&>()) +
@@ -412,9 +507,9 @@ void FieldLoader::Bindings(std::string_view name, BindingList& list) {
       if (k == "target") {
         target = &*it;
       } else if (k == "component" || k == "method") {
-        if (!it->is_string()) {
+        if (!it->is_string() || OverflowToken(*it)) {
           path_.push_back({k, -1});
-          Fail("expected a string");
+          Fail(std::string("expected a string, got ") + JsonTypeName(*it));
         }
         (k == "component" ? b.component : b.method) = it->get<std::string>();
       } else if (k == "argument") {
@@ -493,6 +588,86 @@ bool FieldLoader::BeginList(std::string_view name, std::size_t& size) {
 void FieldLoader::EndList() {
   frames_.pop_back();
   Leave();
+}
+
+// ---------------------------------------------------------------- checking
+
+namespace {
+
+// Passes every hook to the loader; a fault is noted and the walk goes on with the next
+// field, from where the failed one began.
+class Collector final : public Visitor {
+ public:
+  explicit Collector(FieldLoader& l) : l_(l) {}
+  void LayerMask(std::string_view n, std::uint32_t& m) override { Guard([&] { l_.LayerMask(n, m); }); }
+  void Layer(std::string_view n, int& v) override { Guard([&] { l_.Layer(n, v); }); }
+  void Flags(std::string_view n, std::uint32_t& b, const EnumInfo& e) override {
+    Guard([&] { l_.Flags(n, b, e); });
+  }
+  void Bool(std::string_view n, bool& v) override { Guard([&] { l_.Bool(n, v); }); }
+  void Int(std::string_view n, int& v) override { Guard([&] { l_.Int(n, v); }); }
+  void Float(std::string_view n, float& v) override { Guard([&] { l_.Float(n, v); }); }
+  void RangedInt(std::string_view n, int& v, Range r) override { Guard([&] { l_.RangedInt(n, v, r); }); }
+  void RangedFloat(std::string_view n, float& v, Range r) override {
+    Guard([&] { l_.RangedFloat(n, v, r); });
+  }
+  void Double(std::string_view n, double& v) override { Guard([&] { l_.Double(n, v); }); }
+  void String(std::string_view n, std::string& v) override { Guard([&] { l_.String(n, v); }); }
+  void Name(std::string_view n, std::string& v, std::string_view k) override {
+    Guard([&] { l_.Name(n, v, k); });
+  }
+  void Floats(std::string_view n, float* v, int c) override { Guard([&] { l_.Floats(n, v, c); }); }
+  void Rotation(std::string_view n, Quat& q) override { Guard([&] { l_.Rotation(n, q); }); }
+  void ColorValue(std::string_view n, Color& c) override { Guard([&] { l_.ColorValue(n, c); }); }
+  void Enum(std::string_view n, std::int64_t& v, const EnumInfo* e) override {
+    Guard([&] { l_.Enum(n, v, e); });
+  }
+  void ObjectRef(std::string_view n, Ref<GameObject>& r) override { Guard([&] { l_.ObjectRef(n, r); }); }
+  void ComponentRef(std::string_view n, ComponentRefSlot& s) override {
+    Guard([&] { l_.ComponentRef(n, s); });
+  }
+  void Bindings(std::string_view n, BindingList& b) override { Guard([&] { l_.Bindings(n, b); }); }
+  void Asset(std::string_view n, AssetRefBase& r, std::type_index t) override {
+    Guard([&] { l_.Asset(n, r, t); });
+  }
+  bool BeginRecord(std::string_view n) override {
+    bool open = false;
+    Guard([&] { open = l_.BeginRecord(n); });
+    return open;
+  }
+  void EndRecord() override { Guard([&] { l_.EndRecord(); }); }
+  bool BeginList(std::string_view n, std::size_t& size) override {
+    bool open = false;
+    Guard([&] { open = l_.BeginList(n, size); });
+    return open;
+  }
+  void EndList() override { Guard([&] { l_.EndList(); }); }
+
+ private:
+  template <class F>
+  void Guard(F&& f) {
+    const FieldLoader::Mark mark = l_.Save();
+    try {
+      f();
+    } catch (const LoadError& e) {
+      l_.Note(e.what());
+      l_.Restore(mark);
+    }
+  }
+  FieldLoader& l_;
+};
+
+}  // namespace
+
+void WalkFields(FieldLoader& loader, const std::function<void(Visitor&)>& reflect) {
+  if (!loader.collecting()) {
+    if (reflect) reflect(loader);
+    loader.Finish();
+    return;
+  }
+  Collector collector(loader);
+  if (reflect) reflect(collector);
+  loader.Finish();
 }
 
 // ---------------------------------------------------------------- setting references

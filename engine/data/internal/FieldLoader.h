@@ -60,6 +60,8 @@ struct LoadContext {
   int task = 0;
   const std::string* file = nullptr;
   std::string componentType;
+  // Checking: faults are added here and the walk goes on with the next field.
+  std::vector<std::string>* faults = nullptr;
 };
 
 // Loads `patch` (a JSON object) into the fields of a component or record. Fields absent
@@ -81,6 +83,7 @@ class FieldLoader final : public Visitor {
   void RangedFloat(std::string_view name, float& v, Range range) override;
   void Double(std::string_view name, double& v) override;
   void String(std::string_view name, std::string& v) override;
+  void Name(std::string_view name, std::string& v, std::string_view kind) override;
   void Floats(std::string_view name, float* values, int count) override;
   void Rotation(std::string_view name, Quat& q) override;
   void ColorValue(std::string_view name, Color& c) override;
@@ -95,6 +98,19 @@ class FieldLoader final : public Visitor {
   void EndList() override;
 
   [[noreturn]] void Fail(const std::string& message) const;
+  // The full message of a fault at the current field.
+  std::string Message(const std::string& message) const;
+  bool collecting() const { return ctx_.faults != nullptr; }
+  // Where the walk stands, to go back to after a fault while checking.
+  struct Mark {
+    std::size_t path, frames;
+  };
+  Mark Save() const { return {path_.size(), frames_.size()}; }
+  void Restore(Mark m) {
+    path_.resize(m.path);
+    frames_.resize(m.frames);
+  }
+  void Note(const std::string& fullMessage) { ctx_.faults->push_back(fullMessage); }
 
  private:
   struct Frame {
@@ -107,6 +123,8 @@ class FieldLoader final : public Visitor {
   void Leave() { path_.pop_back(); }
   void CheckUnused(const Frame& f);
   double Number(const Json& j);
+  // A number too large for any field, marked by ParseContent, fails here with its text.
+  void CheckOverflow(const Json& j) const;
   // Int and Float, with an optional range to hold the value to.
   void ReadInt(std::string_view name, int& v, const Range* range);
   void ReadFloat(std::string_view name, float& v, const Range* range);
@@ -120,6 +138,10 @@ class FieldLoader final : public Visitor {
   std::vector<Segment> path_;
 };
 
+// Walks `reflect` over the loader and checks for unknown fields. Strict, it stops at the
+// first fault (LoadError); with a fault list in the context, every bad field is noted.
+void WalkFields(FieldLoader& loader, const std::function<void(Visitor&)>& reflect);
+
 // Reads a reference value; false for null. Throws through `fail` when malformed.
 bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail);
 // Binding argument from JSON (int, float, bool or string).
@@ -131,6 +153,13 @@ bool ParseArgument(const Json& j, BindingArgument& out);
 enum class SetResult : std::uint8_t { Done, Missing, NoComponent };
 SetResult SetReference(Component& c, const std::vector<Segment>& path, RefKind kind,
                        GameObject& target, const TypeInfo* pick);
+
+// Parses content text. A number too large for a double (1e400) does not stop the parse:
+// it becomes a marker that the loader refuses at its field, so the message names the
+// object and the field. Throws nlohmann's parse_error on bad syntax.
+Json ParseContent(const std::string& text);
+// The number's text when `j` is such a marker, else null.
+const std::string* OverflowToken(const Json& j);
 
 // "a string", "an array", ... for messages.
 const char* JsonTypeName(const Json& j);

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "engine/core/Content.h"
@@ -13,7 +15,15 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 
+// Ends a check early, after a fault that makes every later one meaningless; already noted.
+struct StopCheck : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// A string written as such, not a marked number that overflowed.
+bool IsText(const Json& j) { return j.is_string() && !OverflowToken(j); }
 
 bool ReadFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -27,8 +37,8 @@ bool ReadFile(const std::string& path, std::string& out) {
 // Parses `text`; a syntax error becomes a message naming the file.
 Json ParseText(const std::string& text, const std::string& label) {
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+    return ParseContent(text);
+  } catch (const Json::exception& e) {
     std::string what = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag.
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
@@ -95,25 +105,31 @@ std::shared_ptr<const PrefabDoc> LoadPrefabDoc(std::string_view name, std::strin
   std::string file = ContentPath("prefabs/" + std::string(name) + ".prefab.json");
   auto& docs = Docs().byFile;
   if (auto it = docs.find(file); it != docs.end()) return it->second;
+  auto doc = ReadPrefabDoc(std::string(name), file, error);
+  if (doc) docs.emplace(file, doc);
+  return doc;
+}
+
+std::shared_ptr<const PrefabDoc> ReadPrefabDoc(std::string name, std::string file,
+                                               std::string& error) {
   std::string text;
   if (!ReadFile(file, text)) {
     error = "unknown prefab " + Quote(name) + " (no file " + file + ")";
     return nullptr;
   }
   auto doc = std::make_shared<PrefabDoc>();
-  doc->name = std::string(name);
-  doc->file = file;
+  doc->name = std::move(name);
+  doc->file = std::move(file);
   try {
-    doc->root = ParseText(text, file);
+    doc->root = ParseText(text, doc->file);
   } catch (const LoadError& e) {
     error = e.what();
     return nullptr;
   }
   if (!doc->root.is_object()) {
-    error = file + ": a prefab file holds one object, its root";
+    error = doc->file + ": a prefab file holds one object, its root";
     return nullptr;
   }
-  docs.emplace(file, doc);
   return doc;
 }
 
@@ -172,8 +188,11 @@ bool DocumentBuilder::Step(int maxUnits, std::string& error) {
       ++done_;
     }
     return true;
+  } catch (const StopCheck& e) {
+    error_ = e.what();
   } catch (const std::exception& e) {
     error_ = e.what();
+    if (faults_) faults_->push_back(error_);
   }
   // Nothing half-built stays behind.
   failed_ = true;
@@ -208,6 +227,24 @@ void DocumentBuilder::Fail(const std::string* file, int task, const std::string&
   throw LoadError(m + ": " + message);
 }
 
+template <class F>
+bool DocumentBuilder::Try(F&& f) {
+  if (!faults_) {
+    f();
+    return true;
+  }
+  const std::size_t expanding = expanding_.size();
+  try {
+    f();
+    return true;
+  } catch (const LoadError& e) {
+    faults_->push_back(e.what());
+  }
+  expanding_.resize(expanding);
+  instanceName_.reset();
+  return false;
+}
+
 // ---------------------------------------------------------------- parsing and flattening
 
 void DocumentBuilder::Parse() {
@@ -226,11 +263,17 @@ void DocumentBuilder::Parse() {
   scopes_[0].file = &label_;
   if (!doc_.is_object()) Fail(&label_, -1, "", "a scene file holds an object {\"objects\": [...]}");
   for (auto it = doc_.begin(); it != doc_.end(); ++it)
-    if (it.key() != "objects") Fail(&label_, -1, it.key(), "unknown field");
+    if (it.key() != "objects") Try([&] { Fail(&label_, -1, it.key(), "unknown field"); });
   auto objects = doc_.find("objects");
   if (objects == doc_.end()) return;
   if (!objects->is_array()) Fail(&label_, -1, "objects", "expected a list of objects");
-  for (auto& o : *objects) Flatten(o, -1, 0, &label_, 0);
+  for (auto& o : *objects) Try([&] { Flatten(o, -1, 0, &label_, 0); });
+}
+
+std::string DocumentBuilder::PrefabChain() const {
+  std::string chain;
+  for (auto& name : expanding_) chain += (chain.empty() ? "" : " > ") + name;
+  return chain;
 }
 
 int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std::string* file,
@@ -239,13 +282,13 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
   if (!node.is_object())
     Fail(file, parent, "children", std::string("expected an object, got ") + JsonTypeName(node));
   auto nameIt = node.find("name");
-  if (nameIt != node.end() && !nameIt->is_string())
+  if (nameIt != node.end() && !IsText(*nameIt))
     Fail(file, parent, "name", "expected a string");
   auto prefabIt = node.find("prefab");
   auto overridesIt = node.find("overrides");
   int task;
   if (prefabIt != node.end()) {
-    if (!prefabIt->is_string()) Fail(file, parent, "prefab", "expected a prefab name");
+    if (!IsText(*prefabIt)) Fail(file, parent, "prefab", "expected a prefab name");
     const std::string& name = prefabIt->get_ref<const std::string&>();
     for (auto& e : expanding_)
       if (e == name) Fail(file, parent, "prefab", "prefab " + Quote(name) + " contains itself");
@@ -257,6 +300,8 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
     scopes_.push_back(Scope{});
     scopes_[std::size_t(inner)].file = &doc->file;
     expanding_.push_back(name);
+    // The instance's own name from the start, so that messages about its inside use it.
+    if (nameIt != node.end()) instanceName_ = nameIt->get<std::string>();
     task = Flatten(doc->root, parent, inner, &doc->file, depth + 1);
     expanding_.pop_back();
     scopes_[std::size_t(inner)].root = task;
@@ -267,26 +312,40 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
         Fail(file, task, "overrides", "expected an object of paths inside the prefab");
       const int end = int(tasks_.size());
       for (auto it = overridesIt->begin(); it != overridesIt->end(); ++it) {
-        if (!it->is_object()) Fail(file, task, "overrides." + it.key(), "expected an object");
+        if (!it->is_object()) {
+          Try([&] { Fail(file, task, "overrides." + it.key(), "expected an object"); });
+          continue;
+        }
         int target = -1;
         for (int t = task; t < end && target < 0; ++t)
           if (RelativePath(t, task) == it.key()) target = t;
-        if (target < 0)
-          Fail(file, task, "overrides", "no object " + Quote(it.key()) + " in prefab " + Quote(name));
+        if (target < 0) {
+          Try([&] {
+            Fail(file, task, "overrides", "no object " + Quote(it.key()) + " in prefab " + Quote(name));
+          });
+          continue;
+        }
         tasks_[std::size_t(target)].layers.push_back({LayerKind::Override, &*it, scope, file});
       }
     }
   } else {
     if (overridesIt != node.end()) Fail(file, parent, "overrides", "only prefab instances have overrides");
+    // A fault of the whole load, named by the file loaded; the chain shows how it grew.
+    if (tasks_.size() >= kMaxObjects)
+      Fail(&label_, parent, expanding_.empty() ? "children" : "prefab",
+           "more than " + std::to_string(kMaxObjects) + " objects in one load" +
+               (expanding_.empty() ? std::string()
+                                   : " (prefab chain " + PrefabChain() + ", in " + *file + ")"));
     task = int(tasks_.size());
     Task t;
     t.name = nameIt != node.end() ? nameIt->get<std::string>() : "GameObject";
+    if (instanceName_) t.name = *std::exchange(instanceName_, std::nullopt);
     t.parent = parent;
     t.layers.push_back({LayerKind::Object, &node, scope, file});
     tasks_.push_back(std::move(t));
   }
   if (auto id = node.find("id"); id != node.end()) {
-    if (!id->is_string() || id->get_ref<const std::string&>().empty())
+    if (!IsText(*id) || id->get_ref<const std::string&>().empty())
       Fail(file, task, "id", "expected a non-empty string");
     auto [it, fresh] = scopes_[std::size_t(scope)].ids.emplace(id->get<std::string>(), task);
     if (!fresh)
@@ -295,7 +354,11 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
   }
   if (auto ch = node.find("children"); ch != node.end()) {
     if (!ch->is_array()) Fail(file, task, "children", "expected a list of objects");
-    for (auto& c : *ch) Flatten(c, task, scope, file, depth + 1);
+    for (auto& c : *ch) {
+      const bool ok = Try([&] { Flatten(c, task, scope, file, depth + 1); });
+      // Past the object cap, every further child would say the same.
+      if (!ok && tasks_.size() >= kMaxObjects) throw StopCheck(faults_->back());
+    }
   }
   return task;
 }
@@ -310,10 +373,12 @@ void DocumentBuilder::BuildTask(int index) {
   objects_.push_back(std::move(obj));
   const std::size_t fixupsFrom = fixups_.size();
   for (const Layer& layer : t.layers) {
-    if (layer.kind == LayerKind::Object)
-      ApplyObject(index, layer, fixupsFrom);
-    else
-      ApplyOverride(index, layer, fixupsFrom);
+    Try([&] {
+      if (layer.kind == LayerKind::Object)
+        ApplyObject(index, layer, fixupsFrom);
+      else
+        ApplyOverride(index, layer, fixupsFrom);
+    });
   }
 }
 
@@ -332,6 +397,7 @@ void DocumentBuilder::LoadComponent(int task, const Layer& layer, Component& c,
   ctx.task = task;
   ctx.file = layer.file;
   ctx.componentType = type.name;
+  ctx.faults = faults_;
   reserved.push_back("enabled");
   FieldLoader loader(ctx, patch, std::move(reserved));
   if (auto e = patch.find("enabled"); e != patch.end()) {
@@ -342,8 +408,9 @@ void DocumentBuilder::LoadComponent(int task, const Layer& layer, Component& c,
       Fail(layer.file, task, "", "component " + type.name + ": field \"enabled\": expected true or false");
     static_cast<Behaviour&>(c).SetEnabled(e->get<bool>());
   }
-  if (type.reflect) type.reflect(c, loader);
-  loader.Finish();
+  WalkFields(loader, type.reflect ? std::function<void(Visitor&)>(
+                                        [&](Visitor& v) { type.reflect(c, v); })
+                                  : nullptr);
 }
 
 // The object's own keys (active, tag, layer, transform); `reserved` are the other keys
@@ -355,11 +422,11 @@ void DocumentBuilder::LoadObjectProps(int task, const Layer& layer, std::size_t 
   ctx.where = [this, task, file = layer.file] { return *file + ": object " + Quote(ObjectPath(task)); };
   ctx.fixups = &fixups_;
   ctx.fixupsFrom = fixupsFrom;
+  ctx.faults = faults_;
   ObjectProps props;
   props.From(go);
   FieldLoader loader(ctx, *layer.json, std::move(reserved));
-  props.Reflect(loader);
-  loader.Finish();
+  WalkFields(loader, [&](Visitor& v) { props.Reflect(v); });
   props.To(go);
 }
 
@@ -371,13 +438,16 @@ void DocumentBuilder::ApplyObject(int task, const Layer& layer, std::size_t fixu
   auto comps = j.find("components");
   if (comps == j.end()) return;
   if (!comps->is_array()) Fail(layer.file, task, "components", "expected a list of components");
-  for (std::size_t i = 0; i < comps->size(); ++i) {
+  for (std::size_t i = 0; i < comps->size(); ++i) Try([&] {
     const Json& cj = (*comps)[i];
     const std::string field = "components[" + std::to_string(i) + "]";
     if (!cj.is_object()) Fail(layer.file, task, field, "expected a component object");
     auto typeIt = cj.find("type");
-    if (typeIt == cj.end() || !typeIt->is_string())
+    if (typeIt == cj.end())
       Fail(layer.file, task, field + ".type", "missing: the component's type name");
+    if (!IsText(*typeIt))
+      Fail(layer.file, task, field + ".type",
+           std::string("expected the component's type name, got ") + JsonTypeName(*typeIt));
     const std::string& typeName = typeIt->get_ref<const std::string&>();
     const TypeInfo* type = FindType(typeName);
     const ComponentType* core = ComponentTypes::Find(typeName);
@@ -388,7 +458,7 @@ void DocumentBuilder::ApplyObject(int task, const Layer& layer, std::size_t fixu
     Component& c = *made;
     go.AttachComponent(std::move(made));
     LoadComponent(task, layer, c, *type, cj, {"type"}, fixupsFrom);
-  }
+  });
 }
 
 void DocumentBuilder::ApplyOverride(int task, const Layer& layer, std::size_t fixupsFrom) {
@@ -400,7 +470,7 @@ void DocumentBuilder::ApplyOverride(int task, const Layer& layer, std::size_t fi
       typeKeys.push_back(it.key());
   LoadObjectProps(task, layer, fixupsFrom, typeKeys);
 
-  for (std::string_view key : typeKeys) {
+  for (std::string_view key : typeKeys) Try([&] {
     const Json& patch = j.at(std::string(key));
     // "Type" or "Type[n]": the n-th component of that type on the object.
     std::string_view typeName = key;
@@ -430,7 +500,7 @@ void DocumentBuilder::ApplyOverride(int task, const Layer& layer, std::size_t fi
                     : "the object has " + std::to_string(seen) + " " + std::string(typeName) +
                           ", no " + std::string(key) + " to override");
     LoadComponent(task, layer, *target, *type, patch, {}, fixupsFrom);
-  }
+  });
 }
 
 // ---------------------------------------------------------------- references
@@ -487,7 +557,7 @@ GameObject* DocumentBuilder::FindTarget(const Fixup& f, std::string& error) cons
 }
 
 void DocumentBuilder::Resolve() {
-  for (const Fixup& f : fixups_) {
+  for (const Fixup& f : fixups_) Try([&] {
     auto fail = [&](const std::string& m) {
       Fail(f.file, f.task, "", "component " + f.componentType + ": field " + Quote(PathText(f.path)) + ": " + m);
     };
@@ -506,7 +576,7 @@ void DocumentBuilder::Resolve() {
       fail("object " + Quote(target->path()) + " has no " +
            (pick ? pick->name : std::string("component of the field's type")));
     if (r == SetResult::Missing) fail("the field is no longer there (internal)");
-  }
+  });
   fixups_.clear();
 }
 

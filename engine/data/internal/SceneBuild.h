@@ -3,6 +3,7 @@
 // Units of work: reading and parsing the file, one per object, resolving references.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,12 +21,22 @@ struct PrefabDoc {
 // The parsed prefab file, cached; null with `error` set.
 std::shared_ptr<const PrefabDoc> LoadPrefabDoc(std::string_view name, std::string& error);
 void ClearPrefabDocs();
+// A prefab file read from `file` as the prefab `name`, not cached (checking a file).
+std::shared_ptr<const PrefabDoc> ReadPrefabDoc(std::string name, std::string file,
+                                               std::string& error);
 
 class DocumentBuilder final : public SceneBuilder {
  public:
   static std::unique_ptr<DocumentBuilder> SceneFile(std::string path);
   static std::unique_ptr<DocumentBuilder> SceneText(std::string text, std::string label);
   static std::unique_ptr<DocumentBuilder> Prefab(std::shared_ptr<const PrefabDoc> doc);
+
+  // Checking: every fault is added to `faults` and the build goes on past it; the objects
+  // built are only good for finding more faults. Call before the first Step.
+  void CollectFaults(std::vector<std::string>* faults) { faults_ = faults; }
+
+  // The most objects one load may build, prefab instances included.
+  static constexpr std::size_t kMaxObjects = 100000;
 
   bool Step(int maxUnits, std::string& error) override;
   float fraction() const override;
@@ -67,8 +78,12 @@ class DocumentBuilder final : public SceneBuilder {
   GameObject* FindTarget(const Fixup& f, std::string& error) const;
   std::string ObjectPath(int task) const;
   std::string RelativePath(int task, int root) const;
+  std::string PrefabChain() const;  // "Outer > Inner" while flattening prefabs
   [[noreturn]] void Fail(const std::string* file, int task, const std::string& field,
                          const std::string& message) const;
+  // Runs `f`. Strict, a fault stops the build; checking, it is noted and false returned.
+  template <class F>
+  bool Try(F&& f);
 
   std::string path_;  // file to read in the first unit, or empty
   std::string text_;
@@ -77,6 +92,7 @@ class DocumentBuilder final : public SceneBuilder {
   Json doc_;
   std::vector<std::shared_ptr<const PrefabDoc>> prefabsUsed_;
   std::vector<std::string> expanding_;  // prefab names being flattened (cycle check)
+  std::optional<std::string> instanceName_;  // for the prefab root flattened next
 
   std::vector<Task> tasks_;
   std::vector<Scope> scopes_;
@@ -88,6 +104,7 @@ class DocumentBuilder final : public SceneBuilder {
   bool failed_ = false;
   std::string error_;
   std::size_t nextTask_ = 0;
+  std::vector<std::string>* faults_ = nullptr;
   std::size_t done_ = 0;
 };
 

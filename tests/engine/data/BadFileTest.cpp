@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/core/Engine.h"
+#include "engine/data/internal/SceneBuild.h"
 #include "tests/engine/data/TestTypes.h"
 
 namespace datatest {
@@ -83,6 +84,14 @@ const BadCase kCases[] = {
      {"object \"T\"", "field \"Counter[2]\"", "has 2 Counter, no Counter[2]"}},
     {"override index not a number", R"([{"prefab":"track/Twin","name":"T","overrides":{"":{"Counter[x]":{}}}}])",
      {"object \"T\"", "field \"Counter[x]\"", "Type[n]"}},
+    {"number too large for any field", MENU(R"({"type":"Probe","speed":1e400})"),
+     {"object \"Menu/Panel\"", "component Probe", "field \"speed\"", "number 1e400 is out of range"}},
+    {"number too large inside a list", MENU(R"({"type":"Probe","offset":[1,-2e999,3]})"),
+     {"component Probe", "field \"offset\"", "number -2e999 is out of range"}},
+    {"number too large for a name", R"([{"name":1e400}])", {"field \"name\"", "expected a string"}},
+    {"component type that is a number", MENU(R"({"type":5})"),
+     {"object \"Menu/Panel\"", "field \"components[0].type\"",
+      "expected the component's type name, got an integer"}},
     {"bad colour", MENU(R"({"type":"Probe","tint":"#ff00zz"})"), {"field \"tint\"", "bad hex digit"}},
     {"unknown asset", MENU(R"({"type":"Probe","sprite":"Moon"})"),
      {"field \"sprite\"", "unknown sprite \"Moon\""}},
@@ -174,6 +183,114 @@ TEST_P(BadFileTest, NamesFileObjectAndFieldAndLeavesTheSceneAlone) {
           << c.what << ": expected \"" << e << "\" in: " << msg;
     EXPECT_EQ(Snapshot(engine), before) << c.what;
   }
+}
+
+TEST_P(BadFileTest, CheckingReportsTheSameFault) {
+  const BadCase& c = GetParam();
+  const std::string file = Write(c);
+  const std::vector<std::string> faults = CheckContentFile(file);
+  ASSERT_FALSE(faults.empty()) << c.what;
+  bool found = false;
+  for (const std::string& msg : faults) {
+    bool all = msg.find((c.file ? std::string(c.file) : file) + ":") != std::string::npos;
+    for (const char* e : c.expect) all = all && msg.find(e) != std::string::npos;
+    found = found || all;
+  }
+  EXPECT_TRUE(found) << c.what << ": " << faults.front();
+}
+
+TEST(ObjectCap, PrefabFanOutIsRefusedNamingTheFileAndTheChain) {
+  // Six prefab levels of ten-way fan-out: 111,111 objects from six tiny files.
+  SetUpData();
+  const auto root = std::filesystem::temp_directory_path() / ("sky_fan_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "prefabs" / "fan");
+  for (int level = 0; level < 6; ++level) {
+    std::string children;
+    for (int i = 0; level < 5 && i < 10; ++i)
+      children += std::string(i ? "," : "") + R"({"prefab": "fan/F)" + std::to_string(level + 1) + R"("})";
+    std::ofstream(root / "prefabs" / "fan" / ("F" + std::to_string(level) + ".prefab.json"))
+        << R"({"name": "N", "children": [)" << children << "]}";
+  }
+  std::ofstream(root / "Fan.scene.json") << R"({"objects": [{"name": "Top", "prefab": "fan/F0"}]})";
+  SetContentRoot(root.string());
+  const std::string scene = (root / "Fan.scene.json").string();
+  auto builder = eng::data::internal::DocumentBuilder::SceneFile(scene);
+  std::string error;
+  while (!builder->finished() && builder->Step(1 << 20, error)) {
+  }
+  EXPECT_NE(error.find(scene + ": object \"Top"), std::string::npos) << error;
+  EXPECT_NE(error.find("more than 100000 objects in one load"), std::string::npos) << error;
+  // Objects are built depth first: the cap falls on the tenth F1 below F0.
+  EXPECT_NE(error.find("(prefab chain fan/F0 > fan/F1, in "), std::string::npos) << error;
+  // Checking says it once, not once per object past the cap.
+  const auto faults = CheckContentFile(scene);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("more than 100000 objects"), std::string::npos);
+  SetContentRoot(FixtureRoot());
+  Prefabs::Clear();
+  std::filesystem::remove_all(root);
+}
+
+TEST(CheckContent, RecordsOfOtherFormatsLoadByTheSameRules) {
+  SetUpData();
+  Stage stage;
+  auto reflect = [&stage](Visitor& v) { stage.Reflect(v); };
+  EXPECT_TRUE(LoadRecordText(R"({"time": 2.5})", "level.json: zone 1", reflect, true).empty());
+  EXPECT_FLOAT_EQ(stage.time, 2.5f);
+  const auto all = LoadRecordText(R"({"time": "late", "tyme": 1, "props": [{"ref": "x"}]})",
+                                  "level.json: zone 2", reflect, true);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], "level.json: zone 2: field \"time\": expected a number, got a string");
+  EXPECT_EQ(all[1], "level.json: zone 2: field \"tyme\": unknown field");
+  EXPECT_EQ(all[2], "level.json: zone 2: field \"props[0]\": references are not allowed here");
+  EXPECT_EQ(LoadRecordText(R"({"time": "late", "tyme": 1})", "z", reflect, false).size(), 1u);
+  EXPECT_NE(LoadRecordText("[1", "z", reflect, true)[0].find("z: not valid JSON"), std::string::npos);
+}
+
+TEST(CheckContent, EveryFaultOfAFileIsReportedWithItsObjectAndField) {
+  SetUpData();
+  const auto faults = CheckSceneText(R"({"objects": [
+      {"name": "A", "layer": "Lava", "components": [
+        {"type": "Probe", "count": "three", "volume": 2, "speeed": 1, "target": {"ref": "nobody"}},
+        {"type": "Nope"},
+        {"type": "Counter", "value": 1.5}]},
+      {"name": "B", "colour": "red", "children": [
+        {"name": "C", "components": [{"type": "Probe", "offset": [1, 2], "stages": [{"time": "x"}]}]}]},
+      {"prefab": "LevelButton", "name": "L", "overrides": {"Lable": {}, "Label": {"Counter": {"valu": 1}}}},
+      {"prefab": "Castle"}]})",
+                                     "many");
+  const std::vector<std::vector<const char*>> expected = {
+      {"object \"A\"", "field \"layer\"", "unknown layer \"Lava\""},
+      {"object \"A\"", "component Probe", "field \"count\"", "expected an integer"},
+      {"object \"A\"", "component Probe", "field \"volume\"", "out of range"},
+      {"object \"A\"", "component Probe", "field \"speeed\"", "unknown field"},
+      {"object \"A\"", "component Probe", "field \"target\"", "unknown reference \"nobody\""},
+      {"object \"A\"", "field \"components[1].type\"", "unknown component type \"Nope\""},
+      {"object \"A\"", "component Counter", "field \"value\"", "expected an integer"},
+      {"object \"B\"", "field \"colour\"", "unknown field"},
+      {"object \"B/C\"", "field \"offset\"", "expected a list of 3 numbers"},
+      {"object \"B/C\"", "field \"stages[0].time\"", "expected a number"},
+      {"object \"L\"", "no object \"Lable\" in prefab \"LevelButton\""},
+      {"object \"L/Label\"", "component Counter", "field \"valu\"", "unknown field"},
+      {"field \"prefab\"", "unknown prefab \"Castle\""},
+  };
+  std::string all;
+  for (auto& f : faults) all += f + "\n";
+  EXPECT_EQ(faults.size(), expected.size()) << all;
+  for (auto& want : expected) {
+    bool found = false;
+    for (auto& f : faults) {
+      bool every = f.rfind("many: ", 0) == 0;
+      for (const char* piece : want) every = every && f.find(piece) != std::string::npos;
+      found = found || every;
+    }
+    EXPECT_TRUE(found) << want.back() << " not in:\n" << all;
+  }
+  EXPECT_TRUE(CheckContentFile(FixtureRoot() + "/scenes/Levels.scene.json").empty());
+  EXPECT_TRUE(CheckContentFile(FixtureRoot() + "/prefabs/LevelButton.prefab.json").empty());
+  const auto loop = CheckContentFile(FixtureRoot() + "/prefabs/Loop.prefab.json");
+  ASSERT_EQ(loop.size(), 1u);
+  EXPECT_NE(loop[0].find("contains itself"), std::string::npos) << loop[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadFileTest, ::testing::ValuesIn(kCases),

@@ -87,6 +87,10 @@ TEST_F(SceneFile, ValuesOutOfRangeRefuseTheLoad) {
       {R"({ "type": "Image", "fillAmount": 1.5 })", "fillAmount"},
       {R"({ "type": "Image", "fillOrigin": 4 })", "fillOrigin"},
       {R"({ "type": "Canvas", "matchWidthOrHeight": -0.25 })", "matchWidthOrHeight"},
+      {R"({ "type": "Text", "fontSize": -12 })", "fontSize"},
+      {R"({ "type": "Text", "fontSize": 0 })", "fontSize"},
+      {R"({ "type": "Text", "fontSize": 100000 })", "fontSize"},
+      {R"({ "type": "Text", "lineSpacing": 1e400 })", "lineSpacing"},
   };
   for (auto& c : cases) {
     const std::string text =
@@ -100,6 +104,27 @@ TEST_F(SceneFile, ValuesOutOfRangeRefuseTheLoad) {
     EXPECT_NE(error.find("field \"" + std::string(c.field) + "\""), std::string::npos) << error;
     EXPECT_NE(error.find("out of range"), std::string::npos) << error;
   }
+}
+
+TEST_F(SceneFile, SpriteNamesAreHeldToTheSpriteList) {
+  eng::data::SetNameList("sprite", [](std::string_view n) { return n == "logo" || n == "panel"; });
+  auto load = [](const char* sprite) {
+    auto builder = eng::data::SceneFromText(
+        std::string(R"({"objects": [{"name": "W", "components": [{"type": "Image", "sprite": )") +
+            sprite + "}]}]}",
+        "Sprites.scene.json");
+    std::string error;
+    while (!builder->finished() && builder->Step(64, error)) {
+    }
+    return error;
+  };
+  EXPECT_EQ(load(R"("logo")"), "");
+  EXPECT_EQ(load(R"("")"), "") << "no sprite: a plain rectangle";
+  EXPECT_EQ(load(R"("lgoo")"),
+            R"(Sprites.scene.json: object "W": component Image: field "sprite": unknown sprite "lgoo")");
+  EXPECT_NE(load("7").find("expected a sprite name, got an integer"), std::string::npos);
+  eng::data::SetNameList("sprite", nullptr);
+  EXPECT_EQ(load(R"("lgoo")"), "") << "without a list any name loads";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "game/core/GSF_ConsentScript.h"
 #include "game/services/AdService.h"
+#include "tests/game/core/CoreTest.h"
 #include "tests/game/core/FakeScenes.h"
 
 namespace game {
@@ -33,32 +34,19 @@ class RecordingAds : public AdService {
   void RemoveListener(int) override {}
 };
 
-class Consent : public ::testing::Test {
+class Consent : public gametest::CoreTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    dir =
-        fs::temp_directory_path() /
-        ("consent-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    CoreTest::SetUp();
     auto a = std::make_unique<RecordingAds>();
     ads = a.get();
     AdService::SetInstance(std::move(a));
-  }
-  void TearDown() override {
-    engine.reset();
-    AdService::SetInstance(nullptr);
-    eng::Prefs::SetCurrent(nullptr);
-    eng::SetAddressOpener({});
-    fs::remove_all(dir);
   }
 
   // One launch: a fresh engine and preference store over the same data folder.
   GSF_ConsentScript& Launch(bool withDialog = true) {
     engine.reset();
-    eng::Prefs::SetCurrent(std::make_unique<eng::Prefs>(dir / "prefs.json"));
+    OpenPrefs();
     eng::EngineOptions options;
     options.scenes = std::make_unique<gametest::FakeScenes>(
         std::map<std::string, int>{{"Consent", 1}, {"MySplashScreen", 1}});
@@ -77,9 +65,7 @@ class Consent : public ::testing::Test {
     return consent;
   }
 
-  fs::path dir;
   RecordingAds* ads = nullptr;
-  std::unique_ptr<eng::Engine> engine;
   eng::GameObject* root = nullptr;
   eng::GameObject* dialog = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "engine/platform/internal/FileFaults.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/SaveData.h"
+#include "tests/game/core/CoreTest.h"
 
 namespace game {
 namespace {
@@ -18,26 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using ordered_json = nlohmann::ordered_json;
 
-class SaveLoad : public ::testing::Test {
+class SaveLoad : public gametest::CoreTest {
  protected:
-  void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    dir = fs::temp_directory_path() /
-          ("savetest-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    GSF_SaveLoad::ForgetFilePath();
-    SaveData::Instance() = SaveData();
-  }
-  void TearDown() override {
-    eng::DataFolder::SetOverride({});
-    GSF_SaveLoad::ForgetFilePath();
-    fs::remove_all(dir);
-  }
-
   fs::path File() const { return dir / "SavedGame.json"; }
   std::string Read(const fs::path& p) const {
     std::ifstream in(p, std::ios::binary);
@@ -54,8 +37,6 @@ class SaveLoad : public ::testing::Test {
         out.push_back(e.path());
     return out;
   }
-
-  fs::path dir;
 };
 
 bool IsLowerHex64(const std::string& s) {

@@ -11,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/core/SceneLoading.h"
 #include "game/services/GSF_AdsManager.h"
+#include "tests/game/GameTest.h"
 #include "tests/game/core/FakeScenes.h"
 
 namespace game {
@@ -48,11 +49,10 @@ LoadingView ViewInto(Shown& shown, bool follows, eng::GameObject* panel = nullpt
   return v;
 }
 
-class SceneLoadingTest : public ::testing::Test {
+class SceneLoadingTest : public gametest::GameTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
+    GameTest::SetUp();
     eng::EngineOptions options;
     options.scenes = std::make_unique<gametest::FakeScenes>(
         std::map<std::string, int>{{"Start", 1}, {"Target", 8}});
@@ -62,7 +62,6 @@ class SceneLoadingTest : public ::testing::Test {
     screenObject = &engine->CreateGameObject("Screen");
     screen = &screenObject->AddComponent<Screen>();
   }
-  std::unique_ptr<eng::Engine> engine;
   eng::GameObject* screenObject = nullptr;
   Screen* screen = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "game/core/GSF_SplashScreen.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
+#include "tests/game/core/CoreTest.h"
 #include "tests/game/core/FakeScenes.h"
 
 namespace game {
@@ -27,21 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Splash : public ::testing::Test {
+class Splash : public gametest::CoreTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    dir =
-        fs::temp_directory_path() /
-        ("splash-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    GSF_SaveLoad::ForgetFilePath();
-    SaveData::Instance() = SaveData();
-    GameManager::Instance().Initialized = false;
-
+    CoreTest::SetUp();
     MakeEngine(0.001);  // fine steps, so fades keep their timing
   }
   void MakeEngine(double frameSeconds) {
@@ -52,13 +42,6 @@ class Splash : public ::testing::Test {
         std::map<std::string, int>{{"MySplashScreen", 1}, {"MyMainMenu", 1}});
     engine = std::make_unique<eng::Engine>(std::move(options));
     engine->LoadSceneNow("MySplashScreen");
-  }
-  void TearDown() override {
-    engine.reset();
-    eng::DataFolder::SetOverride({});
-    GSF_SaveLoad::ForgetFilePath();
-    GameManager::Instance().Initialized = false;
-    fs::remove_all(dir);
   }
 
   // Builds the splash object; `setup` adjusts the settings (or the whole component) before
@@ -85,8 +68,6 @@ class Splash : public ::testing::Test {
     return splash;
   }
 
-  fs::path dir;
-  std::unique_ptr<eng::Engine> engine;
   eng::Image* logo = nullptr;
   eng::AudioSource* music = nullptr;
 };

@@ -30,45 +30,26 @@
 #include "game/services/RegisterServiceTypes.h"
 #include "game/services/Services.h"
 #include "game/services/backends/AdSimulator.h"
+#include "tests/game/core/CoreTest.h"
 
 namespace game {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StartupFlow : public ::testing::Test {
+class StartupFlow : public gametest::CoreTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
+    CoreTest::SetUp();
     eng::RegisterDataBuiltins();
     app::RegisterAllTypes();  // the real scenes hold every module's types
-    dir =
-        fs::temp_directory_path() /
-        ("startup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    if (HasFailure())
-      for (const auto& line : eng::Log::Lines())
-        std::fprintf(stderr, "log: %s\n", line.text.c_str());
-    engine.reset();
-    AdService::SetInstance(nullptr);
-    eng::Prefs::SetCurrent(nullptr);
-    eng::DataFolder::SetOverride({});
-    GSF_SaveLoad::ForgetFilePath();
-    fs::remove_all(dir);
   }
 
   // One launch of the program over the same data folder.
   void Launch() {
     engine.reset();
-    GameManager::Instance().Initialized = false;
-    SaveData::Instance() = SaveData();
-    eng::DataFolder::SetOverride(dir);
-    GSF_SaveLoad::ForgetFilePath();
-    eng::Prefs::SetCurrent(std::make_unique<eng::Prefs>(dir / "prefs.json"));
+    ResetGameState();
+    OpenPrefs();
     eng::EngineOptions options;
     options.scenes = std::make_unique<eng::data::FileSceneSource>();
     engine = std::make_unique<eng::Engine>(std::move(options));
@@ -82,8 +63,6 @@ class StartupFlow : public ::testing::Test {
 
   eng::GameObject* At(const char* path) { return engine->FindByPath(path); }
 
-  fs::path dir;
-  std::unique_ptr<eng::Engine> engine;
   std::function<void()> beforeFirstScene;
 };
 

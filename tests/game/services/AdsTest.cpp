@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/backends/AdSimulator.h"
+#include "tests/game/GameTest.h"
 
 namespace game {
 namespace {
@@ -33,16 +34,14 @@ class FakeAds : public AdService {
   int created = 0;
 };
 
-class AdsFacade : public ::testing::Test {
+class AdsFacade : public gametest::GameTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
+    GameTest::SetUp();
     auto f = std::make_unique<FakeAds>();
     fake = f.get();
     AdService::SetInstance(std::move(f));
   }
-  void TearDown() override { AdService::SetInstance(nullptr); }
   FakeAds* fake = nullptr;
 };
 

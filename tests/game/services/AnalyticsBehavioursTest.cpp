@@ -15,6 +15,7 @@
 #include "game/services/AnalyticsService.h"
 #include "game/services/LogEvents.h"
 #include "game/services/Services.h"
+#include "tests/game/GameTest.h"
 
 namespace game {
 namespace {
@@ -63,20 +64,13 @@ class FakePush : public PushService {
   }
 };
 
-class ServiceBehaviours : public ::testing::Test {
+class ServiceBehaviours : public gametest::GameTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
+    GameTest::SetUp();
     engine = std::make_unique<eng::Engine>();
     AttachServicesSystem(*engine);
   }
-  void TearDown() override {
-    engine.reset();
-    AnalyticsService::SetInstance(nullptr);
-    PushService::SetInstance(nullptr);
-  }
-  std::unique_ptr<eng::Engine> engine;
 };
 
 TEST_F(ServiceBehaviours, BridgeChecksDependenciesAndEnablesCollectionEitherWay) {

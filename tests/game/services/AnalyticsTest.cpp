@@ -15,6 +15,7 @@
 #include "game/services/AnalyticsService.h"
 #include "game/services/LogEvents.h"
 #include "game/services/backends/AnalyticsSink.h"
+#include "tests/game/GameTest.h"
 
 namespace game {
 namespace {
@@ -22,23 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 namespace ev = AnalyticsEvents;
 
-class Analytics : public ::testing::Test {
+class Analytics : public gametest::GameTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    dir = fs::temp_directory_path() /
-          ("analytics-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    GameTest::SetUp();
     auto s = std::make_unique<AnalyticsSink>(dir / AnalyticsSink::kFileName);
     sink = s.get();
     AnalyticsService::SetInstance(std::move(s));
-  }
-  void TearDown() override {
-    AnalyticsService::SetInstance(nullptr);
-    fs::remove_all(dir);
   }
   std::vector<nlohmann::json> Lines() const {
     std::vector<nlohmann::json> out;
@@ -46,7 +37,6 @@ class Analytics : public ::testing::Test {
     for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
     return out;
   }
-  fs::path dir;
   AnalyticsSink* sink = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/services/GSF_CrossPromotion.h"
 #include "game/services/GameSettings.h"
+#include "tests/game/GameTest.h"
 
 namespace game {
 namespace {
@@ -30,15 +31,11 @@ const char* kThreeGames = R"(<?xml version="1.0"?>
 </games>
 )";
 
-class CrossPromotion : public ::testing::Test {
+class CrossPromotion : public gametest::GameTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    content =
-        fs::temp_directory_path() /
-        ("promo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(content);
+    GameTest::SetUp();
+    content = dir / "content";
     fs::create_directories(content / "CrossPromotion/Developers");
     savedRoot = eng::ContentRoot();
     eng::SetContentRoot(content.string());
@@ -51,8 +48,7 @@ class CrossPromotion : public ::testing::Test {
     eng::SetContentRoot(savedRoot);
     GameSettings::Reload();
     GSF_CrossPromotion::ForgetGames();
-    eng::SetAddressOpener({});
-    fs::remove_all(content);
+    GameTest::TearDown();
   }
   void WriteList(const std::string& account, const std::string& text) {
     std::ofstream(content / "CrossPromotion/Developers" / (account + ".xml")) << text;
@@ -97,7 +93,6 @@ class CrossPromotion : public ::testing::Test {
 
   fs::path content;
   std::string savedRoot;
-  std::unique_ptr<eng::Engine> engine;
 };
 
 TEST_F(CrossPromotion, CyclesThroughTheGamesAtTheRepeatRate) {
