@@ -12,6 +12,7 @@
 #include "engine/platform/sdl/SdlLoop.h"
 #include "engine/platform/sdl/SdlVideo.h"
 #include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/AtlasCache.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
@@ -43,6 +44,8 @@ void InstallAdOverlay(eng::Engine& engine) {
 
 // What every drawn run paints: the interface, ad overlays, collider outlines if asked.
 void InstallDrawing(GameApp& game, const Options& o) {
+  // Fonts and sprites built once are kept beside the save file for the next start.
+  eng::AtlasCache::SetFolder((eng::DataFolder::Current().root() / "cache").string());
   eng::InstallUiDrawer(game.engine());
   // Collider outlines while the toggle is on (F3 flips it in a window).
   game.engine().System<eng::RenderSystem>().SetDebugDraw(o.debugDraw);

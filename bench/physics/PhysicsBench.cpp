@@ -1,7 +1,9 @@
 // One track's physics load, stepped through our layer and through bare Bullet:
-// 300 static pieces, 30 kinematic pieces moving every step, one car on ray-cast wheels and
+// N static pieces (0, 300, 1000 or 3000; the track the car drives on and then the platform
+// the wreck lies on), 30 kinematic pieces moving every step, one car on ray-cast wheels and
 // 40 loose wreck spheres, 3000 steps of 0.02 s. Reports the median microseconds per step of
 // each and their ratio. Both worlds are built and stepped in the same run, interleaved.
+// A second benchmark times tearing down a scene of 3000 static pieces.
 //
 //   bench_physics --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -25,7 +27,7 @@ namespace {
 
 constexpr int kSteps = 3000;
 constexpr float kDt = 0.02f;
-constexpr int kStatic = 300, kKinematic = 30, kSpheres = 40;
+constexpr int kKinematic = 30, kSpheres = 40;
 
 // The shared layout: where every piece goes.
 struct Layout {
@@ -35,11 +37,11 @@ struct Layout {
   std::vector<Box> statics;
   std::vector<Box> kinematics;
   std::vector<eng::Vec3> spheres;
-  Layout() {
-    // 299 track pieces end to end along +Z, then the platform the wreck lies on.
-    for (int i = 0; i < kStatic - 1; ++i)
+  explicit Layout(int staticPieces) {
+    // Track pieces end to end along +Z, then the platform the wreck lies on.
+    for (int i = 0; i < staticPieces - 1; ++i)
       statics.push_back({{0, -0.5f, 10.0f * float(i)}, {3, 0.5f, 5}});
-    statics.push_back({{20, -0.5f, 40}, {6, 0.5f, 30}});
+    if (staticPieces > 0) statics.push_back({{20, -0.5f, 40}, {6, 0.5f, 30}});
     for (int i = 0; i < kKinematic; ++i)
       kinematics.push_back({{(i % 2 ? 8.0f : -8.0f), 2, 40.0f * float(i)}, {2, 0.25f, 4}});
     for (int i = 0; i < kSpheres; ++i)
@@ -139,8 +141,9 @@ struct BareWorld {
   }
 
   // mode 0: Bullet's world defaults, our body settings; 1: bounds refreshed only for what
-  // moves, as our world does; 2: Bullet's defaults for bodies too (sleeping at 0.8 m/s, no
-  // swept spheres), which simulates less than our layer does.
+  // moves, as our world does (Bullet refreshes every active object, so the static pieces
+  // are put to sleep); 2: Bullet's defaults for bodies too (sleeping at 0.8 m/s, no swept
+  // spheres), which simulates less than our layer does.
   BareWorld(const Layout& l, int mode) : matched(mode != 2) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(mode != 1);
@@ -151,6 +154,7 @@ struct BareWorld {
       o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
                                        btVector3(b.center.x, b.center.y, b.center.z)));
       world.addCollisionObject(o.get());
+      if (mode == 1) o->forceActivationState(ISLAND_SLEEPING);
       objects.push_back(std::move(o));
     }
     for (const auto& b : l.kinematics) {
@@ -223,7 +227,7 @@ double Time(World& w) {
 void BM_TrackStep(benchmark::State& state) {
   eng::Log::SetEcho(false);
   const int mode = int(state.range(0));
-  Layout layout;
+  const Layout layout(int(state.range(1)));
   double ours = 0, bare = 0;
   for (auto _ : state) {
     OurWorld o(layout);
@@ -249,8 +253,28 @@ void BM_TrackStep(benchmark::State& state) {
   state.counters["bare_us"] = bare;
   state.counters["ratio"] = ours / bare;
 }
-BENCHMARK(BM_TrackStep)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackStep)->ArgsProduct({{0, 1, 2}, {0, 300, 1000, 3000}})->ArgNames({"mode", "statics"})
+    ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// A scene of static pieces torn down: every collider leaves the world.
+void BM_Teardown(benchmark::State& state) {
+  eng::Log::SetEcho(false);
+  const int pieces = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<eng::Engine>();
+    for (int i = 0; i < pieces; ++i) {
+      auto& go = engine->CreateGameObject("Piece");
+      go.transform().SetPosition({0, -0.5f, 10.0f * float(i)});
+      go.AddComponent<eng::BoxCollider>().SetSize({6, 1, 10});
+    }
+    engine->System<eng::PhysicsSystem>().Flush();
+    state.ResumeTiming();
+    engine.reset();
+  }
+  state.counters["pieces"] = pieces;
+}
+BENCHMARK(BM_Teardown)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

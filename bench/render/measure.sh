@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Process figures of the real program under Xvfb with Mesa's software renderer:
-#   cold start  - process start to the first drawn frame (median of 5 runs, menu scene)
+#   start       - process start to the first drawn frame (median of 5 runs, menu scene),
+#                 first starts (a fresh data folder: fonts and sprites are built) and warm
+#                 ones (built atlases taken from the data folder's cache/)
 #   memory      - peak resident set while the Sandbox runs for 5 s
 #   idle CPU    - share of one core while the menu stands still (3 s to 8 s of a run)
 #   frame time  - median of the Sandbox run (the program's own timing line)
@@ -13,13 +15,19 @@ trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SKYSTUNT_TIMINGS=1
 xvfb() { xvfb-run -a -s "-screen 0 1280x720x24" "$@"; }
 
-starts=()
+first_frame() {  # first_frame DATA-DIR: seconds from process start to the first drawn frame
+  local line
+  line=$(xvfb "$bin" --scene "$menu" --frames 30 --data-dir "$1" 2>/dev/null | grep "first frame" || true)
+  sed -E 's/.*first frame ([0-9.]+) s after process start.*/\1/' <<<"$line"
+}
+cold=() warm=()
 for i in 1 2 3 4 5; do
-  line=$(xvfb "$bin" --scene "$menu" --frames 30 --data-dir "$work/d" 2>/dev/null | grep "first frame" || true)
-  starts+=("$(sed -E 's/.*first frame ([0-9.]+) s after process start.*/\1/' <<<"$line")")
+  cold+=("$(first_frame "$work/fresh$i")")
+  warm+=("$(first_frame "$work/fresh$i")")
 done
-cold=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
-echo "cold start to first drawn frame: ${cold} s (runs: ${starts[*]})"
+median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+echo "first start to first drawn frame: $(median "${cold[@]}") s (runs: ${cold[*]})"
+echo "warm start to first drawn frame: $(median "${warm[@]}") s (runs: ${warm[*]})"
 
 xvfb /usr/bin/time -f "peak_rss_kb %M" "$bin" --scene Sandbox --frames 300 --data-dir "$work/d" >"$work/sandbox.txt" 2>&1 || true
 rss=$(awk '/peak_rss_kb/ {print $2}' "$work/sandbox.txt")

@@ -20,6 +20,8 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
 BodyId PhysicsWorld::Create(const BodyDef& def) {
   BodyId id;
   if (!impl_->freeIds.empty()) {
+    // The lowest free id first, so that creation order stays the iteration order.
+    std::pop_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
     id = impl_->freeIds.back();
     impl_->freeIds.pop_back();
   } else {
@@ -56,11 +58,11 @@ void PhysicsWorld::Destroy(BodyId id) {
   if (!IsValid(id)) return;
   Impl::Object& o = impl_->Get(id);
   impl_->Remove(o);
-  std::erase(impl_->movedStatics, id);
+  if (o.movedStatic) std::erase(impl_->movedStatics, id);
   o = Impl::Object{};
+  // A heap of free ids: tearing down a scene stays linear in its bodies.
   impl_->freeIds.push_back(id);
-  // Reuse the lowest ids first so that creation order stays the iteration order.
-  std::sort(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
+  std::push_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
   --impl_->count;
 }
 
@@ -111,6 +113,7 @@ void PhysicsWorld::SetShapePose(BodyId id, int index, const glm::vec3& p, const 
   }
   if (o.inWorld) impl_->world.updateSingleAabb(o.co.get());
   if (btRigidBody* b = o.body()) b->activate(true);
+  else impl_->MarkStaticMoved(o);
 }
 
 void PhysicsWorld::SetLayer(BodyId id, int layer) {
@@ -213,12 +216,8 @@ void PhysicsWorld::SetPose(BodyId id, const glm::vec3& p, const glm::quat& r) {
   o.co->setWorldTransform(t);
   o.co->setInterpolationWorldTransform(t);
   o.hasTarget = false;
-  if (btRigidBody* b = o.body()) {
-    b->activate(true);
-  } else if (!o.movedStatic) {
-    o.movedStatic = true;
-    impl_->movedStatics.push_back(id);
-  }
+  if (btRigidBody* b = o.body()) b->activate(true);
+  else impl_->MarkStaticMoved(o);
   if (o.inWorld) impl_->world.updateSingleAabb(o.co.get());
 }
 
@@ -368,12 +367,14 @@ void PhysicsWorld::Step(float dt) {
       if (o->alive) m.ApplyDamping(*o, dt);
     m.dampingDt = dt;
   }
-  // Bodies resting on a static piece that moved must notice it.
+  // Bodies resting on a static piece that moved must notice it; the piece stays awake for
+  // this step so that what it now touches is tested.
   for (BodyId id : m.movedStatics) {
     Impl::Object& o = *m.objects[id];
     o.movedStatic = false;
     if (o.inWorld) m.WakeTouching(o.co.get());
   }
+  m.awakeStatics.swap(m.movedStatics);
   m.movedStatics.clear();
   if (m.movingDirty) {
     // Bodies that move, in id order: the statics need no visit in the step.
@@ -406,6 +407,11 @@ void PhysicsWorld::Step(float dt) {
     o.preVelocity = b->getLinearVelocity();
   }
   m.world.stepSimulation(dt, 0, dt);
+  for (BodyId id : m.awakeStatics) {
+    Impl::Object& o = *m.objects[id];
+    if (o.alive && o.body() == nullptr) o.co->forceActivationState(ISLAND_SLEEPING);
+  }
+  m.awakeStatics.clear();
   for (auto& [id, origin] : m.frozen) {
     Impl::Object& o = *m.objects[id];
     btTransform t = o.co->getWorldTransform();
@@ -436,6 +442,12 @@ const std::vector<BodyId>& PhysicsWorld::moved() const {
 }
 int PhysicsWorld::bodyCount() const {
   return impl_->count;
+}
+int PhysicsWorld::awakeCount() const {
+  int n = 0;
+  const btCollisionObjectArray& all = impl_->world.getCollisionObjectArray();
+  for (int i = 0; i < all.size(); ++i) n += all[i]->isActive() ? 1 : 0;
+  return n;
 }
 
 }  // namespace eng

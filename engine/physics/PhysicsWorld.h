@@ -195,6 +195,9 @@ class PhysicsWorld {
 
   // Counts for tests and the debug overlay.
   int bodyCount() const;
+  // Objects Bullet refreshes in a step (awake): what moves, and a static piece only in the
+  // step after it was placed or moved.
+  int awakeCount() const;
 
   // The Bullet side, defined in internal/WorldImpl.h for this module's source files only.
   struct Impl;

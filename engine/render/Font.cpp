@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <stb/stb_truetype.h>
+
+#include "engine/render/AtlasCache.h"
 
 namespace eng {
 namespace {
@@ -13,6 +16,10 @@ namespace {
 constexpr int kPadding = 6;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;  // 0..255 per padding pixels
+
+// Rises whenever the atlas builder below changes what it makes: old cache entries then
+// no longer match.
+constexpr uint32_t kBuilderVersion = 1;
 
 const stbtt_fontinfo* Info(const std::vector<uint8_t>& blob) {
   return reinterpret_cast<const stbtt_fontinfo*>(blob.data());
@@ -83,6 +90,23 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
   }
   pixelHeight_ = pixelHeight;
   scale_ = stbtt_ScaleForPixelHeight(info, pixelHeight);
+  uint64_t key = AtlasCache::Hash(&kBuilderVersion, sizeof kBuilderVersion);
+  key = AtlasCache::Hash(&pixelHeight, sizeof pixelHeight, key);
+  key = AtlasCache::Hash(file_.data(), file_.size(), key);
+  const std::string stem = std::filesystem::path(path).stem().string();
+  const std::string cacheName = "font-" + stem + "-" + std::to_string(static_cast<int>(pixelHeight));
+  if (ReadBuilt(cacheName, key)) {
+    loaded_ = true;
+    return true;
+  }
+  Build(info, pixelHeight);
+  WriteBuilt(cacheName, key);
+  loaded_ = true;
+  return true;
+}
+
+void Font::Build(const void* fontInfo, float pixelHeight) {
+  const auto* info = static_cast<const stbtt_fontinfo*>(fontInfo);
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
   ascent_ = static_cast<float>(ascent) * scale_;
@@ -145,8 +169,41 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
   }
   atlasWidth_ = side;
   atlasHeight_ = used;
-  loaded_ = true;
-  return true;
+}
+
+bool Font::ReadBuilt(const std::string& name, uint64_t key) {
+  std::vector<uint8_t> payload;
+  if (!AtlasCache::Read(name, key, payload)) return false;
+  ByteReader r(payload);
+  uint32_t glyphs = 0;
+  if (!r.Get(ascent_) || !r.Get(lineHeight_) || !r.Get(distancePerPixel_) || !r.Get(atlasWidth_) ||
+      !r.Get(atlasHeight_) || !r.Get(glyphs) || atlasWidth_ <= 0 || atlasHeight_ <= 0 || glyphs > 100000)
+    return false;
+  glyphs_.clear();
+  for (uint32_t i = 0; i < glyphs; ++i) {
+    uint32_t cp = 0;
+    Glyph g;
+    if (!r.Get(cp) || !r.Get(g)) return false;
+    glyphs_[cp] = g;
+  }
+  distances_.resize(static_cast<size_t>(atlasWidth_) * static_cast<size_t>(atlasHeight_));
+  return r.GetBytes(distances_.data(), distances_.size()) && r.done();
+}
+
+void Font::WriteBuilt(const std::string& name, uint64_t key) const {
+  ByteWriter w;
+  w.Put(ascent_);
+  w.Put(lineHeight_);
+  w.Put(distancePerPixel_);
+  w.Put(atlasWidth_);
+  w.Put(atlasHeight_);
+  w.Put(static_cast<uint32_t>(glyphs_.size()));
+  for (const auto& [cp, g] : glyphs_) {
+    w.Put(cp);
+    w.Put(g);
+  }
+  w.PutBytes(distances_.data(), distances_.size());
+  AtlasCache::Write(name, key, w.bytes);
 }
 
 const Glyph* Font::Find(uint32_t cp) const {

@@ -34,8 +34,9 @@ struct GlyphQuad {
 
 class Font {
  public:
-  // Rasterises printable ASCII and Latin-1 at `pixelHeight`. False with a message when
-  // the file cannot be read or is not a font.
+  // Rasterises printable ASCII and Latin-1 at `pixelHeight`, or takes the atlas built
+  // from the same file before out of the atlas cache. False with a message when the file
+  // cannot be read or is not a font.
   bool Load(const std::string& path, float pixelHeight, std::string* error);
   bool loaded() const { return loaded_; }
   // The distance field, one byte a pixel (128 on the glyph edge), rows top first.
@@ -59,6 +60,10 @@ class Font {
   float MeasureWidth(std::string_view utf8, float size) const;
 
  private:
+  void Build(const void* fontInfo, float pixelHeight);
+  bool ReadBuilt(const std::string& name, uint64_t key);
+  void WriteBuilt(const std::string& name, uint64_t key) const;
+
   bool loaded_ = false;
   std::vector<uint8_t> distances_;
   int atlasWidth_ = 0, atlasHeight_ = 0;

@@ -358,15 +358,49 @@ MeshHandle GlRenderer::CreateMesh(const MeshGeometry& data) {
   return static_cast<MeshHandle>(m.meshes.size() - 1);
 }
 
-TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool repeat, bool mipmaps) {
-  Impl& m = *impl_;
-  GLuint t = 0;
-  gl::GenTextures(1, &t);
-  gl::BindTexture(GL_TEXTURE_2D, t);
+namespace {
+
+// The picture and, when asked, its mipmaps halved on the CPU with a 2x2 box filter, as
+// the driver would: a software renderer's glGenerateMipmap compiles a blit shader on first
+// use, a tenth of a second of start-up.
+void Upload(const Bitmap& image, bool mipmaps) {
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
-  if (mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
+  if (!mipmaps) return;
+  std::vector<uint8_t> level = image.rgba, next;
+  int w = image.width, h = image.height;
+  for (int lod = 1; w > 1 || h > 1; ++lod) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    next.assign(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4, 0);
+    for (int y = 0; y < nh; ++y) {
+      const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        for (int c = 0; c < 4; ++c) {
+          auto at = [&](int px, int py) { return static_cast<int>(level[(static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 4 + static_cast<size_t>(c)]); };
+          next[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] =
+              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+      }
+    }
+    gl::TexImage2D(GL_TEXTURE_2D, lod, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    level.swap(next);
+    w = nw;
+    h = nh;
+  }
+}
+
+}  // namespace
+
+TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool repeat, bool mipmaps) {
+  Impl& m = *impl_;
+  // Nearest filtering never reads a smaller level.
+  mipmaps = mipmaps && smooth;
+  GLuint t = 0;
+  gl::GenTextures(1, &t);
+  gl::BindTexture(GL_TEXTURE_2D, t);
+  Upload(image, mipmaps);
   // No anisotropic filtering: it stalls software renderers and is not needed side-on.
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     smooth ? (mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR) : GL_NEAREST);
@@ -405,10 +439,7 @@ void GlRenderer::UpdateTexture(TextureHandle texture, const Bitmap& image) {
   Impl& m = *impl_;
   if (texture >= m.textures.size()) return;
   gl::BindTexture(GL_TEXTURE_2D, m.textures[texture]);
-  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-  if (m.textureMips[texture]) gl::GenerateMipmap(GL_TEXTURE_2D);
+  Upload(image, m.textureMips[texture]);
   m.force = true;  // same handles, new pixels: the frame hash cannot see it
 }
 

@@ -7,10 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/AtlasCache.h"
+
 namespace eng {
 namespace {
 
 using Json = nlohmann::json;
+
+// Rises whenever the rasteriser below changes what it makes: old cache entries then no
+// longer match.
+constexpr uint32_t kBuilderVersion = 1;
+constexpr const char* kCacheName = "sprites";
 
 struct Shape {
   std::string type;  // roundrect | circle | ring | poly
@@ -65,7 +72,10 @@ bool SpriteAtlas::Load(const std::string& path, std::string* error) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  const Json doc = Json::parse(ss.str(), nullptr, false);
+  const std::string text = ss.str();
+  const uint64_t key = AtlasCache::Hash(text.data(), text.size(), AtlasCache::Hash(&kBuilderVersion, sizeof kBuilderVersion));
+  if (ReadBuilt(key)) return true;
+  const Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
     if (error) *error = path + ": expected an object with a \"sprites\" object";
     return false;
@@ -179,8 +189,49 @@ bool SpriteAtlas::Load(const std::string& path, std::string* error) {
     }
     white_.y *= vScale;
   }
+  // A set with faults is built afresh each time, so that its faults are reported each time.
   if (!problems.empty() && error) *error = problems;
+  if (problems.empty()) WriteBuilt(key);
   return true;
+}
+
+bool SpriteAtlas::ReadBuilt(uint64_t key) {
+  std::vector<uint8_t> payload;
+  if (!AtlasCache::Read(kCacheName, key, payload)) return false;
+  ByteReader r(payload);
+  Bitmap atlas;
+  uint32_t count = 0;
+  if (!r.Get(atlas.width) || !r.Get(atlas.height) || !r.Get(white_) || !r.Get(count) || atlas.width <= 0 ||
+      atlas.height <= 0 || atlas.width > 8192 || atlas.height > 8192 || count > 100000)
+    return false;
+  frames_.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t length = 0;
+    SpriteFrame f;
+    if (!r.Get(length) || length > 4096) return false;
+    std::string name(length, '\0');
+    if (!r.GetBytes(name.data(), length) || !r.Get(f)) return false;
+    frames_[name] = f;
+  }
+  atlas.rgba.resize(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4);
+  if (!r.GetBytes(atlas.rgba.data(), atlas.rgba.size()) || !r.done()) return false;
+  atlas_ = std::move(atlas);
+  return true;
+}
+
+void SpriteAtlas::WriteBuilt(uint64_t key) const {
+  ByteWriter w;
+  w.Put(atlas_.width);
+  w.Put(atlas_.height);
+  w.Put(white_);
+  w.Put(static_cast<uint32_t>(frames_.size()));
+  for (const auto& [name, f] : frames_) {
+    w.Put(static_cast<uint32_t>(name.size()));
+    w.PutBytes(name.data(), name.size());
+    w.Put(f);
+  }
+  w.PutBytes(atlas_.rgba.data(), atlas_.rgba.size());
+  AtlasCache::Write(kCacheName, key, w.bytes);
 }
 
 const SpriteFrame* SpriteAtlas::Find(const std::string& name) const {

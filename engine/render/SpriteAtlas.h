@@ -3,6 +3,7 @@
 // rasterised from shape lists in content/sprites/sprites.json into one atlas picture.
 // Sprites with a border draw nine-sliced so panels stretch without blurring corners.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,10 @@ class SpriteAtlas {
   Vec2 whiteUv() const { return white_; }
 
  private:
+  // The atlas built from the same shapes before, out of the atlas cache.
+  bool ReadBuilt(uint64_t key);
+  void WriteBuilt(uint64_t key) const;
+
   Bitmap atlas_;
   Vec2 white_{0, 0};
   std::unordered_map<std::string, SpriteFrame> frames_;

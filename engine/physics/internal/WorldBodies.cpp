@@ -162,6 +162,10 @@ void PhysicsWorld::Impl::Rebuild(Object& o, const btTransform& pose) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (o.motion == Motion::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.co->setCollisionFlags(flags);
+    // Bullet refreshes the bounds of every awake object each step: a piece that does not
+    // move sleeps (what touches it is still tested while that is awake). It is awake for
+    // its first step, and for one after each move.
+    MarkStaticMoved(o);
   }
   o.co->setUserPointer(&o);
   btTransform t = pose * o.frame;
@@ -174,6 +178,13 @@ void PhysicsWorld::Impl::Rebuild(Object& o, const btTransform& pose) {
   }
   dampingDt = -1.0f;
   if (o.enabled) Add(o);
+}
+
+void PhysicsWorld::Impl::MarkStaticMoved(Object& o) {
+  o.co->forceActivationState(ACTIVE_TAG);
+  if (o.movedStatic) return;
+  o.movedStatic = true;
+  movedStatics.push_back(o.id);
 }
 
 }  // namespace eng

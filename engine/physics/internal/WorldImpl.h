@@ -111,7 +111,8 @@ struct PhysicsWorld::Impl {
   Filter filter;
   std::vector<std::unique_ptr<Object>> objects;  // stable addresses: Bullet holds them
   std::vector<BodyId> freeIds;
-  std::vector<BodyId> movedStatics;
+  std::vector<BodyId> movedStatics;  // moved since the last step
+  std::vector<BodyId> awakeStatics;  // awake for the step being taken
   std::vector<Pair> pairs;  // sorted by key: the pairs touching after the last step
   std::vector<Pair> scratch;
   std::vector<Began> began;
@@ -159,6 +160,8 @@ struct PhysicsWorld::Impl {
   // (keepPairs) keeps them.
   void Remove(Object& o, bool keepPairs = false);
   void Rebuild(Object& o, const btTransform& pose);
+  // A static piece or trigger was moved: awake for the next step, asleep again after it.
+  void MarkStaticMoved(Object& o);
 
   // Touching pairs and their events after a step (WorldPairs.cpp).
   void CollectPairs();

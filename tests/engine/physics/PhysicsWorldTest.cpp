@@ -145,6 +145,37 @@ TEST_F(WorldFixture, TriggerEnterAndExitOncePerPass) {
   EXPECT_NEAR(world.velocity(ball).x, 5.0f, 1e-5f);  // passed straight through
 }
 
+TEST_F(WorldFixture, StaticPiecesSleepAndWakeOnlyForTheStepAfterAMove) {
+  std::vector<BodyId> pieces;
+  for (int i = 0; i < 20; ++i) pieces.push_back(world.Create(Def(Motion::Static, Box({1, 0.5f, 1}), {4.0f * float(i), 10, 30})));
+  BodyId ball = world.Create(Def(Motion::Dynamic, Sphere(0.25f), {0, 3, 0}));
+  EXPECT_EQ(world.awakeCount(), 22) << "new pieces are awake for their first step";
+  world.Step(kDt);
+  EXPECT_EQ(world.awakeCount(), 1) << "only the falling ball costs a step";
+  world.SetPose(pieces[3], {0, 10, 40}, glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(world.awakeCount(), 2);
+  world.Step(kDt);
+  EXPECT_EQ(world.awakeCount(), 1);
+  // A trigger carried by a body is a static object moved every step; moved onto a
+  // sleeping piece it still senses it.
+  BodyDef sensor = Def(Motion::Trigger, Box({0.5f, 0.5f, 0.5f}), {0, 20, 0});
+  sensor.owner = 7;
+  BodyId trig = world.Create(sensor);
+  Simulate(0.5f);
+  world.SetPose(trig, {8, 10, 30}, glm::quat(1, 0, 0, 0));
+  world.Step(kDt);
+  bool sensed = false;
+  for (const PairEvent& e : world.events())
+    sensed |= e.kind == PairEventKind::TriggerEnter && (e.a == trig || e.b == trig) && (e.a == pieces[2] || e.b == pieces[2]);
+  EXPECT_TRUE(sensed);
+  world.SetPose(trig, {8, 30, 30}, glm::quat(1, 0, 0, 0));
+  world.Step(kDt);
+  bool left = false;
+  for (const PairEvent& e : world.events()) left |= e.kind == PairEventKind::TriggerExit;
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(world.IsValid(ball));
+}
+
 TEST_F(WorldFixture, DisabledTriggerRaisesNothing) {
   BodyId trig = world.Create(Def(Motion::Trigger, Box({1, 1, 1}), {0, 5, 0}));
   world.SetEnabled(trig, false);

@@ -1,0 +1,60 @@
+#pragma once
+// Built atlases (font distance fields, the sprite set) kept on disk between runs, so that a
+// warm start skips rasterising them. Each entry is keyed by a hash of everything it is
+// built from (the source file's bytes, the size asked for, the builder's format); a
+// missing, stale or damaged entry is simply built again. The cache is optional: with no
+// folder set, or one that cannot be written, everything is built as before.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class AtlasCache {
+ public:
+  // Where entries live (the data folder's cache/); empty turns the cache off.
+  static void SetFolder(std::string folder);
+  static const std::string& folder();
+
+  static uint64_t Hash(const void* data, size_t size, uint64_t seed = 0xcbf29ce484222325ull);
+
+  // The payload stored under `name` for `key`; false when there is none that matches.
+  static bool Read(std::string_view name, uint64_t key, std::vector<uint8_t>& payload);
+  // Stores it through a temporary file and a rename; false (and nothing left) when it cannot.
+  static bool Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload);
+};
+
+// Plain values in and out of a payload, in this machine's byte order (the cache never
+// leaves the machine that wrote it).
+class ByteWriter {
+ public:
+  template <class T>
+  void Put(const T& v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof(T));
+  }
+  void PutBytes(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), p, p + size);
+  }
+  std::vector<uint8_t> bytes;
+};
+
+class ByteReader {
+ public:
+  explicit ByteReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  template <class T>
+  bool Get(T& v) {
+    return GetBytes(&v, sizeof(T));
+  }
+  bool GetBytes(void* out, size_t size);
+  bool done() const { return at_ == bytes_.size(); }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t at_ = 0;
+};
+
+}  // namespace eng
