@@ -18,6 +18,34 @@ bool IsValidContentName(std::string_view name) {
   return name.find("..") == std::string_view::npos;
 }
 
+namespace {
+
+// "the scenes are A, B, C" for the scene files in `folder`, so a mistyped name is easy to fix.
+std::string SceneNamesIn(const std::string& folder) {
+  constexpr std::string_view kSuffix = ".scene.json";
+  std::set<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() > kSuffix.size() && file.ends_with(kSuffix))
+      names.insert(file.substr(0, file.size() - kSuffix.size()));
+  }
+  if (names.empty()) return "there are no scene files in " + folder;
+  std::string out = "the scenes are ";
+  int listed = 0;
+  for (const std::string& n : names) {
+    if (listed == 40) {
+      out += ", ...";
+      break;
+    }
+    out += (listed++ ? ", " : "") + n;
+  }
+  return out;
+}
+
+}  // namespace
+
 FileSceneSource::FileSceneSource(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<SceneBuilder> FileSceneSource::Open(std::string_view name, std::string& error) {
@@ -29,7 +57,8 @@ std::unique_ptr<SceneBuilder> FileSceneSource::Open(std::string_view name, std::
   std::string file = folder + "/" + std::string(name) + ".scene.json";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    error = "unknown scene \"" + std::string(name) + "\" (no file " + file + ")";
+    error = "unknown scene \"" + std::string(name) + "\" (no file " + file + "); " +
+            SceneNamesIn(folder);
     return nullptr;
   }
   return internal::DocumentBuilder::SceneFile(std::move(file));

@@ -25,7 +25,7 @@ run() { "$bin" --headless --data-dir "$tmp/data" "$@"; }
 check "frames on a small scene" 0 "ran 30 frames headless; active scene 'EngineDemo'" -- \
   run --scene EngineDemo --frames 30
 check "help" 0 "--script FILE" -- "$bin" --help
-check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded" -- run --scene NoSuchScene --frames 1
+check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded.*the scenes are .*Sandbox" -- run --scene NoSuchScene --frames 1
 check "bad option" 2 "unknown option '--bogus'" -- "$bin" --bogus
 
 cat > "$tmp/ok.script" <<'S'
