@@ -56,7 +56,13 @@ std::unique_ptr<SceneBuilder> FileSceneSource::Open(std::string_view name, std::
   std::string folder = folder_.empty() ? ContentPath("scenes") : folder_;
   std::string file = folder + "/" + std::string(name) + ".scene.json";
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = "scene \"" + std::string(name) + "\" cannot be read: " + file +
+            " is not a regular file";
+    return nullptr;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
     error = "unknown scene \"" + std::string(name) + "\" (no file " + file + "); " +
             SceneNamesIn(folder);
     return nullptr;
