@@ -63,5 +63,20 @@ check "broken scene file" 1 "Broken.scene.json.*Root/Bad.*fontSize" -- \
 
 check "headless demo reaches the main menu" 0 "scene MyMainMenu" -- "$bin" --headless
 
-echo "$(( 10 - fails )) passed, $fails failed"
+# A signal ends the run through the normal way out: the analytics check is delivered and its
+# file is there, whenever the signal comes.
+signalled() {
+  rm -rf "$tmp/sig"
+  "$bin" --headless --data-dir "$tmp/sig" --scene Consent --frames 100000000 >"$tmp/sig.log" 2>&1 &
+  local pid=$!
+  sleep 0.3
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  [[ -f "$tmp/sig/analytics.jsonl" ]] && echo "analytics file kept" || echo "no analytics file"
+  return $rc
+}
+check "SIGTERM flushes the services and exits 0" 0 "analytics file kept" -- signalled
+
+echo "$(( 11 - fails )) passed, $fails failed"
 [[ $fails -eq 0 ]]
