@@ -40,6 +40,34 @@ bool IsValidPrefabName(std::string_view name) {
   }
 }
 
+namespace {
+
+// "the scenes are A, B, C" for the scene files in `folder`, so a mistyped name is easy to fix.
+std::string SceneNamesIn(const std::string& folder) {
+  constexpr std::string_view kSuffix = ".scene.json";
+  std::set<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() > kSuffix.size() && file.ends_with(kSuffix))
+      names.insert(file.substr(0, file.size() - kSuffix.size()));
+  }
+  if (names.empty()) return "there are no scene files in " + folder;
+  std::string out = "the scenes are ";
+  int listed = 0;
+  for (const std::string& n : names) {
+    if (listed == 40) {
+      out += ", ...";
+      break;
+    }
+    out += (listed++ ? ", " : "") + n;
+  }
+  return out;
+}
+
+}  // namespace
+
 FileSceneSource::FileSceneSource(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<SceneBuilder> FileSceneSource::Open(std::string_view name, std::string& error) {
@@ -50,8 +78,15 @@ std::unique_ptr<SceneBuilder> FileSceneSource::Open(std::string_view name, std::
   std::string folder = folder_.empty() ? ContentPath("scenes") : folder_;
   std::string file = folder + "/" + std::string(name) + ".scene.json";
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = "unknown scene \"" + std::string(name) + "\" (no file " + file + ")";
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = "scene \"" + std::string(name) + "\" cannot be read: " + file +
+            " is not a regular file";
+    return nullptr;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = "unknown scene \"" + std::string(name) + "\" (no file " + file + "); " +
+            SceneNamesIn(folder);
     return nullptr;
   }
   return internal::DocumentBuilder::SceneFile(std::move(file));

@@ -48,7 +48,7 @@ void SaveNoticeSystem::AfterRoutines() {
     strip.anchorMin = {0, 1};
     strip.anchorMax = {1, 1};
     strip.pivot = {0.5f, 1};
-    strip.sizeDelta = {0, 64};
+    strip.sizeDelta = {0, 84};  // room for three lines when a long path wraps
     auto& backdrop = band.AddComponent<eng::Image>();
     backdrop.color = eng::Color{0.55f, 0.1f, 0.08f, 0.88f};
     backdrop.raycastTarget = false;  // the screen below stays usable
@@ -56,7 +56,7 @@ void SaveNoticeSystem::AfterRoutines() {
     eng::GameObject& label = engine.CreateGameObject("Text", &band.transform());
     label.AddComponent<eng::RectTransform>().Stretch(6);
     auto& text = label.AddComponent<eng::Text>();
-    text.fontSize = 21;
+    text.fontSize = 20;
     text.alignment = eng::TextAnchor::MiddleCenter;
     text.color = eng::Color{1, 1, 1, 1};
     text.raycastTarget = false;

@@ -25,7 +25,7 @@ run() { "$bin" --headless --data-dir "$tmp/data" "$@"; }
 check "frames on a small scene" 0 "ran 30 frames headless; active scene 'EngineDemo'" -- \
   run --scene EngineDemo --frames 30
 check "help" 0 "--script FILE" -- "$bin" --help
-check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded" -- run --scene NoSuchScene --frames 1
+check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded.*the scenes are .*Sandbox" -- run --scene NoSuchScene --frames 1
 check "bad option" 2 "unknown option '--bogus'" -- "$bin" --bogus
 
 cat > "$tmp/ok.script" <<'S'
@@ -85,5 +85,20 @@ check "check passes a good prefab" 0 "no faults" -- "$bin" --check "$src/content
 
 check "headless demo reaches the main menu" 0 "scene MyMainMenu" -- "$bin" --headless
 
-echo "$(( 17 - fails )) passed, $fails failed"
+# A signal ends the run through the normal way out: the analytics check is delivered and its
+# file is there, whenever the signal comes.
+signalled() {
+  rm -rf "$tmp/sig"
+  "$bin" --headless --data-dir "$tmp/sig" --scene Consent --frames 100000000 >"$tmp/sig.log" 2>&1 &
+  local pid=$!
+  sleep 0.3
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  [[ -f "$tmp/sig/analytics.jsonl" ]] && echo "analytics file kept" || echo "no analytics file"
+  return $rc
+}
+check "SIGTERM flushes the services and exits 0" 0 "analytics file kept" -- signalled
+
+echo "$(( 18 - fails )) passed, $fails failed"
 [[ $fails -eq 0 ]]

@@ -1,5 +1,7 @@
 #include "engine/data/internal/SceneBuild.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -25,13 +27,27 @@ std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 // A string written as such, not a marked number that overflowed.
 bool IsText(const Json& j) { return j.is_string() && !OverflowToken(j); }
 
-bool ReadFile(const std::string& path, std::string& out) {
+// Largest scene or prefab file read: far beyond any real one, and a bound for a name that
+// points somewhere endless.
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(64) << 20;
+
+// Reads a content file; "" on success, else why not ("no file ..." when it is missing). Only
+// regular files are read: a FIFO or a device (/dev/zero) would block or never end.
+std::string ReadFile(const std::string& path, std::string& out) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return "no file " + path;
+  if (!std::filesystem::is_regular_file(status)) return path + " is not a regular file";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFileBytes)
+    return path + " is " + std::to_string(size) + " bytes, more than the limit of " +
+           std::to_string(kMaxFileBytes);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return bool(in) || in.eof();
+  if (!in) return "cannot open " + path;
+  out.assign(std::size_t(size), '\0');
+  in.read(out.data(), std::streamsize(size));
+  out.resize(std::size_t(in.gcount()));
+  return in.bad() ? "cannot read " + path : "";
 }
 
 // Parses `text`; a syntax error becomes a message naming the file.
@@ -113,8 +129,9 @@ std::shared_ptr<const PrefabDoc> LoadPrefabDoc(std::string_view name, std::strin
 std::shared_ptr<const PrefabDoc> ReadPrefabDoc(std::string name, std::string file,
                                                std::string& error) {
   std::string text;
-  if (!ReadFile(file, text)) {
-    error = "unknown prefab " + Quote(name) + " (no file " + file + ")";
+  if (std::string why = ReadFile(file, text); !why.empty()) {
+    error = why.starts_with("no file ") ? "unknown prefab " + Quote(name) + " (" + why + ")"
+                                        : "prefab " + Quote(name) + " cannot be read: " + why;
     return nullptr;
   }
   auto doc = std::make_shared<PrefabDoc>();
@@ -256,7 +273,10 @@ void DocumentBuilder::Parse() {
     scopes_[0].root = root;
     return;
   }
-  if (!path_.empty() && !ReadFile(path_, text_)) throw LoadError(label_ + ": cannot read the file");
+  if (!path_.empty()) {
+    if (std::string why = ReadFile(path_, text_); !why.empty())
+      throw LoadError(label_ + ": cannot read the file (" + why + ")");
+  }
   doc_ = ParseText(text_, label_);
   text_.clear();
   text_.shrink_to_fit();

@@ -61,6 +61,7 @@ std::optional<Prefs::Values> ParsePrefs(std::string_view text, std::string* erro
     if (what.starts_with("[json.exception.")) {
       if (auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
     }
+    if (what.size() > 200) what = what.substr(0, 200) + "...";  // it quotes the text read
     Fail(error, "not valid JSON: " + what);
     return std::nullopt;
   }

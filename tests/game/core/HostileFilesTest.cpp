@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/SceneFiles.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
@@ -154,6 +158,39 @@ TEST_F(HostileFiles, PreferencesAreKeptAsideAndStartEmpty) {
     prefs.SetInt("IsFirsttime", 1);
     EXPECT_EQ(eng::Prefs(file).GetInt("IsFirsttime"), 1);
   }
+}
+
+// A scene file that is a pipe or a device is refused at once with the file named, and the
+// scene that was running stays.
+TEST_F(HostileFiles, SceneFilesThatAreNotRegularFilesAreRefused) {
+  ASSERT_EQ(::mkfifo((dir / "Pipe.scene.json").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "Zero.scene.json");
+  Write(dir / "Good.scene.json", R"({"objects": [{"name": "Keeper"}]})");
+  eng::EngineOptions options;
+  options.scenes = std::make_unique<eng::data::FileSceneSource>(dir.string());
+  eng::Engine engine(std::move(options));
+  ASSERT_TRUE(engine.LoadSceneNow("Good"));
+  for (const char* name : {"Pipe", "Zero"}) {
+    SCOPED_TRACE(name);
+    eng::Log::Clear();
+    EXPECT_FALSE(engine.LoadSceneNow(name));
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error,
+                                   (dir / (std::string(name) + ".scene.json")).string() +
+                                       " is not a regular file"));
+    EXPECT_EQ(engine.activeSceneName(), "Good");
+    EXPECT_NE(engine.FindByPath("Keeper"), nullptr);
+  }
+  // A prefab pointing at /dev/zero used to be read until memory ran out.
+  const std::string content = eng::ContentRoot();
+  fs::create_directories(dir / "prefabs");
+  fs::create_symlink("/dev/zero", dir / "prefabs/Zero.prefab.json");
+  eng::SetContentRoot(dir.string());
+  eng::data::Prefabs::Clear();
+  std::string error;
+  EXPECT_EQ(eng::data::Prefabs::Get("Zero", &error), nullptr);
+  EXPECT_NE(error.find("Zero.prefab.json is not a regular file"), std::string::npos) << error;
+  eng::SetContentRoot(content);
+  eng::data::Prefabs::Clear();
 }
 
 // What the fuzzers found, kept as files: each must load or be kept aside, never crash.

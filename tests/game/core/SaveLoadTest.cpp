@@ -50,6 +50,26 @@ TEST(SaveDigest, IsSha256InLowerCaseHex) {
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+// Each parameter of the value constructor lands in its own field; the profile and the digest
+// keep their defaults.
+TEST(SaveDataRecord, ValueConstructorFillsTheNamedFieldsOnly) {
+  const std::vector<PlayerProps> players{{"a", 1, 2, 3, false}};
+  const SaveData d(11, 12, 13, 14, 15, 16, false, true, false, true, players);
+  SaveData want;
+  want.IslandLevelUnlocked = 11;
+  want.DesertLevelUnlocked = 12;
+  want.MountainLevelUnlocked = 13;
+  want.ImpossibleLevelUnlocked = 14;
+  want.EventsUnlocked = 15;
+  want.Coins = 16;
+  want.isSound = false;
+  want.isMusic = true;
+  want.isVibration = false;
+  want.isRightControls = true;
+  want.Players = players;
+  EXPECT_EQ(d, want);
+}
+
 TEST_F(SaveLoad, FirstRunWritesTheDefaultsWithADigest) {
   GSF_SaveLoad::LoadProgress();
   EXPECT_EQ(GSF_SaveLoad::FilePath(), File().string());
