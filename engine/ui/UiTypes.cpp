@@ -28,6 +28,7 @@ void RegisterUiTypes() {
   data::Register<Canvas>("Canvas");
   data::Register<RectTransform>("RectTransform");
   data::Register<Image>("Image").Operation("SetFillAmount", &Image::SetFillAmount);
+  data::Register<Gradient>("Gradient");
   data::Register<Text>("Text");
   data::Register<Button>("Button").Operation("Press", &Button::Press);
   data::Register<Slider>("Slider").Operation("SetValue", &Slider::SetValue);

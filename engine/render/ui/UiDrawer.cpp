@@ -38,12 +38,14 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
   const glm::mat3 flip(glm::vec3(1, 0, 0), glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
   canvas.ForEachInDrawOrder([&](GameObject& go, int) {
     auto* img = go.GetComponent<eng::Image>();
+    auto* gradient = go.GetComponent<eng::Gradient>();
+    const bool drawGradient = gradient && gradient->enabled() && gradient->color.a > 0.0f;
     auto* text = go.GetComponent<eng::Text>();
     auto* field = go.GetComponent<InputField>();
     const bool drawImage = img && img->enabled() && img->color.a > 0.0f;
     const bool drawText = text && text->enabled() && !text->text.empty();
     const bool drawCaret = field && ui.focusedField() == field;
-    if (!drawImage && !drawText && !drawCaret) return;
+    if (!drawImage && !drawText && !drawCaret && !drawGradient) return;
     const UiLayout layout = ComputeUiLayout(go);
     painter.SetTransform(canvasToScreen * layout.toCanvas * flip);
     const Rect& r = layout.rect;
@@ -51,6 +53,11 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
     const Vec2 mn(r.x, -(r.y + r.height)), mx(r.x + r.width, -r.y);
     Vec4 tint(1);
     if (auto* sel = go.GetComponent<Selectable>()) tint = V(sel->tint());
+    if (drawGradient) {
+      std::vector<Vec4> colours;
+      for (const Color& c : gradient->colors) colours.push_back(V(c) * V(gradient->color) * tint);
+      painter.Gradient(mn, mx, colours);
+    }
     if (drawImage) {
       FillSpec fill;
       if (img->type == ImageType::Filled) {
