@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/sdl/FingerSlots.h"
+#include "engine/platform/sdl/SdlAddress.h"
 #include "engine/platform/OpenAddress.h"
 #include "engine/render/BitmapIo.h"
 #include "engine/render/GlRenderer.h"
@@ -114,7 +115,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   if (!options.soundFile.empty()) {
     engine.System<AudioSystem>().SetBackend(std::make_unique<MixerAudioBackend>(options.soundFile));
   }
-  SetAddressOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+  SetAddressOpener(OpenAddressWithSdl);
 
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   std::vector<Pad> pads;
