@@ -15,6 +15,7 @@ namespace eng {
 void RegisterUiTypes() {
   using data::RegisterEnum;
   RegisterEnum<RenderMode>("RenderMode", {"ScreenSpaceOverlay", "WorldSpace"});
+  RegisterEnum<ScreenMatchMode>("ScreenMatchMode", {"Expand", "Shrink", "MatchWidthOrHeight"});
   RegisterEnum<ImageType>("ImageType", {"Simple", "Filled"});
   RegisterEnum<FillMethod>("FillMethod", {"Horizontal", "Vertical", "Radial360"});
   RegisterEnum<TextAnchor>("TextAnchor",

@@ -115,7 +115,7 @@ bool WorldToScreen(const Canvas& canvas, const Camera& cam, float w, float h, gl
   if (view.z <= cam.nearClipPlane) return false;
   const glm::vec4 clip = cam.ProjectionMatrix(w / h) * view;
   const Vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * w, (0.5f - clip.y / clip.w * 0.5f) * h);
-  const float pixelsPerMetre = h / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f) * view.z);
+  const float pixelsPerMetre = h / (2.0f * std::tan(glm::radians(cam.FieldOfViewFor(w / h)) * 0.5f) * view.z);
   const float k = pixelsPerMetre * t.lossyScale().x;
   // The canvas's own pivot, where its transform stands, in canvas units.
   const Vec2 pivot = ComputeUiLayout(canvas.gameObject()).ToCanvas(Vec2(0.0f));
