@@ -46,7 +46,7 @@ struct UiVertex {
   glm::vec2 uv;
   uint32_t colour;   // packed RGBA8
   uint32_t outline;  // packed RGBA8, text only
-  float mode;        // 0 picture, 1 distance-field text
+  float mode;        // 0 picture, 1 distance-field text, 2 picture dithered (gradients)
   float outlineWidth;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/render/RenderComponents.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -42,8 +44,16 @@ Mat4 Camera::ViewMatrix() const {
   return glm::inverse(world);
 }
 
+float Camera::FieldOfViewFor(float aspect) const {
+  if (widthAspect <= 0.0f || aspect <= 0.0f || aspect >= widthAspect) return fieldOfView;
+  // The horizontal half-angle of widthAspect, seen through the narrower screen.
+  const float halfTan = std::tan(glm::radians(fieldOfView) * 0.5f) * widthAspect / aspect;
+  const float wanted = glm::degrees(2.0f * std::atan(halfTan));
+  return std::max(fieldOfView, std::min(wanted, maxFieldOfView));
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
+  return glm::perspectiveLH_NO(glm::radians(FieldOfViewFor(aspect)), aspect, nearClipPlane, farClipPlane);
 }
 
 Camera* Camera::main() {

@@ -54,13 +54,20 @@ class MeshRenderer : public Behaviour {
 
 class Camera : public Behaviour {
  public:
-  float fieldOfView = 60.0f;  // vertical, degrees
+  float fieldOfView = 60.0f;  // vertical, degrees, on screens at least widthAspect wide
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   float depth = 0.0f;  // higher draws later (on top)
+  // Screens narrower than this (width / height; a phone held upright) keep the horizontal
+  // view it gives, so the way ahead stays in sight: the vertical field of view widens, up
+  // to maxFieldOfView. 0 keeps fieldOfView on every screen.
+  float widthAspect = 16.0f / 9.0f;
+  float maxFieldOfView = 100.0f;
 
   Mat4 ViewMatrix() const;
   Mat4 ProjectionMatrix(float aspect) const;
+  // The vertical field of view used on a screen of this aspect, degrees.
+  float FieldOfViewFor(float aspect) const;
   // The enabled camera of the highest depth, or null.
   static Camera* main();
 
@@ -69,6 +76,8 @@ class Camera : public Behaviour {
     v.Field("nearClipPlane", nearClipPlane);
     v.Field("farClipPlane", farClipPlane);
     v.Field("depth", depth);
+    v.Field("widthAspect", widthAspect, {0, 10});
+    v.Field("maxFieldOfView", maxFieldOfView, {1, 170});
   }
 };
 

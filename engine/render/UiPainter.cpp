@@ -161,6 +161,25 @@ void UiPainter::Rect(Vec2 mn, Vec2 mx, Vec4 colour) {
   Triangle(out, a, d, e);
 }
 
+void UiPainter::Gradient(Vec2 mn, Vec2 mx, const std::vector<Vec4>& colours) {
+  if (colours.empty() || mn.x >= mx.x || mn.y >= mx.y) return;
+  if (colours.size() == 1) return Rect(mn, mx, colours[0]);
+  auto& out = BatchFor(0);
+  const Vec2 w = sprites().whiteUv();
+  const size_t bands = colours.size() - 1;
+  for (size_t i = 0; i < bands; ++i) {
+    const float y0 = mn.y + (mx.y - mn.y) * float(i) / float(bands);
+    const float y1 = i + 1 == bands ? mx.y : mn.y + (mx.y - mn.y) * float(i + 1) / float(bands);
+    const uint32_t top = PackColour(colours[i]), bottom = PackColour(colours[i + 1]);
+    if (colours[i].a <= 0.0f && colours[i + 1].a <= 0.0f) continue;
+    UiVertex a = V({mn.x, y0}, w, top), b = V({mx.x, y0}, w, top), d = V({mx.x, y1}, w, bottom),
+             e = V({mn.x, y1}, w, bottom);
+    for (UiVertex* v : {&a, &b, &d, &e}) v->mode = 2.0f;  // dithered colour
+    Triangle(out, a, b, d);
+    Triangle(out, a, d, e);
+  }
+}
+
 void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, const FillSpec& fill) {
   const SpriteFrame* f = name.empty() ? nullptr : sprites().Find(name);
   if (colour.a <= 0.0f || mn.x >= mx.x || mn.y >= mx.y) return;

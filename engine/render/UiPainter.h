@@ -43,6 +43,9 @@ class UiPainter {
   int height() const { return height_; }
 
   void Rect(Vec2 min, Vec2 max, Vec4 colour);
+  // A vertical gradient through `colours` (top to bottom, evenly spaced), blended per pixel
+  // and dithered.
+  void Gradient(Vec2 min, Vec2 max, const std::vector<Vec4>& colours);
   // A named sprite of the atlas, else the picture content/<name>.png (icons shipped as
   // files); a name that is neither draws a plain rectangle.
   void Sprite(const std::string& name, Vec2 min, Vec2 max, Vec4 colour, const FillSpec& fill = {});

@@ -16,6 +16,7 @@ void Canvas::Reflect(data::Visitor& v) {
   v.Field("renderMode", renderMode);
   v.Field("sortOrder", sortOrder);
   v.Field("referenceResolution", referenceResolution);
+  v.Field("screenMatchMode", screenMatchMode);
   v.Field("matchWidthOrHeight", matchWidthOrHeight, {0, 1});
 }
 
@@ -34,6 +35,9 @@ float Canvas::scaleFactor() const {
     if (auto* ui = e->FindSystem<UISystem>()) screen = ui->screenSize();
   const Vec2 ref = glm::max(referenceResolution, Vec2(1, 1));
   if (screen.x <= 0 || screen.y <= 0) return 1.0f;
+  const float byWidth = screen.x / ref.x, byHeight = screen.y / ref.y;
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
+  if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(byWidth, byHeight);
   const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   const float logW = std::log2(screen.x / ref.x), logH = std::log2(screen.y / ref.y);
   return std::exp2(logW + (logH - logW) * match);

@@ -1,7 +1,8 @@
 #pragma once
 // eng::Canvas: the root of a tree of widgets. A screen-overlay canvas covers the screen
-// and is laid out in reference pixels (1280x720), scaled to the real screen by
-// matchWidthOrHeight; a world-space canvas is a rectangle of its own RectTransform's
+// and is laid out in reference pixels (1280x720), scaled to the real screen by its
+// screenMatchMode (by default the whole reference area fits on any screen, from a wide
+// phone held sideways to one held upright); a world-space canvas is a rectangle of its own RectTransform's
 // size placed by its Transform, drawn in the scene and not reached by the pointer.
 // Overlay canvases draw and take the pointer in sortOrder, higher on top; equal orders
 // go by hierarchy order. A canvas inside another canvas is part of its parent's tree.
@@ -18,6 +19,9 @@ class Visitor;
 }
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+// Expand: the reference area fits inside the screen (the smaller of the two scales);
+// Shrink: it covers the screen (the larger); MatchWidthOrHeight: the blend below.
+enum class ScreenMatchMode { Expand, Shrink, MatchWidthOrHeight };
 
 class Canvas : public Behaviour {
  public:
@@ -26,7 +30,8 @@ class Canvas : public Behaviour {
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   int sortOrder = 0;
   Vec2 referenceResolution{kReferenceWidth, kReferenceHeight};
-  // 0 scales by width, 1 by height, between: a log-space blend (the usual scaler rule).
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
+  // MatchWidthOrHeight: 0 scales by width, 1 by height, between: a log-space blend.
   float matchWidthOrHeight = 0.5f;
 
   void Reflect(data::Visitor& v);

@@ -24,6 +24,11 @@ void Image::Reflect(data::Visitor& v) {
   SetFillAmount(fillAmount_);  // a loaded value is held to the range too
 }
 
+void Gradient::Reflect(data::Visitor& v) {
+  ReflectGraphic(v);
+  v.Field("colors", colors);
+}
+
 void Image::SetFillAmount(float amount) {
   fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
 }

@@ -3,6 +3,7 @@
 // pointer hits a graphic when raycastTarget is set and it is active and enabled.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -44,6 +45,16 @@ class Image : public Graphic {
 
  private:
   float fillAmount_ = 1;
+};
+
+// A vertical gradient filling the widget's rectangle: `colors` from the top edge to the
+// bottom edge, evenly spaced, blended per pixel and dithered so that 8-bit screens show
+// no bands. `color` tints it all. Skies and backdrops use it instead of stacked strips.
+class Gradient : public Graphic {
+ public:
+  std::vector<Color> colors{Color{1, 1, 1, 1}, Color{0, 0, 0, 1}};
+
+  void Reflect(data::Visitor& v);
 };
 
 enum class TextAnchor {

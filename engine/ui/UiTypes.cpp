@@ -16,6 +16,7 @@ namespace eng {
 void RegisterUiTypes() {
   using data::RegisterEnum;
   RegisterEnum<RenderMode>("RenderMode", {"ScreenSpaceOverlay", "WorldSpace"});
+  RegisterEnum<ScreenMatchMode>("ScreenMatchMode", {"Expand", "Shrink", "MatchWidthOrHeight"});
   RegisterEnum<ImageType>("ImageType", {"Simple", "Filled"});
   RegisterEnum<FillMethod>("FillMethod", {"Horizontal", "Vertical", "Radial360"});
   RegisterEnum<TextAnchor>("TextAnchor",
@@ -29,6 +30,7 @@ void RegisterUiTypes() {
   data::Register<Canvas>("Canvas");
   data::Register<RectTransform>("RectTransform");
   data::Register<Image>("Image").Operation("SetFillAmount", &Image::SetFillAmount);
+  data::Register<Gradient>("Gradient");
   data::Register<Text>("Text");
   data::Register<Button>("Button").Operation("Press", &Button::Press);
   data::Register<Slider>("Slider").Operation("SetValue", &Slider::SetValue);

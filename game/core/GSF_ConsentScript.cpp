@@ -1,9 +1,11 @@
 #include "game/core/GSF_ConsentScript.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Reflect.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Graphic.h"
 #include "game/services/AdService.h"
 #include "game/services/GameSettings.h"
 
@@ -13,6 +15,8 @@ void GSF_ConsentScript::Reflect(eng::data::Visitor& v) {
   v.Field("PrivacyPolicyLink", PrivacyPolicyLink);
   v.Field("TermConditionsLink", TermConditionsLink);
   v.Field("SplashScreen", SplashScreen);
+  v.Field("linkNotice", linkNotice);
+  v.Field("linkNoticeSeconds", linkNoticeSeconds, {0.5, 60});
 }
 
 void GSF_ConsentScript::Awake() {
@@ -65,11 +69,30 @@ void GSF_ConsentScript::No() {
 }
 
 void GSF_ConsentScript::openPrivacyPolicy() {
-  OpenLink(PrivacyPolicyLink, "the privacy policy");
+  Open(PrivacyPolicyLink, "the privacy policy");
 }
 
 void GSF_ConsentScript::openTermPolicy() {
-  OpenLink(TermConditionsLink, "the terms and conditions");
+  Open(TermConditionsLink, "the terms and conditions");
+}
+
+void GSF_ConsentScript::Open(const std::string& address, const char* what) {
+  if (OpenLink(address, what)) return;
+  // The platform has said why in the log; the player gets the address to read elsewhere.
+  const std::string text = address.empty() ? std::string("Sorry, ") + what + " cannot be shown here."
+                                           : std::string("Could not open ") + what +
+                                                 " here (no web browser). Read it at " + address;
+  eng::Log::Info("Consent screen: showed the notice \"" + text + "\"");
+  if (!linkNotice) return;
+  if (eng::Text* label = linkNotice->GetComponentInChildren<eng::Text>(true)) label->text = text;
+  linkNotice->SetActive(true);
+  StartRoutine(HideNoticeLater(++*noticeShown_, linkNoticeSeconds));
+}
+
+eng::Routine GSF_ConsentScript::HideNoticeLater(int shown, float seconds) {
+  co_await eng::WaitForSecondsRealtime(seconds);
+  // A later notice keeps its own full time.
+  if (shown == *noticeShown_ && linkNotice) linkNotice->SetActive(false);
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/OpenAddress.h"
+#include "engine/platform/sdl/SdlAddress.h"
 #include "engine/platform/sdl/FrameTiming.h"
 #include "engine/platform/sdl/SdlInput.h"
 #include "engine/platform/sdl/SdlVideo.h"
@@ -83,7 +84,7 @@ int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
   UISystem& ui = engine.System<UISystem>();
   InputSystem& input = engine.System<InputSystem>();
   const MixerScope audio(engine.System<AudioSystem>(), options.soundFile);
-  SetAddressOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+  SetAddressOpener(OpenAddressWithSdl);
   SdlInputFeed feed(input, LoadBindings(input, options.bindingsFile, options.playerBindingsFile));
   const RumbleScope rumble(feed);
   if (options.onStart && !options.onStart()) return 1;

@@ -169,6 +169,12 @@ void main() {
     fragColour = t * vColour;
     return;
   }
+  if (vParams.x > 1.5) {
+    // Gradients: under half a step of noise per pixel, so 8-bit output shows no bands.
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    fragColour = vec4((t * vColour).rgb + (n - 0.5) / 255.0, t.a * vColour.a);
+    return;
+  }
   // Distance-field glyphs: 0.5 is the edge; the outline widens it outwards.
   float d = t.a;
   float w = max(fwidth(d), 1e-4) * 0.7;

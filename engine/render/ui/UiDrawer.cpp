@@ -39,12 +39,14 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
   const glm::mat3 flip(glm::vec3(1, 0, 0), glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
   canvas.ForEachInDrawOrder([&](GameObject& go, int) {
     auto* img = go.GetComponent<eng::Image>();
+    auto* gradient = go.GetComponent<eng::Gradient>();
+    const bool drawGradient = gradient && gradient->enabled() && gradient->color.a > 0.0f;
     auto* text = go.GetComponent<eng::Text>();
     auto* field = go.GetComponent<InputField>();
     const bool drawImage = img && img->enabled() && img->color.a > 0.0f;
     const bool drawText = text && text->enabled() && !text->text.empty();
     const bool drawCaret = field && ui.focusedField() == field;
-    if (!drawImage && !drawText && !drawCaret) return;
+    if (!drawImage && !drawText && !drawCaret && !drawGradient) return;
     const UiLayout layout = ComputeUiLayout(go);
     painter.SetTransform(canvasToScreen * layout.toCanvas * flip);
     const Rect& r = layout.rect;
@@ -52,6 +54,11 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
     const Vec2 mn(r.x, -(r.y + r.height)), mx(r.x + r.width, -r.y);
     Vec4 tint(1);
     if (auto* sel = go.GetComponent<Selectable>()) tint = V(sel->tint());
+    if (drawGradient) {
+      std::vector<Vec4> colours;
+      for (const Color& c : gradient->colors) colours.push_back(V(c) * V(gradient->color) * tint);
+      painter.Gradient(mn, mx, colours);
+    }
     if (drawImage) {
       FillSpec fill;
       if (img->type == ImageType::Filled) {
@@ -109,7 +116,7 @@ bool WorldToScreen(const Canvas& canvas, const Camera& cam, float w, float h, gl
   if (view.z <= cam.nearClipPlane) return false;
   const glm::vec4 clip = cam.ProjectionMatrix(w / h) * view;
   const Vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * w, (0.5f - clip.y / clip.w * 0.5f) * h);
-  const float pixelsPerMetre = h / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f) * view.z);
+  const float pixelsPerMetre = h / (2.0f * std::tan(glm::radians(cam.FieldOfViewFor(w / h)) * 0.5f) * view.z);
   const float k = pixelsPerMetre * t.lossyScale().x;
   // The canvas's own pivot, where its transform stands, in canvas units.
   const Vec2 pivot = ComputeUiLayout(canvas.gameObject()).ToCanvas(Vec2(0.0f));

@@ -2,7 +2,9 @@
 // no display. Skips when no GL context can be made on the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -93,6 +95,46 @@ TEST(GlRender, ShadersBuildForOpenGlEs3) {
   GlRenderer renderer;
   EXPECT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, true, &error)) << error;
   EXPECT_NE(renderer.rendererName().find("OpenGL ES"), std::string::npos) << renderer.rendererName();
+}
+
+// A gradient of 64 blue levels over 180 rows: the rows' average blue climbs in steps of
+// about a third of a level, never in bands of several levels as stacked strips gave.
+TEST(GlRender, GradientsBlendPerPixelWithoutBands) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+  Engine engine;
+  RegisterRenderTypes();
+  RenderSystem& rs = engine.System<RenderSystem>();
+  SdlWindow* w = window.get();
+  rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
+  const float top = 48 / 255.0f, bottom = 112 / 255.0f;
+  rs.AddOverlay(0, [&](UiPainter& p) {
+    p.Gradient({0, 0}, {320, 180}, {{0.1f, 0.1f, top, 1}, {0.1f, 0.1f, (top + bottom) / 2, 1}, {0.1f, 0.1f, bottom, 1}});
+  });
+  Bitmap frame;
+  bool captured = false;
+  rs.RequestCapture(&frame, &captured);
+  engine.Frame();
+  ASSERT_TRUE(captured);
+  std::vector<double> rows;
+  for (int y = 0; y < frame.height; ++y) {
+    double sum = 0;
+    for (int x = 0; x < frame.width; ++x) sum += frame.At(x, y).b * 255.0;
+    rows.push_back(sum / frame.width);
+  }
+  EXPECT_NEAR(rows.front(), 48, 1.0);
+  EXPECT_NEAR(rows.back(), 112, 1.0);
+  double biggest = 0;
+  for (size_t y = 1; y < rows.size(); ++y) {
+    EXPECT_GE(rows[y], rows[y - 1] - 0.25) << "row " << y << " darker than the one above";
+    biggest = std::max(biggest, rows[y] - rows[y - 1]);
+  }
+  EXPECT_LT(biggest, 1.2) << "a step of " << biggest << " levels between two rows";
+  rs.SetRenderer(nullptr, {});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -155,6 +158,33 @@ TEST_F(RenderScene, HeadlessRenderSystemDrawsNothingAndModelsReportTheirFaults) 
   EXPECT_EQ(parts.size(), 3u);  // body, trim and glass slots
   EXPECT_FALSE(LoadModel("hovercraft", parts, &error));
   EXPECT_NE(error.find("hovercraft"), std::string::npos);
+}
+
+TEST(Camera, NarrowScreensKeepTheHorizontalViewUpToTheWidestField) {
+  Camera cam;
+  cam.fieldOfView = 55;
+  const float refHalfTan = std::tan(glm::radians(55.0f) * 0.5f) * 16.0f / 9.0f;
+  struct Case {
+    float aspect;
+    const char* what;
+  };
+  const Case cases[] = {
+      {19.5f / 9.0f, "a wide phone: the vertical field as set"},
+      {16.0f / 9.0f, "the reference shape"},
+      {4.0f / 3.0f, "a tablet: wider vertically, the same across"},
+      {1.0f, "square"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float fov = cam.FieldOfViewFor(c.aspect);
+    const float acrossHalfTan = std::tan(glm::radians(fov) * 0.5f) * c.aspect;
+    EXPECT_NEAR(acrossHalfTan, std::max(refHalfTan, std::tan(glm::radians(55.0f) * 0.5f) * c.aspect), 1e-4f);
+  }
+  EXPECT_FLOAT_EQ(cam.FieldOfViewFor(720.0f / 1280.0f), 100.0f) << "upright phone: capped";
+  const glm::mat4 p = cam.ProjectionMatrix(720.0f / 1280.0f);
+  EXPECT_NEAR(p[1][1], 1.0f / std::tan(glm::radians(50.0f)), 1e-4f) << "the projection uses it";
+  cam.widthAspect = 0;
+  EXPECT_FLOAT_EQ(cam.FieldOfViewFor(0.5f), 55.0f) << "turned off";
 }
 
 }  // namespace

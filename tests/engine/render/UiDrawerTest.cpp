@@ -175,5 +175,23 @@ TEST_F(Drawer, ModalBackdropTakesPressesMeantForTheScreenBelow) {
   EXPECT_EQ(ui.HandlerAt({640, 360}), nullptr);  // the backdrop: no handler, no click
 }
 
+TEST_F(Drawer, GradientFillsItsRectangleTopToBottomInDitheredBands) {
+  auto& go = Widget("Sky", {0, 0}, {400, 300});
+  auto& g = go.AddComponent<Gradient>();
+  g.colors = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};
+  const auto v = Paint();
+  ASSERT_EQ(v.size(), 12u) << "two bands of two triangles";
+  const Box b = BoundsOf(v);
+  EXPECT_EQ(b.min, glm::vec2(440, 210));
+  EXPECT_EQ(b.max, glm::vec2(840, 510));
+  for (const UiVertex& p : v) {
+    EXPECT_EQ(p.mode, 2.0f);
+    const uint32_t want = p.position.y == 210 ? 0xff0000ffu : p.position.y == 510 ? 0xffff0000u : 0xff00ff00u;
+    EXPECT_EQ(p.colour, want) << "at y " << p.position.y;  // packed ABGR: red on top, blue at the foot
+  }
+  g.SetEnabled(false);
+  EXPECT_TRUE(Paint().empty());
+}
+
 }  // namespace
 }  // namespace eng

@@ -104,7 +104,22 @@ TEST_F(Layout, OverlayScalesFromTheReferenceResolution) {
   EXPECT_EQ(c->size(), Vec2(1280, 720));
   auto& w = Widget("w", *canvas, 100, 10, 40, 20);
   EXPECT_EQ(w.GetComponent<eng::RectTransform>()->screenBounds(), (Rect{150, 15, 60, 30}));
-  // A wider screen blends width and height scales in log space (match 0.5).
+  // Other shapes: the whole reference area fits, from a wide phone to one held upright.
+  struct Shape {
+    Vec2 screen;
+    float scale;
+  };
+  for (const Shape& s : {Shape{{2340, 1080}, 1.5f}, Shape{{720, 1280}, 0.5625f}, Shape{{1080, 1080}, 0.84375f}}) {
+    ui().SetScreenSize(s.screen);
+    EXPECT_FLOAT_EQ(c->scaleFactor(), s.scale) << s.screen.x << "x" << s.screen.y;
+    EXPECT_GE(c->size().x, 1280 - 1e-3f);
+    EXPECT_GE(c->size().y, 720 - 1e-3f);
+  }
+  c->screenMatchMode = eng::ScreenMatchMode::Shrink;
+  ui().SetScreenSize({720, 1280});
+  EXPECT_FLOAT_EQ(c->scaleFactor(), 1280.0f / 720.0f) << "covers the screen";
+  // The blend of width and height scales in log space (match 0.5).
+  c->screenMatchMode = eng::ScreenMatchMode::MatchWidthOrHeight;
   ui().SetScreenSize({2560, 1080});
   EXPECT_NEAR(c->scaleFactor(), std::sqrt(2.0f * 1.5f), 1e-5f);
   EXPECT_NEAR(c->size().y * c->scaleFactor(), 1080, 1e-3f);

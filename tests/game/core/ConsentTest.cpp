@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/OpenAddress.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Graphic.h"
 #include "game/core/GSF_ConsentScript.h"
 #include "game/services/AdService.h"
 #include "tests/game/core/CoreTest.h"
@@ -143,6 +144,36 @@ TEST_F(Consent, MissingDialogIsReportedAndTheButtonsStillWork) {
   consent.Yes();
   engine->Frame();
   EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
+}
+
+TEST_F(Consent, AnAddressThatCannotOpenShowsANoticeWithTheAddressForAWhile) {
+  eng::SetAddressOpener([](const std::string&) { return false; });  // no browser here
+  GSF_ConsentScript& consent = Launch();
+  auto& notice = engine->CreateGameObject("LinkNotice", &root->transform());
+  auto& label = engine->CreateGameObject("Label", &notice.transform()).AddComponent<eng::Text>();
+  notice.SetActive(false);
+  consent.linkNotice = &notice;
+  consent.linkNoticeSeconds = 3;
+
+  consent.openPrivacyPolicy();
+  EXPECT_TRUE(notice.activeSelf());
+  EXPECT_NE(label.text.find("privacy policy"), std::string::npos) << label.text;
+  EXPECT_NE(label.text.find(consent.PrivacyPolicyLink), std::string::npos) << label.text;
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "Could not open address " + consent.PrivacyPolicyLink));
+  EXPECT_TRUE(eng::Log::Contains("showed the notice"));
+  engine->RunFor(2);
+  consent.openTermPolicy();  // a second notice gets its own full time
+  EXPECT_NE(label.text.find(consent.TermConditionsLink), std::string::npos) << label.text;
+  engine->RunFor(2);
+  EXPECT_TRUE(notice.activeSelf());
+  engine->RunFor(1.1);
+  EXPECT_FALSE(notice.activeSelf());
+  EXPECT_TRUE(dialog->activeSelf()) << "the dialog still waits for an answer";
+
+  // An address that opens shows nothing.
+  eng::SetAddressOpener([](const std::string&) { return true; });
+  consent.openPrivacyPolicy();
+  EXPECT_FALSE(notice.activeSelf());
 }
 
 }  // namespace
