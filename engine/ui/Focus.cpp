@@ -142,8 +142,13 @@ void FocusSystem::PollInput() {
   typing_ = typing;
   if (typing || wasTyping) return;
 
-  // Axes give arrows, WASD and the stick at once; a move on crossing the threshold, then
-  // repeats while held.
+  // A key's press moves at once (a tap may press and release within one frame); the axes add
+  // the stick and the repeats while a direction is held.
+  Vec2 tap(0, 0);
+  if (in->GetKeyDown("up") || in->GetKeyDown("w")) tap = {0, 1};
+  if (in->GetKeyDown("down") || in->GetKeyDown("s")) tap = {0, -1};
+  if (in->GetKeyDown("left") || in->GetKeyDown("a")) tap = {-1, 0};
+  if (in->GetKeyDown("right") || in->GetKeyDown("d")) tap = {1, 0};
   const Vec2 raw(in->HasAxis("Horizontal") ? in->GetAxisRaw("Horizontal") : 0.0f,
                  in->HasAxis("Vertical") ? in->GetAxisRaw("Vertical") : 0.0f);
   Vec2 dir(0, 0);
@@ -153,14 +158,18 @@ void FocusSystem::PollInput() {
     dir.y = raw.y > 0 ? 1.0f : -1.0f;
   }
   const double now = Time::realtimeSinceStartup();
-  if (dir != Vec2(0, 0)) {
+  if (tap != Vec2(0, 0)) {
+    Move(tap);
+    repeatAt_ = now + kRepeatDelay;
+    held_ = tap;
+  } else if (dir != Vec2(0, 0) && (dir != held_ || now >= repeatAt_)) {
     const bool fresh = dir != held_;
-    if (fresh || now >= repeatAt_) {
-      if (!Candidates().empty()) Move(dir);
-      repeatAt_ = now + (fresh ? kRepeatDelay : kRepeatRate);
-    }
+    Move(dir);
+    repeatAt_ = now + (fresh ? kRepeatDelay : kRepeatRate);
+    held_ = dir;
+  } else if (dir == Vec2(0, 0)) {
+    held_ = dir;
   }
-  held_ = dir;
 
   if (in->GetKeyDown("return") || in->GetKeyDown("kp_enter")) {
     if (!PressFocused()) {

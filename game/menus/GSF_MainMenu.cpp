@@ -76,8 +76,22 @@ void GSF_MainMenu::Start() {
   Show(menu_UI.HelpScreen, false);
   Show(menu_UI.ExitDialogue, false);
   SetText(menu_UI.totalCoins, CoinText(SaveData::Instance().Coins));
+  ShowStoredProfile();
   SettingsAdjustment();
   ShowAds(SequenceID);
+}
+
+void GSF_MainMenu::ShowStoredProfile() {
+  // A profile once created is the player's own: show it again at every opening instead of
+  // the scene's placeholder name and picture.
+  const SaveData& save = SaveData::Instance();
+  if (!save.ProfileCreated) return;
+  SetText(menu_UI.profileName, save.ProfileName);
+  if (save.SelectedAvatar >= 0 && save.SelectedAvatar < int(playerAvatars.size())) {
+    const std::string& picture = playerAvatars[save.SelectedAvatar];
+    if (eng::Image* i = menu_UI.profileImg.get()) i->sprite = picture;
+    if (eng::Image* i = menu_UI.ReplaceableAvatar.get()) i->sprite = picture;
+  }
 }
 
 void GSF_MainMenu::PlayBtn() {

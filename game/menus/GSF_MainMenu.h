@@ -88,6 +88,9 @@ class GSF_MainMenu : public eng::Behaviour {
   static std::string ProfileNameFor(const std::string& entered);
 
   void Reflect(eng::data::Visitor& v);
+
+ private:
+  void ShowStoredProfile();
 };
 
 }  // namespace game

@@ -126,7 +126,7 @@ def main_menu():
             label(text, 22, (0, -34), (160, 34)),
         ], extra=list(extra))
 
-    bottom = O("BottomRow", [RT((0, 95), (900, 120), anchor=(0.5, 0))], [
+    bottom = O("BottomRow", [RT((70, 95), (900, 120), anchor=(0.5, 0))], [
         round_btn("Help", "icon_user", "HOW TO", -285, TEAL, [SETACTIVE(I["help"], True)],
                   [sound_on(snd["click"])]),
         round_btn("Rate", "star", "RATE US", -95, PURPLE, [menu_op("RateUs")], [sound_on(snd["click"])]),
@@ -139,12 +139,12 @@ def main_menu():
                  [label("No video ready yet, try again soon", 22, (0, 0), (370, 50))],
                  id=I["noVideo"], active=False)
 
-    promo = O("CrossPromotion", [RT((150, 100), (250, 130), anchor=(0, 0))], [
+    promo = O("CrossPromotion", [RT((135, 100), (230, 130), anchor=(0, 0))], [
         O("Banner", [STRETCH()], [
-            button("Open", (0, 0), (250, 130), "#0d1533e0", [B(M, "GSF_CrossPromotion", "OpenPromoGame")], [
-                label("MORE FUN", 18, (0, 46), (230, 28), color="#ffd54a"),
-                O("Icon", [RT((-70, -10), (78, 78)), IMG("#ffffff", ray=False, aspect=True)], id=I["promoIcon"]),
-                O("Name", [RT((40, -10), (140, 80)), TXT("", 20, "#ffffff", "MiddleLeft"), OUTLINE(1)],
+            button("Open", (0, 0), (230, 130), "#0d1533e0", [B(M, "GSF_CrossPromotion", "OpenPromoGame")], [
+                label("MORE FUN", 18, (0, 46), (210, 28), color="#ffd54a"),
+                O("Icon", [RT((-62, -10), (74, 74)), IMG("#ffffff", ray=False, aspect=True)], id=I["promoIcon"]),
+                O("Name", [RT((42, -10), (124, 80)), TXT("", 19, "#ffffff", "MiddleLeft"), OUTLINE(1)],
                   id=I["promoName"]),
             ], sprite="panel"),
         ], id=I["banner"]),
@@ -321,7 +321,8 @@ def main_menu():
              "totalCoins": ref(I["coins"], component="Text")},
             {"type": "DailyRewards", "prizes": [{"unit": u, "reward": r, "sprite": s} for u, r, s in prizes],
              "dayCells": ref(I["days"]), "claimButton": ref(I["claim"], component="Button"),
-             "statusText": ref(I["status"], component="Text"), "badge": ref(I["badge"])},
+             "statusText": ref(I["status"], component="Text"), "badge": ref(I["badge"]),
+             "todayColor": "#ff7a1a"},
         ], id=I["calendar"], layer=None),
     ], id=M, layer=None)
     write_scene(os.path.join(SCENES, "MyMainMenu.scene.json"), [audio, controller, canvas])
@@ -372,7 +373,8 @@ def vehicle_model(i, name, colour, shape):
     kids = []
     for pname, mesh, pos, scale, col, mat in parts:
         rot = [0, 0, 90] if mesh == "cylinder" else [0, 0, 0]
-        kids.append(O(pname, [{"type": "MeshRenderer", "mesh": mesh, "materials": [mat], "color": col}],
+        # One white material tinted per part; the menu model needs no paint slots.
+        kids.append(O(pname, [{"type": "MeshRenderer", "mesh": mesh, "materials": ["Display_Paint"], "color": col}],
                       layer=None, transform={"position": pos, "rotation": rot, "scale": scale}))
     return O(f"Vehicle{i + 1}", [{"type": "ModelTurntable", "degreesPerSecond": 22}], kids,
              id=f"vehicle{i + 1}", layer=None, transform={"position": [0, 0, 0], "rotation": [0, 210, 0]})
@@ -417,13 +419,13 @@ def player_selection():
         button("Right", (470, 10), (120, 120), BLUE, [op("RightSeletionBtn")],
                [icon("arrow_right", (0, 0), (64, 64))], id=I["right"]),
     ], id=I["arrows"])
-    stats = O("Stats", [RT((-200, 10), (360, 270), anchor=(1, 0.5)), IMG("#0d1533b0", "panel", ray=False)], [
-        stat_row("Health", 80, I["health"], GREEN),
+    stats = O("Stats", [RT((200, 150), (360, 250), anchor=(0, 0)), IMG("#0d1533b0", "panel", ray=False)], [
+        stat_row("Health", 75, I["health"], GREEN),
         stat_row("Damage", 0, I["damage"], RED),
-        stat_row("Range", -80, I["range"], BLUE),
+        stat_row("Range", -75, I["range"], BLUE),
     ], id=I["stats"])
     bottom = O("BottomBar", [RT((0, 90), (900, 120), anchor=(0.5, 0))], [
-        O("CoinSlot", [RT((-300, 0), (210, 76)), IMG("#0d1533e0", "panel", ray=False)], [
+        O("CoinSlot", [RT((300, 0), (210, 76)), IMG("#0d1533e0", "panel", ray=False)], [
             O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
             icon("coin", (-70, 0), (50, 50)),
             icon("lock", (-140, 40), (40, 40), color="#ffffffd0", name="Lock"),
@@ -456,11 +458,11 @@ def player_selection():
                    "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120}], layer=None),
         O("Sun", [{"type": "Light", "intensity": 1.1}], layer=None, transform={"rotation": [45, -35, 0]}),
         O("Main Camera", [{"type": "Camera", "fieldOfView": 38, "farClipPlane": 300}, {"type": "AudioListener"}],
-          layer=None, transform={"position": [0, 2.6, -11], "rotation": [9, 0, 0]}),
-        O("Podium", [{"type": "MeshRenderer", "mesh": "cylinder", "materials": ["Track"], "color": "#8899bb"}],
-          layer=None, transform={"position": [0, -0.12, 0], "scale": [6.5, 0.25, 6.5]}),
-        O("PodiumRim", [{"type": "MeshRenderer", "mesh": "cylinder", "materials": ["Track"], "color": "#ffd54a"}],
-          layer=None, transform={"position": [0, -0.2, 0], "scale": [6.9, 0.2, 6.9]}),
+          layer=None, transform={"position": [0, 3.4, -15.5], "rotation": [10, 0, 0]}),
+        O("Podium", [{"type": "MeshRenderer", "mesh": "cylinder", "materials": ["Display_Paint"], "color": "#52649a"}],
+          layer=None, transform={"position": [0, -0.12, 0], "scale": [6.2, 0.25, 6.2]}),
+        O("PodiumRim", [{"type": "MeshRenderer", "mesh": "cylinder", "materials": ["Display_Paint"], "color": "#ffd54a"}],
+          layer=None, transform={"position": [0, -0.22, 0], "scale": [6.6, 0.2, 6.6]}),
         O("Vehicles", [], models, layer=None),
     ]
     props = []
@@ -513,7 +515,7 @@ def theme_art(kind):
     if kind == "island":
         parts = [O("Sky", [STRETCH(), IMG("#7fd3ff", "panel", ray=False)]),
                  O("Sun", [RT((120, 60), (90, 90)), IMG("#fff176", "circle", ray=False)]),
-                 O("Sea", [RT((0, -85), (480, 110)), IMG("#1565c0", "panel", ray=False)]),
+                 O("Sea", [RT((0, -75), (440, 80)), IMG("#1565c0", "panel", ray=False)]),
                  O("Sand", [RT((-40, -70), (300, 120)), IMG("#f4d58d", "circle", ray=False)]),
                  O("Trunk", [RT((-40, -5), (16, 120)), IMG("#8d5a2b", ray=False)],
                    transform={"rotation": [0, 0, -8]}),
@@ -546,7 +548,7 @@ def level_button(i, colour):
         icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge"),
         O("Label", [RT((0, -26), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
         label(str(i + 1), 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
-        O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 10), (60, 60))]),
+        O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 28), (54, 54))]),
     ], sprite="panel")
 
 

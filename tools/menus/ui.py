@@ -136,7 +136,7 @@ def pop_in(items, after=(), delay=0.05, time=0.3, ease="easeOutBack", initial=0.
     return c
 
 
-def gradient(name, top, bottom, bands=14):
+def gradient(name, top, bottom, bands=24):
     """A full-screen vertical gradient made of overlapping bands, bottom colour first."""
     def mix(a, b, t):
         a = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
@@ -155,9 +155,9 @@ def blocker(name, id, kids, active=False, dim="#050a1ccc", extra=()):
     return O(name, [STRETCH(), IMG(dim, ray=True)] + list(extra), kids, id=id, active=active)
 
 
-def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, 0)):
+def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -25)):
     return O(name, [RT(pos, size), IMG(color, "panel")],
-             [O("TitleBar", [RT((0, size[1] / 2 - 2), (size[0] * 0.7, 74)), IMG("#00000040", "panel", ray=False)],
+             [O("TitleBar", [RT((0, size[1] / 2 - 48), (size[0] * 0.6, 70)), IMG("#00000040", "panel", ray=False)],
                 [label(title, 38, (0, 2), (size[0] * 0.7, 64), color=title_color)])] + list(kids),
              id=id)
 

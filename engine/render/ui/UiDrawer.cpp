@@ -136,10 +136,10 @@ void DrawFocus(Engine& engine, UiPainter& painter, float screenHeight) {
   const glm::mat3 flip(glm::vec3(1, 0, 0), glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
   painter.SetTransform(OverlayToScreen(*layout.canvas, screenHeight) * layout.toCanvas * flip);
   const Rect& r = layout.rect;
-  const float m = 7, t = 6;  // margin outside the widget, line thickness (canvas units)
+  const float m = 8, t = 8;  // margin outside the widget, line thickness (canvas units)
   const Vec2 mn(r.x - m, -(r.y + r.height) - m), mx(r.x + r.width + m, -r.y + m);
   const float pulse = 0.75f + 0.25f * static_cast<float>(std::sin(Time::realtimeSinceStartup() * 6.0));
-  const Vec4 colour(1.0f, 0.93f, 0.35f, pulse);
+  const Vec4 colour(1.0f, 0.95f, 0.2f, pulse);
   painter.Rect(mn, {mx.x, mn.y + t}, colour);
   painter.Rect({mn.x, mx.y - t}, mx, colour);
   painter.Rect({mn.x, mn.y + t}, {mn.x + t, mx.y - t}, colour);
