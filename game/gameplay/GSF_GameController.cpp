@@ -656,7 +656,10 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel)) LogEvents::Instance().Event(*event);
   SetActive(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
-  SetText(gameplay_UI.totalCoins, std::to_string(SaveData::Instance().Coins));
+  const std::string coins = std::to_string(SaveData::Instance().Coins);
+  SetText(gameplay_UI.totalCoins, coins);
+  // The panel's total was written before the lose reward was added; show the balance it has.
+  SetText(gameplay_UI.levelFailedTotalCoins, coins);
   eng::Time::SetTimeScale(0);
   ShowAds(SequenceID);
 }
