@@ -5,7 +5,7 @@
 //   BM_GameFrame          one frame of logic and physics while the stock car drives the level
 //                         at full throttle (restarted at the spawn when the level ends).
 // The level is BENCH_LEVEL (a level name such as "desert/10"), else the largest level file
-// under content/levels/ (the heaviest track). Both report microseconds.
+// of the shipped levels under content/levels/ (the heaviest track). Both report microseconds.
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,7 @@ std::string HeaviestLevel() {
   const fs::path root = eng::ContentPath("levels");
   std::error_code ec;
   for (const auto& mode : fs::directory_iterator(root, ec)) {
-    if (!mode.is_directory()) continue;
+    if (!mode.is_directory() || mode.path().filename() == "fixture") continue;  // test levels
     for (const auto& file : fs::directory_iterator(mode.path(), ec)) {
       const std::string name = file.path().filename().string();
       const std::string suffix = ".level.json";
