@@ -15,6 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
 #include "game/RegisterGameTypes.h"
 #include "game/core/GSF_SaveLoad.h"
@@ -104,6 +106,59 @@ TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
     EXPECT_TRUE(p.player->GetComponent<eng::Rigidbody>());
     EXPECT_TRUE(p.playerControls);
   }
+}
+
+// Every button and pointer binding of the scene names a registered operation of a component
+// its target carries, so no press ends in a warning.
+TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  int checked = 0;
+  auto check = [&](const eng::data::BindingList& list, const std::string& where) {
+    for (const auto& b : list) {
+      ++checked;
+      ASSERT_TRUE(b.target) << where;
+      if (b.component == "GameObject") continue;
+      const eng::data::TypeInfo* type = eng::data::FindType(b.component);
+      ASSERT_TRUE(type) << where << ": " << b.component;
+      EXPECT_TRUE(type->FindOperation(b.method)) << where << ": " << b.component << "." << b.method;
+      bool carries = false;
+      for (const auto& c : b.target->components()) carries = carries || c->typeName() == b.component;
+      EXPECT_TRUE(carries) << where << ": target " << b.target->path() << " has no " << b.component;
+    }
+  };
+  engine->ForEachObject(
+      [&](eng::GameObject& go) {
+        if (auto* button = go.GetComponent<eng::Button>()) check(button->onClick, go.path());
+        if (auto* trigger = go.GetComponent<eng::EventTrigger>()) {
+          check(trigger->pointerDown, go.path() + " (down)");
+          check(trigger->pointerUp, go.path() + " (up)");
+        }
+      },
+      true);
+  EXPECT_GE(checked, 20);  // the walk reached the panels, the tilt buttons and the tutorial
+}
+
+TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  gc->StartPlaying();
+  engine->Frame();
+  eng::GameObject* forward = engine->FindByPath("GameplayCanvas/TiltForward");
+  eng::GameObject* back = engine->FindByPath("GameplayCanvas/TiltBack");
+  ASSERT_TRUE(forward && back);
+  eng::data::InvokeAll(forward->GetComponent<eng::EventTrigger>()->pointerDown);
+  EXPECT_TRUE(gc->pointerDown);
+  EXPECT_EQ(gc->positionMultiplier, 1);
+  eng::data::InvokeAll(back->GetComponent<eng::EventTrigger>()->pointerDown);
+  EXPECT_EQ(gc->positionMultiplier, -1);
+  eng::data::InvokeAll(back->GetComponent<eng::EventTrigger>()->pointerUp);
+  EXPECT_FALSE(gc->pointerDown);
+  ASSERT_TRUE(engine->FindByPath("GameplayCanvas/PauseBtn")->GetComponent<eng::Button>()->Press());
+  EXPECT_TRUE(engine->FindByPath("GameplayCanvas/PausePanel")->activeInHierarchy());
+  ASSERT_TRUE(engine->FindByPath("GameplayCanvas/PausePanel/Box/Resume")->GetComponent<eng::Button>()->Press());
+  EXPECT_FALSE(engine->FindByPath("GameplayCanvas/PausePanel")->activeInHierarchy());
 }
 
 TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
