@@ -177,7 +177,7 @@ for name, _ in VEHICLES:
 def panel(oid, name, title, title_color, body, width=720, height=480):
     return {"id": oid, "name": name, "active": False, "components": [fill()], "children": [
         image("Shade", fill(), "#000000a0", raycast=True),
-        image("Box", rt((0, 0), (width, height)), PANEL, "panel", children=[
+        image("Box", rt((0, 0), (width, height)), "#16223c", "panel", children=[
             text("Title", title, 54, title_color, r=rt((0, -52), (width - 40, 70), (0.5, 1), (0.5, 1)))] + body)]}
 
 
@@ -220,14 +220,14 @@ def offer(oid):
 
 P = []
 P.append(panel("instruction", "InstructionPanel", "How to play", GOLD, [
-    text("StartInstruction", "", 30, WHITE, "UpperLeft", rt((0, 10), (640, 260)), oid="startinstr", bold=False),
+    text("StartInstruction", "", 30, WHITE, "UpperLeft", rt((0, -20), (640, 240)), oid="startinstr", bold=False),
     button("Play", "PLAY", rt((0, -185), (240, 76)), "#3aa05a", [on("StartPlaying")], size=32)]))
 P.append(panel("pause", "PausePanel", "Paused", WHITE, navrow(["resume", "retry", "menu"], -60), height=320))
 P.append(panel("complete", "LevelCompletePanel", "Level complete!", GOLD,
-               row("Reward", "lc_reward", 80) + row("Air time", "lc_air", 30) + row("Total", "lc_total", -20, GOLD)
+               row("Reward", "lc_reward", 80) + row("Air time", "lc_air", 30) + row("Coins", "lc_total", -20, GOLD)
                + [offer("lc_offer")] + navrow(["retry", "menu", "next"])))
 P.append(panel("gamecomplete", "GameCompletePanel", "Mode complete!", GOLD,
-               row("Reward", "gc_reward", 80) + row("Air time", "gc_air", 30) + row("Total", "gc_total", -20, GOLD)
+               row("Reward", "gc_reward", 80) + row("Air time", "gc_air", 30) + row("Coins", "gc_total", -20, GOLD)
                + [offer("gc_offer")] + navrow(["retry", "menu", "next"])))
 P.append(panel("failed", "LevelFailedPanel", "Level failed", "#ff6b5e",
                row("Coins", "lf_total", 20, GOLD) + navrow(["retry", "menu"], -120), height=380))
@@ -248,18 +248,19 @@ objects.append(hud)
 # ------------------------------------------------------------------ tutorial (island level 1)
 
 tutorial = {"name": "Tutorial", "layer": "UI", "components": [
-    {"type": "Canvas", "sortOrder": 5}, {"type": "RectTransform"},
+    {"type": "Canvas", "sortOrder": -1}, {"type": "RectTransform"},
     {"type": "GameTutorial", "MsgPanel": ref("tut_panel"), "Instruction": [ref("tut_0"), ref("tut_1"), ref("tut_2")]}],
     "children": []}
 msgs = ["Hold the gas pedal (or Up / W) to drive. Brake with the left pedal (Down / S).",
         "In the air, hold the tilt buttons (Q / E) to land on your wheels.",
         "Checkpoints mark where you come back. Reach the finish!"]
-tut_panel = image("MsgPanel", rt((0, -150), (760, 120), (0.5, 1), (0.5, 1)), PANEL, "panel", oid="tut_panel")
+# Under the panels and no wider than them, so an open panel hides the message entirely.
+tut_panel = image("MsgPanel", rt((0, -150), (700, 120), (0.5, 1), (0.5, 1)), PANEL, "panel", oid="tut_panel")
 tutorial["children"].append(tut_panel)
 for i, msg in enumerate(msgs):
     tutorial["children"].append({"id": "tut_%d" % i, "name": "Message %d" % (i + 1), "active": False,
-                                 "components": [rt((0, -150), (760, 120), (0.5, 1), (0.5, 1))],
-                                 "children": [text("Text", msg, 24, WHITE, "MiddleLeft", rt((-60, 0), (600, 100))),
+                                 "components": [rt((0, -150), (700, 120), (0.5, 1), (0.5, 1))],
+                                 "children": [text("Text", msg, 22, WHITE, "MiddleLeft", rt((-70, 0), (520, 100))),
                                               button("Ok", "OK", rt((-50, 0), (100, 64), (1, 0.5), (1, 0.5)), "#3aa05a",
                                                      [on("ShowInstruction", i + 1, "tutorial", "GameTutorial")], size=26)]})
 tutorial["id"] = "tutorial"

@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Binding.h"
 #include "engine/data/Reflect.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
@@ -25,6 +24,7 @@
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/gameplay/GameplayLevels.h"
+#include "game/vehicle/CarManager.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/LogEvents.h"
 
@@ -62,22 +62,6 @@ std::string FloatText(float value) {
   return out.str();
 }
 
-
-// Calls a registered operation on every live component of a type that this module does not
-// link against directly (the vehicle and the trigger zones register theirs).
-void InvokeOnType(eng::GameObject& target, const std::string& type, const std::string& method) {
-  for (const auto& c : target.components()) {
-    if (c->typeName() != type) continue;
-    eng::data::Binding{&target, type, method, std::nullopt}.Invoke();
-    return;
-  }
-}
-
-bool HasType(const eng::GameObject& target, const std::string& type) {
-  for (const auto& c : target.components())
-    if (c->typeName() == type) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -656,7 +640,10 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel)) LogEvents::Instance().Event(*event);
   SetActive(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
-  SetText(gameplay_UI.totalCoins, std::to_string(SaveData::Instance().Coins));
+  const std::string coins = std::to_string(SaveData::Instance().Coins);
+  SetText(gameplay_UI.totalCoins, coins);
+  // The panel's total was written before the lose reward was added; show the balance it has.
+  SetText(gameplay_UI.levelFailedTotalCoins, coins);
   eng::Time::SetTimeScale(0);
   ShowAds(SequenceID);
 }
@@ -761,9 +748,9 @@ void GSF_GameController::ResetVehicle() {
   car.transform().SetRotation(resetRotation);
   rb->MovePosition(resetPosition);
   rb->MoveRotation(resetRotation);
-  if (HasType(car, "CarManager"))
-    InvokeOnType(car, "CarManager", "ResetVehicle");
-  else {
+  if (CarManager* manager = car.GetComponent<CarManager>()) {
+    manager->ResetVehicle();
+  } else {
     rb->SetVelocity({0, 0, 0});
     rb->SetAngularVelocity({0, 0, 0});
   }

@@ -459,8 +459,20 @@ class Builder {
                              (b.name.empty() ? std::string(PieceName(b.kind)) : b.name);
     GameObject* go = t_.Make(name, parent ? parent : track_, local, euler, b.size);
     go->SetLayer(kTrack);
-    t_.Mesh(*go, "box", b.look);
     t_.Box(*go, false);
+    // Long free pieces draw as tiles about 4 units long, so their texture keeps its scale;
+    // a piece a zone drives keeps one mesh (zones switch the first one they find).
+    const int tiles = zone < 0 && b.size.z > 8 ? int(std::ceil(b.size.z / 4)) : 1;
+    if (tiles == 1) {
+      t_.Mesh(*go, "box", b.look);
+    } else {
+      for (int k = 0; k < tiles; ++k) {
+        GameObject* tile = t_.Make("Tile", go, Vec3(0, 0, -0.5f + (k + 0.5f) / tiles), Vec3(0),
+                                   Vec3(1, 1, 1.0f / tiles));
+        tile->SetLayer(kTrack);
+        t_.Mesh(*tile, "box", b.look);
+      }
+    }
     if (zone >= 0) {
       Equip(*go, zone, local, euler, 40);
       MirrorIfClear(*go, zone, "box");

@@ -6,6 +6,7 @@
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
 #include "game/track/ScrollerManager.h"
+#include "game/track/TrackPreview.h"
 #include "game/track/TriggerManager.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void RegisterTrackTypes() {
   d::Register<ScrollerManager>("ScrollerManager");
   d::Register<PhysicsEffects>("PhysicsEffects").Operation("ResetObject", &PhysicsEffects::ResetObject);
   d::Register<LevelLoader>("LevelLoader");
+  d::Register<TrackPreview>("TrackPreview");
 }
 
 }  // namespace game

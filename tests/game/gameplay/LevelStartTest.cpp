@@ -2,6 +2,8 @@
 // settings and the typed instruction.
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Content.h"
+#include "engine/core/Layers.h"
 #include "tests/game/gameplay/GameplayFixture.h"
 
 namespace gametest {
@@ -178,6 +180,49 @@ TEST_F(GameplayTest, InstructionTypesInRealTimeBehindAFrozenLevel) {
   EXPECT_FALSE(Shown(gc->gameplay_UI.instructionPanel));
   Seconds(1.01);
   EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 29");
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(GameplayTest, TheKeptLevelIsBuiltFromItsFileAndOnlyThatOne) {
+  eng::LayerMask::Load(eng::ContentPath("layers.json"));
+  levelsPerMode = {3, 2, 2, 2};
+  Build();
+  for (auto& mode : gc->modeProps)
+    for (auto& level : mode.gameplay_Level_Props) {
+      level.levelFile = "fixture/01";
+      level.spawnPoint = nullptr;  // the file gives them
+      level.finishPoint = nullptr;
+    }
+  Play(0, 1);
+  engine->Frame();
+  const game::Gameplay_Level_Props* level = gc->CurrentLevelProps();
+  ASSERT_TRUE(level);
+  // The fixture level's record: 100 to win, 3 chances, a 120 s countdown.
+  EXPECT_EQ(level->winReward, 100);
+  EXPECT_EQ(level->survivalChances, 3);
+  EXPECT_TRUE(level->isTimeBased);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "02 : 00");
+  ASSERT_TRUE(level->spawnPoint);
+  EXPECT_TRUE(level->spawnPoint->transform().IsChildOf(levelObjects[0][1]->transform()));
+  EXPECT_NEAR(glm::distance(players[0]->transform().position(), level->spawnPoint->transform().position()), 0, 1e-3);
+  EXPECT_GT(gc->gameplay_UI.distanceBar->maxValue, 100);
+  EXPECT_GT(levelObjects[0][1]->transform().childCount(), 2);  // the built track under the entry
+  EXPECT_FALSE(Alive(levelObjects[0][0]));
+  EXPECT_FALSE(Alive(levelObjects[0][2]));
+  EXPECT_FALSE(eng::Log::Contains(eng::LogLevel::Error, "Gameplay"));
+}
+
+TEST_F(GameplayTest, AMissingLevelFileIsReportedAndTheEntryPlaysAsConfigured) {
+  Build();
+  gc->modeProps[0].gameplay_Level_Props[0].levelFile = "island/99";
+  Play(0, 0);
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "level 'island/99' could not be built"));
+  EXPECT_TRUE(gc->activeCarRB);  // the configured spawn still places the car
 }
 
 }  // namespace

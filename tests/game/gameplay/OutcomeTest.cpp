@@ -175,6 +175,7 @@ TEST_F(GameplayTest, FailurePaysTheBonusAndTheLoseRewardThenZeroesTheRates) {
   EXPECT_TRUE(Shown(gc->gameplay_UI.levelFailPanel));
   EXPECT_EQ(loseSFX->playCount(), 1);
   EXPECT_EQ(Text(gc->gameplay_UI.totalCoins), "57");
+  EXPECT_EQ(Text(gc->gameplay_UI.levelFailedTotalCoins), "57");  // with the lose reward
   EXPECT_EQ(eng::Time::timeScale(), 0);
   EXPECT_EQ(ads->Interstitials(), 1);
   gc->LevelComplete();  // a finish after the failure pays nothing

@@ -145,7 +145,7 @@ TEST_F(Builder, FixtureHasEveryVolumeTagPropKindAndTheProbesLayers) {
     if (g->name().rfind("Piece ", 0) == 0) {
       EXPECT_EQ(g->layer(), track) << g->path();
       EXPECT_NE(g->GetComponent<eng::BoxCollider>(), nullptr) << g->path();
-      EXPECT_NE(g->GetComponent<eng::MeshRenderer>(), nullptr) << g->path();
+      EXPECT_NE(g->GetComponentInChildren<eng::MeshRenderer>(true), nullptr) << g->path();
     }
   }
   for (const char* t : {"Boost", "CheckPoint", "Confetti", "ExitTrigger", "DeadZone", "FlipHurdle", "Hurdle", "Finish"})

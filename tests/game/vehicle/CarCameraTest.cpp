@@ -162,5 +162,28 @@ TEST_F(Chase, WallBetweenVehicleAndRigPullsTheRigInFrontOfItTriggersDoNot) {
   EXPECT_LT(glm::length(rig->transform().position() - (mid - dir * 0.3f)), 1e-3f);
 }
 
+TEST_F(Chase, AnnouncesEachActivationAndHidesItsCameraWithoutLosingTheTarget) {
+  std::vector<eng::GameObject*> spawned;
+  const int handle = CarCamera::SubscribeCameraSpawned([&](eng::GameObject& go) { spawned.push_back(&go); });
+  Build();
+  rig->gameObject().SetActive(false);
+  rig->gameObject().SetActive(true);
+  CarCamera::UnsubscribeCameraSpawned(handle);
+  rig->gameObject().SetActive(false);
+  rig->gameObject().SetActive(true);
+  EXPECT_EQ(spawned, (std::vector<eng::GameObject*>{&rig->gameObject(), &rig->gameObject()}));
+
+  rig->ToggleCamera(false);
+  Frames(1);
+  EXPECT_FALSE(cam->gameObject().activeSelf());
+  EXPECT_EQ(rig->playerCar.get(), cm);
+  rig->ToggleCamera(true);
+  Frames(1);
+  EXPECT_TRUE(cam->gameObject().activeSelf());
+  rig->RemoveTarget();
+  EXPECT_FALSE(rig->playerCar);
+  EXPECT_FALSE(rig->run->playerRigid);
+}
+
 }  // namespace
 }  // namespace game::test

@@ -197,3 +197,38 @@ TEST_F(Props, SuspensionIsDerivedFromTheSprungMass) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// The vehicle sandbox scene, driven flat out: over the jump with the air time shown, then
+// into the hurdle, which blows the vehicle up and respawns it at the landing checkpoint.
+TEST_F(Props, SandboxSceneJumpsShowsAirTimeAndBlastsAtTheHurdle) {
+  engine.SetSceneSource(std::make_unique<eng::data::FileSceneSource>());
+  ASSERT_TRUE(engine.LoadSceneNow("VehicleSandbox"));
+  eng::GameObject* v = engine.Find("Vehicle");
+  ASSERT_NE(v, nullptr);
+  auto* manager = v->GetComponent<CarManager>();
+  auto* ctl = v->GetComponent<vkit::CarController>();
+  ctl->useInputAxes = false;
+  ctl->SetScriptedInput(1);
+  eng::GameObject* display = engine.FindByPath("AirTimeCanvas");
+  ASSERT_NE(display, nullptr);
+  bool shown = false, blasted = false;
+  float maxAir = 0;
+  for (int i = 0; i < 1500 && !blasted; ++i) {
+    Frames(1);
+    shown = shown || display->activeSelf();
+    maxAir = std::max(maxAir, manager->airTime());
+    blasted = manager->canBlast();
+  }
+  EXPECT_TRUE(shown) << "longest air time " << maxAir;
+  ASSERT_TRUE(blasted) << "vehicle at z " << v->transform().position().z;
+  EXPECT_GT(GameManager::Instance().airTimeReward, 0);
+  Seconds(3.2f);
+  EXPECT_FALSE(manager->canBlast());
+  EXPECT_NEAR(v->transform().position().z, 118, 1.0f);
+}
+
+}  // namespace
+}  // namespace game::test

@@ -1,0 +1,194 @@
+// The shipped gameplay scene as the program loads it: every mode's level entries name their
+// files, every vehicle is there, island level 1 starts with the stock car, and a fall into
+// the dead zone under the track costs a life and respawns the car at the spawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/data/Reflect.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+#include "game/RegisterGameTypes.h"
+#include "game/core/GSF_SaveLoad.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
+#include "game/gameplay/GSF_GameController.h"
+#include "game/vehicle/CarManager.h"
+
+namespace eng {
+void RegisterUiTypes();
+void RegisterAudioTypes();
+void RegisterTweenTypes();
+void RegisterPhysicsTypes();
+void RegisterRenderTypes();
+}  // namespace eng
+namespace vkit {
+void RegisterTypes();
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedScene : public ::testing::Test {
+ protected:
+  std::unique_ptr<eng::Engine> engine;
+  fs::path dir;
+
+  void SetUp() override {
+    eng::Log::SetEcho(false);
+    eng::Log::Clear();
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      eng::LayerMask::Load(eng::ContentPath("layers.json"));
+      eng::RegisterDataBuiltins();
+      eng::RegisterUiTypes();
+      eng::RegisterAudioTypes();
+      eng::RegisterTweenTypes();
+      eng::RegisterPhysicsTypes();
+      eng::RegisterRenderTypes();
+      vkit::RegisterTypes();
+      game::RegisterGameTypes();
+    }
+    dir = fs::temp_directory_path() / ("gameplayscene-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    eng::DataFolder::SetOverride(dir);
+    game::GSF_SaveLoad::ForgetFilePath();
+    game::SaveData::Instance() = game::SaveData();
+    game::GameManager::Instance() = game::GameManager();
+    eng::EngineOptions eo;
+    eo.scenes = std::make_unique<eng::data::FileSceneSource>();
+    engine = std::make_unique<eng::Engine>(std::move(eo));
+    engine->System<eng::InputSystem>();
+    engine->System<eng::UISystem>();
+  }
+  void TearDown() override {
+    engine.reset();
+    eng::DataFolder::SetOverride({});
+    game::GSF_SaveLoad::ForgetFilePath();
+    fs::remove_all(dir);
+  }
+};
+
+TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay")) << eng::Log::Lines().back().text;
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>(true);
+  ASSERT_TRUE(gc);
+  const char* modes[] = {"island", "desert", "mountain", "impossible"};
+  ASSERT_EQ(gc->modeProps.size(), 4u);
+  for (int m = 0; m < 4; ++m) {
+    const auto& levels = gc->modeProps[m].gameplay_Level_Props;
+    ASSERT_EQ(levels.size(), 10u) << modes[m];
+    for (int j = 0; j < 10; ++j) {
+      char want[32];
+      std::snprintf(want, sizeof want, "%s/%02d", modes[m], j + 1);
+      EXPECT_EQ(levels[j].levelFile, want);
+      ASSERT_TRUE(levels[j].gameLevel) << want;
+      EXPECT_EQ(levels[j].gameLevel->transform().childCount() == 0 || (m == 0 && j == 0), true)
+          << want << " is built before it is kept";
+    }
+  }
+  ASSERT_FALSE(gc->playerProps.empty());
+  for (const auto& p : gc->playerProps) {
+    ASSERT_TRUE(p.player);
+    EXPECT_TRUE(p.player->GetComponent<game::CarManager>());
+    EXPECT_TRUE(p.player->GetComponent<eng::Rigidbody>());
+    EXPECT_TRUE(p.playerControls);
+  }
+}
+
+// Every button and pointer binding of the scene names a registered operation of a component
+// its target carries, so no press ends in a warning.
+TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  int checked = 0;
+  auto check = [&](const eng::data::BindingList& list, const std::string& where) {
+    for (const auto& b : list) {
+      ++checked;
+      ASSERT_TRUE(b.target) << where;
+      if (b.component == "GameObject") continue;
+      const eng::data::TypeInfo* type = eng::data::FindType(b.component);
+      ASSERT_TRUE(type) << where << ": " << b.component;
+      EXPECT_TRUE(type->FindOperation(b.method)) << where << ": " << b.component << "." << b.method;
+      bool carries = false;
+      for (const auto& c : b.target->components()) carries = carries || c->typeName() == b.component;
+      EXPECT_TRUE(carries) << where << ": target " << b.target->path() << " has no " << b.component;
+    }
+  };
+  engine->ForEachObject(
+      [&](eng::GameObject& go) {
+        if (auto* button = go.GetComponent<eng::Button>()) check(button->onClick, go.path());
+        if (auto* trigger = go.GetComponent<eng::EventTrigger>()) {
+          check(trigger->pointerDown, go.path() + " (down)");
+          check(trigger->pointerUp, go.path() + " (up)");
+        }
+      },
+      true);
+  EXPECT_GE(checked, 20);  // the walk reached the panels, the tilt buttons and the tutorial
+}
+
+TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  gc->StartPlaying();
+  engine->Frame();
+  eng::GameObject* forward = engine->FindByPath("GameplayCanvas/TiltForward");
+  eng::GameObject* back = engine->FindByPath("GameplayCanvas/TiltBack");
+  ASSERT_TRUE(forward && back);
+  eng::data::InvokeAll(forward->GetComponent<eng::EventTrigger>()->pointerDown);
+  EXPECT_TRUE(gc->pointerDown);
+  EXPECT_EQ(gc->positionMultiplier, 1);
+  eng::data::InvokeAll(back->GetComponent<eng::EventTrigger>()->pointerDown);
+  EXPECT_EQ(gc->positionMultiplier, -1);
+  eng::data::InvokeAll(back->GetComponent<eng::EventTrigger>()->pointerUp);
+  EXPECT_FALSE(gc->pointerDown);
+  ASSERT_TRUE(engine->FindByPath("GameplayCanvas/PauseBtn")->GetComponent<eng::Button>()->Press());
+  EXPECT_TRUE(engine->FindByPath("GameplayCanvas/PausePanel")->activeInHierarchy());
+  ASSERT_TRUE(engine->FindByPath("GameplayCanvas/PausePanel/Box/Resume")->GetComponent<eng::Button>()->Press());
+  EXPECT_FALSE(engine->FindByPath("GameplayCanvas/PausePanel")->activeInHierarchy());
+}
+
+TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  gc->StartPlaying();
+  engine->RunFor(1.0);
+  eng::GameObject* car = gc->ActivePlayer();
+  ASSERT_TRUE(car);
+  const eng::Vec3 spawn = gc->resetPosition;
+  EXPECT_LT(glm::distance(car->transform().position(), spawn), 2.0f);
+  // Drop the car into the dead zone under the track.
+  eng::GameObject* deadZone = nullptr;
+  for (eng::GameObject* zone : engine->FindGameObjectsWithTag("DeadZone"))
+    if (zone->activeInHierarchy()) deadZone = zone;
+  ASSERT_TRUE(deadZone);
+  eng::Rigidbody* rb = car->GetComponent<eng::Rigidbody>();
+  const eng::Vec3 below = deadZone->transform().position() + eng::Vec3(0, 2, 0);
+  car->transform().SetPosition(below);
+  rb->MovePosition(below);
+  rb->SetVelocity({0, -5, 0});
+  engine->RunFor(3.0);
+  EXPECT_EQ(gc->deathCount, 1);
+  EXPECT_FALSE(car->GetComponent<game::CarManager>()->isDead());
+  EXPECT_LT(glm::distance(car->transform().position(), spawn), 2.0f);
+  EXPECT_FALSE(gc->ResultDecided());
+  EXPECT_FALSE(eng::Log::Contains(eng::LogLevel::Error, ""));
+}
+
+}  // namespace
