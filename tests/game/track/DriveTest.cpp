@@ -27,7 +27,7 @@ TEST(Drive, ShippedLevelsCanBeDrivenFlatOutToTheFinish) {
     eng::GameObject& car = vkit::BuildCar(engine, level->record.spawnPosition);
     car.SetTag("Player");
     auto* controls = car.GetComponent<vkit::CarController>();
-    controls->useInputAxes = false;
+    controls->settings.useInputAxes = false;
     controls->SetScriptedInput(1.0f);
     const float lowest = level->record.finishPosition.y - 6;
     bool finished = false;

@@ -210,7 +210,7 @@ TEST_F(Props, SandboxSceneJumpsShowsAirTimeAndBlastsAtTheHurdle) {
   ASSERT_NE(v, nullptr);
   auto* manager = v->GetComponent<CarManager>();
   auto* ctl = v->GetComponent<vkit::CarController>();
-  ctl->useInputAxes = false;
+  ctl->settings.useInputAxes = false;
   ctl->SetScriptedInput(1);
   eng::GameObject* display = engine.FindByPath("AirTimeCanvas");
   ASSERT_NE(display, nullptr);
