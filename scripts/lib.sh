@@ -17,7 +17,8 @@ sky_install_missing() {
 }
 
 # Compiler jobs: one per processor this process may use, as far as the free memory allows
-# (the heaviest of our files takes about 0.8 GB to compile). SKYSTUNT_JOBS overrides.
+# (our heaviest files take about half a gigabyte to compile; a gigabyte a job leaves room
+# for the linker and the rest of the machine). SKYSTUNT_JOBS overrides.
 SKY_MB_PER_JOB=1000
 sky_jobs() {
   if [[ -n "${SKYSTUNT_JOBS:-}" ]]; then
