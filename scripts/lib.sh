@@ -17,7 +17,8 @@ sky_install_missing() {
 }
 
 # Compiler jobs: one per processor this process may use, as far as the free memory allows
-# (the heaviest of our files takes about 0.8 GB to compile). SKYSTUNT_JOBS overrides.
+# (our heaviest files take about half a gigabyte to compile; a gigabyte a job leaves room
+# for the linker and the rest of the machine). SKYSTUNT_JOBS overrides.
 SKY_MB_PER_JOB=1000
 sky_jobs() {
   if [[ -n "${SKYSTUNT_JOBS:-}" ]]; then
@@ -33,8 +34,8 @@ sky_jobs() {
   echo "$n"
 }
 
-# Roughly how long the build steps left will take with `jobs` jobs, as words. A fresh
-# build of the whole tree costs about 14 processor-minutes here, a little over 3 s a step.
+# Roughly how long a first build of STEPS steps takes on JOBS jobs, as words: about 3.3
+# processor-seconds a step (the program's 136 steps took 7.5 processor-minutes here).
 sky_estimate() {  # sky_estimate STEPS JOBS
   local seconds=$(( ($1 * 33 / 10 + $2 - 1) / $2 ))
   if [[ $1 -eq 0 ]]; then echo "nothing to build"

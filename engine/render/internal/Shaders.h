@@ -86,7 +86,11 @@ void main() {
 inline const char* kSkyFs = R"(
 in vec3 vColour;
 out vec4 fragColour;
-void main() { fragColour = vec4(vColour, 1.0); }
+void main() {
+  // Half a step of noise per pixel keeps the long, slow gradient free of 8-bit bands.
+  float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  fragColour = vec4(vColour + (n - 0.5) / 255.0, 1.0);
+}
 )";
 
 inline const char* kParticleVs = R"(
