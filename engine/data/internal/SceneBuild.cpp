@@ -329,7 +329,8 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
       }
     }
   } else {
-    if (overridesIt != node.end()) Fail(file, parent, "overrides", "only prefab instances have overrides");
+    if (overridesIt != node.end())
+      Try([&] { Fail(file, parent, "overrides", "only prefab instances have overrides"); });
     // A fault of the whole load, named by the file loaded; the chain shows how it grew.
     if (tasks_.size() >= kMaxObjects)
       Fail(&label_, parent, expanding_.empty() ? "children" : "prefab",
