@@ -57,7 +57,10 @@ std::vector<eng::WheelCollider*> CarController::wheels() const {
   return gameObject().GetComponentsInChildren<eng::WheelCollider>();
 }
 
-void CarController::Awake() { drive_->rpm = settings.idleRpm; }
+void CarController::Awake() {
+  drive_->rpm = settings.idleRpm;
+  grounded = false;  // a copy of a car on the ground is not on the ground until its wheels say so
+}
 
 void CarController::Update() {
   const CarSettings& s = settings;

@@ -349,7 +349,8 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
       }
     }
   } else {
-    if (overridesIt != node.end()) Fail(file, parent, "overrides", "only prefab instances have overrides");
+    if (overridesIt != node.end())
+      Try([&] { Fail(file, parent, "overrides", "only prefab instances have overrides"); });
     // A fault of the whole load, named by the file loaded; the chain shows how it grew.
     if (tasks_.size() >= kMaxObjects)
       Fail(&label_, parent, expanding_.empty() ? "children" : "prefab",
@@ -364,14 +365,14 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
     t.layers.push_back({LayerKind::Object, &node, scope, file});
     tasks_.push_back(std::move(t));
   }
-  if (auto id = node.find("id"); id != node.end()) {
+  if (auto id = node.find("id"); id != node.end()) Try([&] {
     if (!IsText(*id) || id->get_ref<const std::string&>().empty())
       Fail(file, task, "id", "expected a non-empty string");
     auto [it, fresh] = scopes_[std::size_t(scope)].ids.emplace(id->get<std::string>(), task);
     if (!fresh)
       Fail(file, task, "id", "id " + Quote(it->first) + " is already used by object " +
                                  Quote(ObjectPath(it->second)));
-  }
+  });
   if (auto ch = node.find("children"); ch != node.end()) {
     if (!ch->is_array()) Fail(file, task, "children", "expected a list of objects");
     for (auto& c : *ch) {

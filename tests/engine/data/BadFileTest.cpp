@@ -250,11 +250,11 @@ TEST(CheckContent, RecordsOfOtherFormatsLoadByTheSameRules) {
 TEST(CheckContent, EveryFaultOfAFileIsReportedWithItsObjectAndField) {
   SetUpData();
   const auto faults = CheckSceneText(R"({"objects": [
-      {"name": "A", "layer": "Lava", "components": [
+      {"name": "A", "id": "a", "layer": "Lava", "components": [
         {"type": "Probe", "count": "three", "volume": 2, "speeed": 1, "target": {"ref": "nobody"}},
         {"type": "Nope"},
         {"type": "Counter", "value": 1.5}]},
-      {"name": "B", "colour": "red", "children": [
+      {"name": "B", "id": "a", "colour": "red", "children": [
         {"name": "C", "components": [{"type": "Probe", "offset": [1, 2], "stages": [{"time": "x"}]}]}]},
       {"prefab": "LevelButton", "name": "L", "overrides": {"Lable": {}, "Label": {"Counter": {"valu": 1}}}},
       {"prefab": "Castle"}]})",
@@ -268,6 +268,7 @@ TEST(CheckContent, EveryFaultOfAFileIsReportedWithItsObjectAndField) {
       {"object \"A\"", "field \"components[1].type\"", "unknown component type \"Nope\""},
       {"object \"A\"", "component Counter", "field \"value\"", "expected an integer"},
       {"object \"B\"", "field \"colour\"", "unknown field"},
+      {"object \"B\"", "field \"id\"", "id \"a\" is already used by object \"A\""},
       {"object \"B/C\"", "field \"offset\"", "expected a list of 3 numbers"},
       {"object \"B/C\"", "field \"stages[0].time\"", "expected a number"},
       {"object \"L\"", "no object \"Lable\" in prefab \"LevelButton\""},
