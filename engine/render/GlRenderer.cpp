@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/AtlasCache.h"
 #include "engine/render/internal/Gl.h"
 #include "engine/render/internal/Shaders.h"
 
@@ -55,7 +56,48 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
   return s;
 }
 
-GLuint Link(const std::string& preamble, const char* vs, const char* fs, std::string* error) {
+// A program linked before by this driver, out of the cache; 0 when there is none or the
+// driver refuses it (a new driver version), and the program is then compiled afresh.
+GLuint LoadProgramBinary(const std::string& name, uint64_t key) {
+  if (!gl::ProgramBinary) return 0;
+  std::vector<uint8_t> payload;
+  if (!AtlasCache::Read(name, key, payload) || payload.size() <= sizeof(GLenum)) return 0;
+  GLenum format = 0;
+  std::memcpy(&format, payload.data(), sizeof format);
+  const GLuint p = gl::CreateProgram();
+  gl::ProgramBinary(p, format, payload.data() + sizeof format, static_cast<GLsizei>(payload.size() - sizeof format));
+  GLint ok = 0;
+  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  gl::DeleteProgram(p);
+  return 0;
+}
+
+void StoreProgramBinary(GLuint p, const std::string& name, uint64_t key) {
+  if (!gl::GetProgramBinary) return;
+  GLint length = 0;
+  gl::GetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::vector<uint8_t> payload(sizeof(GLenum) + static_cast<size_t>(length));
+  GLenum format = 0;
+  GLsizei written = 0;
+  gl::GetProgramBinary(p, length, &written, &format, payload.data() + sizeof format);
+  if (written <= 0) return;
+  std::memcpy(payload.data(), &format, sizeof format);
+  payload.resize(sizeof format + static_cast<size_t>(written));
+  AtlasCache::Write(name, key, payload);
+}
+
+
+// Compiles and links, or takes the program this driver linked from the same source before:
+// a warm start then never starts the shader compiler, which keeps megabytes of its own
+// tables for the rest of the run.
+GLuint Link(const std::string& preamble, const char* vs, const char* fs, const std::string& driver,
+            const char* name, std::string* error) {
+  const std::string source = driver + '\0' + preamble + vs + '\0' + fs;
+  const uint64_t key = AtlasCache::Hash(source.data(), source.size());
+  const std::string cacheName = std::string("program-") + name;
+  if (const GLuint cached = LoadProgramBinary(cacheName, key)) return cached;
   const GLuint v = Compile(GL_VERTEX_SHADER, preamble + vs, error);
   if (!v) return 0;
   const GLuint f = Compile(GL_FRAGMENT_SHADER, preamble + fs, error);
@@ -64,9 +106,13 @@ GLuint Link(const std::string& preamble, const char* vs, const char* fs, std::st
     return 0;
   }
   const GLuint p = gl::CreateProgram();
+  if (gl::ProgramParameteri) gl::ProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   gl::AttachShader(p, v);
   gl::AttachShader(p, f);
   gl::LinkProgram(p);
+  // Detached as well as deleted: a shader still attached keeps its compiled form alive.
+  gl::DetachShader(p, v);
+  gl::DetachShader(p, f);
   gl::DeleteShader(v);
   gl::DeleteShader(f);
   GLint ok = 0;
@@ -78,6 +124,7 @@ GLuint Link(const std::string& preamble, const char* vs, const char* fs, std::st
     gl::DeleteProgram(p);
     return 0;
   }
+  StoreProgramBinary(p, cacheName, key);
   return p;
 }
 
@@ -227,11 +274,12 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
                m.name.find("Software") != std::string::npos;
 
   const std::string preamble = shaders::Preamble(gles);
-  m.litProgram = Link(preamble, shaders::kLitVs, shaders::kLitFs, error);
-  m.skyProgram = Link(preamble, shaders::kSkyVs, shaders::kSkyFs, error);
-  m.particleProgram = Link(preamble, shaders::kParticleVs, shaders::kParticleFs, error);
-  m.lineProgram = Link(preamble, shaders::kLineVs, shaders::kLineFs, error);
-  m.uiProgram = Link(preamble, shaders::kUiVs, shaders::kUiFs, error);
+  const std::string& driver = m.name;
+  m.litProgram = Link(preamble, shaders::kLitVs, shaders::kLitFs, driver, "lit", error);
+  m.skyProgram = Link(preamble, shaders::kSkyVs, shaders::kSkyFs, driver, "sky", error);
+  m.particleProgram = Link(preamble, shaders::kParticleVs, shaders::kParticleFs, driver, "particle", error);
+  m.lineProgram = Link(preamble, shaders::kLineVs, shaders::kLineFs, driver, "line", error);
+  m.uiProgram = Link(preamble, shaders::kUiVs, shaders::kUiFs, driver, "ui", error);
   if (!m.litProgram || !m.skyProgram || !m.particleProgram || !m.lineProgram || !m.uiProgram) return false;
 
   auto loc = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
