@@ -1,5 +1,6 @@
 // skystunt: picks the real or headless back ends and runs the game.
 
+#include <malloc.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,9 @@ int RunHeadless(app::GameApp& game, const app::Options& o,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The renderer's and the loaders' threads would each get a malloc arena of their own,
+  // whose freed pages stay resident: megabytes for nothing in a program this size.
+  mallopt(M_ARENA_MAX, 2);
   app::Options o;
   std::string error;
   if (!app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iterator>
 
 #include <stb/stb_truetype.h>
@@ -75,16 +78,28 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
 
 bool Font::Load(const std::string& path, float pixelHeight, std::string* error) {
   loaded_ = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Mapped, not read: the atlas comes from the cache on most starts, and kerning then
+  // touches only the pages of the tables it reads.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
+    if (fd >= 0) ::close(fd);
     if (error) *error = "cannot open font " + path;
     return false;
   }
-  file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const size_t size = static_cast<size_t>(st.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) {
+    if (error) *error = "cannot open font " + path;
+    return false;
+  }
+  file_.reset(static_cast<const uint8_t*>(map), [size](const uint8_t* p) { ::munmap(const_cast<uint8_t*>(p), size); });
+  fileSize_ = size;
   info_.assign(sizeof(stbtt_fontinfo), 0);
   auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.data());
-  const int offset = stbtt_GetFontOffsetForIndex(file_.data(), 0);
-  if (file_.size() < 12 || offset < 0 || !stbtt_InitFont(info, file_.data(), offset)) {
+  const int offset = fileSize_ < 12 ? -1 : stbtt_GetFontOffsetForIndex(file_.get(), 0);
+  if (offset < 0 || !stbtt_InitFont(info, file_.get(), offset)) {
     if (error) *error = path + " is not a TrueType font";
     return false;
   }
@@ -92,7 +107,7 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
   scale_ = stbtt_ScaleForPixelHeight(info, pixelHeight);
   uint64_t key = AtlasCache::Hash(&kBuilderVersion, sizeof kBuilderVersion);
   key = AtlasCache::Hash(&pixelHeight, sizeof pixelHeight, key);
-  key = AtlasCache::Hash(file_.data(), file_.size(), key);
+  key = AtlasCache::Hash(file_.get(), fileSize_, key);
   const std::string stem = std::filesystem::path(path).stem().string();
   const std::string cacheName = "font-" + stem + "-" + std::to_string(static_cast<int>(pixelHeight));
   if (ReadBuilt(cacheName, key)) {

@@ -4,6 +4,7 @@
 // CPU only; the renderer uploads the one-channel `distances()` picture.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,7 +73,8 @@ class Font {
   float ascent_ = 0.0f;
   float distancePerPixel_ = 0.0f;
   std::unordered_map<uint32_t, Glyph> glyphs_;
-  std::vector<uint8_t> file_;
+  std::shared_ptr<const uint8_t> file_;  // the font file, mapped
+  size_t fileSize_ = 0;
   std::vector<uint8_t> info_;  // stbtt_fontinfo kept opaque here
   float scale_ = 1.0f;
 };

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/AtlasCache.h"
 #include "engine/render/internal/Gl.h"
 #include "engine/render/internal/Shaders.h"
 
@@ -55,7 +56,48 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
   return s;
 }
 
-GLuint Link(const std::string& preamble, const char* vs, const char* fs, std::string* error) {
+// A program linked before by this driver, out of the cache; 0 when there is none or the
+// driver refuses it (a new driver version), and the program is then compiled afresh.
+GLuint LoadProgramBinary(const std::string& name, uint64_t key) {
+  if (!gl::ProgramBinary) return 0;
+  std::vector<uint8_t> payload;
+  if (!AtlasCache::Read(name, key, payload) || payload.size() <= sizeof(GLenum)) return 0;
+  GLenum format = 0;
+  std::memcpy(&format, payload.data(), sizeof format);
+  const GLuint p = gl::CreateProgram();
+  gl::ProgramBinary(p, format, payload.data() + sizeof format, static_cast<GLsizei>(payload.size() - sizeof format));
+  GLint ok = 0;
+  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  gl::DeleteProgram(p);
+  return 0;
+}
+
+void StoreProgramBinary(GLuint p, const std::string& name, uint64_t key) {
+  if (!gl::GetProgramBinary) return;
+  GLint length = 0;
+  gl::GetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::vector<uint8_t> payload(sizeof(GLenum) + static_cast<size_t>(length));
+  GLenum format = 0;
+  GLsizei written = 0;
+  gl::GetProgramBinary(p, length, &written, &format, payload.data() + sizeof format);
+  if (written <= 0) return;
+  std::memcpy(payload.data(), &format, sizeof format);
+  payload.resize(sizeof format + static_cast<size_t>(written));
+  AtlasCache::Write(name, key, payload);
+}
+
+
+// Compiles and links, or takes the program this driver linked from the same source before:
+// a warm start then never starts the shader compiler, which keeps megabytes of its own
+// tables for the rest of the run.
+GLuint Link(const std::string& preamble, const char* vs, const char* fs, const std::string& driver,
+            const char* name, std::string* error) {
+  const std::string source = driver + '\0' + preamble + vs + '\0' + fs;
+  const uint64_t key = AtlasCache::Hash(source.data(), source.size());
+  const std::string cacheName = std::string("program-") + name;
+  if (const GLuint cached = LoadProgramBinary(cacheName, key)) return cached;
   const GLuint v = Compile(GL_VERTEX_SHADER, preamble + vs, error);
   if (!v) return 0;
   const GLuint f = Compile(GL_FRAGMENT_SHADER, preamble + fs, error);
@@ -64,9 +106,13 @@ GLuint Link(const std::string& preamble, const char* vs, const char* fs, std::st
     return 0;
   }
   const GLuint p = gl::CreateProgram();
+  if (gl::ProgramParameteri) gl::ProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   gl::AttachShader(p, v);
   gl::AttachShader(p, f);
   gl::LinkProgram(p);
+  // Detached as well as deleted: a shader still attached keeps its compiled form alive.
+  gl::DetachShader(p, v);
+  gl::DetachShader(p, f);
   gl::DeleteShader(v);
   gl::DeleteShader(f);
   GLint ok = 0;
@@ -78,6 +124,7 @@ GLuint Link(const std::string& preamble, const char* vs, const char* fs, std::st
     gl::DeleteProgram(p);
     return 0;
   }
+  StoreProgramBinary(p, cacheName, key);
   return p;
 }
 
@@ -99,6 +146,17 @@ struct GlRenderer::Impl {
   GLint partViewProj = -1, partRight = -1, partUp = -1;
   GLint lineViewProj = -1;
   GLint uiScreen = -1, uiTex = -1;
+  // Meshes, lines and particles get their programs when first drawn: each costs its
+  // driver memory for the rest of the run, and a menu draws none of them.
+  std::string preamble;
+  bool litFailed = false, particleFailed = false, lineFailed = false;
+  bool Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label, std::string* error = nullptr);
+  bool EnsureLit(std::string* error = nullptr) { return Ensure(litProgram, litFailed, shaders::kLitVs, shaders::kLitFs, "lit", error); }
+  bool EnsureParticle(std::string* error = nullptr) {
+    return Ensure(particleProgram, particleFailed, shaders::kParticleVs, shaders::kParticleFs, "particle", error);
+  }
+  bool EnsureLine(std::string* error = nullptr) { return Ensure(lineProgram, lineFailed, shaders::kLineVs, shaders::kLineFs, "line", error); }
+  void Locate();
 
   std::vector<GpuMesh> meshes{GpuMesh{}};  // slot 0 unused
   std::vector<GLuint> textures;            // slot 0: white
@@ -211,6 +269,51 @@ GlRenderer::~GlRenderer() {
   }
 }
 
+void GlRenderer::Impl::Locate() {
+  auto loc = [](GLuint p, const char* n) { return p ? gl::GetUniformLocation(p, n) : -1; };
+  litViewProj = loc(litProgram, "uViewProj");
+  litCamera = loc(litProgram, "uCamera");
+  litCameraForward = loc(litProgram, "uCameraForward");
+  litLightDir = loc(litProgram, "uLightDir");
+  litLightColour = loc(litProgram, "uLightColour");
+  litAmbient = loc(litProgram, "uAmbient");
+  litFogColour = loc(litProgram, "uFogColour");
+  litFog = loc(litProgram, "uFog");
+  litTex = loc(litProgram, "uTex");
+  skyInvViewProj = loc(skyProgram, "uInvViewProj");
+  skyCamera = loc(skyProgram, "uCamera");
+  skyTop = loc(skyProgram, "uTop");
+  skyHorizon = loc(skyProgram, "uHorizon");
+  skyBottom = loc(skyProgram, "uBottom");
+  partViewProj = loc(particleProgram, "uViewProj");
+  partRight = loc(particleProgram, "uRight");
+  partUp = loc(particleProgram, "uUp");
+  lineViewProj = loc(lineProgram, "uViewProj");
+  uiScreen = loc(uiProgram, "uScreen");
+  uiTex = loc(uiProgram, "uTex");
+}
+
+bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label,
+                              std::string* error) {
+  if (program) return true;
+  if (failed) return false;
+  std::string why;
+  program = Link(preamble, vs, fs, name, label, &why);
+  if (!program) {
+    failed = true;
+    Log::Error(std::string("Renderer: the ") + label + " program does not build: " + why);
+    if (error) *error = why;
+    return false;
+  }
+  Locate();
+  return true;
+}
+
+bool GlRenderer::BuildAllPrograms(std::string* error) {
+  Impl& m = *impl_;
+  return m.ready && m.EnsureLit(error) && m.EnsureParticle(error) && m.EnsureLine(error);
+}
+
 bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   Impl& m = *impl_;
   const char* missing = nullptr;
@@ -226,35 +329,12 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
                m.name.find("softpipe") != std::string::npos ||
                m.name.find("Software") != std::string::npos;
 
-  const std::string preamble = shaders::Preamble(gles);
-  m.litProgram = Link(preamble, shaders::kLitVs, shaders::kLitFs, error);
-  m.skyProgram = Link(preamble, shaders::kSkyVs, shaders::kSkyFs, error);
-  m.particleProgram = Link(preamble, shaders::kParticleVs, shaders::kParticleFs, error);
-  m.lineProgram = Link(preamble, shaders::kLineVs, shaders::kLineFs, error);
-  m.uiProgram = Link(preamble, shaders::kUiVs, shaders::kUiFs, error);
-  if (!m.litProgram || !m.skyProgram || !m.particleProgram || !m.lineProgram || !m.uiProgram) return false;
+  m.preamble = shaders::Preamble(gles);
+  m.skyProgram = Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error);
+  m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error);
+  if (!m.skyProgram || !m.uiProgram) return false;
+  m.Locate();
 
-  auto loc = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
-  m.litViewProj = loc(m.litProgram, "uViewProj");
-  m.litCamera = loc(m.litProgram, "uCamera");
-  m.litCameraForward = loc(m.litProgram, "uCameraForward");
-  m.litLightDir = loc(m.litProgram, "uLightDir");
-  m.litLightColour = loc(m.litProgram, "uLightColour");
-  m.litAmbient = loc(m.litProgram, "uAmbient");
-  m.litFogColour = loc(m.litProgram, "uFogColour");
-  m.litFog = loc(m.litProgram, "uFog");
-  m.litTex = loc(m.litProgram, "uTex");
-  m.skyInvViewProj = loc(m.skyProgram, "uInvViewProj");
-  m.skyCamera = loc(m.skyProgram, "uCamera");
-  m.skyTop = loc(m.skyProgram, "uTop");
-  m.skyHorizon = loc(m.skyProgram, "uHorizon");
-  m.skyBottom = loc(m.skyProgram, "uBottom");
-  m.partViewProj = loc(m.particleProgram, "uViewProj");
-  m.partRight = loc(m.particleProgram, "uRight");
-  m.partUp = loc(m.particleProgram, "uUp");
-  m.lineViewProj = loc(m.lineProgram, "uViewProj");
-  m.uiScreen = loc(m.uiProgram, "uScreen");
-  m.uiTex = loc(m.uiProgram, "uTex");
 
   gl::GenBuffers(1, &m.instanceBuffer);
   // Sky grid: 8 columns by 32 rows of the screen in normalised device coordinates.
@@ -584,7 +664,7 @@ void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
   gl::CullFace(GL_BACK);
   gl::FrontFace(GL_CCW);
 
-  if (sr.itemEnd > sr.itemBegin) {
+  if (sr.itemEnd > sr.itemBegin && m.EnsureLit()) {
     // Group by (transparency, mesh, texture): each group is one instanced draw.
     m.sceneItems.assign(m.items.begin() + static_cast<std::ptrdiff_t>(sr.itemBegin),
                         m.items.begin() + static_cast<std::ptrdiff_t>(sr.itemEnd));
@@ -652,7 +732,7 @@ void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
 
   drawSky();
 
-  if (sr.lineEnd > sr.lineBegin) {
+  if (sr.lineEnd > sr.lineBegin && m.EnsureLine()) {
     gl::Disable(GL_DEPTH_TEST);
     gl::UseProgram(m.lineProgram);
     gl::UniformMatrix4fv(m.lineViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -665,7 +745,7 @@ void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
     gl::Enable(GL_DEPTH_TEST);
   }
 
-  if (sr.billboardEnd > sr.billboardBegin) {
+  if (sr.billboardEnd > sr.billboardBegin && m.EnsureParticle()) {
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

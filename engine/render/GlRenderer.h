@@ -71,6 +71,9 @@ class GlRenderer {
   // `gles` picks the "#version 300 es" preamble. False with a message when an entry point
   // is missing or a shader fails to build.
   bool Init(ProcLookup lookup, bool gles, std::string* error);
+  // Init builds the programs every frame needs; the rest come when first drawn with. This
+  // builds them all now (tests: every shader compiles on this driver).
+  bool BuildAllPrograms(std::string* error);
   bool ready() const;
   const std::string& rendererName() const;
   // Mesa's llvmpipe / softpipe: anisotropic filtering stays off there.

@@ -103,7 +103,15 @@ struct PhysicsWorld::Impl {
     bool swapped;
   };
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's default pools hold 4096 manifolds and algorithms, over 4 MB written at
+  // start; a track needs a few hundred, and a full pool falls back to the heap.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -13,6 +13,9 @@ bool Load(ProcLookup lookup, const char** missing) {
   }
   SKY_GL_FUNCTIONS(SKY_GL_LOAD)
 #undef SKY_GL_LOAD
+#define SKY_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(lookup("gl" #name));
+  SKY_GL_OPTIONAL_FUNCTIONS(SKY_GL_LOAD_OPTIONAL)
+#undef SKY_GL_LOAD_OPTIONAL
   return true;
 }
 

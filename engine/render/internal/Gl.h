@@ -35,6 +35,7 @@
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                         \
   X(PFNGLCREATESHADERPROC, CreateShader)                             \
   X(PFNGLDELETESHADERPROC, DeleteShader)                             \
+  X(PFNGLDETACHSHADERPROC, DetachShader)                             \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                             \
   X(PFNGLCOMPILESHADERPROC, CompileShader)                           \
   X(PFNGLGETSHADERIVPROC, GetShaderiv)                               \
@@ -70,15 +71,23 @@
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                             \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)
 
+// Entry points a driver may lack; null then, and the renderer does without them.
+#define SKY_GL_OPTIONAL_FUNCTIONS(X)                                 \
+  X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary)                     \
+  X(PFNGLPROGRAMBINARYPROC, ProgramBinary)                           \
+  X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
+
 namespace eng::gl {
 
 #define SKY_GL_DECLARE(type, name) inline type name = nullptr;
 SKY_GL_FUNCTIONS(SKY_GL_DECLARE)
+SKY_GL_OPTIONAL_FUNCTIONS(SKY_GL_DECLARE)
 #undef SKY_GL_DECLARE
 
 using ProcLookup = void* (*)(const char* name);
 
 // Loads every entry point of the list; on failure `missing` names the first absent one.
+// The optional ones are loaded where present.
 bool Load(ProcLookup lookup, const char** missing);
 
 }  // namespace eng::gl

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/AtlasCache.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
@@ -37,6 +40,7 @@ TEST(GlRender, SkyMeshesAndInterfaceLandWhereTheyShould) {
   if (!window) GTEST_SKIP() << "no GL context: " << error;
   GlRenderer renderer;
   ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+  EXPECT_TRUE(renderer.BuildAllPrograms(&error)) << error;
 
   Engine engine;
   RegisterRenderTypes();
@@ -94,9 +98,73 @@ TEST(GlRender, ShadersBuildForOpenGlEs3) {
   if (!window->gles()) GTEST_SKIP() << "no GL ES context here";
   GlRenderer renderer;
   EXPECT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, true, &error)) << error;
+  EXPECT_TRUE(renderer.BuildAllPrograms(&error)) << error;
   EXPECT_NE(renderer.rendererName().find("OpenGL ES"), std::string::npos) << renderer.rendererName();
 }
 
+// A lit box, the sky and a textured interface rectangle, drawn once by `renderer`.
+Bitmap DrawOnce(GlRenderer& renderer, SdlWindow& window) {
+  Engine engine;
+  RegisterRenderTypes();
+  RenderSystem& rs = engine.System<RenderSystem>();
+  SdlWindow* w = &window;
+  rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
+  engine.CreateGameObject("Cam").AddComponent<Camera>().transform().SetPosition({0, 0, -10});
+  engine.CreateGameObject("Sun").AddComponent<Light>();
+  auto& box = engine.CreateGameObject("Box").AddComponent<MeshRenderer>();
+  box.color = Color{1, 0.5f, 0, 1};
+  box.transform().SetEulerAngles({20, 30, 0});
+  box.transform().SetLocalScale({3, 3, 3});
+  rs.AddOverlay(0, [](UiPainter& p) { p.Rect({0, 150}, {30, 180}, {0, 1, 0, 1}); });
+  Bitmap frame;
+  bool captured = false;
+  rs.RequestCapture(&frame, &captured);
+  engine.Frame();
+  rs.SetRenderer(nullptr, {});
+  EXPECT_TRUE(captured);
+  return frame;
+}
+
+TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("skystunt-programs-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  AtlasCache::SetFolder(dir.string());
+
+  Bitmap built, cached, rebuilt;
+  {
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+    ASSERT_TRUE(renderer.BuildAllPrograms(&error)) << error;
+    built = DrawOnce(renderer, *window);
+  }
+  int programs = 0;
+  for (const auto& e : fs::directory_iterator(dir)) programs += e.path().filename().string().rfind("program-", 0) == 0;
+  if (programs == 0) GTEST_SKIP() << "this driver gives no program binaries";
+  EXPECT_EQ(programs, 5);
+  {
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+    cached = DrawOnce(renderer, *window);
+  }
+  EXPECT_EQ(cached.rgba, built.rgba) << "the cached programs draw the same picture";
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("program-", 0) == 0) std::ofstream(e.path(), std::ios::trunc) << "damaged";
+  {
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+    rebuilt = DrawOnce(renderer, *window);
+  }
+  EXPECT_EQ(rebuilt.rgba, built.rgba);
+  AtlasCache::SetFolder("");
+  fs::remove_all(dir);
+}
+
+}  // namespace
 // A gradient of 64 blue levels over 180 rows: the rows' average blue climbs in steps of
 // about a third of a level, never in bands of several levels as stacked strips gave.
 TEST(GlRender, GradientsBlendPerPixelWithoutBands) {
@@ -137,5 +205,4 @@ TEST(GlRender, GradientsBlendPerPixelWithoutBands) {
   rs.SetRenderer(nullptr, {});
 }
 
-}  // namespace
 }  // namespace eng
