@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/render/Font.h"
 
 #include <algorithm>
@@ -68,12 +69,12 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
 
 bool Font::Load(const std::string& path, float pixelHeight, std::string* error) {
   loaded_ = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open font " + path;
+  std::string bytes;
+  if (std::string why = ReadContentFile(path, bytes); !why.empty()) {
+    if (error) *error = "cannot open font " + path + " (" + why + ")";
     return false;
   }
-  file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  file_.assign(bytes.begin(), bytes.end());
   info_.assign(sizeof(stbtt_fontinfo), 0);
   auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.data());
   const int offset = stbtt_GetFontOffsetForIndex(file_.data(), 0);

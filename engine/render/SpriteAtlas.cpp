@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/render/SpriteAtlas.h"
 
 #include <algorithm>
@@ -58,14 +59,12 @@ bool ReadVec(const Json& j, float* out, size_t n) {
 }  // namespace
 
 bool SpriteAtlas::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot open sprite shapes " + path;
+  std::string text;
+  if (std::string why = ReadContentFile(path, text); !why.empty()) {
+    if (error) *error = "cannot open sprite shapes " + path + " (" + why + ")";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const Json doc = Json::parse(ss.str(), nullptr, false);
+  const Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
     if (error) *error = path + ": expected an object with a \"sprites\" object";
     return false;
