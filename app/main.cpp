@@ -39,16 +39,15 @@ void LocateContent(const char* argv0) {
 
 int RunHeadless(app::GameApp& game, const app::Options& o) {
   if (!o.script.empty()) {
-    std::ifstream in(o.script);
-    if (!in) {
-      std::fprintf(stderr, "skystunt: cannot read script '%s'\n", o.script.c_str());
+    std::string text;
+    if (std::string why = eng::ReadContentFile(o.script, text); !why.empty()) {
+      std::fprintf(stderr, "skystunt: cannot read script '%s': %s\n", o.script.c_str(),
+                   why.c_str());
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<app::ScriptCommand> commands;
     std::string error;
-    if (!app::ParseScript(text.str(), o.script, commands, error)) {
+    if (!app::ParseScript(text, o.script, commands, error)) {
       std::fprintf(stderr, "skystunt: %s\n", error.c_str());
       return 2;
     }
