@@ -33,8 +33,9 @@ namespace app {
 
 std::string FirstScene() {
   // content/startup.json names the first scene; the consent scene hands over to the rest.
-  std::ifstream in(eng::ContentPath("startup.json"));
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::string text;
+  eng::ReadContentFile(eng::ContentPath("startup.json"), text);
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_object() && j.contains("firstScene") && j["firstScene"].is_string())
     return j["firstScene"].get<std::string>();
   return "Consent";

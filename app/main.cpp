@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/Registration.h"
 #include "app/Options.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
@@ -16,10 +17,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Application.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
-#include "app/Registration.h"
+#include "engine/platform/Application.h"
 
 namespace {
 
@@ -44,15 +44,13 @@ void LocateContent(const char* argv0) {
 
 // Reads and parses --script; false with the message printed.
 bool LoadScript(const std::string& path, std::vector<app::ScriptCommand>& commands) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "skystunt: cannot read script '%s'\n", path.c_str());
+  std::string text;
+  if (std::string why = eng::ReadContentFile(path, text); !why.empty()) {
+    std::fprintf(stderr, "skystunt: cannot read script '%s': %s\n", path.c_str(), why.c_str());
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  if (!app::ParseScript(text.str(), path, commands, error)) {
+  if (!app::ParseScript(text, path, commands, error)) {
     std::fprintf(stderr, "skystunt: %s\n", error.c_str());
     return false;
   }

@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/core/Layers.h"
 
 #include <array>
@@ -56,12 +57,12 @@ void LayerMask::SetNames(const std::vector<std::string>& names) {
 }
 
 bool LayerMask::Load(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) {
-    Log::Error(file + ": cannot read the layer table");
+  std::string text;
+  if (std::string why = ReadContentFile(file, text); !why.empty()) {
+    Log::Error(file + ": cannot read the layer table (" + why + ")");
     return false;
   }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object() || !j.contains("layers") || !j["layers"].is_array() ||
       j["layers"].size() > 32) {
     Log::Error(file + ": expected {\"layers\": [up to 32 names]}");

@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/render/Font.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 
 namespace eng {
 namespace {
+
+// Largest font file opened: a bound for a path that points at something endless.
+constexpr off_t kMaxFontBytes = off_t(64) << 20;
 
 constexpr int kPadding = 6;
 constexpr unsigned char kOnEdge = 128;
@@ -82,7 +86,8 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
   // touches only the pages of the tables it reads.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      st.st_size > kMaxFontBytes) {
     if (fd >= 0) ::close(fd);
     if (error) *error = "cannot open font " + path;
     return false;

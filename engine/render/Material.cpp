@@ -86,12 +86,12 @@ bool ReadColour(const Json& j, glm::vec4& out) {
 }
 
 Json ReadJson(const std::string& path, bool& present) {
-  std::ifstream in(path);
-  present = static_cast<bool>(in);
-  if (!in) return Json();
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Json::parse(ss.str(), nullptr, false);
+  std::string text;
+  const std::string why = ReadContentFile(path, text);
+  // Present but unreadable (a pipe, too large) reads as damaged, not as missing.
+  present = !why.starts_with("no file ");
+  if (!why.empty()) return present ? Json(nlohmann::json::value_t::discarded) : Json();
+  return Json::parse(text, nullptr, false);
 }
 
 }  // namespace

@@ -90,14 +90,15 @@ TextureHandle RenderSystem::AlphaTextureFor(const std::vector<uint8_t>& pixels, 
 bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error) {
   out.clear();
   const std::string path = ContentPath("models/" + name + ".model.json");
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "no mesh or model named '" + name + "' (primitives: box, wedge, cylinder, sphere, plane, quad)";
+  std::string text;
+  if (std::string why = ReadContentFile(path, text); !why.empty()) {
+    if (error)
+      *error = why.starts_with("no file ")
+                   ? "no mesh or model named '" + name + "' (primitives: box, wedge, cylinder, sphere, plane, quad)"
+                   : "model '" + name + "' cannot be read: " + why;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  const auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("parts") || !doc["parts"].is_array()) {
     if (error) *error = path + ": expected an object with a \"parts\" list";
     return false;

@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/render/SpriteAtlas.h"
 
 #include <algorithm>
@@ -65,14 +66,11 @@ bool ReadVec(const Json& j, float* out, size_t n) {
 }  // namespace
 
 bool SpriteAtlas::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot open sprite shapes " + path;
+  std::string text;
+  if (std::string why = ReadContentFile(path, text); !why.empty()) {
+    if (error) *error = "cannot open sprite shapes " + path + " (" + why + ")";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
   const uint64_t key = AtlasCache::Hash(text.data(), text.size(), AtlasCache::Hash(&kBuilderVersion, sizeof kBuilderVersion));
   if (ReadBuilt(key)) return true;
   const Json doc = Json::parse(text, nullptr, false);

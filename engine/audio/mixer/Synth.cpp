@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/audio/mixer/Synth.h"
 
 #include <algorithm>
@@ -217,14 +218,12 @@ std::vector<float> RenderClip(const ClipDefinition& clip, int rate) {
 }
 
 bool SoundBank::LoadFile(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot open sound parameters " + path;
+  std::string text;
+  if (std::string why = ReadContentFile(path, text); !why.empty()) {
+    if (error) *error = "cannot open sound parameters " + path + " (" + why + ")";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadText(ss.str(), path, error);
+  return LoadText(text, path, error);
 }
 
 bool SoundBank::LoadText(const std::string& text, const std::string& source, std::string* error) {

@@ -1,7 +1,5 @@
 #include "engine/data/internal/SceneBuild.h"
 
-#include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -27,27 +25,8 @@ std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 // A string written as such, not a marked number that overflowed.
 bool IsText(const Json& j) { return j.is_string() && !OverflowToken(j); }
 
-// Largest scene or prefab file read: far beyond any real one, and a bound for a name that
-// points somewhere endless.
-constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(64) << 20;
-
-// Reads a content file; "" on success, else why not ("no file ..." when it is missing). Only
-// regular files are read: a FIFO or a device (/dev/zero) would block or never end.
 std::string ReadFile(const std::string& path, std::string& out) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return "no file " + path;
-  if (!std::filesystem::is_regular_file(status)) return path + " is not a regular file";
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileBytes)
-    return path + " is " + std::to_string(size) + " bytes, more than the limit of " +
-           std::to_string(kMaxFileBytes);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open " + path;
-  out.assign(std::size_t(size), '\0');
-  in.read(out.data(), std::streamsize(size));
-  out.resize(std::size_t(in.gcount()));
-  return in.bad() ? "cannot read " + path : "";
+  return ReadContentFile(path, out);
 }
 
 // Parses `text`; a syntax error becomes a message naming the file.

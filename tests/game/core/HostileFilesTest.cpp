@@ -16,6 +16,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/DataFolder.h"
@@ -191,6 +192,32 @@ TEST_F(HostileFiles, SceneFilesThatAreNotRegularFilesAreRefused) {
   EXPECT_NE(error.find("Zero.prefab.json is not a regular file"), std::string::npos) << error;
   eng::SetContentRoot(content);
   eng::data::Prefabs::Clear();
+}
+
+// Every content reader goes through one check: a pipe, a device or a huge file is refused at
+// once with the file named (the layer table stands for the rest).
+TEST_F(HostileFiles, ContentFilesThatCannotBeReadAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.json");
+  { std::ofstream(dir / "huge.json"); }
+  fs::resize_file(dir / "huge.json", eng::kMaxContentBytes + 1);  // sparse: costs no disk
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"pipe.json", "is not a regular file"},
+               {"zero.json", "is not a regular file"},
+               {"huge.json", "more than the limit"},
+               {"missing.json", "no file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    EXPECT_NE(eng::ReadContentFile((dir / c.name).string(), text).find(c.reason),
+              std::string::npos);
+    eng::Log::Clear();
+    EXPECT_FALSE(eng::LayerMask::Load((dir / c.name).string()));
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, (dir / c.name).string()));
+  }
+  eng::LayerMask::Load(eng::ContentPath("layers.json"));
 }
 
 // What the fuzzers found, kept as files: each must load or be kept aside, never crash.
