@@ -19,12 +19,18 @@
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/RegisterGameTypes.h"
 #include "game/core/RegisterCoreTypes.h"
 #include "game/core/SaveData.h"
 #include "game/services/AdService.h"
 #include "game/services/RegisterServiceTypes.h"
 #include "game/services/Services.h"
 #include "game/services/backends/AdSimulator.h"
+
+namespace eng {
+void RegisterTweenTypes();
+void RegisterRenderTypes();
+}  // namespace eng
 
 namespace game {
 namespace {
@@ -39,8 +45,10 @@ class StartupFlow : public ::testing::Test {
     eng::RegisterDataBuiltins();
     eng::RegisterUiTypes();
     eng::RegisterAudioTypes();
-    RegisterCoreTypes();
-    RegisterServiceTypes();
+    // The real main menu comes last: it needs the menus' types and the interface effects.
+    eng::RegisterTweenTypes();
+    eng::RegisterRenderTypes();
+    RegisterGameTypes();
     dir =
         fs::temp_directory_path() /
         ("startup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
