@@ -17,7 +17,7 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"wait", 1, 1},    {"frames", 1, 1}, {"click", 1, 1},   {"press", 1, 1},
     {"release", 1, 1}, {"axis", 2, 2},   {"pointer", 3, 3}, {"expect-scene", 1, 1},
-    {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},   {"click-text", 1, 1},
+    {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},   {"click-text", 1, 1}, {"type", 1, 1},
 };
 
 bool ToDouble(const std::string& s, double& v) {
@@ -63,11 +63,11 @@ bool ParseScript(const std::string& text, const std::string& fileName,
     const std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
     if (!verb) {
       error = where + "unknown command '" + cmd.verb +
-              "' (known: wait, frames, click, click-text, press, release, axis, pointer, "
-              "expect-scene, dump, where, quit)";
+              "' (known: wait, frames, click, click-text, press, release, type, axis, "
+              "pointer, expect-scene, dump, where, quit)";
       return false;
     }
-    if (cmd.verb == "click" || cmd.verb == "click-text" || cmd.verb == "where") {
+    if (cmd.verb == "click" || cmd.verb == "click-text" || cmd.verb == "type" || cmd.verb == "where") {
       if (!rest.empty()) cmd.args.push_back(rest);
     } else {
       std::istringstream words(rest);
@@ -126,6 +126,8 @@ ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::st
     } else if (c.verb == "click-text") {
       const std::string why = host.ClickText(c.args[0]);
       if (!why.empty()) return fail(why);
+    } else if (c.verb == "type") {
+      host.Type(c.args[0]);
     } else if (c.verb == "press" || c.verb == "release") {
       host.Key(c.args[0], c.verb == "press");
     } else if (c.verb == "axis") {
