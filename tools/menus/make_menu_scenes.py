@@ -20,6 +20,14 @@ NAVY, WINDOW = "#17224a", "#22346b"
 AVATARS = ["avatar_0", "avatar_1", "avatar_2", "avatar_3"]
 
 
+def lighter(bottom, top, t, amount=0.16):
+    """The gradient's colour at height t (0 bottom, 1 top), a little towards white."""
+    a = [int(bottom[i:i + 2], 16) for i in (1, 3, 5)]
+    b = [int(top[i:i + 2], 16) for i in (1, 3, 5)]
+    c = [x + (y - x) * t for x, y in zip(a, b)]
+    return "#" + "".join(f"{round(v + (255 - v) * amount):02x}" for v in c)
+
+
 def back_marker():
     return {"type": "FocusBack"}
 
@@ -279,8 +287,10 @@ def main_menu():
 
     canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
         gradient("Background", "#0b1a4a", "#3f7fe0"),
+        # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
+        # cost a software renderer several milliseconds a frame.
         O("Clouds", [STRETCH()], [
-            O("Cloud", [RT((x, y), (w, w * 0.35)), IMG("#ffffff22", "panel", ray=False)])
+            O("Cloud", [RT((x, y), (w, w * 0.35)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "panel", ray=False)])
             for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
         menu_panel, profile, settings, help_screen, daily, exit_dialog, hud,
         loading_panel(I["loading"], I["fill"], I["progress"]),
