@@ -20,6 +20,14 @@ expect-scene MySplashScreen
 wait 5.5
 expect-scene MyMainMenu
 wait 1
+# Esc asks before quitting, and Esc again closes the question
+press escape
+release escape
+wait 0.5
+dump
+press escape
+release escape
+frames 2
 # settings: music off, and the indicator shows it
 click MainMenu/MenuPanel/TopBar/Settings
 wait 0.5
@@ -77,6 +85,8 @@ if grep '^\[error\]' "$work/walk.log" | grep -vq "Scene 'MyGamePlay' cannot be l
   cat "$work/walk.log" >&2
   fail "the walk logged an error"
 fi
+grep -q '^MainMenu/ExitDialogue/Window/No \[button\]$' "$work/walk.log" || fail "Esc did not open the exit dialogue"
+grep -q '^MainMenu/ExitDialogue (inactive)$' "$work/walk.log" || fail "the second Esc did not close it"
 grep -q '^MainMenu/SettingsPanel/Window/Music/Toggle/Off$' "$work/walk.log" ||
   fail "the music indicator did not show off"
 grep -q "Level selection: loading 'MyGamePlay' for mode 0 level 1 with vehicle 2" "$work/walk.log" ||
