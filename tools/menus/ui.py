@@ -157,7 +157,8 @@ def blocker(name, id, kids, active=False, dim="#050a1ccc", extra=()):
 
 
 def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -25)):
-    return O(name, [RT(pos, size), IMG(color, "panel")],
+    # PositionManager: a window moved by an effect opens where it was laid out.
+    return O(name, [RT(pos, size), IMG(color, "panel"), {"type": "PositionManager"}],
              [O("TitleBar", [RT((0, size[1] / 2 - 48), (size[0] * 0.6, 70)), IMG("#00000040", "panel", ray=False)],
                 [label(title, 38, (0, 2), (size[0] * 0.7, 64), color=title_color)])] + list(kids),
              id=id)
