@@ -136,6 +136,10 @@ void GameApp::Key(const std::string& key, bool down) {
   engine_->System<eng::InputSystem>().SetKey(key, down);
 }
 
+void GameApp::Type(const std::string& text) {
+  engine_->System<eng::InputSystem>().FeedText(text);
+}
+
 void GameApp::Axis(const std::string& name, float value) {
   engine_->System<eng::InputSystem>().SetAxis(name, value);
 }

@@ -30,6 +30,7 @@ class GameApp : public ScriptHost {
   std::string Click(const std::string& path) override;
   std::string ClickText(const std::string& text) override;
   void Key(const std::string& key, bool down) override;
+  void Type(const std::string& text) override;
   void Axis(const std::string& name, float value) override;
   void Pointer(bool down, float x, float y) override;
   std::string ActiveScene() override;

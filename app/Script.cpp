@@ -18,7 +18,7 @@ constexpr Verb kVerbs[] = {
     {"wait", 1, 1},    {"frames", 1, 1}, {"click", 1, 1},   {"press", 1, 1},
     {"release", 1, 1}, {"axis", 2, 2},   {"pointer", 3, 3}, {"expect-scene", 1, 1},
     {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},    {"screenshot", 1, 1},
-    {"click-if-shown", 1, 1}, {"click-text", 1, 1},
+    {"click-if-shown", 1, 1}, {"click-text", 1, 1}, {"type", 1, 1},
 };
 
 bool ToDouble(const std::string& s, double& v) {
@@ -64,12 +64,12 @@ bool ParseScript(const std::string& text, const std::string& fileName,
     const std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
     if (!verb) {
       error = where + "unknown command '" + cmd.verb +
-              "' (known: wait, frames, click, click-text, press, release, axis, pointer, "
+              "' (known: wait, frames, click, click-text, press, release, type, axis, pointer, "
               "expect-scene, dump, where, screenshot, quit, click-if-shown)";
       return false;
     }
     if (cmd.verb == "click" || cmd.verb == "click-if-shown" || cmd.verb == "click-text" ||
-        cmd.verb == "where" || cmd.verb == "screenshot") {
+        cmd.verb == "type" || cmd.verb == "where" || cmd.verb == "screenshot") {
       if (!rest.empty()) cmd.args.push_back(rest);
     } else {
       std::istringstream words(rest);
@@ -138,6 +138,8 @@ ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::st
     } else if (c.verb == "click-text") {
       const std::string why = host.ClickText(c.args[0]);
       if (!why.empty()) return fail(why);
+    } else if (c.verb == "type") {
+      host.Type(c.args[0]);
     } else if (c.verb == "press" || c.verb == "release") {
       host.Key(c.args[0], c.verb == "press");
     } else if (c.verb == "axis") {

@@ -7,6 +7,7 @@
 //   click-if-shown PATH   the same when the button is there and active; else say so, go on
 //   click-text TEXT       click the topmost active, interactable button whose label reads TEXT
 //   press KEY / release KEY
+//   type TEXT             type TEXT into the focused input field
 //   axis NAME VALUE       hold a named input axis at VALUE (-1..1)
 //   pointer down|up X Y   primary pointer in reference pixels (1280x720, y down)
 //   expect-scene NAME     fail unless NAME is the active scene
@@ -40,6 +41,7 @@ class ScriptHost {
   // Empty on success, else why no button with that label could be clicked.
   virtual std::string ClickText(const std::string& text) = 0;
   virtual void Key(const std::string& key, bool down) = 0;
+  virtual void Type(const std::string& text) = 0;
   virtual void Axis(const std::string& name, float value) = 0;
   virtual void Pointer(bool down, float x, float y) = 0;
   virtual std::string ActiveScene() = 0;

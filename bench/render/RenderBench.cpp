@@ -28,6 +28,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
+#include "game/RegisterGameTypes.h"
 #include "engine/render/internal/Gl.h"
 #include "engine/render/UiPainter.h"
 #include "engine/render/ui/UiDrawer.h"
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
   eng::RegisterPhysicsTypes();
   vkit::RegisterTypes();
   eng::RegisterTweenTypes();
+  game::RegisterGameTypes();  // the menu scenes hold the game's screens
   eng::EngineOptions eo;
   eo.clock = eng::MakeRealClock();
   eo.scenes = std::make_unique<eng::data::FileSceneSource>();

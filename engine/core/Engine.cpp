@@ -512,6 +512,12 @@ void Engine::DestroyNow(GameObject& obj) {
     std::erase(roots_, &obj);
   }
   hierarchyDirty_ = true;
+  // A component queued for removal by a hook above (a tween stopped in OnDisable) goes with its
+  // object now; the queue must not keep a pointer to it.
+  if (!destroyComponentQueue_.empty()) {
+    const std::unordered_set<const GameObject*> dying(sub.begin(), sub.end());
+    std::erase_if(destroyComponentQueue_, [&](Component* c) { return dying.count(c->gameObject_) > 0; });
+  }
   // Children are deleted with the subtree; remove every one from the store.
   for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
     GameObject* g = *it;

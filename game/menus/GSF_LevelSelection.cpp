@@ -234,9 +234,10 @@ void GSF_LevelSelection::PlayLevel() {
 
 eng::Routine GSF_LevelSelection::LoadScene() {
   const std::string target(SceneName(NextScene));
-  eng::Log::Info("Level selection: loading '" + target + "' for mode " +
-                 std::to_string(GameManager::Instance().currentMode) + " level " +
-                 std::to_string(GameManager::Instance().selectedLevel + 1));
+  const GameManager& gm = GameManager::Instance();
+  eng::Log::Info("Level selection: loading '" + target + "' for mode " + std::to_string(gm.currentMode) +
+                 " level " + std::to_string(gm.selectedLevel + 1) + " with vehicle " +
+                 std::to_string(gm.selectedPlayer + 1));
   return LoadSceneWithProgress(
       target,
       LoadingPanel(levelSelectionUI.loadingPanel, levelSelectionUI.loadProgressText,

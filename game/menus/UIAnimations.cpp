@@ -1,5 +1,6 @@
 #include "game/menus/UIAnimations.h"
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Reflect.h"
 #include "engine/tween/Tween.h"
@@ -74,10 +75,21 @@ void UIAnimationsManager::AnimEffect() {
     if (eng::GameObject* go = item.get()) go->SetActive(false);
 }
 
+namespace {
+double Now(bool realTime) {
+  return realTime ? eng::Time::unscaledTime() : eng::Time::time();
+}
+}  // namespace
+
 eng::Routine UIAnimationsManager::AnimEffectAction() {
+  // Each element starts at its own moment from the start of the sequence, so the waits do not
+  // add a frame each to the spacing.
+  const bool real = ignoreTime;
+  double next = Now(real);
   if (isInitialDelay) {
-    const double d = initialDelay;
-    if (ignoreTime)
+    next += initialDelay;
+    const double d = next - Now(real);
+    if (real)
       co_await eng::WaitForSecondsRealtime(d);
     else
       co_await eng::WaitForSeconds(d);
@@ -104,8 +116,9 @@ eng::Routine UIAnimationsManager::AnimEffectAction() {
       }
       if (alphaChange) StartRoutine(TransparencyManager(item));
     }
-    const double d = nextScaleDelay;
-    if (ignoreTime)
+    next += nextScaleDelay;
+    const double d = next - Now(real);
+    if (real)
       co_await eng::WaitForSecondsRealtime(d);
     else
       co_await eng::WaitForSeconds(d);
@@ -117,17 +130,22 @@ eng::Routine UIAnimationsManager::AnimEffectAction() {
 eng::Routine UIAnimationsManager::TransparencyManager(eng::Ref<eng::GameObject> refItem) {
   const float steps = appearTime * 60.0f;
   const float step = steps > 0 ? 1.0f / steps : 1.0f;
-  const double wait = appearTime / 60.0;
+  const double interval = appearTime / 60.0;
   const bool real = ignoreTime;
-  for (int made = 0; made < steps; ++made) {
+  const double start = Now(real);
+  int made = 0;
+  while (made < steps) {
     if (real)
-      co_await eng::WaitForSecondsRealtime(wait);
+      co_await eng::WaitForSecondsRealtime(interval);
     else
-      co_await eng::WaitForSeconds(wait);
+      co_await eng::WaitForSeconds(interval);
+    // Steps come every interval whatever the frame rate: a slow frame makes up the missed ones.
+    const double due = interval > 0 ? (Now(real) - start) / interval + 1e-6 : steps;
     eng::GameObject* go = refItem.get();
     if (!go) co_return;
-    if (auto* image = go->GetComponent<eng::Image>())
-      image->color = eng::Color{1, 1, 1, image->color.a + step};
+    auto* image = go->GetComponent<eng::Image>();
+    for (; made < steps && made + 1 <= due; ++made)
+      if (image) image->color = eng::Color{1, 1, 1, image->color.a + step};
   }
 }
 

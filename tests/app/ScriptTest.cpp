@@ -24,6 +24,7 @@ struct FakeHost : app::ScriptHost {
   void Key(const std::string& k, bool down) override {
     calls.push_back(std::string(down ? "press " : "release ") + k);
   }
+  void Type(const std::string& text) override { calls.push_back("type " + text); }
   void Axis(const std::string& n, float v) override {
     calls.push_back("axis " + n + " " + std::to_string(v));
   }
@@ -57,7 +58,7 @@ TEST(Script, RunsEveryCommandInOrder) {
   std::string printed;
   const auto r = RunText(
       "# drive to the menu\n"
-      "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\nclick-text SAVE PROFILE\n"
+      "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\nclick-text SAVE PROFILE\ntype Ace rider\n"
       "press Space\nrelease Space\naxis Horizontal -1\npointer down 10 20\n"
       "expect-scene MyMainMenu\ndump\nwhere Car\nscreenshot /tmp/a shot.png\nquit\nframes 99\n",
       host, &printed);
@@ -67,8 +68,9 @@ TEST(Script, RunsEveryCommandInOrder) {
   EXPECT_EQ(host.frames, 10) << "nothing runs after quit";
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"click Canvas/Dialog/Agree Button", "click-text SAVE PROFILE",
-                                      "press Space", "release Space", "axis Horizontal -1.000000",
-                                      "down 10,20", "screenshot /tmp/a shot.png"}));
+                                      "type Ace rider", "press Space", "release Space",
+                                      "axis Horizontal -1.000000", "down 10,20",
+                                      "screenshot /tmp/a shot.png"}));
   EXPECT_EQ(printed, "tree\nCar at (0.00, 1.00, 2.00)\nscreenshot written to /tmp/a shot.png\n");
 }
 

@@ -20,6 +20,14 @@ NAVY, WINDOW = "#17224a", "#22346b"
 AVATARS = ["avatar_0", "avatar_1", "avatar_2", "avatar_3"]
 
 
+def lighter(bottom, top, t, amount=0.16):
+    """The gradient's colour at height t (0 bottom, 1 top), a little towards white."""
+    a = [int(bottom[i:i + 2], 16) for i in (1, 3, 5)]
+    b = [int(top[i:i + 2], 16) for i in (1, 3, 5)]
+    c = [x + (y - x) * t for x, y in zip(a, b)]
+    return "#" + "".join(f"{round(v + (255 - v) * amount):02x}" for v in c)
+
+
 def back_marker():
     return {"type": "FocusBack"}
 
@@ -279,8 +287,10 @@ def main_menu():
 
     canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
         gradient("Background", "#0b1a4a", "#3f7fe0"),
+        # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
+        # cost a software renderer several milliseconds a frame.
         O("Clouds", [STRETCH()], [
-            O("Cloud", [RT((x, y), (w, w * 0.35)), IMG("#ffffff22", "panel", ray=False)])
+            O("Cloud", [RT((x, y), (w, w * 0.35)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "panel", ray=False)])
             for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
         menu_panel, profile, settings, help_screen, daily, exit_dialog, hud,
         loading_panel(I["loading"], I["fill"], I["progress"]),
@@ -508,6 +518,7 @@ MODES = [
     ("IMPOSSIBLE", "#3a1466", "#9c4dff", "impossible"),
 ]
 LEVELS_PER_MODE = 10
+LOCK_HINTS = ["", "FINISH ISLAND TO OPEN", "FINISH DESERT TO OPEN", "LOCKED"]
 
 
 def theme_art(kind):
@@ -516,16 +527,16 @@ def theme_art(kind):
         parts = [O("Sky", [STRETCH(), IMG("#7fd3ff", "panel", ray=False)]),
                  O("Sun", [RT((120, 60), (90, 90)), IMG("#fff176", "circle", ray=False)]),
                  O("Sea", [RT((0, -75), (440, 80)), IMG("#1565c0", "panel", ray=False)]),
-                 O("Sand", [RT((-40, -70), (300, 120)), IMG("#f4d58d", "circle", ray=False)]),
+                 O("Sand", [RT((-40, -62), (280, 90)), IMG("#f4d58d", "circle", ray=False)]),
                  O("Trunk", [RT((-40, -5), (16, 120)), IMG("#8d5a2b", ray=False)],
                    transform={"rotation": [0, 0, -8]}),
                  O("Leaves", [RT((-32, 55), (130, 50)), IMG("#2e7d32", "circle", ray=False)])]
     elif kind == "desert":
         parts = [O("Sky", [STRETCH(), IMG("#ffcc80", "panel", ray=False)]),
                  O("Sun", [RT((-120, 50), (110, 110)), IMG("#fff59d", "circle", ray=False)]),
-                 O("Dune1", [RT((-110, -110), (380, 200)), IMG("#e6a04a", "circle", ray=False)]),
-                 O("Dune2", [RT((120, -120), (420, 210)), IMG("#d1842c", "circle", ray=False)]),
-                 O("Cactus", [RT((130, -10), (22, 90)), IMG("#2e7d32", "bar", ray=False)])]
+                 O("Cactus", [RT((130, -20), (22, 90)), IMG("#2e7d32", "bar", ray=False)]),
+                 O("Dune1", [RT((-95, -72), (250, 86)), IMG("#e6a04a", "circle", ray=False)]),
+                 O("Dune2", [RT((100, -78), (250, 74)), IMG("#d1842c", "circle", ray=False)])]
     elif kind == "mountain":
         parts = [O("Sky", [STRETCH(), IMG("#b0c4de", "panel", ray=False)]),
                  O("Peak1", [RT((-90, -30), (260, 200)), IMG("#607d8b", "peak", ray=False)]),
@@ -576,7 +587,7 @@ def level_selection():
                               label("0/10", 30, (150, -175), (200, 40), name="Progress", color="#ffd54a"),
                               O("Lock", [STRETCH(), IMG("#000000b0", "panel", ray=False)], [
                                   icon("lock", (0, 40), (110, 110)),
-                                  label("FINISH THE MODE BEFORE", 22, (0, -60), (480, 34), name="Hint"),
+                                  label(LOCK_HINTS[m], 22, (0, -60), (480, 34), name="Hint"),
                               ]),
                           ], sprite="panel", extra=[sound_on(snd["select"])])
         mode_panels.append(O(f"Mode{m + 1}", [RT((0, -20), (520, 420))], [card_obj], id=panel_ids[m]))

@@ -137,17 +137,18 @@ def pop_in(items, after=(), delay=0.05, time=0.3, ease="easeOutBack", initial=0.
 
 
 def gradient(name, top, bottom, bands=24):
-    """A full-screen vertical gradient made of overlapping bands, bottom colour first."""
+    """A full-screen vertical gradient of side-by-side bands, bottom colour first. The bands
+    do not overlap, so the background costs one layer of fill (software renderers feel it)."""
     def mix(a, b, t):
         a = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
         b = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
         return "#" + "".join(f"{round(x + (y - x) * t):02x}" for x, y in zip(a, b))
     kids = []
     for i in range(bands):
-        t = i / (bands - 1)
-        kids.append(O(f"Band{i + 1}", [STRETCH(amin=(0, t * 0.92), amax=(1, 1)),
-                                       IMG(mix(bottom, top, t), ray=False)]))
-    return O(name, [STRETCH(), IMG(bottom, ray=False)], kids)
+        lo, hi = i / bands, (i + 1) / bands
+        kids.append(O(f"Band{i + 1}", [STRETCH(amin=(0, lo), amax=(1, hi)) | {"sizeDelta": [0, 1]},
+                                       IMG(mix(bottom, top, i / (bands - 1)), ray=False)]))
+    return O(name, [STRETCH()], kids)
 
 
 def blocker(name, id, kids, active=False, dim="#050a1ccc", extra=()):
@@ -156,7 +157,8 @@ def blocker(name, id, kids, active=False, dim="#050a1ccc", extra=()):
 
 
 def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -25)):
-    return O(name, [RT(pos, size), IMG(color, "panel")],
+    # PositionManager: a window moved by an effect opens where it was laid out.
+    return O(name, [RT(pos, size), IMG(color, "panel"), {"type": "PositionManager"}],
              [O("TitleBar", [RT((0, size[1] / 2 - 48), (size[0] * 0.6, 70)), IMG("#00000040", "panel", ray=False)],
                 [label(title, 38, (0, 2), (size[0] * 0.7, 64), color=title_color)])] + list(kids),
              id=id)

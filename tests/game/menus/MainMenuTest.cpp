@@ -1,0 +1,152 @@
+// The main menu on its real scene: coin label, the four settings, the profile and the coins
+// reward, each saved at once.
+#include "MenuFixture.h"
+#include "engine/ui/InputField.h"
+#include "game/menus/GSF_MainMenu.h"
+
+namespace {
+
+using game::GSF_MainMenu;
+using game::SaveData;
+using menutest::MenuFixture;
+
+struct MainMenu : MenuFixture {
+  GSF_MainMenu* menu() { return engine->FindObjectOfType<GSF_MainMenu>(); }
+  std::string Coins() { return At("MainMenu/CoinsHud/Coins/Amount")->GetComponent<eng::Text>()->text; }
+  eng::AudioSource* Click() { return At("Audio/ButtonClick")->GetComponent<eng::AudioSource>(); }
+  static constexpr const char* kSettings = "MainMenu/SettingsPanel/Window/";
+  bool On(const std::string& toggle) { return Shown(std::string(kSettings) + toggle + "/On"); }
+  bool Off(const std::string& toggle) { return Shown(std::string(kSettings) + toggle + "/Off"); }
+};
+
+TEST_F(MainMenu, CoinLabelReadsTripleZeroForNoCoinsAndPlainNumbersOtherwise) {
+  const struct {
+    int coins;
+    const char* shown;
+  } rows[] = {{0, "000"}, {-20, "000"}, {5, "5"}, {1250, "1250"}};
+  for (const auto& row : rows) {
+    SaveData::Instance().Coins = row.coins;
+    Open("MyMainMenu");
+    EXPECT_EQ(Coins(), row.shown) << row.coins;
+  }
+}
+
+TEST_F(MainMenu, OpeningHidesHelpAndExitAndSavesTheSettings) {
+  Open("MyMainMenu");
+  EXPECT_FALSE(Shown("MainMenu/HelpScreen"));
+  EXPECT_FALSE(Shown("MainMenu/ExitDialogue"));
+  ASSERT_TRUE(SaveExists()) << "the settings step saves";
+  EXPECT_EQ(Saved()["isMusic"], true);
+}
+
+TEST_F(MainMenu, EveryToggleIsSavedAtOnceAndShownAgainOnReturn) {
+  Open("MyMainMenu");
+  At("MainMenu/SettingsPanel")->SetActive(true);
+  engine->RunFor(0.5);  // the window pops in
+  const struct {
+    const char* button;  // pressed in the settings window
+    const char* member;
+    bool saved;
+  } rows[] = {
+      {"Sound/Toggle", "isSound", false},
+      {"Music/Toggle", "isMusic", false},
+      {"Vibration/Toggle", "isVibration", false},
+      {"Controls/Left", "isRightControls", false},
+      {"Vibration/Toggle", "isVibration", true},
+  };
+  for (const auto& row : rows) {
+    ASSERT_TRUE(At(std::string(kSettings) + row.button)->GetComponent<eng::Button>()->Press()) << row.button;
+    EXPECT_EQ(Saved()[row.member], row.saved) << row.button;
+  }
+  // Leave and come back: the indicators follow the saved settings.
+  Open("MyPlayerSelection");
+  Open("MyMainMenu");
+  At("MainMenu/SettingsPanel")->SetActive(true);
+  EXPECT_TRUE(Off("Sound/Toggle") && !On("Sound/Toggle"));
+  EXPECT_TRUE(Off("Music/Toggle") && !On("Music/Toggle"));
+  EXPECT_TRUE(On("Vibration/Toggle") && !Off("Vibration/Toggle"));
+  EXPECT_TRUE(On("Controls/Left") && !Off("Controls/Left"));
+  EXPECT_TRUE(Off("Controls/Right") && !On("Controls/Right"));
+}
+
+TEST_F(MainMenu, MusicOffSilencesTheButtonSoundsWhileSoundOffOnlyMovesItsIndicators) {
+  Open("MyMainMenu");
+  auto* help = At("MainMenu/MenuPanel/BottomRow/Help")->GetComponent<eng::Button>();
+
+  menu()->AdjustSound();  // sound off
+  EXPECT_TRUE(Click()->enabled());
+  help->Press();
+  EXPECT_EQ(Click()->playCount(), 1) << "the menu's buttons still click with sound off";
+
+  menu()->AdjustSound();
+  menu()->AdjustMusic();  // music off
+  EXPECT_FALSE(Click()->enabled());
+  EXPECT_FALSE(menu()->bgMusic->enabled());
+  menu()->ShowProfile();
+  help->Press();
+  EXPECT_EQ(Click()->playCount(), 1) << "music off silences them";
+
+  menu()->AdjustMusic();  // back on: enabled and the music starts again
+  EXPECT_TRUE(Click()->enabled());
+  EXPECT_TRUE(menu()->bgMusic->isPlaying());
+}
+
+TEST_F(MainMenu, ProfileNameRules) {
+  const struct {
+    const char* typed;
+    const char* stored;
+  } rows[] = {
+      {"", "Player Name"},            // not upper-cased
+      {"Ace rider", "ACE RIDER"},     // upper case
+      {"zoë 7", "ZOë 7"},             // letters beyond ASCII pass through
+  };
+  for (const auto& row : rows) {
+    SaveData::Instance() = SaveData();
+    Open("MyMainMenu");
+    At("MainMenu/MenuPanel/TopBar/Profile")->GetComponent<eng::Button>()->Press();
+    EXPECT_FALSE(Shown("MainMenu/MenuPanel"));
+    EXPECT_TRUE(Shown("MainMenu/ProfilePanel"));
+    At("MainMenu/ProfilePanel/Window/NameField")->GetComponent<eng::InputField>()->SetText(row.typed);
+    menu()->CreateProfile();
+    EXPECT_EQ(SaveData::Instance().ProfileName, row.stored);
+    EXPECT_EQ(Saved()["ProfileName"], row.stored);
+    EXPECT_EQ(Saved()["ProfileCreated"], true);
+    EXPECT_EQ(At("MainMenu/MenuPanel/TopBar/Profile/Name")->GetComponent<eng::Text>()->text, row.stored);
+    EXPECT_TRUE(Shown("MainMenu/MenuPanel"));
+    EXPECT_FALSE(Shown("MainMenu/ProfilePanel"));
+  }
+}
+
+TEST_F(MainMenu, AnAvatarIsShownAtOnceAndSavedWithTheProfile) {
+  Open("MyMainMenu");
+  menu()->SelectAvatar(2);
+  EXPECT_EQ(menu()->menu_UI.profileImg->sprite, "avatar_2");
+  EXPECT_EQ(menu()->menu_UI.ReplaceableAvatar->sprite, "avatar_2");
+  EXPECT_EQ(Saved()["SelectedAvatar"], 0) << "not saved before the profile is";
+  menu()->SelectAvatar(9);  // not a picture: refused
+  EXPECT_EQ(SaveData::Instance().SelectedAvatar, 2);
+  menu()->CreateProfile();
+  EXPECT_EQ(Saved()["SelectedAvatar"], 2);
+  // The next opening shows the stored profile.
+  Open("MyMainMenu");
+  EXPECT_EQ(menu()->menu_UI.profileImg->sprite, "avatar_2");
+}
+
+TEST_F(MainMenu, ACoinsRewardAddsExactlyAThousandAndIsSaved) {
+  SaveData::Instance().Coins = 7;
+  Open("MyMainMenu");
+  menu()->GetRewardedCoins();
+  EXPECT_EQ(SaveData::Instance().Coins, 1007);
+  EXPECT_EQ(Coins(), "1007");
+  EXPECT_EQ(Saved()["Coins"], 1007);
+}
+
+TEST_F(MainMenu, PlayLoadsTheVehicleSelectionBehindTheLoadingPanel) {
+  Open("MyMainMenu");
+  menu()->PlayBtn();
+  EXPECT_TRUE(Shown("MainMenu/LoadingPanel"));
+  engine->RunFrames(30);
+  EXPECT_EQ(engine->activeSceneName(), "MyPlayerSelection");
+}
+
+}  // namespace
