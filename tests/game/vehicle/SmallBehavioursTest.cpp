@@ -30,7 +30,7 @@ TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
   ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->destroyableObject);
   EXPECT_TRUE(manager->rayPoint);
-  EXPECT_EQ(manager->groundMask, eng::LayerMask::GetMask({"Ground", "Track"}));
+  EXPECT_EQ(manager->groundMask, eng::LayerMask::GetMask({"Ground", "Track", "Prop"}));
   auto* ctl = v->GetComponent<vkit::CarController>();
   ctl->useInputAxes = false;
   ctl->SetScriptedInput(1);
