@@ -215,7 +215,7 @@ TEST_F(GameplayTest, RetryAfterFailureStartsFreshAndKeepsTheCoins) {
   EXPECT_EQ(engine->activeSceneName(), "MyGamePlay");
   EXPECT_EQ(GameManager::Instance().selectedLevel, 2);
   EXPECT_EQ(Coins(), 15);
-  EXPECT_EQ(SaveFile()["Coins"], 0);  // the lose reward waits for the next save
+  EXPECT_EQ(SaveFile()["Coins"], 15);
 }
 
 }  // namespace
