@@ -197,9 +197,12 @@ void CarManager::FixedUpdate() { AttitudeLock(); }
 
 void CarManager::AttitudeLock() {
   eng::Transform& t = transform();
-  const float pitch = PitchOf(t.rotation());
+  const eng::Quat q = t.rotation();
+  const eng::Quat locked = eng::EulerToQuat({PitchOf(q), 0, 0});
   const eng::Vec3 p = t.position();
-  t.SetPositionAndRotation({0, p.y, p.z}, eng::EulerToQuat({pitch, 0, 0}));
+  // A pose already in the plane is left alone: every write teleports the body in physics.
+  if (p.x == 0.0f && std::abs(glm::dot(q, locked)) >= 1.0f - 1e-7f) return;
+  t.SetPositionAndRotation({0, p.y, p.z}, locked);
 }
 
 void CarManager::Update() { AirCheck(); }
