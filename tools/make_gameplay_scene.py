@@ -251,7 +251,7 @@ tutorial = {"name": "Tutorial", "layer": "UI", "components": [
     {"type": "Canvas", "sortOrder": -1}, {"type": "RectTransform"},
     {"type": "GameTutorial", "MsgPanel": ref("tut_panel"), "Instruction": [ref("tut_0"), ref("tut_1"), ref("tut_2")]}],
     "children": []}
-msgs = ["Hold the gas pedal (or Up / W) to drive. Brake with the left pedal (Down / S).",
+msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slows you down.",
         "In the air, hold the tilt buttons (Q / E) to land on your wheels.",
         "Checkpoints mark where you come back. Reach the finish!"]
 # Under the panels and no wider than them, so an open panel hides the message entirely.
