@@ -163,6 +163,7 @@ void CarManager::DestroyVehicle() {
     eng::Log::Warning(gameObject().path() + ": CarManager has no destroyableObject; blown up without a wreck");
   }
 
+  GSF_GameController::Vibrate();  // only when the player has vibration on
   GSF_GameController* gc = s._GameController.get();
   if (gc != nullptr) {
     if (eng::ParticleSystem* fx = gc->blastParticles.get()) {
