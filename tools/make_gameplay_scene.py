@@ -85,9 +85,7 @@ def ref(i, path=None):
 # ------------------------------------------------------------------ world
 
 objects = []
-objects.append({"name": "RenderSettings", "components": [{
-    "type": "RenderSettings", "skyTop": [0.22, 0.45, 0.88, 1], "skyHorizon": [0.8, 0.9, 1, 1],
-    "skyBottom": [0.62, 0.72, 0.82, 1], "fogColor": [0.8, 0.9, 1, 1], "fogStart": 120, "fogEnd": 420}]})
+# No RenderSettings here: the built level carries its theme's sky and fog.
 objects.append({"name": "Sun", "transform": {"position": [0, 30, 0], "rotation": [50, -60, 0]},
                 "components": [{"type": "Light", "intensity": 1.05}]})
 objects.append({"name": "Services", "components": [{"type": "AnalyticsBridge"}]})
