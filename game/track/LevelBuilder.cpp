@@ -73,6 +73,7 @@ const Theme& ThemeOf(const std::string& name) {
       th.looks["grass"] = {Color{1, 1, 1, 1}, "grass_noise"};
       th.looks["rock"] = {Color{1, 1, 1, 1}, "rock_noise"};
       th.looks["wood"] = {Color{0.55f, 0.36f, 0.2f, 1}, nullptr};
+      th.looks["pillar"] = {Color{0.82f, 0.8f, 0.76f, 1}, "rock_noise"};
     };
     Theme& island = t["island"];
     common(island, Color{0.95f, 0.55f, 0.2f, 1}, Color{0.3f, 0.55f, 0.95f, 1}, Color{0.35f, 0.7f, 0.35f, 1});
@@ -302,6 +303,7 @@ class Builder {
     for (std::size_t z = 0; z < f_.zones.size(); ++z) BuildZoneShell(int(z));
 
     for (auto& b : L_.blocks) BuildBlock(b);
+    BuildSupports();
     for (auto& p : f_.props) BuildProp(p);
     FinishZones();
     for (auto& v : f_.volumes) BuildVolume(v);
@@ -476,6 +478,27 @@ class Builder {
     if (zone >= 0) {
       Equip(*go, zone, local, euler, 40);
       MirrorIfClear(*go, zone, "box");
+    }
+  }
+
+  // Pillars from the free track down to the water, every 12 units: looks only, no colliders.
+  void BuildSupports() {
+    GameObject* supports = t_.Make("Supports", root_);
+    const float bottom = L_.minY - f_.deadZoneDepth - 1;
+    for (std::size_t i = 0; i < f_.pieces.size(); ++i) {
+      const PieceSpec& p = f_.pieces[i];
+      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge) continue;
+      if (!p.name.empty() && claims_.count(p.name)) continue;
+      const float z0 = L_.pieceStart[i], z1 = L_.pieceEnd[i];
+      const int n = std::max(1, int((z1 - z0) / 12));
+      for (int k = 0; k < n; ++k) {
+        const float z = z0 + (z1 - z0) * (k + 0.5f) / n;
+        const float top = L_.SurfaceY(z) - p.thickness;
+        if (top - bottom < 1) continue;
+        GameObject* pillar = t_.Make("Pillar", supports, Vec3(0, (top + bottom) / 2, z), Vec3(0),
+                                     Vec3(1.4f, top - bottom, 1.4f));
+        t_.Mesh(*pillar, "box", "pillar");
+      }
     }
   }
 
