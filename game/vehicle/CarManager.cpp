@@ -83,6 +83,7 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& zone = other.gameObject();
   GSF_GameController* gc = s._GameController.get();
   if (zone.CompareTag(Tags::confettiTag)) {
+    if (!other.enabled()) return;  // a second contact of the same step
     other.SetEnabled(false);  // once per level load, respawns included
     for (eng::Transform* child : zone.transform().children()) child->gameObject().SetActive(true);
     if (gc != nullptr)
@@ -91,6 +92,7 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
     if (eng::Rigidbody* rb = s.carRB.get())
       rb->AddForce(transform().forward() * kBoostSpeed, eng::ForceMode::VelocityChange);
   } else if (zone.CompareTag(Tags::finishPointTag)) {
+    if (!zone.activeInHierarchy()) return;  // a second contact of the same step
     zone.SetActive(false);
     if (gc != nullptr) gc->LevelComplete();
     if (eng::Rigidbody* rb = s.carRB.get()) {

@@ -55,8 +55,12 @@ TEST_F(TrackEvents, ConfettiFiresOncePerLevelLoadEvenAcrossRespawns) {
   EXPECT_FALSE(zone.GetComponent<eng::BoxCollider>()->enabled());
   EXPECT_TRUE(cheer.isPlaying());
 
-  // After a respawn in the same place the volume stays spent.
+  // A second contact reported in the same step finds it spent too.
   burstA.SetActive(false);
+  cm->OnTriggerEnter(*zone.GetComponent<eng::BoxCollider>());
+  EXPECT_FALSE(burstA.activeSelf());
+
+  // After a respawn in the same place the volume stays spent.
   gc->resetPosition = CarAt() + eng::Vec3(0, 0.2f, 0);
   gc->ResetVehicle();
   Frames(5);
