@@ -85,9 +85,7 @@ def ref(i, path=None):
 # ------------------------------------------------------------------ world
 
 objects = []
-objects.append({"name": "RenderSettings", "components": [{
-    "type": "RenderSettings", "skyTop": [0.22, 0.45, 0.88, 1], "skyHorizon": [0.8, 0.9, 1, 1],
-    "skyBottom": [0.62, 0.72, 0.82, 1], "fogColor": [0.8, 0.9, 1, 1], "fogStart": 120, "fogEnd": 420}]})
+# No RenderSettings here: the built level carries its theme's sky and fog.
 objects.append({"name": "Sun", "transform": {"position": [0, 30, 0], "rotation": [50, -60, 0]},
                 "components": [{"type": "Light", "intensity": 1.05}]})
 objects.append({"name": "Services", "components": [{"type": "AnalyticsBridge"}]})
@@ -251,7 +249,7 @@ tutorial = {"name": "Tutorial", "layer": "UI", "components": [
     {"type": "Canvas", "sortOrder": -1}, {"type": "RectTransform"},
     {"type": "GameTutorial", "MsgPanel": ref("tut_panel"), "Instruction": [ref("tut_0"), ref("tut_1"), ref("tut_2")]}],
     "children": []}
-msgs = ["Hold the gas pedal (or Up / W) to drive. Brake with the left pedal (Down / S).",
+msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slows you down.",
         "In the air, hold the tilt buttons (Q / E) to land on your wheels.",
         "Checkpoints mark where you come back. Reach the finish!"]
 # Under the panels and no wider than them, so an open panel hides the message entirely.

@@ -642,8 +642,10 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   run->resultShown = true;
   const std::string coins = std::to_string(SaveData::Instance().Coins);
   SetText(gameplay_UI.totalCoins, coins);
-  // The panel's total was written before the lose reward was added; show the balance it has.
+  // The panel's total was written before the lose reward was added; show the balance it has,
+  // and keep it: without this save the lose reward would wait for a save that may never come.
   SetText(gameplay_UI.levelFailedTotalCoins, coins);
+  GSF_SaveLoad::SaveProgress();
   eng::Time::SetTimeScale(0);
   ShowAds(SequenceID);
 }

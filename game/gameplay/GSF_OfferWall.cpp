@@ -110,6 +110,8 @@ void GSF_OfferWall::RewardedVideoCompleted() {
     case RewardType::coinsBoost:
       if (GSF_GameController* gc = eng::FindObjectOfType<GSF_GameController>()) {
         gc->DoubleYourReward();
+        // A level's reward doubles once: the offer is spent.
+        if (eng::Button* button = videosProperties[rewardIndex].AdVideoBtn.get()) button->interactable = false;
       } else if (eng::GameObject* menu = FindMainMenu()) {
         eng::data::Binding{menu, "GSF_MainMenu", "GetRewardedCoins", std::nullopt}.Invoke();
         StartRoutine(CheckRewardedVideo());

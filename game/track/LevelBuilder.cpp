@@ -55,49 +55,50 @@ const Theme& ThemeOf(const std::string& name) {
     auto common = [](Theme& th, Color track, Color ramp, Color prop) {
       th.looks["track"] = {track, "track_checker"};
       th.looks["ramp"] = {ramp, "track_checker"};
-      th.looks["kicker"] = {Color(0.95f, 0.85f, 0.2f, 1), "track_checker"};
+      th.looks["kicker"] = {Color{0.95f, 0.85f, 0.2f, 1}, "track_checker"};
       th.looks["steps"] = {Color{track.r * 0.85f, track.g * 0.85f, track.b * 0.85f, 1}, "track_checker"};
-      th.looks["bridge"] = {Color(0.62f, 0.42f, 0.24f, 1), "track_checker"};
-      th.looks["boost"] = {Color(1, 1, 1, 1), "boost_stripes"};
+      th.looks["bridge"] = {Color{0.62f, 0.42f, 0.24f, 1}, "track_checker"};
+      th.looks["boost"] = {Color{1, 1, 1, 1}, "boost_stripes"};
       th.looks["prop"] = {prop, "rock_noise"};
-      th.looks["hurdle"] = {Color(0.9f, 0.12f, 0.1f, 1), "boost_stripes"};
-      th.looks["mover"] = {Color(0.6f, 0.3f, 0.85f, 1), "track_checker"};
-      th.looks["glass"] = {Color(0.6f, 0.85f, 1.0f, 0.3f), nullptr};
-      th.looks["container"] = {Color(0.2f, 0.45f, 0.8f, 1), "track_checker"};
-      th.looks["flag"] = {Color(0.9f, 0.15f, 0.15f, 1), nullptr};
-      th.looks["flagReached"] = {Color(0.2f, 0.85f, 0.3f, 1), nullptr};
-      th.looks["pole"] = {Color(0.9f, 0.9f, 0.92f, 1), nullptr};
-      th.looks["finish"] = {Color(1, 1, 1, 1), "track_checker"};
-      th.looks["water"] = {Color(0.15f, 0.45f, 0.75f, 0.85f), nullptr};
-      th.looks["boat"] = {Color(0.95f, 0.95f, 0.9f, 1), nullptr};
-      th.looks["grass"] = {Color(1, 1, 1, 1), "grass_noise"};
-      th.looks["rock"] = {Color(1, 1, 1, 1), "rock_noise"};
-      th.looks["wood"] = {Color(0.55f, 0.36f, 0.2f, 1), nullptr};
+      th.looks["hurdle"] = {Color{0.9f, 0.12f, 0.1f, 1}, "boost_stripes"};
+      th.looks["mover"] = {Color{0.6f, 0.3f, 0.85f, 1}, "track_checker"};
+      th.looks["glass"] = {Color{0.6f, 0.85f, 1.0f, 0.3f}, nullptr};
+      th.looks["container"] = {Color{0.2f, 0.45f, 0.8f, 1}, "track_checker"};
+      th.looks["flag"] = {Color{0.9f, 0.15f, 0.15f, 1}, nullptr};
+      th.looks["flagReached"] = {Color{0.2f, 0.85f, 0.3f, 1}, nullptr};
+      th.looks["pole"] = {Color{0.9f, 0.9f, 0.92f, 1}, nullptr};
+      th.looks["finish"] = {Color{1, 1, 1, 1}, "track_checker"};
+      th.looks["water"] = {Color{0.15f, 0.45f, 0.75f, 0.85f}, nullptr};
+      th.looks["boat"] = {Color{0.95f, 0.95f, 0.9f, 1}, nullptr};
+      th.looks["grass"] = {Color{1, 1, 1, 1}, "grass_noise"};
+      th.looks["rock"] = {Color{1, 1, 1, 1}, "rock_noise"};
+      th.looks["wood"] = {Color{0.55f, 0.36f, 0.2f, 1}, nullptr};
+      th.looks["pillar"] = {Color{0.82f, 0.8f, 0.76f, 1}, "rock_noise"};
     };
     Theme& island = t["island"];
-    common(island, Color(0.95f, 0.55f, 0.2f, 1), Color(0.3f, 0.55f, 0.95f, 1), Color(0.35f, 0.7f, 0.35f, 1));
+    common(island, Color{0.95f, 0.55f, 0.2f, 1}, Color{0.3f, 0.55f, 0.95f, 1}, Color{0.35f, 0.7f, 0.35f, 1});
     island.skyTop = {0.25f, 0.55f, 0.95f, 1};
     island.skyHorizon = {0.75f, 0.9f, 1.0f, 1};
     island.skyBottom = {0.2f, 0.45f, 0.7f, 1};
     island.ambient = {0.45f, 0.5f, 0.55f, 1};
     island.fog = {0.75f, 0.88f, 1.0f, 1};
     Theme& desert = t["desert"];
-    common(desert, Color(0.85f, 0.6f, 0.35f, 1), Color(0.75f, 0.35f, 0.2f, 1), Color(0.8f, 0.65f, 0.4f, 1));
-    desert.looks["water"] = {Color(0.85f, 0.7f, 0.45f, 1), "rock_noise"};  // sand floor
+    common(desert, Color{0.85f, 0.6f, 0.35f, 1}, Color{0.75f, 0.35f, 0.2f, 1}, Color{0.8f, 0.65f, 0.4f, 1});
+    desert.looks["water"] = {Color{0.85f, 0.7f, 0.45f, 1}, "rock_noise"};  // sand floor
     desert.skyTop = {0.45f, 0.6f, 0.9f, 1};
     desert.skyHorizon = {1.0f, 0.85f, 0.6f, 1};
     desert.skyBottom = {0.8f, 0.65f, 0.45f, 1};
     desert.ambient = {0.55f, 0.5f, 0.42f, 1};
     desert.fog = {1.0f, 0.88f, 0.7f, 1};
     Theme& mountain = t["mountain"];
-    common(mountain, Color(0.6f, 0.62f, 0.68f, 1), Color(0.35f, 0.6f, 0.45f, 1), Color(0.5f, 0.5f, 0.55f, 1));
+    common(mountain, Color{0.6f, 0.62f, 0.68f, 1}, Color{0.35f, 0.6f, 0.45f, 1}, Color{0.5f, 0.5f, 0.55f, 1});
     mountain.skyTop = {0.3f, 0.4f, 0.7f, 1};
     mountain.skyHorizon = {0.85f, 0.88f, 0.95f, 1};
     mountain.skyBottom = {0.6f, 0.62f, 0.7f, 1};
     mountain.ambient = {0.45f, 0.48f, 0.55f, 1};
     mountain.fog = {0.85f, 0.88f, 0.95f, 1};
     Theme& impossible = t["impossible"];
-    common(impossible, Color(0.2f, 0.9f, 0.85f, 1), Color(0.95f, 0.25f, 0.7f, 1), Color(0.4f, 0.3f, 0.7f, 1));
+    common(impossible, Color{0.2f, 0.9f, 0.85f, 1}, Color{0.95f, 0.25f, 0.7f, 1}, Color{0.4f, 0.3f, 0.7f, 1});
     impossible.skyTop = {0.05f, 0.02f, 0.15f, 1};
     impossible.skyHorizon = {0.45f, 0.15f, 0.5f, 1};
     impossible.skyBottom = {0.05f, 0.05f, 0.1f, 1};
@@ -143,7 +144,7 @@ class Tree {
   }
 
   eng::MeshRenderer& Mesh(GameObject& go, const std::string& mesh, const std::string& look,
-                          Color tint = Color(1, 1, 1, 1)) {
+                          Color tint = Color{1, 1, 1, 1}) {
     auto& r = go.AddComponent<eng::MeshRenderer>();
     r.mesh = mesh;
     r.sharedMaterials.push_back(MaterialFor(file_.record.theme, look));
@@ -302,6 +303,7 @@ class Builder {
     for (std::size_t z = 0; z < f_.zones.size(); ++z) BuildZoneShell(int(z));
 
     for (auto& b : L_.blocks) BuildBlock(b);
+    BuildSupports();
     for (auto& p : f_.props) BuildProp(p);
     FinishZones();
     for (auto& v : f_.volumes) BuildVolume(v);
@@ -479,6 +481,27 @@ class Builder {
     }
   }
 
+  // Pillars from the free track down to the water, every 12 units: looks only, no colliders.
+  void BuildSupports() {
+    GameObject* supports = t_.Make("Supports", root_);
+    const float bottom = L_.minY - f_.deadZoneDepth - 1;
+    for (std::size_t i = 0; i < f_.pieces.size(); ++i) {
+      const PieceSpec& p = f_.pieces[i];
+      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge) continue;
+      if (!p.name.empty() && claims_.count(p.name)) continue;
+      const float z0 = L_.pieceStart[i], z1 = L_.pieceEnd[i];
+      const int n = std::max(1, int((z1 - z0) / 12));
+      for (int k = 0; k < n; ++k) {
+        const float z = z0 + (z1 - z0) * (k + 0.5f) / n;
+        const float top = L_.SurfaceY(z) - p.thickness;
+        if (top - bottom < 1) continue;
+        GameObject* pillar = t_.Make("Pillar", supports, Vec3(0, (top + bottom) / 2, z), Vec3(0),
+                                     Vec3(1.4f, top - bottom, 1.4f));
+        t_.Mesh(*pillar, "box", "pillar");
+      }
+    }
+  }
+
   static const char* PieceName(PieceKind k) {
     static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill"};
     return n[int(k)];
@@ -519,7 +542,7 @@ class Builder {
       GameObject* go = t_.Make(name, parent ? parent : props_, local, p.rotation, size);
       go->SetLayer(p.kind == PropKind::water ? kWater : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
-      t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color(1, 1, 1, 1));
+      t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
       if (p.collider) t_.Box(*go, false);
       if (!p.tag.empty()) go->SetTag(p.tag);
       if (p.motion.move || p.motion.rotate || p.motion.scale)

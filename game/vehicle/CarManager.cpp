@@ -83,6 +83,7 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& zone = other.gameObject();
   GSF_GameController* gc = s._GameController.get();
   if (zone.CompareTag(Tags::confettiTag)) {
+    if (!other.enabled()) return;  // a second contact of the same step
     other.SetEnabled(false);  // once per level load, respawns included
     for (eng::Transform* child : zone.transform().children()) child->gameObject().SetActive(true);
     if (gc != nullptr)
@@ -91,6 +92,7 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
     if (eng::Rigidbody* rb = s.carRB.get())
       rb->AddForce(transform().forward() * kBoostSpeed, eng::ForceMode::VelocityChange);
   } else if (zone.CompareTag(Tags::finishPointTag)) {
+    if (!zone.activeInHierarchy()) return;  // a second contact of the same step
     zone.SetActive(false);
     if (gc != nullptr) gc->LevelComplete();
     if (eng::Rigidbody* rb = s.carRB.get()) {
@@ -163,6 +165,7 @@ void CarManager::DestroyVehicle() {
     eng::Log::Warning(gameObject().path() + ": CarManager has no destroyableObject; blown up without a wreck");
   }
 
+  GSF_GameController::Vibrate();  // only when the player has vibration on
   GSF_GameController* gc = s._GameController.get();
   if (gc != nullptr) {
     if (eng::ParticleSystem* fx = gc->blastParticles.get()) {
@@ -197,9 +200,12 @@ void CarManager::FixedUpdate() { AttitudeLock(); }
 
 void CarManager::AttitudeLock() {
   eng::Transform& t = transform();
-  const float pitch = PitchOf(t.rotation());
+  const eng::Quat q = t.rotation();
+  const eng::Quat locked = eng::EulerToQuat({PitchOf(q), 0, 0});
   const eng::Vec3 p = t.position();
-  t.SetPositionAndRotation({0, p.y, p.z}, eng::EulerToQuat({pitch, 0, 0}));
+  // A pose already in the plane is left alone: every write teleports the body in physics.
+  if (p.x == 0.0f && std::abs(glm::dot(q, locked)) >= 1.0f - 1e-7f) return;
+  t.SetPositionAndRotation({0, p.y, p.z}, locked);
 }
 
 void CarManager::Update() { AirCheck(); }

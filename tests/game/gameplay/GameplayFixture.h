@@ -44,6 +44,7 @@ class RecordingAds : public game::AdService {
   };
   std::vector<Shown> shown;
   int banners = 0;
+  int bannerId = -1;
   bool ready = false;
   std::map<int, ReadyListener> readyListeners;
   std::map<int, CompletedListener> completedListeners;
@@ -53,7 +54,10 @@ class RecordingAds : public game::AdService {
   void ShowInterstitial(int id) override { shown.push_back({game::AdKind::Interstitial, id}); }
   void ShowRewardedVideo(int id) override { shown.push_back({game::AdKind::RewardedVideo, id}); }
   game::BannerHandle CreateBanner() override { return 1; }
-  void ShowBanner(int, game::BannerHandle) override { ++banners; }
+  void ShowBanner(int id, game::BannerHandle) override {
+    ++banners;
+    bannerId = id;
+  }
   void HideBanner(game::BannerHandle) override {}
   bool IsRewardedVideoReady() const override { return ready; }
   int AddReadyListener(ReadyListener l) override {

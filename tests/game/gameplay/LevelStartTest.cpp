@@ -82,6 +82,8 @@ TEST_F(GameplayTest, StartResetsTheFiguresShowsCoinsAndBanner) {
   EXPECT_EQ(eng::Time::timeScale(), 1);
   EXPECT_EQ(Text(gc->gameplay_UI.totalCoins), "1234");
   EXPECT_EQ(ads->banners, 1);
+  EXPECT_EQ(ads->bannerId, 3);
+  EXPECT_TRUE(eng::Log::Contains("Scene : Game Play"));
   EXPECT_EQ(gc->currentLevel, 0);
   EXPECT_FALSE(timeFrame->activeSelf());  // not time-based: the countdown's frame is hidden
   EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 00");

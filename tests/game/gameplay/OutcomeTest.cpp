@@ -168,7 +168,7 @@ TEST_F(GameplayTest, FailurePaysTheBonusAndTheLoseRewardThenZeroesTheRates) {
   Seconds(30.01);  // 90 s left
   gc->CheckLevelStatus(0.5f);
   EXPECT_EQ(Coins(), 37 + 20);
-  EXPECT_EQ(SaveFile()["Coins"], 37);  // the lose reward is written by the next save
+  EXPECT_EQ(SaveFile()["Coins"], 37);  // the bonus is saved at once
   EXPECT_EQ(gc->CurrentLevelProps()->timeReward, 0);
   EXPECT_FALSE(controls[0]->activeSelf());
   Seconds(0.55);
@@ -176,6 +176,7 @@ TEST_F(GameplayTest, FailurePaysTheBonusAndTheLoseRewardThenZeroesTheRates) {
   EXPECT_EQ(loseSFX->playCount(), 1);
   EXPECT_EQ(Text(gc->gameplay_UI.totalCoins), "57");
   EXPECT_EQ(Text(gc->gameplay_UI.levelFailedTotalCoins), "57");  // with the lose reward
+  EXPECT_EQ(SaveFile()["Coins"], 57);  // and so is the lose reward, with the panel
   EXPECT_EQ(eng::Time::timeScale(), 0);
   EXPECT_EQ(ads->Interstitials(), 1);
   gc->LevelComplete();  // a finish after the failure pays nothing

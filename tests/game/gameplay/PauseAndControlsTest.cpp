@@ -35,7 +35,7 @@ TEST_F(GameplayTest, PauseFreezesAsksForAnInterstitialAndResumeUndoesIt) {
 struct NavCase {
   const char* what;
   int level;                // zero-based level played
-  void (game::GSF_GameController::*press)();
+  void (*press)(game::GSF_GameController&);
   const char* event;
   const char* scene;
   int selectedAfter;
@@ -44,10 +44,11 @@ struct NavCase {
 TEST_F(GameplayTest, NavigationGoesThroughTheLoadingScreen) {
   using GC = game::GSF_GameController;
   const NavCase cases[] = {
-      {"retry", 3, &GC::RetryLevel, "gameplay_to_replay_level", "MyGamePlay", 3},
-      {"next from level 4", 3, &GC::NextLevel, "gameplay_to_next_level", "MyGamePlay", 4},
-      {"next from the last level stays", 9, &GC::NextLevel, "gameplay_to_next_level", "MyGamePlay", 9},
-      {"menu", 3, &GC::MainMenu, "gameplay_to_main_menu", "MyMainMenu", 3},
+      {"retry", 3, [](GC& gc) { gc.RetryLevel(); }, "gameplay_to_replay_level", "MyGamePlay", 3},
+      {"next from level 4", 3, [](GC& gc) { gc.NextLevel(); }, "gameplay_to_next_level", "MyGamePlay", 4},
+      {"next from the last level stays", 9, [](GC& gc) { gc.NextLevel(); }, "gameplay_to_next_level",
+       "MyGamePlay", 9},
+      {"menu", 3, [](GC& gc) { gc.MainMenu(); }, "gameplay_to_main_menu", "MyMainMenu", 3},
   };
   for (const NavCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,12 +56,12 @@ TEST_F(GameplayTest, NavigationGoesThroughTheLoadingScreen) {
     Build();
     Play(0, c.level);
     gc->PauseGame();
-    (gc->*c.press)();
+    c.press(*gc);
     EXPECT_TRUE(analytics->Has(c.event, "completed"));
     EXPECT_EQ(GameManager::Instance().selectedLevel, c.selectedAfter);
     EXPECT_FALSE(Shown(gc->gameplay_UI.pausePanel));
     EXPECT_TRUE(Shown(gc->gameplay_UI.loadingPanel));
-    (gc->*c.press)();  // a second press while loading starts nothing more
+    c.press(*gc);  // a second press while loading starts nothing more
     EXPECT_EQ(GameManager::Instance().selectedLevel, c.selectedAfter);
     Seconds(0.9);  // the lead-in counts real time, while the game is frozen
     EXPECT_EQ(engine->FindByPath("GameController"), controllerObject);
@@ -121,16 +122,16 @@ TEST_F(GameplayTest, TiltPushesAboutWorldXWhileHeld) {
   eng::Rigidbody* rb = players[0]->GetComponent<eng::Rigidbody>();
   const struct {
     const char* what;
-    void (game::GSF_GameController::*press)();
+    void (*press)(game::GSF_GameController&);
     float expected;  // rad/s about +X after 1 s
   } rows[] = {
-      {"clockwise", &game::GSF_GameController::RotateClockwise, 4.0f},
-      {"anticlockwise", &game::GSF_GameController::RotateAntiClockwise, -4.0f},
+      {"clockwise", [](game::GSF_GameController& g) { g.RotateClockwise(); }, 4.0f},
+      {"anticlockwise", [](game::GSF_GameController& g) { g.RotateAntiClockwise(); }, -4.0f},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.what);
     rb->SetAngularVelocity({0, 0, 0});
-    (gc->*r.press)();
+    r.press(*gc);
     Seconds(1.0);
     gc->OnPointerUp();
     EXPECT_NEAR(rb->angularVelocity().x, r.expected, 0.05f);
@@ -214,7 +215,7 @@ TEST_F(GameplayTest, RetryAfterFailureStartsFreshAndKeepsTheCoins) {
   EXPECT_EQ(engine->activeSceneName(), "MyGamePlay");
   EXPECT_EQ(GameManager::Instance().selectedLevel, 2);
   EXPECT_EQ(Coins(), 15);
-  EXPECT_EQ(SaveFile()["Coins"], 0);  // the lose reward waits for the next save
+  EXPECT_EQ(SaveFile()["Coins"], 15);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "game/track/LevelFile.h"
 
 namespace game {
@@ -94,6 +95,17 @@ TEST(LevelFile, ShippedLevelsAreSound) {
     auto faults = CheckLevelPath(path);
     EXPECT_TRUE(faults.empty()) << name << ": " << (faults.empty() ? "" : faults[0]);
   }
+}
+
+TEST(LevelFile, TheFormatReadmeExampleIsASoundLevel) {
+  auto text = eng::ReadTextFile(eng::ContentPath("levels/README.md"));
+  ASSERT_TRUE(text);
+  const auto begin = text->find("```json\n");
+  ASSERT_NE(begin, std::string::npos);
+  const auto end = text->find("```", begin + 8);
+  const std::string example = text->substr(begin + 8, end - begin - 8);
+  auto faults = CheckLevelText(example, "README example");
+  EXPECT_TRUE(faults.empty()) << faults[0];
 }
 
 TEST(LevelFile, LevelNamesCannotLeaveTheLevelsFolder) {

@@ -1,6 +1,7 @@
 // The chase camera rig: framing, damping, speed zoom, impacts and occlusion.
 #include <cmath>
 
+#include "engine/data/SceneFiles.h"
 #include "engine/render/RenderComponents.h"
 #include "game/vehicle/CarCamera.h"
 #include "tests/game/vehicle/VehicleScene.h"
@@ -183,6 +184,23 @@ TEST_F(Chase, AnnouncesEachActivationAndHidesItsCameraWithoutLosingTheTarget) {
   rig->RemoveTarget();
   EXPECT_FALSE(rig->playerCar);
   EXPECT_FALSE(rig->run->playerRigid);
+}
+
+TEST_F(Chase, RigPrefabFollowsTheVehicleItIsGiven) {
+  Build();
+  std::string error;
+  const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/ChaseCamera", &error);
+  ASSERT_NE(tpl, nullptr) << error;
+  eng::GameObject* made = engine.Instantiate(*tpl);
+  ASSERT_NE(made, nullptr);
+  auto* other = made->GetComponent<CarCamera>();
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(other->pivot);
+  ASSERT_TRUE(other->run->thisCam);
+  other->SetTarget(car);
+  Frames(30);
+  EXPECT_LT(glm::length(other->run->targetPosition - Expected(6, 2)), 1e-3f);
+  EXPECT_NEAR(glm::distance(other->transform().position(), car->transform().position()), 6.3f, 0.5f);
 }
 
 }  // namespace

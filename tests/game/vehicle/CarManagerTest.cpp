@@ -55,8 +55,12 @@ TEST_F(TrackEvents, ConfettiFiresOncePerLevelLoadEvenAcrossRespawns) {
   EXPECT_FALSE(zone.GetComponent<eng::BoxCollider>()->enabled());
   EXPECT_TRUE(cheer.isPlaying());
 
-  // After a respawn in the same place the volume stays spent.
+  // A second contact reported in the same step finds it spent too.
   burstA.SetActive(false);
+  cm->OnTriggerEnter(*zone.GetComponent<eng::BoxCollider>());
+  EXPECT_FALSE(burstA.activeSelf());
+
+  // After a respawn in the same place the volume stays spent.
   gc->resetPosition = CarAt() + eng::Vec3(0, 0.2f, 0);
   gc->ResetVehicle();
   Frames(5);
@@ -69,6 +73,9 @@ TEST_F(TrackEvents, FinishCompletesStopsAndFreezesOnlyWorldZ) {
   Car({0, 0.3f, 0});
   car->GetComponent<vkit::CarController>()->SetScriptedInput(1);
   eng::GameObject& finish = Volume("Finish", {0, 1, 20});
+  Frames(1);
+  GameManager::Instance().airTimeReward = 30;  // earned in the air on the way
+  const int coins = SaveData::Instance().Coins;
   bool passed = false;
   for (int i = 0; i < 300 && !passed; ++i) {
     Frames(1);
@@ -79,6 +86,7 @@ TEST_F(TrackEvents, FinishCompletesStopsAndFreezesOnlyWorldZ) {
   EXPECT_TRUE(GameManager::Instance().showStats);
   EXPECT_LT(glm::length(rb->velocity()), 1e-3f);
   EXPECT_EQ(rb->constraints(), eng::kFreezePositionZ);
+  EXPECT_EQ(SaveData::Instance().Coins, coins + 100 + 30);  // the win reward and the air time
 }
 
 TEST_F(TrackEvents, ExitTriggerEasesTheFollowCameraBackToItsBaseFraming) {

@@ -30,9 +30,9 @@ TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
   ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->destroyableObject);
   EXPECT_TRUE(manager->rayPoint);
-  EXPECT_EQ(manager->groundMask, eng::LayerMask::GetMask({"Ground", "Track"}));
+  EXPECT_EQ(manager->groundMask, eng::LayerMask::GetMask({"Ground", "Track", "Prop"}));
   auto* ctl = v->GetComponent<vkit::CarController>();
-  ctl->settings.useInputAxes = false;
+  ScriptedOnly(*ctl);
   ctl->SetScriptedInput(1);
   const std::vector<WheelManager*> wheels = v->GetComponentsInChildren<WheelManager>();
   ASSERT_EQ(wheels.size(), 4u);
@@ -210,7 +210,7 @@ TEST_F(Props, SandboxSceneJumpsShowsAirTimeAndBlastsAtTheHurdle) {
   ASSERT_NE(v, nullptr);
   auto* manager = v->GetComponent<CarManager>();
   auto* ctl = v->GetComponent<vkit::CarController>();
-  ctl->settings.useInputAxes = false;
+  ScriptedOnly(*ctl);
   ctl->SetScriptedInput(1);
   eng::GameObject* display = engine.FindByPath("AirTimeCanvas");
   ASSERT_NE(display, nullptr);

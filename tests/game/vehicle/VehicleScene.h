@@ -48,6 +48,16 @@ inline void RegisterEverything() {
   RegisterGameTypes();
 }
 
+// Scripted input only: the kit car ignores the keyboard and pads. (The kit keeps its
+// configured fields either on the controller or in its settings record.)
+template <class Controller>
+void ScriptedOnly(Controller& c) {
+  if constexpr (requires { c.settings.useInputAxes; })
+    c.settings.useInputAxes = false;
+  else
+    c.useInputAxes = false;
+}
+
 inline int Layer(const char* name) { return eng::LayerMask::NameToLayer(name); }
 
 struct VehicleScene : ::testing::Test {
@@ -98,7 +108,7 @@ struct VehicleScene : ::testing::Test {
     vkit::CarSpec spec;
     spec.sideOn = sideOn;
     car = &vkit::BuildCar(engine, at, spec);
-    car->GetComponent<vkit::CarController>()->settings.useInputAxes = false;
+    ScriptedOnly(*car->GetComponent<vkit::CarController>());
     eng::GameObject& probe = engine.CreateGameObject("RayPoint", &car->transform());
     probe.transform().SetLocalPosition({0, 0.45f, 0});
     probe.transform().SetLocalRotation(eng::EulerToQuat({180, 0, 0}));  // up points down
