@@ -183,6 +183,34 @@ TEST_F(GameplayTest, KeysTiltAndPauseAndResume) {
   EXPECT_EQ(eng::Time::timeScale(), 1);
 }
 
+TEST_F(GameplayTest, EnterTakesThePanelsMainButton) {
+  LevelSpec spec;
+  spec.showInstruction = true;
+  spec.levelInstruction = "Go";
+  Build(spec);
+  Play(0, 3);
+  eng::InputSystem* in = eng::Input::system();
+  auto enter = [&] {
+    in->SetKey("return", true);
+    engine->Frame();
+    in->SetKey("return", false);
+    engine->Frame();
+  };
+  enter();  // instruction: play
+  EXPECT_FALSE(Shown(gc->gameplay_UI.instructionPanel));
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  enter();  // driving: nothing
+  EXPECT_FALSE(Shown(gc->gameplay_UI.loadingPanel));
+  gc->PauseGame();
+  enter();  // pause menu: resume
+  EXPECT_FALSE(Shown(gc->gameplay_UI.pausePanel));
+  gc->LevelComplete();
+  Seconds(2.05);
+  enter();  // success: next level
+  EXPECT_TRUE(Shown(gc->gameplay_UI.loadingPanel));
+  EXPECT_EQ(GameManager::Instance().selectedLevel, 4);
+}
+
 TEST_F(GameplayTest, LosingFocusWhileDrivingPausesUntilResumed) {
   Build();
   Play(0, 0);
