@@ -49,6 +49,15 @@ TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
     EXPECT_GT(std::abs(glm::dot(w->wheelModel->transform().rotation(), q)), 0.99999f);
     EXPECT_TRUE(w->wheelCollider()->isGrounded());
   }
+
+  // A copy of the live vehicle shows its own wheels, not the original's.
+  eng::GameObject* twin = engine.Instantiate(*v, {0, 0.3f, 60}, eng::Quat(1, 0, 0, 0));
+  Frames(2);
+  for (WheelManager* w : twin->GetComponentsInChildren<WheelManager>()) {
+    ASSERT_TRUE(w->wheelCollider()->transform().IsChildOf(twin->transform()));
+    EXPECT_TRUE(w->wheelModel->transform().IsChildOf(twin->transform()));
+    EXPECT_GT(w->wheelModel->transform().position().z, 50.0f);
+  }
 }
 
 // The boat and its waypoints under one turned, moved parent: all of it works locally.
