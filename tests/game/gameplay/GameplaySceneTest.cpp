@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
@@ -112,10 +114,10 @@ TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
 // its target carries, so no press ends in a warning.
 TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
-  int checked = 0;
+  std::set<std::string> seen;
   auto check = [&](const eng::data::BindingList& list, const std::string& where) {
     for (const auto& b : list) {
-      ++checked;
+      seen.insert(where);
       ASSERT_TRUE(b.target) << where;
       if (b.component == "GameObject") continue;
       const eng::data::TypeInfo* type = eng::data::FindType(b.component);
@@ -135,7 +137,11 @@ TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
         }
       },
       true);
-  EXPECT_GE(checked, 20);  // the walk reached the panels, the tilt buttons and the tutorial
+  // The walk reached the display, the panels and the tutorial.
+  for (const char* path : {"GameplayCanvas/PauseBtn", "GameplayCanvas/TiltForward (down)",
+                           "GameplayCanvas/LevelCompletePanel/Box/Next", "GameplayCanvas/LevelFailedPanel/Box/Retry",
+                           "Levels/Island/Level 1/Tutorial/Message 1/Ok"})
+    EXPECT_TRUE(seen.count(path)) << path;
 }
 
 TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
