@@ -203,7 +203,7 @@ def navrow(keys, y=-175):
 def offer(oid):
     # The rewarded offer: a watched video pays the level's reward once more.
     return {"id": oid, "name": "DoubleReward", "components": [
-        rt((0, 120), (320, 70), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
+        rt((0, 120), (390, 66), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
         {"type": "Button"},
         {"type": "Animator", "updateMode": "UnscaledTime", "states": [
             {"name": "Idle"},
