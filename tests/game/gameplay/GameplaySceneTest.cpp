@@ -198,3 +198,33 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  gc->StartPlaying();
+  engine->RunFor(1.0);
+  eng::GameObject* car = gc->ActivePlayer();
+  ASSERT_TRUE(car);
+  auto* manager = car->GetComponent<game::CarManager>();
+  const eng::Vec3 spawn = gc->resetPosition;
+  manager->DestroyVehicle();
+  engine->RunFor(1.0);
+  EXPECT_GT(glm::distance(car->transform().position(), spawn), 100.0f);  // parked out of play
+  EXPECT_TRUE(manager->run->_DestroyAble);
+  engine->RunFor(2.5);
+  EXPECT_EQ(gc->deathCount, 1);
+  EXPECT_FALSE(manager->canBlast());
+  EXPECT_LT(glm::distance(car->transform().position(), spawn), 2.0f);
+  EXPECT_LT(glm::length(car->GetComponent<eng::Rigidbody>()->velocity()), 3.0f);
+  EXPECT_FALSE(car->GetComponent<eng::Rigidbody>()->isKinematic());
+  engine->Frame();
+  EXPECT_FALSE(manager->run->_DestroyAble);  // the wreck is gone
+}
+
+}  // namespace
