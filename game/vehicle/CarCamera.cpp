@@ -151,6 +151,8 @@ void CarCamera::LateUpdate() {
   CarManager* car = playerCar.get();
   eng::Rigidbody* rb = s.playerRigid.get();
   if (car == nullptr || rb == nullptr || !car->gameObject().activeSelf()) return;
+  // A blown-up vehicle waits out of the play area: the rig stays on its wreck's place.
+  if (car->canBlast()) return;
   const float dt = eng::Time::deltaTime();
   const eng::Transform& vt = car->transform();
   const eng::Vec3 vehicle = vt.position();

@@ -186,6 +186,20 @@ TEST_F(Chase, AnnouncesEachActivationAndHidesItsCameraWithoutLosingTheTarget) {
   EXPECT_FALSE(rig->run->playerRigid);
 }
 
+TEST_F(Chase, HoldsItsPoseWhileTheVehicleIsBlownUp) {
+  Build();
+  Frames(10);
+  const eng::Vec3 held = rig->transform().position();
+  cm->DestroyVehicle();  // parked far above the play area
+  Frames(20);
+  EXPECT_EQ(car->transform().position(), CarManager::kParking);
+  EXPECT_LT(glm::length(rig->transform().position() - held), 1e-4f);
+  cm->ResetVehicle();
+  car->transform().SetPosition({0, 5, 30});
+  Frames(5);
+  EXPECT_LT(glm::length(rig->run->targetPosition - Expected(6, 2)), 1e-3f);
+}
+
 TEST_F(Chase, RigPrefabFollowsTheVehicleItIsGiven) {
   Build();
   std::string error;
