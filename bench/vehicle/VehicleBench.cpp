@@ -27,7 +27,8 @@ struct Scene {
   Scene() {
     eng::Log::SetEcho(false);
     eng::LayerMask::Load(eng::ContentPath("layers.json"));
-    vkit::BuildPiece(engine, {0, 0, 100}, {8, 1, 300}).SetLayer(eng::LayerMask::NameToLayer("Ground"));
+    vkit::BuildPiece(engine, {0, 0, 100}, {8, 1, 300})
+        .SetLayer(eng::LayerMask::NameToLayer("Ground"));
     car = &vkit::BuildCar(engine, {0, 3, 0});
     car->GetComponent<eng::Rigidbody>()->SetIsKinematic(true);
     eng::GameObject& probe = engine.CreateGameObject("RayPoint", &car->transform());
@@ -44,7 +45,8 @@ void BM_AirCheck(benchmark::State& state) {
   Scene s;
   if (s.cm->groundMask == 0) state.SkipWithError("content/layers.json not found");
   for (auto _ : state) s.cm->Update();
-  if (!s.car->GetComponent<vkit::CarController>()->grounded) state.SkipWithError("the ground probe missed");
+  if (!s.car->GetComponent<vkit::CarController>()->grounded)
+    state.SkipWithError("the ground probe missed");
   benchmark::DoNotOptimize(s.cm->airTime());
 }
 BENCHMARK(BM_AirCheck);

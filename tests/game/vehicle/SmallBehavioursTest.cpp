@@ -74,14 +74,16 @@ struct Harbour : VehicleScene {
     boats->_Target.Reset(boat);
     int i = 0;
     for (const eng::Vec3& p : points) {
-      eng::GameObject& w = engine.CreateGameObject("Waypoint" + std::to_string(i++), &parent->transform());
+      eng::GameObject& w =
+          engine.CreateGameObject("Waypoint" + std::to_string(i++), &parent->transform());
       w.transform().SetLocalPosition(p);
       boats->_WayPoint.emplace_back(&w);
     }
   }
   float HeadingTo(const eng::Vec3& dir) const {
     eng::Vec3 f = boat->transform().localRotation() * eng::Vec3(0, 0, 1);
-    return std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(dir)), -1.0f, 1.0f)) * eng::kRadToDeg;
+    return std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(dir)), -1.0f, 1.0f)) *
+           eng::kRadToDeg;
   }
 };
 
