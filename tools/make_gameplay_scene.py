@@ -203,7 +203,7 @@ def navrow(keys, y=-175):
 def offer(oid):
     # The rewarded offer: a watched video pays the level's reward once more.
     return {"id": oid, "name": "DoubleReward", "components": [
-        rt((0, 120), (320, 70), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
+        rt((0, 120), (390, 66), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
         {"type": "Button"},
         {"type": "Animator", "updateMode": "UnscaledTime", "states": [
             {"name": "Idle"},
@@ -226,7 +226,7 @@ P.append(panel("complete", "LevelCompletePanel", "Level complete!", GOLD,
                + [offer("lc_offer")] + navrow(["retry", "menu", "next"])))
 P.append(panel("gamecomplete", "GameCompletePanel", "Mode complete!", GOLD,
                row("Reward", "gc_reward", 80) + row("Air time", "gc_air", 30) + row("Coins", "gc_total", -20, GOLD)
-               + [offer("gc_offer")] + navrow(["retry", "menu", "next"])))
+               + [offer("gc_offer")] + navrow(["retry", "menu"])))  # the mode has no next level
 P.append(panel("failed", "LevelFailedPanel", "Level failed", "#ff6b5e",
                row("Coins", "lf_total", 20, GOLD) + navrow(["retry", "menu"], -120), height=380))
 P.append({"id": "loading", "name": "LoadingPanel", "active": False, "components": [fill()], "children": [

@@ -500,6 +500,21 @@ void GSF_GameController::HandleKeys() {
     else if (IsDriving())
       PauseGame();
   }
+  // Enter or the gamepad's A takes the panel's main button: play, resume, next level, back to
+  // the menu after the last level of a mode (to choose the mode it opened), retry.
+  if (eng::Input::GetKeyDown("return") || eng::Input::GetKeyDown("kp_enter")) {
+    auto shown = [](const eng::Ref<eng::GameObject>& o) { return o && o->activeInHierarchy(); };
+    if (run->paused)
+      ResumeGame();
+    else if (shown(gameplay_UI.instructionPanel))
+      StartPlaying();
+    else if (run->resultShown && shown(gameplay_UI.levelCompletePanel))
+      NextLevel();
+    else if (run->resultShown && shown(gameplay_UI.gameCompletePanel))
+      MainMenu();
+    else if (run->resultShown && shown(gameplay_UI.levelFailPanel))
+      RetryLevel();
+  }
   // Leaving the window while driving pauses, as the pause button does.
   if (!eng::Application::hasFocus() && IsDriving()) PauseGame();
 

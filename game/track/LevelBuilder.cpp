@@ -690,15 +690,17 @@ class Builder {
     fv->SetTag(std::string(Tags::finishPointTag));
     fv->SetLayer(kTrigger);
     t_.Box(*fv, true, Vec3(12, 10, 2), Vec3(0, 5, 0));
-    // The gate: two posts and a chequered banner, nothing to collide with.
+    // The gate, read from the side: a chequered line across the track and a chequered board
+    // behind it facing the camera, nothing to collide with.
     GameObject* gate = t_.Make("Gate", root_, finish);
+    GameObject* line = t_.Make("Line", gate, Vec3(0, 0.04f, 0), Vec3(0), Vec3(6, 0.08f, 1.5f));
+    t_.Mesh(*line, "box", "finish");
     for (int side = -1; side <= 1; side += 2) {
-      GameObject* post = t_.Make("Post", gate, Vec3(side * 3.8f, 3, 0), Vec3(0), Vec3(0.4f, 6, 0.4f));
+      GameObject* post = t_.Make("Post", gate, Vec3(side * 3.6f, 3, 0), Vec3(0), Vec3(0.3f, 6, 0.3f));
       t_.Mesh(*post, "cylinder", "pole");
     }
-    GameObject* banner = t_.Make("Banner", gate, Vec3(0, 6, 0), Vec3(0), Vec3(8, 1.2f, 0.3f));
-    t_.Mesh(*banner, "box", "finish");
-
+    GameObject* board = t_.Make("Board", gate, Vec3(-3.6f, 5, 0), Vec3(0), Vec3(0.2f, 2.2f, 4));
+    t_.Mesh(*board, "box", "finish");
     result_.record = rec;
     result_.spawnPoint = sp;
     result_.finishPoint = fp;

@@ -202,6 +202,19 @@ void MRS_Manager::ScaleHandler() {
                                              p.ignoreTimeScale, p.easeType, p.loopType));
 }
 
+// The running tween of a kind on this object: the handle StartTweening took, or, when it never
+// ran (an object started on activation alone), the tween found now, so its pauses still apply.
+eng::tween::Tween* MRS_Manager::Handle(int kindIndex) {
+  const auto kind = static_cast<eng::tween::Tween::Kind>(kindIndex);
+  eng::Ref<eng::tween::Tween>& ref = kind == eng::tween::Tween::Kind::Move     ? state->moveTween
+                                     : kind == eng::tween::Tween::Kind::Rotate ? state->rotateTween
+                                                                               : state->scaleTween;
+  if (!ref)
+    for (eng::tween::Tween* t : eng::tween::Tweens(gameObject()))
+      if (t->kindId() == kind) ref = t;
+  return ref.get();
+}
+
 // The three pause routines share one shape; each reads its own fields afresh every step,
 // so they are written out rather than bound to references that a copy could outlive.
 
@@ -213,11 +226,11 @@ eng::Routine MRS_Manager::MovementDelayManager() {
     if (!state->canMove) co_return;
     if (p.fixMoveDelay && p.fixMoveDelayValue > 0) {
       co_await eng::WaitForSeconds(0.05);
-      if (auto* t = state->moveTween.get()) t->delay = p.fixMoveDelayValue;
+      if (auto* t = Handle(int(eng::tween::Tween::Kind::Move))) t->delay = p.fixMoveDelayValue;
       state->canMove = false;
       co_await eng::NextFrame();
     } else if (p.randomMoveDelay && p.minMoveDelayValue >= 0 && p.maxMoveDelayValue > 0) {
-      eng::tween::Tween* t = state->moveTween.get();
+      eng::tween::Tween* t = Handle(int(eng::tween::Tween::Kind::Move));
       if (!state->setMoveDelay || !t) {
         co_await eng::NextFrame();
         continue;
@@ -244,12 +257,12 @@ eng::Routine MRS_Manager::RotationDelayManager() {
     if (!state->canRorate) co_return;
     if (p.fixRotationDelay && p.fixRotationDelayValue > 0) {
       co_await eng::WaitForSeconds(0.05);
-      if (auto* t = state->rotateTween.get()) t->delay = p.fixRotationDelayValue;
+      if (auto* t = Handle(int(eng::tween::Tween::Kind::Rotate))) t->delay = p.fixRotationDelayValue;
       state->canRorate = false;
       co_await eng::NextFrame();
     } else if (p.randomRotationDelay && p.minRotationDelayValue >= 0 &&
                p.maxRotationDelayValue > 0) {
-      eng::tween::Tween* t = state->rotateTween.get();
+      eng::tween::Tween* t = Handle(int(eng::tween::Tween::Kind::Rotate));
       if (!state->setRotationDelay || !t) {
         co_await eng::NextFrame();
         continue;
@@ -277,11 +290,11 @@ eng::Routine MRS_Manager::ScaleDelayManager() {
     if (!state->canScale) co_return;
     if (p.fixScaleDelay && p.fixScaleDelayValue > 0) {
       co_await eng::WaitForSeconds(0.05);
-      if (auto* t = state->scaleTween.get()) t->delay = p.fixScaleDelayValue;
+      if (auto* t = Handle(int(eng::tween::Tween::Kind::Scale))) t->delay = p.fixScaleDelayValue;
       state->canScale = false;
       co_await eng::NextFrame();
     } else if (p.randomScaleDelay && p.minScaleDelayValue >= 0 && p.maxScaleDelayValue > 0) {
-      eng::tween::Tween* t = state->scaleTween.get();
+      eng::tween::Tween* t = Handle(int(eng::tween::Tween::Kind::Scale));
       if (!state->setScaleDelay || !t) {
         co_await eng::NextFrame();
         continue;

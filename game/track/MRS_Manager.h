@@ -137,6 +137,7 @@ class MRS_Manager : public eng::Behaviour {
   };
   eng::Fresh<State> state;
 
+  eng::tween::Tween* Handle(int kind);  // an eng::tween::Tween::Kind
   void MovementHandler();
   void RotationHandler();
   void ScaleHandler();

@@ -43,6 +43,12 @@ void TriggerManager::Reflect(eng::data::Visitor& v) {
 
 vkit::FollowCamera* TriggerManager::camera() const { return state->_Camera.get(); }
 
+void TriggerManager::Awake() {
+  // Taken at the first activation, so a reset before the first frame keeps the zone in place.
+  state->initialPosition = transform().localPosition();
+  state->initialRotation = transform().localRotation();
+}
+
 void TriggerManager::Start() {
   State& s = *state;
   if (eng::Engine* e = gameObject().engine()) {
@@ -54,8 +60,6 @@ void TriggerManager::Start() {
       }
     }
   }
-  s.initialPosition = transform().localPosition();
-  s.initialRotation = transform().localRotation();
   StartRoutine(FindFollowCamera());
 }
 

@@ -74,6 +74,7 @@ class TriggerManager : public eng::Behaviour {
   // Back to the first state: pose, armed, every piece and prop as it was built.
   void ResetObject();
 
+  void Awake() override;
   void Start() override;
   void OnTriggerEnter(eng::Collider& other) override;
   void OnTriggerExit(eng::Collider& other) override;

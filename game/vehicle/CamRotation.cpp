@@ -13,7 +13,9 @@ void CamRotation::Reflect(eng::data::Visitor& v) {
   v.Field("speed", speed);
 }
 
-void CamRotation::Start() { mobileUIDrag.Reset(gameObject().GetComponent<vkit::DragControl>()); }
+void CamRotation::Start() {
+  mobileUIDrag.Reset(gameObject().GetComponent<vkit::DragControl>());
+}
 
 void CamRotation::Update() {
   vkit::DragControl* drag = mobileUIDrag.get();

@@ -28,7 +28,9 @@ SpawnSubscribers& Spawned() {
   return s;
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 eng::Vec3 Lerp(const eng::Vec3& a, const eng::Vec3& b, float t) {
   return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
 }
@@ -41,7 +43,8 @@ constexpr float kWallGap = 0.2f;
 eng::Quat CarCamera::Lerp(const eng::Quat& a, const eng::Quat& b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   const eng::Quat c = glm::dot(a, b) < 0.0f ? -b : b;
-  eng::Quat q(a.w + (c.w - a.w) * t, a.x + (c.x - a.x) * t, a.y + (c.y - a.y) * t, a.z + (c.z - a.z) * t);
+  eng::Quat q(a.w + (c.w - a.w) * t, a.x + (c.x - a.x) * t, a.y + (c.y - a.y) * t,
+              a.z + (c.z - a.z) * t);
   return glm::normalize(q);
 }
 
@@ -70,9 +73,13 @@ int CarCamera::SubscribeCameraSpawned(SpawnHandler handler) {
   return id;
 }
 
-void CarCamera::UnsubscribeCameraSpawned(int handle) { Spawned().handlers.erase(handle); }
+void CarCamera::UnsubscribeCameraSpawned(int handle) {
+  Spawned().handlers.erase(handle);
+}
 
-void CarCamera::Awake() { run->thisCam.Reset(gameObject().GetComponentInChildren<eng::Camera>(true)); }
+void CarCamera::Awake() {
+  run->thisCam.Reset(gameObject().GetComponentInChildren<eng::Camera>(true));
+}
 
 void CarCamera::OnEnable() {
   // Copy first: a handler may subscribe or unsubscribe.
@@ -86,7 +93,8 @@ void CarCamera::OnEnable() {
 }
 
 void CarCamera::OnDisable() {
-  if (run->collisionHandle != 0) vkit::CarController::UnsubscribePlayerCollision(run->collisionHandle);
+  if (run->collisionHandle != 0)
+    vkit::CarController::UnsubscribePlayerCollision(run->collisionHandle);
   run->collisionHandle = 0;
 }
 
@@ -143,7 +151,8 @@ void CarCamera::Update() {
   s.playerVelocity = playerCar->transform().InverseTransformDirection(s.playerRigid->velocity());
   const float dt = eng::Time::deltaTime();
   if (s.index > 0) s.index -= 5.0f * dt;
-  if (cam != nullptr) cam->fieldOfView = game::Lerp(cam->fieldOfView, s.targetFieldOfView, 5.0f * dt);
+  if (cam != nullptr)
+    cam->fieldOfView = game::Lerp(cam->fieldOfView, s.targetFieldOfView, 5.0f * dt);
 }
 
 void CarCamera::LateUpdate() {
@@ -151,6 +160,8 @@ void CarCamera::LateUpdate() {
   CarManager* car = playerCar.get();
   eng::Rigidbody* rb = s.playerRigid.get();
   if (car == nullptr || rb == nullptr || !car->gameObject().activeSelf()) return;
+  // A blown-up vehicle waits out of the play area: the rig stays on its wreck's place.
+  if (car->canBlast()) return;
   const float dt = eng::Time::deltaTime();
   const eng::Transform& vt = car->transform();
   const eng::Vec3 vehicle = vt.position();
@@ -158,13 +169,15 @@ void CarCamera::LateUpdate() {
   const float yaw = car->direction == 1 ? -70.0f : 180.0f;
   s.wantedRotation = vt.rotation() * eng::AngleAxis(yaw, {0, 1, 0});
   if (eng::Time::time() > 1.0)
-    s.currentRotation = Lerp(s.currentRotation, s.wantedRotation, 1.0f - std::exp(-TPSRotationDamping * dt));
+    s.currentRotation =
+        Lerp(s.currentRotation, s.wantedRotation, 1.0f - std::exp(-TPSRotationDamping * dt));
   else
     s.currentRotation = s.wantedRotation;
 
   const float side = s.playerVelocity.x;
   s.TPSTiltAngle =
-      game::Lerp(0.0f, TPSTiltMaximum * std::clamp(-side, -1.0f, 1.0f), std::abs(side) / 50.0f) * TPSTiltMultiplier;
+      game::Lerp(0.0f, TPSTiltMaximum * std::clamp(-side, -1.0f, 1.0f), std::abs(side) / 50.0f) *
+      TPSTiltMultiplier;
 
   const float kmh = glm::length(rb->velocity()) * 3.6f;
   const float f = game::Lerp(1.0f, 0.75f, kmh / 100.0f);
@@ -196,9 +209,11 @@ void CarCamera::Occlude(const eng::Vec3& from) {
   eng::Vec3 start = from;
   for (int i = 0; i < 8; ++i) {
     eng::RaycastHit hit;
-    if (!eng::Physics::Linecast(start, to, &hit, occlusionLayerMask, eng::QueryTriggerInteraction::Ignore))
+    if (!eng::Physics::Linecast(start, to, &hit, occlusionLayerMask,
+                                eng::QueryTriggerInteraction::Ignore))
       return;
-    const bool own = hit.collider != nullptr && hit.collider->transform().IsChildOf(vehicle.transform());
+    const bool own =
+        hit.collider != nullptr && hit.collider->transform().IsChildOf(vehicle.transform());
     if (hit.collider != nullptr && !hit.collider->isTrigger() && !own) {
       transform().SetPosition(hit.point + hit.normal * kWallGap);
       return;
@@ -209,7 +224,9 @@ void CarCamera::Occlude(const eng::Vec3& from) {
   }
 }
 
-void CarCamera::OnPlayerCollision(vkit::CarController&, const eng::Collision& collision) { Collision(collision); }
+void CarCamera::OnPlayerCollision(vkit::CarController&, const eng::Collision& collision) {
+  Collision(collision);
+}
 
 void CarCamera::Collision(const eng::Collision& collision) {
   State& s = *run;
@@ -223,8 +240,8 @@ void CarCamera::Collision(const eng::Collision& collision) {
   if (speed * d < kImpactThreshold) return;
   s.collisionVector = transform().InverseTransformDirection(v) / 30.0f;
   s.collisionPos -= s.collisionVector * 5.0f;
-  s.collisionRot = eng::EulerToQuat({-10.0f * s.collisionVector.z, -10.0f * s.collisionVector.y,
-                                     -10.0f * s.collisionVector.x});
+  s.collisionRot = eng::EulerToQuat(
+      {-10.0f * s.collisionVector.z, -10.0f * s.collisionVector.y, -10.0f * s.collisionVector.x});
   if (eng::Camera* cam = s.thisCam.get())
     s.targetFieldOfView = cam->fieldOfView - std::clamp(glm::length(raw), 0.0f, 15.0f);
   s.index = std::clamp(d * speed * 50.0f, 0.0f, 10.0f);

@@ -22,11 +22,11 @@
 namespace game {
 namespace {
 
-constexpr float kBoostSpeed = 10.0f;       // velocity change along the body's forward
+constexpr float kBoostSpeed = 10.0f;  // velocity change along the body's forward
 constexpr float kDangerProbeLength = 1.2f;
 constexpr float kGroundProbeLength = 5.0f;
-constexpr float kAirPitchRate = 80.0f;     // angular acceleration per second of frame
-constexpr float kPieceDown = -2000.0f;     // wreck impulses, along each piece's up and right
+constexpr float kAirPitchRate = 80.0f;  // angular acceleration per second of frame
+constexpr float kPieceDown = -2000.0f;  // wreck impulses, along each piece's up and right
 constexpr float kPieceSide = 3000.0f;
 
 // The track's animated-prop behaviour, found by its registered name so that the vehicle
@@ -50,14 +50,17 @@ void CarManager::Reflect(eng::data::Visitor& v) {
 float CarManager::PitchOf(const eng::Quat& rotation) {
   const eng::Vec3 forward = rotation * eng::Vec3(0, 0, 1);
   const eng::Vec3 up = rotation * eng::Vec3(0, 1, 0);
-  const float cosine = std::clamp(glm::dot(glm::normalize(forward), eng::Vec3(0, 0, 1)), -1.0f, 1.0f);
+  const float cosine =
+      std::clamp(glm::dot(glm::normalize(forward), eng::Vec3(0, 0, 1)), -1.0f, 1.0f);
   const float angle = std::acos(cosine) * eng::kRadToDeg;
   float pitch = glm::dot(up, eng::Vec3(0, 0, 1)) < 0.0f ? 360.0f - angle : angle;
   if (pitch >= 360.0f) pitch -= 360.0f;
   return pitch;
 }
 
-void CarManager::Start() { Bind(); }
+void CarManager::Start() {
+  Bind();
+}
 
 void CarManager::Bind() {
   State& s = *run;
@@ -84,7 +87,7 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
   GSF_GameController* gc = s._GameController.get();
   if (zone.CompareTag(Tags::confettiTag)) {
     if (!other.enabled()) return;  // a second contact of the same step
-    other.SetEnabled(false);  // once per level load, respawns included
+    other.SetEnabled(false);       // once per level load, respawns included
     for (eng::Transform* child : zone.transform().children()) child->gameObject().SetActive(true);
     if (gc != nullptr)
       if (eng::AudioSource* cheer = gc->soundProps.cheerUpSFX.get()) cheer->Play();
@@ -151,7 +154,8 @@ void CarManager::DestroyVehicle() {
     s._DestroyAble.Reset(wreck);
     if (wreck != nullptr) {
       // The first two pieces fly one way, every later piece the other.
-      const std::vector<eng::SphereCollider*> pieces = wreck->GetComponentsInChildren<eng::SphereCollider>();
+      const std::vector<eng::SphereCollider*> pieces =
+          wreck->GetComponentsInChildren<eng::SphereCollider>();
       for (std::size_t i = 0; i < pieces.size(); ++i) {
         const float a = i < 2 ? 1.0f : -1.0f;
         eng::GameObject& piece = pieces[i]->gameObject();
@@ -162,7 +166,8 @@ void CarManager::DestroyVehicle() {
       }
     }
   } else {
-    eng::Log::Warning(gameObject().path() + ": CarManager has no destroyableObject; blown up without a wreck");
+    eng::Log::Warning(gameObject().path() +
+                      ": CarManager has no destroyableObject; blown up without a wreck");
   }
 
   GSF_GameController::Vibrate();  // only when the player has vibration on
@@ -196,7 +201,9 @@ void CarManager::ResetVehicle() {
 
 // ---------------------------------------------------------------- per step and per frame
 
-void CarManager::FixedUpdate() { AttitudeLock(); }
+void CarManager::FixedUpdate() {
+  AttitudeLock();
+}
 
 void CarManager::AttitudeLock() {
   eng::Transform& t = transform();
@@ -208,7 +215,9 @@ void CarManager::AttitudeLock() {
   t.SetPositionAndRotation({0, p.y, p.z}, locked);
 }
 
-void CarManager::Update() { AirCheck(); }
+void CarManager::Update() {
+  AirCheck();
+}
 
 void CarManager::AirCheck() {
   State& s = *run;
@@ -228,9 +237,9 @@ void CarManager::AirCheck() {
 
   // The ground probe starts where the vehicle is now, also when the blast just parked it.
   s.hitInfo = {};
-  const bool grounded = eng::Physics::Raycast(transform().position(), eng::Vec3(0, -1, 0), &s.hitInfo,
-                                              kGroundProbeLength, groundMask,
-                                              eng::QueryTriggerInteraction::Ignore);
+  const bool grounded =
+      eng::Physics::Raycast(transform().position(), eng::Vec3(0, -1, 0), &s.hitInfo,
+                            kGroundProbeLength, groundMask, eng::QueryTriggerInteraction::Ignore);
   eng::GameObject* display = gc != nullptr ? gc->gameplay_UI.airTimeCanvas.get() : nullptr;
   if (grounded) {
     if (ctl != nullptr) ctl->grounded = true;

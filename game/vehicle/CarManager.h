@@ -56,11 +56,11 @@ class CarManager : public eng::Behaviour {
     eng::Ref<vkit::CarController> carController;
     eng::Ref<GSF_GameController> _GameController;
     eng::Ref<vkit::FollowCamera> _Camera;
-    eng::RaycastHit hitInfo;  // last hit of either probe; cleared before each cast
-    bool isDead = false;      // entered a dead zone; cleared by ResetVehicle
-    bool canBlast = false;    // blown up; cleared by ResetVehicle
+    eng::RaycastHit hitInfo;                 // last hit of either probe; cleared before each cast
+    bool isDead = false;                     // entered a dead zone; cleared by ResetVehicle
+    bool canBlast = false;                   // blown up; cleared by ResetVehicle
     eng::Ref<eng::GameObject> _DestroyAble;  // the wreck of the last blast
-    float threshHold = 1.0f;  // seconds of air time before it is shown and paid
+    float threshHold = 1.0f;                 // seconds of air time before it is shown and paid
     float airTime = 0.0f;
     std::string _Sec = "s";
     eng::Vec3 offset{0, 3.6f, 7};  // air-time display, from the vehicle's position

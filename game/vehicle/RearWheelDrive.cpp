@@ -19,7 +19,8 @@ void RearWheelDrive::Start() {
   for (eng::WheelCollider* w : gameObject().GetComponentsInChildren<eng::WheelCollider>()) {
     wheels->emplace_back(w);
     // The visible wheel is the wheel's first child; a wheel without one gets the template.
-    if (const eng::GameObject* shape = wheelShape.get(); shape != nullptr && w->transform().childCount() == 0)
+    if (const eng::GameObject* shape = wheelShape.get();
+        shape != nullptr && w->transform().childCount() == 0)
       if (eng::Engine* engine = gameObject().engine()) engine->Instantiate(*shape, &w->transform());
   }
 }

@@ -6,11 +6,13 @@
 
 namespace game {
 
-void WheelManager::Reflect(eng::data::Visitor& v) { v.Field("wheelModel", wheelModel); }
+void WheelManager::Reflect(eng::data::Visitor& v) {
+  v.Field("wheelModel", wheelModel);
+}
 
 eng::WheelCollider* WheelManager::wheelCollider() {
-  if (!_wheelCollider) _wheelCollider.Reset(gameObject().GetComponent<eng::WheelCollider>());
-  return _wheelCollider.get();
+  if (!*_wheelCollider) _wheelCollider->Reset(gameObject().GetComponent<eng::WheelCollider>());
+  return _wheelCollider->get();
 }
 
 void WheelManager::Update() {

@@ -2,6 +2,7 @@
 // WheelManager: keeps a visible wheel model on the pose of the wheel collider on its object.
 
 #include "engine/core/Component.h"
+#include "engine/core/Fresh.h"
 #include "engine/core/Ref.h"
 
 namespace eng {
@@ -25,7 +26,8 @@ class WheelManager : public eng::Behaviour {
   void Reflect(eng::data::Visitor& v);
 
  private:
-  eng::Ref<eng::WheelCollider> _wheelCollider;
+  // A copy looks its own wheel up again.
+  eng::Fresh<eng::Ref<eng::WheelCollider>> _wheelCollider;
 };
 
 }  // namespace game

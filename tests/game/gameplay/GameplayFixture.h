@@ -106,7 +106,7 @@ class RecordingAnalytics : public game::AnalyticsService {
   }
 };
 
-struct LevelSpec {
+struct LevelSetup {
   int winReward = 0;
   int loseReward = 0;
   int survivalChances = 0;
@@ -206,7 +206,7 @@ class GameplayTest : public ::testing::Test {
   static eng::Vec3 SpawnOf(int m, int j) { return {0, float(m), 10.0f * float(j)}; }
 
   // Builds the scene; `level` (optional) configures every level.
-  void Build(const LevelSpec& level = {}, const std::map<std::pair<int, int>, LevelSpec>& special = {}) {
+  void Build(const LevelSetup& level = {}, const std::map<std::pair<int, int>, LevelSetup>& special = {}) {
     auto& c = engine->CreateGameObject("GameController");
     controllerObject = &c;
     c.SetActive(false);  // configured first, started on the next frame
@@ -262,24 +262,24 @@ class GameplayTest : public ::testing::Test {
         spawn.transform().SetPosition(SpawnOf(m, j));
         spawn.transform().SetEulerAngles({0, 0, 0});
         const auto it = special.find({m, j});
-        const LevelSpec& spec = it != special.end() ? it->second : level;
+        const LevelSetup& setup = it != special.end() ? it->second : level;
         game::Gameplay_Level_Props p;
         p.gameLevel = &lvl;
         p.spawnPoint = &spawn;
-        if (spec.finish) {
+        if (setup.finish) {
           auto& finish = engine->CreateGameObject("Finish", &lvl.transform());
           finish.transform().SetPosition(SpawnOf(m, j) + eng::Vec3(0, 0, 100));
           p.finishPoint = &finish;
         }
-        p.winReward = spec.winReward;
-        p.loseReward = spec.loseReward;
-        p.survivalChances = spec.survivalChances;
-        p.isTimeBased = spec.isTimeBased;
-        p.timeInSeconds = spec.timeInSeconds;
-        p.timeReward = spec.timeReward;
-        p.failOnTimeUp = spec.failOnTimeUp;
-        p.showInstruction = spec.showInstruction;
-        p.levelInstruction = spec.levelInstruction;
+        p.winReward = setup.winReward;
+        p.loseReward = setup.loseReward;
+        p.survivalChances = setup.survivalChances;
+        p.isTimeBased = setup.isTimeBased;
+        p.timeInSeconds = setup.timeInSeconds;
+        p.timeReward = setup.timeReward;
+        p.failOnTimeUp = setup.failOnTimeUp;
+        p.showInstruction = setup.showInstruction;
+        p.levelInstruction = setup.levelInstruction;
         gc->modeProps[m].gameplay_Level_Props.push_back(p);
       }
     }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
@@ -112,10 +114,10 @@ TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
 // its target carries, so no press ends in a warning.
 TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
-  int checked = 0;
+  std::set<std::string> seen;
   auto check = [&](const eng::data::BindingList& list, const std::string& where) {
     for (const auto& b : list) {
-      ++checked;
+      seen.insert(where);
       ASSERT_TRUE(b.target) << where;
       if (b.component == "GameObject") continue;
       const eng::data::TypeInfo* type = eng::data::FindType(b.component);
@@ -135,7 +137,11 @@ TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
         }
       },
       true);
-  EXPECT_GE(checked, 20);  // the walk reached the panels, the tilt buttons and the tutorial
+  // The walk reached the display, the panels and the tutorial.
+  for (const char* path : {"GameplayCanvas/PauseBtn", "GameplayCanvas/TiltForward (down)",
+                           "GameplayCanvas/LevelCompletePanel/Box/Next", "GameplayCanvas/LevelFailedPanel/Box/Retry",
+                           "Levels/Island/Level 1/Tutorial/Message 1/Ok"})
+    EXPECT_TRUE(seen.count(path)) << path;
 }
 
 TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
@@ -189,6 +195,36 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
   EXPECT_LT(glm::distance(car->transform().position(), spawn), 2.0f);
   EXPECT_FALSE(gc->ResultDecided());
   EXPECT_FALSE(eng::Log::Contains(eng::LogLevel::Error, ""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  gc->StartPlaying();
+  engine->RunFor(1.0);
+  eng::GameObject* car = gc->ActivePlayer();
+  ASSERT_TRUE(car);
+  auto* manager = car->GetComponent<game::CarManager>();
+  const eng::Vec3 spawn = gc->resetPosition;
+  manager->DestroyVehicle();
+  engine->RunFor(1.0);
+  EXPECT_GT(glm::distance(car->transform().position(), spawn), 100.0f);  // parked out of play
+  EXPECT_TRUE(manager->run->_DestroyAble);
+  engine->RunFor(2.5);
+  EXPECT_EQ(gc->deathCount, 1);
+  EXPECT_FALSE(manager->canBlast());
+  EXPECT_LT(glm::distance(car->transform().position(), spawn), 2.0f);
+  EXPECT_LT(glm::length(car->GetComponent<eng::Rigidbody>()->velocity()), 3.0f);
+  EXPECT_FALSE(car->GetComponent<eng::Rigidbody>()->isKinematic());
+  engine->Frame();
+  EXPECT_FALSE(manager->run->_DestroyAble);  // the wreck is gone
 }
 
 }  // namespace

@@ -155,12 +155,12 @@ TEST_F(GameplayTest, ControlsMirrorToTheLeftWhenSoChosen) {
 }
 
 TEST_F(GameplayTest, InstructionTypesInRealTimeBehindAFrozenLevel) {
-  LevelSpec spec;
-  spec.showInstruction = true;
-  spec.levelInstruction = std::string(200, 'x');
-  spec.isTimeBased = true;
-  spec.timeInSeconds = 30;
-  Build(spec);
+  LevelSetup setup;
+  setup.showInstruction = true;
+  setup.levelInstruction = std::string(200, 'x');
+  setup.isTimeBased = true;
+  setup.timeInSeconds = 30;
+  Build(setup);
   Play(0, 0);
   EXPECT_EQ(eng::Time::timeScale(), 0);
   EXPECT_TRUE(Shown(gc->gameplay_UI.instructionPanel));
@@ -175,7 +175,7 @@ TEST_F(GameplayTest, InstructionTypesInRealTimeBehindAFrozenLevel) {
   }
   EXPECT_LT(last, 200u);
   Seconds(4);
-  EXPECT_EQ(Text(gc->gameplay_UI.startInstruction), spec.levelInstruction);
+  EXPECT_EQ(Text(gc->gameplay_UI.startInstruction), setup.levelInstruction);
   EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 30");  // no countdown behind the panel
   gc->StartPlaying();
   EXPECT_EQ(eng::Time::timeScale(), 1);

@@ -44,9 +44,9 @@ class OfferTest : public GameplayTest {
 };
 
 TEST_F(OfferTest, TheOfferPressedLastIsTheOneGranted) {
-  LevelSpec spec;
-  spec.winReward = 100;
-  Build(spec);
+  LevelSetup setup;
+  setup.winReward = 100;
+  Build(setup);
   Play(0, 0);
   MakeWall({RewardType::coinsBoost, RewardType::revivePlayer, RewardType::skipLevel});
   gc->LevelComplete();
@@ -69,9 +69,9 @@ TEST_F(OfferTest, TheOfferPressedLastIsTheOneGranted) {
 }
 
 TEST_F(OfferTest, AVideoClosedEarlyOrAnInterstitialPaysNothing) {
-  LevelSpec spec;
-  spec.winReward = 100;
-  Build(spec);
+  LevelSetup setup;
+  setup.winReward = 100;
+  Build(setup);
   Play(0, 0);
   MakeWall({RewardType::coinsBoost});
   gc->LevelComplete();

@@ -9,9 +9,9 @@ using game::GameManager;
 using game::SaveData;
 
 TEST_F(GameplayTest, SuccessPaysWinAndAirTimeSavesAndShowsThePanel) {
-  LevelSpec spec;
-  spec.winReward = 100;
-  Build(spec);
+  LevelSetup setup;
+  setup.winReward = 100;
+  Build(setup);
   SaveData::Instance().Coins = 500;
   Play(0, 0);
   GameManager::Instance().airTimeReward = 30;
@@ -49,9 +49,9 @@ TEST_F(GameplayTest, SuccessPaysWinAndAirTimeSavesAndShowsThePanel) {
 }
 
 TEST_F(GameplayTest, DoublingBeforeAFinishPaysNothing) {
-  LevelSpec spec;
-  spec.winReward = 100;
-  Build(spec);
+  LevelSetup setup;
+  setup.winReward = 100;
+  Build(setup);
   Play(0, 0);
   gc->DoubleYourReward();
   EXPECT_EQ(Coins(), 0);
@@ -72,12 +72,12 @@ TEST_F(GameplayTest, TimeBonusFromTheTimeLeft) {
   for (const BonusCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    LevelSpec spec;
-    spec.isTimeBased = true;
-    spec.timeInSeconds = 120;
-    spec.timeReward = 50;
-    spec.winReward = 100;
-    Build(spec);
+    LevelSetup setup;
+    setup.isTimeBased = true;
+    setup.timeInSeconds = 120;
+    setup.timeReward = 50;
+    setup.winReward = 100;
+    Build(setup);
     Play(0, 0);
     Seconds(120 - c.secondsLeftAtFinish + 0.01);
     EXPECT_EQ(gc->totalMinutes * 60 + gc->totalSeconds, c.secondsLeftAtFinish);
@@ -143,9 +143,9 @@ TEST_F(GameplayTest, FinishingOpensTheNextLevelOrMode) {
 }
 
 TEST_F(GameplayTest, LeavingDuringTheWinDelayKeepsCoinsButOpensNothing) {
-  LevelSpec spec;
-  spec.winReward = 50;
-  Build(spec);
+  LevelSetup setup;
+  setup.winReward = 50;
+  Build(setup);
   Play(0, 0);
   gc->LevelComplete();
   gc->PauseGame();
@@ -157,13 +157,13 @@ TEST_F(GameplayTest, LeavingDuringTheWinDelayKeepsCoinsButOpensNothing) {
 }
 
 TEST_F(GameplayTest, FailurePaysTheBonusAndTheLoseRewardThenZeroesTheRates) {
-  LevelSpec spec;
-  spec.isTimeBased = true;
-  spec.timeInSeconds = 120;
-  spec.timeReward = 50;
-  spec.loseReward = 20;
-  spec.winReward = 100;
-  Build(spec);
+  LevelSetup setup;
+  setup.isTimeBased = true;
+  setup.timeInSeconds = 120;
+  setup.timeReward = 50;
+  setup.loseReward = 20;
+  setup.winReward = 100;
+  Build(setup);
   Play(0, 0);
   Seconds(30.01);  // 90 s left
   gc->CheckLevelStatus(0.5f);

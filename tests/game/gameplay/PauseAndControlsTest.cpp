@@ -73,9 +73,9 @@ TEST_F(GameplayTest, NavigationGoesThroughTheLoadingScreen) {
 }
 
 TEST_F(GameplayTest, RespawnGoesToTheLastCheckpointStoppedAndActive) {
-  LevelSpec spec;
-  spec.survivalChances = 2;
-  Build(spec);
+  LevelSetup setup;
+  setup.survivalChances = 2;
+  Build(setup);
   Play(0, 0);
   eng::GameObject* car = players[0];
   eng::Rigidbody* rb = car->GetComponent<eng::Rigidbody>();
@@ -98,9 +98,9 @@ TEST_F(GameplayTest, RespawnGoesToTheLastCheckpointStoppedAndActive) {
 }
 
 TEST_F(GameplayTest, RespawnRearmsEveryZone) {
-  LevelSpec spec;
-  spec.survivalChances = 1;
-  Build(spec);
+  LevelSetup setup;
+  setup.survivalChances = 1;
+  Build(setup);
   // Two blast zones whose pieces were blown away, one of them inside the kept level.
   std::vector<eng::GameObject*> pieces;
   for (eng::Transform* parent : {&levelObjects[0][0]->transform(), static_cast<eng::Transform*>(nullptr)}) {
@@ -183,6 +183,34 @@ TEST_F(GameplayTest, KeysTiltAndPauseAndResume) {
   EXPECT_EQ(eng::Time::timeScale(), 1);
 }
 
+TEST_F(GameplayTest, EnterTakesThePanelsMainButton) {
+  LevelSetup setup;
+  setup.showInstruction = true;
+  setup.levelInstruction = "Go";
+  Build(setup);
+  Play(0, 3);
+  eng::InputSystem* in = eng::Input::system();
+  auto enter = [&] {
+    in->SetKey("return", true);
+    engine->Frame();
+    in->SetKey("return", false);
+    engine->Frame();
+  };
+  enter();  // instruction: play
+  EXPECT_FALSE(Shown(gc->gameplay_UI.instructionPanel));
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  enter();  // driving: nothing
+  EXPECT_FALSE(Shown(gc->gameplay_UI.loadingPanel));
+  gc->PauseGame();
+  enter();  // pause menu: resume
+  EXPECT_FALSE(Shown(gc->gameplay_UI.pausePanel));
+  gc->LevelComplete();
+  Seconds(2.05);
+  enter();  // success: next level
+  EXPECT_TRUE(Shown(gc->gameplay_UI.loadingPanel));
+  EXPECT_EQ(GameManager::Instance().selectedLevel, 4);
+}
+
 TEST_F(GameplayTest, LosingFocusWhileDrivingPausesUntilResumed) {
   Build();
   Play(0, 0);
@@ -204,9 +232,9 @@ TEST_F(GameplayTest, LosingFocusWhileDrivingPausesUntilResumed) {
 }
 
 TEST_F(GameplayTest, RetryAfterFailureStartsFreshAndKeepsTheCoins) {
-  LevelSpec spec;
-  spec.loseReward = 15;
-  Build(spec);
+  LevelSetup setup;
+  setup.loseReward = 15;
+  Build(setup);
   Play(0, 2);
   gc->CheckLevelStatus(0.5f);
   Seconds(0.6);

@@ -8,8 +8,8 @@ namespace {
 using game::GameManager;
 using game::SaveData;
 
-LevelSpec Timed(int seconds, bool failOnTimeUp = false) {
-  LevelSpec s;
+LevelSetup Timed(int seconds, bool failOnTimeUp = false) {
+  LevelSetup s;
   s.isTimeBased = true;
   s.timeInSeconds = seconds;
   s.failOnTimeUp = failOnTimeUp;
@@ -56,10 +56,10 @@ TEST_F(GameplayTest, EveryTickPlaysTheCountdownSound) {
 }
 
 TEST_F(GameplayTest, TimeUpFailsTwoSecondsLaterWhenSoConfigured) {
-  LevelSpec spec = Timed(2, true);
-  spec.loseReward = 10;
-  spec.timeReward = 50;
-  Build(spec);
+  LevelSetup setup = Timed(2, true);
+  setup.loseReward = 10;
+  setup.timeReward = 50;
+  Build(setup);
   SaveData::Instance().Coins = 0;
   Play(0, 1);
   Seconds(2.01);
@@ -118,9 +118,9 @@ TEST_F(GameplayTest, DeathsAreCountedAgainstTheSurvivalChances) {
   for (int chances : {0, 1, 5}) {
     SCOPED_TRACE("survivalChances " + std::to_string(chances));
     SetUp();
-    LevelSpec spec;
-    spec.survivalChances = chances;
-    Build(spec);
+    LevelSetup setup;
+    setup.survivalChances = chances;
+    Build(setup);
     Play(0, 0);
     eng::GameObject* car = players[0];
     for (int death = 1; death <= chances; ++death) {
@@ -143,9 +143,9 @@ TEST_F(GameplayTest, DeathsAreCountedAgainstTheSurvivalChances) {
 }
 
 TEST_F(GameplayTest, ASecondDeathDuringAFailureStartsNoSecondOne) {
-  LevelSpec spec;
-  spec.loseReward = 25;
-  Build(spec);
+  LevelSetup setup;
+  setup.loseReward = 25;
+  Build(setup);
   Play(0, 0);
   gc->CheckLevelStatus(0.5f);
   gc->CheckLevelStatus(3.0f);  // the blast right after the fatal fall
@@ -156,9 +156,9 @@ TEST_F(GameplayTest, ASecondDeathDuringAFailureStartsNoSecondOne) {
 }
 
 TEST_F(GameplayTest, ALostLifeRumblesOnlyWithVibrationOn) {
-  LevelSpec spec;
-  spec.survivalChances = 3;
-  Build(spec);
+  LevelSetup setup;
+  setup.survivalChances = 3;
+  Build(setup);
   Play(0, 0);
   const int before = eng::Application::rumbleRequests();
   gc->CheckLevelStatus(0.5f);

@@ -109,6 +109,24 @@ TEST_F(Props, FixedPauseIsSetOnceShortlyAfterTheStart) {
   EXPECT_EQ(m.moveTween()->delay, 0.75f);
 }
 
+TEST_F(Props, PausesApplyToAnimationsStartedByActivationAlone) {
+  // Nothing calls StartTweening on an always-on prop; its pauses must still take hold.
+  MRS_Manager& fixed = Mover(true);
+  fixed.movementProps.fixMoveDelay = true;
+  fixed.movementProps.fixMoveDelayValue = 0.5f;
+  MRS_Manager& random = Mover(true);
+  random.movementProps.randomMoveDelay = true;
+  random.movementProps.minMoveDelayValue = 1;
+  random.movementProps.maxMoveDelayValue = 2;
+  fixed.gameObject().SetActive(true);
+  random.gameObject().SetActive(true);
+  engine.RunFor(0.2);
+  EXPECT_EQ(eng::tween::Tweens(fixed.gameObject()).front()->delay, 0.5f);
+  const float d = eng::tween::Tweens(random.gameObject()).front()->delay;
+  EXPECT_GE(d, 1.0f);
+  EXPECT_LE(d, 2.01f);
+}
+
 TEST_F(Props, UnusablePausesLeaveTheTweenWithoutOne) {
   struct Row {
     const char* what;

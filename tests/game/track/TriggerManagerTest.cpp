@@ -100,6 +100,16 @@ TEST_F(Zones, BlastStepsAtActionTimeWithTheEffectAbovePiecesAndResets) {
   EXPECT_EQ(ActiveCount(pieces), 3) << "armed again after the reset";
 }
 
+TEST_F(Zones, ResetBeforeTheFirstFrameKeepsTheZoneWhereItStands) {
+  GameObject& z = engine.CreateGameObject("Zone");
+  z.SetActive(false);
+  z.transform().SetLocalPosition(Vec3(0, 4, 120));
+  auto& zone = z.AddComponent<TriggerManager>();
+  z.SetActive(true);
+  zone.ResetObject();  // a respawn in the same frame the level was built
+  EXPECT_EQ(z.transform().localPosition(), Vec3(0, 4, 120));
+}
+
 TEST_F(Zones, OnlyThePlayerFiresAZoneOfAnyKind) {
   for (int k = 0; k <= int(PatchType::PhysicsEffects); ++k) {
     TriggerManager& zone = Zone(PatchType(k));

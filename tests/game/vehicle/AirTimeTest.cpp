@@ -71,7 +71,8 @@ TEST_F(AirTime, DisplayShowsWholeSecondsAboveTheVehicleUntilTheLanding) {
   Fly(11);                              // the frame that starts with 1.2 s
   EXPECT_TRUE(display->activeSelf());
   EXPECT_EQ(label->text, "1s");
-  EXPECT_EQ(display->transform().localPosition(), car->transform().position() + eng::Vec3(0, 3.6f, 7));
+  EXPECT_EQ(display->transform().localPosition(),
+            car->transform().position() + eng::Vec3(0, 3.6f, 7));
   Fly(45);
   EXPECT_EQ(label->text, "2s");
   Land();
@@ -116,7 +117,8 @@ TEST(Pitch, PitchAboutWorldXIsReadBackWholeCircle) {
   for (float p : {0.0f, 10.0f, 45.0f, 90.0f, 135.0f, 179.0f, 181.0f, 200.0f, 270.0f, 350.0f})
     EXPECT_NEAR(CarManager::PitchOf(eng::EulerToQuat({p, 0, 0})), p, 1e-2f) << p;
   // Yaw and roll do not leak into the pitch.
-  EXPECT_NEAR(CarManager::PitchOf(eng::EulerToQuat({30, 0, 0}) * eng::EulerToQuat({0, 0, 0})), 30, 1e-2f);
+  EXPECT_NEAR(CarManager::PitchOf(eng::EulerToQuat({30, 0, 0}) * eng::EulerToQuat({0, 0, 0})), 30,
+              1e-2f);
 }
 
 // Records the pose after CarManager's lock in the same fixed step (it runs after it).
@@ -170,7 +172,8 @@ TEST_F(AttitudeLock, KeepsAPitchOfTwoHundredDegreesExactly) {
   car->transform().SetRotation(eng::EulerToQuat({200, 0, 0}));
   Frames(1);
   EXPECT_NEAR(CarManager::PitchOf(car->transform().rotation()), 200.0f, 1e-3f);
-  EXPECT_GT(std::abs(glm::dot(car->transform().rotation(), eng::EulerToQuat({200, 0, 0}))), 0.999999f);
+  EXPECT_GT(std::abs(glm::dot(car->transform().rotation(), eng::EulerToQuat({200, 0, 0}))),
+            0.999999f);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ struct Chase : VehicleScene {
   // Where the follow step puts the rig before its shift, for the vehicle as it is now.
   eng::Vec3 Expected(float distance, float height) const {
     const eng::Quat turned = car->transform().rotation() * eng::AngleAxis(-70, {0, 1, 0});
-    return car->transform().position() - (turned * eng::Vec3(0, 0, 1)) * distance + eng::Vec3(0, height, 0);
+    return car->transform().position() - (turned * eng::Vec3(0, 0, 1)) * distance +
+           eng::Vec3(0, height, 0);
   }
   static float AngleBetween(const eng::Quat& a, const eng::Quat& b) {
     return 2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))) * eng::kRadToDeg;
@@ -51,13 +52,15 @@ TEST_F(Chase, FramingBehindTheTurnedVehicleShrinksWithSpeed) {
   struct Case {
     float kmh, distance, height;
   };
-  for (const Case c : {Case{0, 6, 2}, Case{50, 5.25f, 1.75f}, Case{100, 4.5f, 1.5f}, Case{180, 4.5f, 1.5f}}) {
+  for (const Case c :
+       {Case{0, 6, 2}, Case{50, 5.25f, 1.75f}, Case{100, 4.5f, 1.5f}, Case{180, 4.5f, 1.5f}}) {
     SCOPED_TRACE(c.kmh);
     ChaseRow row;
     row.Build();
     row.rb->SetVelocity({0, 0, c.kmh / 3.6f});
     row.Frames(3);
-    EXPECT_LT(glm::length(row.rig->run->targetPosition - row.Expected(c.distance, c.height)), 1e-3f);
+    EXPECT_LT(glm::length(row.rig->run->targetPosition - row.Expected(c.distance, c.height)),
+              1e-3f);
   }
 }
 
@@ -96,7 +99,8 @@ TEST_F(Chase, ImpactsShakeThePivotAndWobbleTheFieldOfView) {
     bool shakes;
   };
   const Case cases[] = {
-      {"10 units/s straight into a normal across the rig's up", t.right(), t.right() * -10.0f, true},
+      {"10 units/s straight into a normal across the rig's up", t.right(), t.right() * -10.0f,
+       true},
       {"the same along the rig's up is damped away", t.up(), t.up() * -10.0f, false},
       {"below 5 units/s nothing changes", t.right(), t.right() * -4.0f, false},
   };
@@ -165,7 +169,8 @@ TEST_F(Chase, WallBetweenVehicleAndRigPullsTheRigInFrontOfItTriggersDoNot) {
 
 TEST_F(Chase, AnnouncesEachActivationAndHidesItsCameraWithoutLosingTheTarget) {
   std::vector<eng::GameObject*> spawned;
-  const int handle = CarCamera::SubscribeCameraSpawned([&](eng::GameObject& go) { spawned.push_back(&go); });
+  const int handle =
+      CarCamera::SubscribeCameraSpawned([&](eng::GameObject& go) { spawned.push_back(&go); });
   Build();
   rig->gameObject().SetActive(false);
   rig->gameObject().SetActive(true);
@@ -186,6 +191,20 @@ TEST_F(Chase, AnnouncesEachActivationAndHidesItsCameraWithoutLosingTheTarget) {
   EXPECT_FALSE(rig->run->playerRigid);
 }
 
+TEST_F(Chase, HoldsItsPoseWhileTheVehicleIsBlownUp) {
+  Build();
+  Frames(10);
+  const eng::Vec3 held = rig->transform().position();
+  cm->DestroyVehicle();  // parked far above the play area
+  Frames(20);
+  EXPECT_EQ(car->transform().position(), CarManager::kParking);
+  EXPECT_LT(glm::length(rig->transform().position() - held), 1e-4f);
+  cm->ResetVehicle();
+  car->transform().SetPosition({0, 5, 30});
+  Frames(5);
+  EXPECT_LT(glm::length(rig->run->targetPosition - Expected(6, 2)), 1e-3f);
+}
+
 TEST_F(Chase, RigPrefabFollowsTheVehicleItIsGiven) {
   Build();
   std::string error;
@@ -200,7 +219,8 @@ TEST_F(Chase, RigPrefabFollowsTheVehicleItIsGiven) {
   other->SetTarget(car);
   Frames(30);
   EXPECT_LT(glm::length(other->run->targetPosition - Expected(6, 2)), 1e-3f);
-  EXPECT_NEAR(glm::distance(other->transform().position(), car->transform().position()), 6.3f, 0.5f);
+  EXPECT_NEAR(glm::distance(other->transform().position(), car->transform().position()), 6.3f,
+              0.5f);
 }
 
 }  // namespace

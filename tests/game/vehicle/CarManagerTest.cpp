@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/core/ComponentTypes.h"
 #include "tests/game/vehicle/VehicleScene.h"
 #include "vehiclekit/FollowCamera.h"
 
@@ -110,7 +110,8 @@ TEST_F(TrackEvents, FlipHurdleEnablesTheAnimatedPropOnItsParent) {
   eng::GameObject& hurdle = engine.CreateGameObject("FlipHurdle");
   hurdle.transform().SetPosition({0, 3, 30});
   const eng::ComponentType* type = eng::ComponentTypes::Find("MRS_Manager");
-  if (type == nullptr || !type->create) GTEST_SKIP() << "MRS_Manager is not registered in this build";
+  if (type == nullptr || !type->create)
+    GTEST_SKIP() << "MRS_Manager is not registered in this build";
   std::unique_ptr<eng::Component> made = type->create();
   auto* propPtr = dynamic_cast<eng::Behaviour*>(made.get());
   ASSERT_NE(propPtr, nullptr);
@@ -188,7 +189,8 @@ struct Blast : TrackEvents {
     std::string error;
     const eng::GameObject* wreck = eng::data::Prefabs::Get("vehicles/StockWreck", &error);
     ASSERT_NE(wreck, nullptr) << error;
-    cm->destroyableObject = eng::data::AssetRef<const eng::GameObject>(wreck, "vehicles/StockWreck");
+    cm->destroyableObject =
+        eng::data::AssetRef<const eng::GameObject>(wreck, "vehicles/StockWreck");
     eng::GameObject& blast = engine.CreateGameObject("Blast");
     fx = &blast.AddComponent<eng::ParticleSystem>();
     fx->preset = "blast";
@@ -218,7 +220,9 @@ TEST_F(Blast, HurdleBlowsTheVehicleUpAndTheRespawnClearsTheWreckAfterThreeSecond
   eng::GameObject* wreck = cm->run->_DestroyAble.get();
   ASSERT_NE(wreck, nullptr);
   EXPECT_LT(glm::length(wreck->transform().position() - last), 1.5f);
-  EXPECT_LT(glm::length(fx->transform().position() - (wreck->transform().position() + eng::Vec3(0, 1, 0))), 1e-4f);
+  EXPECT_LT(glm::length(fx->transform().position() -
+                        (wreck->transform().position() + eng::Vec3(0, 1, 0))),
+            1e-4f);
   EXPECT_TRUE(fx->isPlaying());
   EXPECT_EQ(gc->deathCount, 1);
 
@@ -251,7 +255,8 @@ TEST_F(Blast, WreckPiecesFlyApartTwoOneWayTheRestTheOther) {
   cm->DestroyVehicle();
   eng::GameObject* wreck = cm->run->_DestroyAble.get();
   ASSERT_NE(wreck, nullptr);
-  const std::vector<eng::SphereCollider*> pieces = wreck->GetComponentsInChildren<eng::SphereCollider>();
+  const std::vector<eng::SphereCollider*> pieces =
+      wreck->GetComponentsInChildren<eng::SphereCollider>();
   ASSERT_GE(pieces.size(), 5u);
   Frames(1);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -307,7 +312,8 @@ TEST_F(Blast, DangerLayerUnderTheWheelsBlowsUpAndStopsTheAirCheck) {
   Frames(1);
   EXPECT_TRUE(cm->canBlast());
   EXPECT_TRUE(cm->run->_DestroyAble);
-  EXPECT_EQ(cm->run->hitInfo.distance, 0.0f);  // the ground probe from the parking place hit nothing
+  EXPECT_EQ(cm->run->hitInfo.distance,
+            0.0f);  // the ground probe from the parking place hit nothing
   const float air = cm->airTime();
   Frames(10);
   EXPECT_EQ(cm->airTime(), air);

@@ -49,6 +49,15 @@ TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
     EXPECT_GT(std::abs(glm::dot(w->wheelModel->transform().rotation(), q)), 0.99999f);
     EXPECT_TRUE(w->wheelCollider()->isGrounded());
   }
+
+  // A copy of the live vehicle shows its own wheels, not the original's.
+  eng::GameObject* twin = engine.Instantiate(*v, {0, 0.3f, 60}, eng::Quat(1, 0, 0, 0));
+  Frames(2);
+  for (WheelManager* w : twin->GetComponentsInChildren<WheelManager>()) {
+    ASSERT_TRUE(w->wheelCollider()->transform().IsChildOf(twin->transform()));
+    EXPECT_TRUE(w->wheelModel->transform().IsChildOf(twin->transform()));
+    EXPECT_GT(w->wheelModel->transform().position().z, 50.0f);
+  }
 }
 
 // The boat and its waypoints under one turned, moved parent: all of it works locally.
@@ -65,14 +74,16 @@ struct Harbour : VehicleScene {
     boats->_Target.Reset(boat);
     int i = 0;
     for (const eng::Vec3& p : points) {
-      eng::GameObject& w = engine.CreateGameObject("Waypoint" + std::to_string(i++), &parent->transform());
+      eng::GameObject& w =
+          engine.CreateGameObject("Waypoint" + std::to_string(i++), &parent->transform());
       w.transform().SetLocalPosition(p);
       boats->_WayPoint.emplace_back(&w);
     }
   }
   float HeadingTo(const eng::Vec3& dir) const {
     eng::Vec3 f = boat->transform().localRotation() * eng::Vec3(0, 0, 1);
-    return std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(dir)), -1.0f, 1.0f)) * eng::kRadToDeg;
+    return std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(dir)), -1.0f, 1.0f)) *
+           eng::kRadToDeg;
   }
 };
 

@@ -58,7 +58,9 @@ void ScriptedOnly(Controller& c) {
     c.useInputAxes = false;
 }
 
-inline int Layer(const char* name) { return eng::LayerMask::NameToLayer(name); }
+inline int Layer(const char* name) {
+  return eng::LayerMask::NameToLayer(name);
+}
 
 struct VehicleScene : ::testing::Test {
   eng::Engine engine;
@@ -73,7 +75,8 @@ struct VehicleScene : ::testing::Test {
     RegisterEverything();
     eng::LayerMask::Load(std::string(SKY_SOURCE_DIR) + "/content/layers.json");
     dir = std::filesystem::temp_directory_path() /
-          ("sky_vehicle_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("sky_vehicle_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     eng::DataFolder::SetOverride(dir);
     GameManager& gm = GameManager::Instance();
