@@ -96,6 +96,36 @@ int RunHeadless(app::GameApp& game, const app::Options& o,
   return 0;
 }
 
+// The headless game: offscreen drawing when pictures are asked for, the first scene, the
+// script or the frames, and the last picture.
+int RunHeadlessGame(app::GameApp& game, const app::Options& o, const std::vector<app::ScriptCommand>& commands) {
+  // A run that cannot draw the pictures asked of it says so before it starts rather
+  // than finishing without them.
+  std::unique_ptr<app::OffscreenVideo> video;
+  if (!o.screenshot.empty() || app::TakesScreenshots(commands)) {
+    std::string error;
+    video = app::OpenOffscreenVideo(game, o, error);
+    if (!video) {
+      std::fprintf(stderr, "skystunt: screenshots need offscreen drawing, which is not available: %s\n",
+                   error.c_str());
+      return 1;
+    }
+  }
+  if (!game.Start()) return 1;
+  int rc = RunHeadless(game, o, commands);
+  // The last frame, also after a failed script: it shows where the run went wrong.
+  if (!o.screenshot.empty()) {
+    const std::string why = game.Screenshot(o.screenshot);
+    if (why.empty()) {
+      std::printf("skystunt: screenshot written to %s\n", o.screenshot.c_str());
+    } else {
+      std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
+      if (rc == 0) rc = 1;
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,37 +167,19 @@ int main(int argc, char** argv) {
                 o.dataDir.c_str());
   }
 
+  // The demo's throw-away data folder goes however the run ends.
+  struct RemoveDemoDir {
+    std::string dir;
+    ~RemoveDemoDir() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } removeDemoDir{demoDir};
+
   std::vector<app::ScriptCommand> commands;
   if (o.headless && !o.script.empty() && !LoadScript(o.script, commands)) return 2;
 
   app::GameApp game(o);
   if (!o.headless) return app::RunWindowed(game, o);
-  // Pictures asked of a headless run are drawn offscreen; a run that cannot draw them
-  // says so before it starts rather than finishing without them.
-  std::unique_ptr<app::OffscreenVideo> video;
-  if (!o.screenshot.empty() || app::TakesScreenshots(commands)) {
-    video = app::OpenOffscreenVideo(game, o, error);
-    if (!video) {
-      std::fprintf(stderr, "skystunt: screenshots need offscreen drawing, which is not available: %s\n",
-                   error.c_str());
-      return 1;
-    }
-  }
-  if (!game.Start()) return 1;
-  int rc = RunHeadless(game, o, commands);
-  // The last frame, also after a failed script: it shows where the run went wrong.
-  if (!o.screenshot.empty()) {
-    const std::string why = game.Screenshot(o.screenshot);
-    if (why.empty()) {
-      std::printf("skystunt: screenshot written to %s\n", o.screenshot.c_str());
-    } else {
-      std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
-      if (rc == 0) rc = 1;
-    }
-  }
-  if (!demoDir.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(demoDir, ec);
-  }
-  return rc;
+  return RunHeadlessGame(game, o, commands);
 }

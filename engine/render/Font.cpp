@@ -82,6 +82,8 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
 
 bool Font::Load(const std::string& path, float pixelHeight, std::string* error) {
   loaded_ = false;
+  released_ = false;
+  path_ = path;
   // Mapped, not read: the atlas comes from the cache on most starts, and kerning then
   // touches only the pages of the tables it reads.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -224,6 +226,22 @@ void Font::WriteBuilt(const std::string& name, uint64_t key) const {
   }
   w.PutBytes(distances_.data(), distances_.size());
   AtlasCache::Write(name, key, w.bytes);
+}
+
+void Font::ReleasePixels() {
+  if (!loaded_) return;
+  std::vector<uint8_t>().swap(distances_);
+  released_ = true;
+}
+
+bool Font::EnsurePixels() {
+  if (!released_) return true;
+  Font fresh;
+  if (!fresh.Load(path_, pixelHeight_, nullptr) || fresh.atlasWidth_ != atlasWidth_ || fresh.atlasHeight_ != atlasHeight_)
+    return false;
+  distances_ = std::move(fresh.distances_);
+  released_ = false;
+  return true;
 }
 
 const Glyph* Font::Find(uint32_t cp) const {

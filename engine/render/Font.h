@@ -48,6 +48,11 @@ class Font {
   // Outline width per pixel of distance, in the atlas's 0..1 distance units.
   float distancePerPixel() const { return distancePerPixel_; }
 
+  // The distance field may go once the renderer holds its copy, and come back (from the
+  // atlas cache, or built again) when a new renderer needs it; glyphs and metrics stay.
+  void ReleasePixels();
+  bool EnsurePixels();
+
   const Glyph* Find(uint32_t codepoint) const;
   float lineHeight() const { return lineHeight_; }
   float ascent() const { return ascent_; }
@@ -66,6 +71,8 @@ class Font {
   void WriteBuilt(const std::string& name, uint64_t key) const;
 
   bool loaded_ = false;
+  bool released_ = false;
+  std::string path_;
   std::vector<uint8_t> distances_;
   int atlasWidth_ = 0, atlasHeight_ = 0;
   float pixelHeight_ = 0.0f;

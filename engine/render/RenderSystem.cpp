@@ -68,7 +68,12 @@ TextureHandle RenderSystem::TextureFor(const Texture* texture) {
 }
 
 TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uint32_t version, bool mipmaps) {
-  if (!renderer_ || image.empty()) return 0;
+  if (!renderer_) return 0;
+  if (image.empty()) {
+    // Once uploaded, the picture may be gone: the handle stands.
+    const auto it = textures_.find(key);
+    return it != textures_.end() ? it->second.handle : 0;
+  }
   TextureSlot& slot = textures_[key];
   if (slot.handle == 0) {
     slot.handle = renderer_->CreateTexture(image, true, mipmaps, mipmaps);
@@ -80,10 +85,18 @@ TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uin
   return slot.handle;
 }
 
+bool RenderSystem::HasTexture(const void* key) const {
+  const auto it = textures_.find(key);
+  return it != textures_.end() && it->second.handle != 0;
+}
+
 TextureHandle RenderSystem::AlphaTextureFor(const std::vector<uint8_t>& pixels, int width, int height, const void* key) {
-  if (!renderer_ || pixels.empty()) return 0;
+  if (!renderer_) return 0;
+  // Once uploaded, the pixels may be gone: the handle stands.
+  if (const auto it = textures_.find(key); it != textures_.end() && it->second.handle != 0) return it->second.handle;
+  if (pixels.empty()) return 0;
   TextureSlot& slot = textures_[key];
-  if (slot.handle == 0) slot.handle = renderer_->CreateAlphaTexture(width, height, pixels.data());
+  slot.handle = renderer_->CreateAlphaTexture(width, height, pixels.data());
   return slot.handle;
 }
 

@@ -65,6 +65,8 @@ class RenderSystem : public EngineSystem {
   TextureHandle TextureFor(const Texture* texture);
   // Interface atlases pass mipmaps = false (no mipmaps, clamped edges).
   TextureHandle TextureFor(const Bitmap& image, const void* key, uint32_t version, bool mipmaps = true);
+  // True when the renderer holds a texture under `key` (uploaded since the last renderer change).
+  bool HasTexture(const void* key) const;
   // A one-channel picture (glyph distances), uploaded once per key.
   TextureHandle AlphaTextureFor(const std::vector<uint8_t>& pixels, int width, int height, const void* key);
   // Submeshes of a mesh name (primitive or model); empty when unknown (warned once).

@@ -65,7 +65,24 @@ bool ReadVec(const Json& j, float* out, size_t n) {
 
 }  // namespace
 
+void SpriteAtlas::ReleasePixels() {
+  if (atlas_.empty()) return;
+  atlas_ = Bitmap{};
+  released_ = true;
+}
+
+bool SpriteAtlas::EnsurePixels() {
+  if (!released_) return true;
+  SpriteAtlas fresh;
+  if (!fresh.Load(path_, nullptr) || fresh.atlas_.empty()) return false;
+  atlas_ = std::move(fresh.atlas_);
+  released_ = false;
+  return true;
+}
+
 bool SpriteAtlas::Load(const std::string& path, std::string* error) {
+  path_ = path;
+  released_ = false;
   std::string text;
   if (std::string why = ReadContentFile(path, text); !why.empty()) {
     if (error) *error = "cannot open sprite shapes " + path + " (" + why + ")";

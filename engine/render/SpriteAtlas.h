@@ -27,6 +27,10 @@ class SpriteAtlas {
   const SpriteFrame* Find(const std::string& name) const;
   const Bitmap& atlas() const { return atlas_; }
   std::vector<std::string> names() const;
+  // The picture may go once the renderer holds its copy, and come back (from the atlas
+  // cache, or drawn again) when a new renderer needs it; the frames stay.
+  void ReleasePixels();
+  bool EnsurePixels();
   // A white pixel's uv, for plain rectangles that share the sprite batch.
   Vec2 whiteUv() const { return white_; }
 
@@ -36,6 +40,8 @@ class SpriteAtlas {
   void WriteBuilt(uint64_t key) const;
 
   Bitmap atlas_;
+  bool released_ = false;
+  std::string path_;
   Vec2 white_{0, 0};
   std::unordered_map<std::string, SpriteFrame> frames_;
 };

@@ -283,6 +283,23 @@ void UiPainter::Text(std::string_view text, float size, Vec2 mn, Vec2 mx, TextAl
   }
 }
 
+// The renderer's copy is the one drawn from: once it is up, the CPU picture goes, and is
+// taken from the atlas cache again should a new renderer need it.
+TextureHandle UiPainter::SpriteTexture() {
+  SpriteAtlas& a = sprites();
+  if (!system_.HasTexture(&a)) a.EnsurePixels();
+  const TextureHandle t = system_.TextureFor(a.atlas(), &a, 1, false);
+  if (t) a.ReleasePixels();
+  return t;
+}
+
+TextureHandle UiPainter::FontTexture(Font& f) {
+  if (!system_.HasTexture(&f)) f.EnsurePixels();
+  const TextureHandle t = system_.AlphaTextureFor(f.distances(), f.atlasWidth(), f.atlasHeight(), &f);
+  if (t) f.ReleasePixels();
+  return t;
+}
+
 void UiPainter::Flush() {
   GlRenderer* r = system_.renderer();
   if (!r) {
@@ -292,11 +309,8 @@ void UiPainter::Flush() {
   for (Batch& b : batches_) {
     TextureHandle t = 0;
     if (b.picture) t = system_.TextureFor(*b.picture, b.picture, 1, false);
-    else if (b.kind == 0) t = system_.TextureFor(sprites().atlas(), atlas_.get(), 1, false);
-    else {
-      Font& f = font(b.kind == 2);
-      t = system_.AlphaTextureFor(f.distances(), f.atlasWidth(), f.atlasHeight(), &f);
-    }
+    else if (b.kind == 0) t = SpriteTexture();
+    else t = FontTexture(font(b.kind == 2));
     r->DrawUi(b.vertices, t);
   }
   batches_.clear();

@@ -73,6 +73,8 @@ class UiPainter {
   std::vector<UiVertex>& BatchFor(int kind, const Bitmap* picture = nullptr);
   // The picture content/<name>.png, loaded once; null when there is none.
   const Bitmap* Picture(const std::string& name);
+  TextureHandle SpriteTexture();
+  TextureHandle FontTexture(Font& font);
   void Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c);
 
   RenderSystem& system_;

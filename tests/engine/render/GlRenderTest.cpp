@@ -164,6 +164,41 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   fs::remove_all(dir);
 }
 
+TEST(GlRender, TextAndSpritesSurviveANewRendererAfterTheirPicturesWereLetGo) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  Engine engine;
+  RenderSystem& rs = engine.System<RenderSystem>();
+  rs.AddOverlay(0, [](UiPainter& p) {
+    p.Sprite("circle", {10, 10}, {90, 90}, {1, 1, 1, 1});
+    p.Text("Skystunt", 40, {100, 0}, {320, 60}, TextAlign::UpperLeft, false, {1, 1, 1, 1});
+  });
+  SdlWindow* w = window.get();
+  auto draw = [&](GlRenderer& renderer) {
+    rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
+    Bitmap frame;
+    bool captured = false;
+    rs.RequestCapture(&frame, &captured);
+    engine.Frame();
+    EXPECT_TRUE(captured);
+    return frame;
+  };
+  GlRenderer first, second;
+  ASSERT_TRUE(first.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+  const Bitmap a = draw(first);
+  EXPECT_TRUE(rs.painter().font(false).distances().empty()) << "the CPU copy went once uploaded";
+  EXPECT_EQ(draw(first).rgba, a.rgba) << "later frames still draw from the uploaded copy";
+  ASSERT_TRUE(second.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+  const Bitmap b = draw(second);
+  rs.SetRenderer(nullptr, {});
+  int lit = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) lit += a.rgba[i] > 200;
+  EXPECT_GT(lit, 500) << "sprite and text drawn";
+  EXPECT_EQ(a.rgba, b.rgba) << "the new renderer draws them the same";
+}
+
 }  // namespace
 // A gradient of 64 blue levels over 180 rows: the rows' average blue climbs in steps of
 // about a third of a level, never in bands of several levels as stacked strips gave.
