@@ -72,12 +72,14 @@ TEST_F(PlayerSelection, AFreshProfileGetsOneRecordPerVehicleAndIsSavedAtOnce) {
 
 TEST_F(PlayerSelection, SavedLockStatesWinAndMissingRecordsAreAppended) {
   // Three saved records (the second one bought, the first one somehow locked), five configured.
-  SaveData::Instance().Players = {{"Old1", 1, 1, 1, true}, {"Old2", 2, 2, 2, false}, {"Old3", 3, 3, 3, true}};
+  SaveData::Instance().Players = {
+      {"Old1", 1, 1, 1, true}, {"Old2", 2, 2, 2, false}, {"Old3", 3, 3, 3, true}};
   Build(5);
   Start();
   const auto& players = SaveData::Instance().Players;
   ASSERT_EQ(players.size(), 5u);
-  EXPECT_EQ(players[0], (PlayerProps{"Old1", 1, 1, 1, true})) << "no updateNow: the saved record stays";
+  EXPECT_EQ(players[0], (PlayerProps{"Old1", 1, 1, 1, true}))
+      << "no updateNow: the saved record stays";
   EXPECT_EQ(players[1], (PlayerProps{"Old2", 2, 2, 2, false}));
   EXPECT_EQ(players[3], (PlayerProps{"V4", 13, 23, 33, true}));
   EXPECT_EQ(players[4], (PlayerProps{"V5", 14, 24, 34, true}));
