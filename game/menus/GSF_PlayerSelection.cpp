@@ -305,11 +305,16 @@ void GSF_PlayerSelection::ShowAds(int sequence, std::string placement) {
 }
 
 void ModelTurntable::Update() {
-  transform().Rotate(eng::Vec3(0, degreesPerSecond * eng::Time::unscaledDeltaTime(), 0));
+  state->owed += eng::Time::unscaledDeltaTime();
+  const double step = stepsPerSecond > 0 ? 1.0 / stepsPerSecond : 0.0;
+  if (state->owed < step) return;
+  transform().Rotate(eng::Vec3(0, float(degreesPerSecond * state->owed), 0));
+  state->owed = 0;
 }
 
 void ModelTurntable::Reflect(eng::data::Visitor& v) {
   v.Field("degreesPerSecond", degreesPerSecond);
+  v.Field("stepsPerSecond", stepsPerSecond);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Vehicle selection on a screen built in code: the catalogue merge with the saved records,
 // the stat bars, the arrows and the purchase.
 #include "MenuFixture.h"
+#include "engine/core/Time.h"
 #include "game/menus/GSF_PlayerSelection.h"
 
 namespace {
@@ -197,6 +198,26 @@ TEST_F(PlayerSelection, TheRealSceneHasEightVehiclesAndPlayHandsTheChoiceOn) {
   EXPECT_EQ(game::GameManager::Instance().selectedTexture, 1);
   engine->RunFrames(30);
   EXPECT_EQ(engine->activeSceneName(), "MyLevelSelection");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerSelection, TheDisplayModelTurnsSlowlyInStepsAlsoWhilePaused) {
+  eng::GameObject& model = Obj("Model");
+  auto& turn = model.AddComponent<game::ModelTurntable>();
+  turn.degreesPerSecond = 20;
+  turn.stepsPerSecond = 10;
+  eng::Time::SetTimeScale(0);
+  engine->Frame();
+  engine->RunFor(1.0);
+  EXPECT_NEAR(model.transform().localEulerAngles().y, 20, 2.5) << "a step of 0.1 s at most behind";
+  const float before = model.transform().localEulerAngles().y;
+  engine->Frame();  // 0.02 s: less than a step, no move
+  engine->Frame();
+  EXPECT_EQ(model.transform().localEulerAngles().y, before);
+  eng::Time::SetTimeScale(1);
 }
 
 }  // namespace
