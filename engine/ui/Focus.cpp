@@ -34,7 +34,8 @@ float Area(const GameObject& go) {
 
 bool UnderNavigation(const GameObject& go) {
   for (const Transform* t = &go.transform(); t; t = t->parent())
-    if (auto* nav = t->gameObject().GetComponent<KeyboardNavigation>(); nav && nav->enabled()) return true;
+    if (auto* nav = t->gameObject().GetComponent<KeyboardNavigation>(); nav && nav->enabled())
+      return true;
   return false;
 }
 
@@ -83,7 +84,8 @@ void FocusSystem::Focus(Selectable* button) {
 bool FocusSystem::Move(Vec2 dir) {
   const std::vector<Selectable*> candidates = Candidates();
   Selectable* current = focused_.get();
-  const bool reachable = current && std::find(candidates.begin(), candidates.end(), current) != candidates.end();
+  const bool reachable =
+      current && std::find(candidates.begin(), candidates.end(), current) != candidates.end();
   if (!visible_ || !reachable) {
     Focus(Default(candidates));
     return focused_.get() != nullptr;
@@ -125,7 +127,8 @@ bool FocusSystem::Back() {
   for (Selectable* b : Candidates())
     if (auto* mark = b->gameObject().GetComponent<FocusBack>(); mark && mark->enabled()) target = b;
   if (!target) return false;
-  if (UISystem* ui = engine()->FindSystem<UISystem>()) return ui->Click(target->gameObject()).empty();
+  if (UISystem* ui = engine()->FindSystem<UISystem>())
+    return ui->Click(target->gameObject()).empty();
   return false;
 }
 

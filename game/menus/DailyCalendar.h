@@ -34,14 +34,14 @@ struct DailyState {
 };
 
 enum class DailyVerdict {
-  Claimable,        // dueDay may be claimed today
-  ClaimedToday,     // today's prize is taken; dueDay is tomorrow's
-  ClockBehind,      // today is before the last claim: nothing until the clock passes it
+  Claimable,     // dueDay may be claimed today
+  ClaimedToday,  // today's prize is taken; dueDay is tomorrow's
+  ClockBehind,   // today is before the last claim: nothing until the clock passes it
 };
 
 struct DailyStatus {
   DailyVerdict verdict = DailyVerdict::Claimable;
-  int dueDay = 1;  // the calendar day to highlight (1..days)
+  int dueDay = 1;             // the calendar day to highlight (1..days)
   bool streakBroken = false;  // a missed day sent the streak back to day 1
 };
 

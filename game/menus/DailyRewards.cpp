@@ -101,7 +101,8 @@ void DailyRewards::Refresh() {
     const int day = i + 1;
     const DailyPrize& prize = i < int(prizes.size()) ? prizes[i] : DailyPrize{};
     if (eng::Text* t = ChildText(cell, 0)) t->text = "DAY " + std::to_string(day);
-    if (eng::Image* img = ChildImage(cell, 1); img && !prize.sprite.empty()) img->sprite = prize.sprite;
+    if (eng::Image* img = ChildImage(cell, 1); img && !prize.sprite.empty())
+      img->sprite = prize.sprite;
     if (eng::Text* t = ChildText(cell, 2))
       t->text = prize.unit == "Coins" ? std::to_string(prize.reward) : prize.unit;
     const bool taken = day <= claimedUpTo;
@@ -143,8 +144,8 @@ void DailyRewards::Claim() {
   if (GSF_DailyReward* h = handler.get())
     h->OnClaimPrize(s.dueDay, prize);
   else
-    eng::Log::Warning("Daily reward calendar " + gameObject().path() + " has no GSF_DailyReward to pay day " +
-                      std::to_string(s.dueDay));
+    eng::Log::Warning("Daily reward calendar " + gameObject().path() +
+                      " has no GSF_DailyReward to pay day " + std::to_string(s.dueDay));
   Refresh();
 }
 

@@ -90,22 +90,32 @@ void GSF_LevelSelection::Reflect(eng::data::Visitor& v) {
 
 eng::GameObject* GSF_LevelSelection::GridOf(int mode) const {
   switch (mode) {
-    case 0: return levelProps.islandLevels.get();
-    case 1: return levelProps.desertLevels.get();
-    case 2: return levelProps.mountainLevels.get();
-    case 3: return levelProps.impossibleLevels.get();
-    default: return nullptr;
+    case 0:
+      return levelProps.islandLevels.get();
+    case 1:
+      return levelProps.desertLevels.get();
+    case 2:
+      return levelProps.mountainLevels.get();
+    case 3:
+      return levelProps.impossibleLevels.get();
+    default:
+      return nullptr;
   }
 }
 
 int GSF_LevelSelection::CounterOf(int mode) {
   const SaveData& s = SaveData::Instance();
   switch (mode) {
-    case 0: return s.IslandLevelUnlocked;
-    case 1: return s.DesertLevelUnlocked;
-    case 2: return s.MountainLevelUnlocked;
-    case 3: return s.ImpossibleLevelUnlocked;
-    default: return 0;
+    case 0:
+      return s.IslandLevelUnlocked;
+    case 1:
+      return s.DesertLevelUnlocked;
+    case 2:
+      return s.MountainLevelUnlocked;
+    case 3:
+      return s.ImpossibleLevelUnlocked;
+    default:
+      return 0;
   }
 }
 
@@ -156,7 +166,8 @@ void GSF_LevelSelection::LevelSelectionSettings() {
 void GSF_LevelSelection::SoundsInitialization() {
   state->bgMusicReferences.clear();
   if (eng::Engine* e = eng::Engine::CurrentOrNull())
-    for (eng::GameObject* go : e->FindGameObjectsWithTag("BgMusic")) state->bgMusicReferences.emplace_back(go);
+    for (eng::GameObject* go : e->FindGameObjectsWithTag("BgMusic"))
+      state->bgMusicReferences.emplace_back(go);
   if (state->bgMusicReferences.size() > 1) return;  // music carried on from an earlier scene
   if (!soundProps.bgMusic) {
     eng::Log::Info("BgMusic reference is not assigned");
@@ -211,7 +222,8 @@ void GSF_LevelSelection::UpdateLevels(eng::GameObject* grid, int open) {
     eng::Button* b = ButtonOf(button);
     if (i + 1 == open) {
       state->selectedLevel = i;
-      if (auto* img = button->GetComponent<eng::Image>()) img->sprite = levelSelectionUI.currentImage;
+      if (auto* img = button->GetComponent<eng::Image>())
+        img->sprite = levelSelectionUI.currentImage;
       if (b) b->interactable = true;
       Show(ChildAt(button, 3), false);
     } else if (i < open) {
@@ -235,9 +247,9 @@ void GSF_LevelSelection::PlayLevel() {
 eng::Routine GSF_LevelSelection::LoadScene() {
   const std::string target(SceneName(NextScene));
   const GameManager& gm = GameManager::Instance();
-  eng::Log::Info("Level selection: loading '" + target + "' for mode " + std::to_string(gm.currentMode) +
-                 " level " + std::to_string(gm.selectedLevel + 1) + " with vehicle " +
-                 std::to_string(gm.selectedPlayer + 1));
+  eng::Log::Info("Level selection: loading '" + target + "' for mode " +
+                 std::to_string(gm.currentMode) + " level " + std::to_string(gm.selectedLevel + 1) +
+                 " with vehicle " + std::to_string(gm.selectedPlayer + 1));
   return LoadSceneWithProgress(
       target,
       LoadingPanel(levelSelectionUI.loadingPanel, levelSelectionUI.loadProgressText,
@@ -312,8 +324,9 @@ void GSF_LevelSelection::UnlockBtn(int n) {
   Play(soundProps.defaultBtnSFX);
   if (eng::Text* t = levelSelectionUI.notEnoughCoins.get()) t->gameObject().SetActive(false);
   if (n < 0 || n >= int(specialLevelProps.size())) {
-    eng::Log::Warning("Level selection: special level " + std::to_string(n) + " is not one of the " +
-                      std::to_string(specialLevelProps.size()) + " special levels");
+    eng::Log::Warning("Level selection: special level " + std::to_string(n) +
+                      " is not one of the " + std::to_string(specialLevelProps.size()) +
+                      " special levels");
     return;
   }
   state->lockedLevelIndex = n;
@@ -363,7 +376,8 @@ void GSF_LevelSelection::ShowSpecialLevels() {
     }
     eng::GameObject* lock = ChildAt(button, 1);
     Show(lock, !open);
-    if (eng::Text* price = ChildText(button, 2)) price->text = open ? "OWNED" : std::to_string(s.unlockCoins);
+    if (eng::Text* price = ChildText(button, 2))
+      price->text = open ? "OWNED" : std::to_string(s.unlockCoins);
     if (eng::Button* buy = ButtonOf(lock)) {
       buy->interactable = !open && !offered;
       if (!open) offered = true;

@@ -36,7 +36,8 @@ struct LevelSelection_Sounds {
 struct LevelSelectionUI {
   eng::Ref<eng::GameObject> loadingPanel, normalLevelPanel, specialLevelPanel, unlockPanel,
       eventsBtn, levelsBtn, leftBtn, rightBtn;
-  std::string defaultImage, currentImage;  // sprites of an ordinary and the highlighted level button
+  std::string defaultImage,
+      currentImage;  // sprites of an ordinary and the highlighted level button
   eng::Ref<eng::Text> loadProgressText, totalCoins, notEnoughCoins;
   eng::Ref<eng::Image> barFill;
   void Reflect(eng::data::Visitor& v);

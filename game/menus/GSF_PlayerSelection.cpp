@@ -114,8 +114,9 @@ void GSF_PlayerSelection::Start() {
     if (save.SelectedAvatar >= 0 && save.SelectedAvatar < int(playerAvatars.size()))
       img->sprite = playerAvatars[save.SelectedAvatar];
     else
-      eng::Log::Warning("Vehicle selection: the saved avatar " + std::to_string(save.SelectedAvatar) +
-                        " is not one of the " + std::to_string(playerAvatars.size()) +
+      eng::Log::Warning("Vehicle selection: the saved avatar " +
+                        std::to_string(save.SelectedAvatar) + " is not one of the " +
+                        std::to_string(playerAvatars.size()) +
                         " avatar pictures; the picture is left as it is");
   }
   GSF_AdsManager::ShowInterstitial(SequenceID, "Player Selection");
@@ -215,8 +216,9 @@ void GSF_PlayerSelection::GetPlayerInfo() {
 void GSF_PlayerSelection::ScrollSelect(int index) {
   if (index < 0 || index >= int(playerProps.size())) {
     // An index past the catalogue would send gameplay a vehicle that does not exist.
-    eng::Log::Warning("Vehicle selection: vehicle " + std::to_string(index) + " is not one of the " +
-                      std::to_string(playerProps.size()) + " configured vehicles");
+    eng::Log::Warning("Vehicle selection: vehicle " + std::to_string(index) +
+                      " is not one of the " + std::to_string(playerProps.size()) +
+                      " configured vehicles");
     return;
   }
   GameManager::Instance().selectedPlayer = index;
@@ -250,7 +252,8 @@ void GSF_PlayerSelection::LeftSelectionBtn() {
 
 void GSF_PlayerSelection::BuyBtn() {
   Play(soundProps.defaultBtnSFX);
-  if (PlayerProperties* p = Shown()) SetText(uIElements.requiredCoins, std::to_string(p->unlockCoins));
+  if (PlayerProperties* p = Shown())
+    SetText(uIElements.requiredCoins, std::to_string(p->unlockCoins));
   Show(uIElements.buyingPopup, true);
 }
 
@@ -263,7 +266,8 @@ void GSF_PlayerSelection::BuyWithCoins() {
   Show(uIElements.buyingPopup, false);
   save.Coins -= p->unlockCoins;
   p->isLocked = false;
-  if (state->playerCounter < int(save.Players.size())) save.Players[state->playerCounter].isLocked = false;
+  if (state->playerCounter < int(save.Players.size()))
+    save.Players[state->playerCounter].isLocked = false;
   GSF_SaveLoad::SaveProgress();
   GetPlayerInfo();
   SetText(uIElements.totalCoins, std::to_string(save.Coins));
@@ -301,11 +305,16 @@ void GSF_PlayerSelection::ShowAds(int sequence, std::string placement) {
 }
 
 void ModelTurntable::Update() {
-  transform().Rotate(eng::Vec3(0, degreesPerSecond * eng::Time::unscaledDeltaTime(), 0));
+  state->owed += eng::Time::unscaledDeltaTime();
+  const double step = stepsPerSecond > 0 ? 1.0 / stepsPerSecond : 0.0;
+  if (state->owed < step) return;
+  transform().Rotate(eng::Vec3(0, float(degreesPerSecond * state->owed), 0));
+  state->owed = 0;
 }
 
 void ModelTurntable::Reflect(eng::data::Visitor& v) {
   v.Field("degreesPerSecond", degreesPerSecond);
+  v.Field("stepsPerSecond", stepsPerSecond);
 }
 
 }  // namespace game

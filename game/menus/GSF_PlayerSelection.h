@@ -111,12 +111,20 @@ class GSF_PlayerSelection : public eng::Behaviour {
 };
 
 // Turns a display model slowly about its vertical axis, on real time so it also turns while
-// the game is paused.
+// the game is paused. It moves in steps of 1 / stepsPerSecond: a slow turn looks the same at 30
+// steps a second, and the frames in between are not drawn again.
 class ModelTurntable : public eng::Behaviour {
  public:
   float degreesPerSecond = 20;
+  float stepsPerSecond = 30;
   void Update() override;
   void Reflect(eng::data::Visitor& v);
+
+ private:
+  struct State {
+    double owed = 0;  // seconds not yet turned
+  };
+  eng::Fresh<State> state;
 };
 
 }  // namespace game

@@ -42,7 +42,8 @@ void MenuCoinsOffer::Start() {
 }
 
 void MenuCoinsOffer::OnDestroy() {
-  if (AdService* ads = AdService::Instance(); ads && state_->listener) ads->RemoveListener(state_->listener);
+  if (AdService* ads = AdService::Instance(); ads && state_->listener)
+    ads->RemoveListener(state_->listener);
   state_->listener = 0;
 }
 

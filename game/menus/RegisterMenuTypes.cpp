@@ -16,8 +16,8 @@ void RegisterMenuTypes() {
   data::RegisterEnum<UnlockType>("UnlockType", {"none", "withCoins"});
   data::RegisterEnum<ScaleType>("ScaleType", {"linear", "easeOutBack", "easeInBack", "easeInBounce",
                                               "easeOutBounce", "easeOutElastic", "easeInElastic"});
-  data::RegisterEnum<AnimationType>("AnimationType",
-                                    {"firstAnimType", "secondAnimType", "thirdAnimType", "forthAnimType"});
+  data::RegisterEnum<AnimationType>(
+      "AnimationType", {"firstAnimType", "secondAnimType", "thirdAnimType", "forthAnimType"});
 
   data::Register<UIAnimationsManager>("UIAnimationsManager");
   data::Register<PunchEffect>("PunchEffect")
@@ -71,7 +71,8 @@ void RegisterMenuTypes() {
       .Operation("Claim", &DailyRewards::Claim)
       .Operation("Refresh", &DailyRewards::Refresh);
   data::Register<ButtonSound>("ButtonSound");
-  data::Register<MenuCoinsOffer>("MenuCoinsOffer").Operation("WatchVideo", &MenuCoinsOffer::WatchVideo);
+  data::Register<MenuCoinsOffer>("MenuCoinsOffer")
+      .Operation("WatchVideo", &MenuCoinsOffer::WatchVideo);
 }
 
 }  // namespace game

@@ -10,13 +10,20 @@ namespace game {
 
 const char* ScaleTypeName(ScaleType type) {
   switch (type) {
-    case ScaleType::linear: return "linear";
-    case ScaleType::easeOutBack: return "easeOutBack";
-    case ScaleType::easeInBack: return "easeInBack";
-    case ScaleType::easeInBounce: return "easeInBounce";
-    case ScaleType::easeOutBounce: return "easeOutBounce";
-    case ScaleType::easeOutElastic: return "easeOutElastic";
-    case ScaleType::easeInElastic: return "easeInElastic";
+    case ScaleType::linear:
+      return "linear";
+    case ScaleType::easeOutBack:
+      return "easeOutBack";
+    case ScaleType::easeInBack:
+      return "easeInBack";
+    case ScaleType::easeInBounce:
+      return "easeInBounce";
+    case ScaleType::easeOutBounce:
+      return "easeOutBounce";
+    case ScaleType::easeOutElastic:
+      return "easeOutElastic";
+    case ScaleType::easeInElastic:
+      return "easeInElastic";
   }
   return "linear";
 }

@@ -33,7 +33,12 @@ enum class ScaleType {
 const char* ScaleTypeName(ScaleType type);
 
 // Which spin goes with the pop-in: none, or about x, y or z.
-enum class AnimationType { firstAnimType = 0, secondAnimType = 1, thirdAnimType = 2, forthAnimType = 3 };
+enum class AnimationType {
+  firstAnimType = 0,
+  secondAnimType = 1,
+  thirdAnimType = 2,
+  forthAnimType = 3
+};
 
 class UIAnimationsManager : public eng::Behaviour {
  public:

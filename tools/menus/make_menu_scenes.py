@@ -438,7 +438,6 @@ def player_selection():
         O("CoinSlot", [RT((300, 0), (210, 76)), IMG("#0d1533e0", "panel", ray=False)], [
             O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
             icon("coin", (-70, 0), (50, 50)),
-            icon("lock", (-140, 40), (40, 40), color="#ffffffd0", name="Lock"),
         ], id=I["slot"]),
         text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [op("BuyBtn")], size=54, id=I["buy"]),
         text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [op("PlayLevel")], size=54, id=I["next"]),
@@ -555,7 +554,7 @@ def theme_art(kind):
 
 
 def level_button(i, colour):
-    return button(f"Level{i + 1}", (-340 + 170 * (i % 5), 80 - 170 * (i // 5)), (150, 150), colour, [], [
+    return button(f"Level{i + 1}", (-340 + 170 * (i % 5), 80 - 160 * (i // 5)), (150, 150), colour, [], [
         icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge"),
         O("Label", [RT((0, -26), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
         label(str(i + 1), 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
@@ -615,8 +614,9 @@ def level_selection():
                    [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
                    extra=[sound_on(snd["back"]), back_marker()]),
             label(f"{name} LEVELS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
-            O("Window", [RT((0, -10), (900, 420)), IMG(card, "panel")], [
-                O("Levels", [RT((0, 0), (880, 400))], levels, id=container_ids[m]),
+            # Hung from the top, so the play button below stays clear on wide phones too.
+            O("Window", [RT((0, -300), (900, 370), anchor=(0.5, 1)), IMG(card, "panel")], [
+                O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m]),
             ], id=win_id),
             text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [op("PlayLevel")], size=52, anchor=(0.5, 0)),
         ], id=grid_ids[m], active=False))
@@ -635,6 +635,8 @@ def level_selection():
         ], id=special_ids[n], sprite="panel"))
     special = O("SpecialLevelPanel", [STRETCH(), pop_in(special_ids, delay=0.06, time=0.3)], [
         label("SPECIAL EVENTS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
+        label("Events you buy stay yours; their tracks open in a coming update", 24, (0, -200), (1000, 40),
+              color="#cfe3ff", name="Note", anchor=(0.5, 0.5)),
         *special_levels,
     ], id=I["special"], active=False)
     levels_btn = text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [op("NormalLevels")],

@@ -38,10 +38,9 @@ TEST_F(Focus, FirstKeyShowsTheBiggestButtonThenArrowsMoveByDirection) {
     const char* key;
     eng::Button* Focus::*expect;
   } steps[] = {
-      {"up", &Focus::middle},  // straight above
-      {"right", &Focus::right},
-      {"right", &Focus::right},  // nothing further right: stays
-      {"a", &Focus::middle},     // WASD too
+      {"up", &Focus::middle},                              // straight above
+      {"right", &Focus::right}, {"right", &Focus::right},  // nothing further right: stays
+      {"a", &Focus::middle},                               // WASD too
       {"left", &Focus::left},
   };
   for (const Step& s : steps) {

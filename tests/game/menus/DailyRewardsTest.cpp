@@ -18,7 +18,8 @@ const int kDay0 = *game::ParseDate("2026-03-10");
 
 TEST(DailyDates, ParseAndFormat) {
   EXPECT_EQ(game::ParseDate("1970-01-01"), 0);
-  EXPECT_EQ(game::ParseDate("2024-03-01").value() - game::ParseDate("2024-02-28").value(), 2) << "leap day";
+  EXPECT_EQ(game::ParseDate("2024-03-01").value() - game::ParseDate("2024-02-28").value(), 2)
+      << "leap day";
   EXPECT_EQ(game::ParseDate("2023-03-01").value() - game::ParseDate("2023-02-28").value(), 1);
   for (const char* bad : {"2026-02-30", "2026-13-01", "2026-1-01", "26-01-01x", "", "2026/01/01"})
     EXPECT_FALSE(game::ParseDate(bad).has_value()) << bad;
@@ -83,7 +84,11 @@ struct Daily : MenuFixture {
   }
   std::string Announced() { return handler->textReward->text; }
   bool ClaimedMark(int day) {
-    return calendar->dayCells->transform().GetChild(day - 1)->GetChild(3)->gameObject().activeSelf();
+    return calendar->dayCells->transform()
+        .GetChild(day - 1)
+        ->GetChild(3)
+        ->gameObject()
+        .activeSelf();
   }
   GSF_DailyReward* handler = nullptr;
   DailyRewards* calendar = nullptr;
@@ -126,7 +131,8 @@ TEST_F(Daily, ClaimsFollowTheCalendarOneADate) {
   EXPECT_EQ(SaveData::Instance().Coins, 700);
   EXPECT_EQ(Announced(), "YOU GOT 100 COINS");
   // The state lives in the preference store.
-  EXPECT_EQ(eng::Prefs::Current().GetString(game::kDailyStateKey), game::EncodeDailyState({kDay0 + 4, 1}));
+  EXPECT_EQ(eng::Prefs::Current().GetString(game::kDailyStateKey),
+            game::EncodeDailyState({kDay0 + 4, 1}));
 }
 
 TEST_F(Daily, SevenDaysInARowUnlockTheEighthVehicleOnDaySeven) {
@@ -147,17 +153,37 @@ TEST_F(Daily, PrizeHandling) {
     int day;
     DailyPrize prize;
     int vehicles;
-    int coins;         // after the claim, from 10
+    int coins;  // after the claim, from 10
     const char* text;
     bool saved;
-    bool unlocked;     // the day's vehicle record afterwards
+    bool unlocked;  // the day's vehicle record afterwards
   } rows[] = {
       {"coins on day 1", 1, {"Coins", 100, "coin"}, 8, 110, "YOU GOT 100 COINS", true, false},
-      {"day 3 with a vehicle", 3, {"Coins", 500, "gift"}, 8, 510, "YOU GOT A VEHICLE ALONG WITH 500 COINS", true, true},
+      {"day 3 with a vehicle",
+       3,
+       {"Coins", 500, "gift"},
+       8,
+       510,
+       "YOU GOT A VEHICLE ALONG WITH 500 COINS",
+       true,
+       true},
       {"nothing to give", 2, {"Coins", 0, "coin"}, 8, 10, "You got Coins!", false, false},
-      {"another unit names coins, adds none", 4, {"Gems", 50, "gem"}, 8, 10, "YOU GOT 50 COINS", true, false},
-      {"day 7 with too few records", 7, {"Coins", 1000, "gift"}, 3, 1010, "YOU GOT A VEHICLE ALONG WITH 1000 COINS",
-       true, false},
+      {"another unit names coins, adds none",
+       4,
+       {"Gems", 50, "gem"},
+       8,
+       10,
+       "YOU GOT 50 COINS",
+       true,
+       false},
+      {"day 7 with too few records",
+       7,
+       {"Coins", 1000, "gift"},
+       3,
+       1010,
+       "YOU GOT A VEHICLE ALONG WITH 1000 COINS",
+       true,
+       false},
   };
   for (const auto& row : rows) {
     NewEngine();

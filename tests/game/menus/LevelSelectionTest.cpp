@@ -80,11 +80,22 @@ struct LevelSelection : MenuFixture {
     return s;
   }
   void Start() { engine->Frame(); }
-  eng::GameObject* Level(const char* grid, int i) { return Made(grid)->transform().GetChild(i) ? &Made(grid)->transform().GetChild(i)->gameObject() : nullptr; }
-  bool Clickable(const char* grid, int i) { return Level(grid, i)->GetComponent<eng::Button>()->interactable; }
-  bool Locked(const char* grid, int i) { return Level(grid, i)->transform().GetChild(3)->gameObject().activeSelf(); }
-  std::string Sprite(const char* grid, int i) { return Level(grid, i)->GetComponent<eng::Image>()->sprite; }
-  std::string Label3(eng::GameObject* o) { return o->transform().GetChild(1)->gameObject().GetComponent<eng::Text>()->text; }
+  eng::GameObject* Level(const char* grid, int i) {
+    return Made(grid)->transform().GetChild(i) ? &Made(grid)->transform().GetChild(i)->gameObject()
+                                               : nullptr;
+  }
+  bool Clickable(const char* grid, int i) {
+    return Level(grid, i)->GetComponent<eng::Button>()->interactable;
+  }
+  bool Locked(const char* grid, int i) {
+    return Level(grid, i)->transform().GetChild(3)->gameObject().activeSelf();
+  }
+  std::string Sprite(const char* grid, int i) {
+    return Level(grid, i)->GetComponent<eng::Image>()->sprite;
+  }
+  std::string Label3(eng::GameObject* o) {
+    return o->transform().GetChild(1)->gameObject().GetComponent<eng::Text>()->text;
+  }
 
   GSF_LevelSelection* screen = nullptr;
   eng::Text* coins = nullptr;
@@ -96,7 +107,8 @@ TEST_F(LevelSelection, LabelsCountFromLevel01) {
   const struct {
     int index;
     const char* label;
-  } rows[] = {{0, "LEVEL 01"}, {8, "LEVEL 09"}, {9, "LEVEL 10"}, {10, "LEVEL 11"}, {99, "LEVEL 100"}};
+  } rows[] = {
+      {0, "LEVEL 01"}, {8, "LEVEL 09"}, {9, "LEVEL 10"}, {10, "LEVEL 11"}, {99, "LEVEL 100"}};
   for (const auto& row : rows) EXPECT_EQ(GSF_LevelSelection::LevelLabel(row.index), row.label);
 }
 
@@ -128,7 +140,8 @@ TEST_F(LevelSelection, GridsForOpenCountsNoneOneSomeAndMoreThanTheLevels) {
     for (int i = 0; i < 10; ++i) {
       EXPECT_EQ(Clickable("Desert", i), i < row.clickable) << row.open << " " << i;
       EXPECT_EQ(Locked("Desert", i), i >= row.clickable) << row.open << " " << i;
-      EXPECT_EQ(Sprite("Desert", i), i == row.highlighted ? "bright" : "plain") << row.open << " " << i;
+      EXPECT_EQ(Sprite("Desert", i), i == row.highlighted ? "bright" : "plain")
+          << row.open << " " << i;
       EXPECT_EQ(Label3(Level("Desert", i)), GSF_LevelSelection::LevelLabel(i));
     }
     EXPECT_EQ(screen->selectedLevel(), row.selected) << row.open;
@@ -157,8 +170,12 @@ TEST_F(LevelSelection, ModeCardsShowProgressAndLocks) {
   save.MountainLevelUnlocked = 0;
   Build();
   Start();
-  auto card = [&](int m) { return &Made("Mode" + std::to_string(m + 1))->transform().GetChild(0)->gameObject(); };
-  auto progress = [&](int m) { return card(m)->transform().GetChild(3)->gameObject().GetComponent<eng::Text>()->text; };
+  auto card = [&](int m) {
+    return &Made("Mode" + std::to_string(m + 1))->transform().GetChild(0)->gameObject();
+  };
+  auto progress = [&](int m) {
+    return card(m)->transform().GetChild(3)->gameObject().GetComponent<eng::Text>()->text;
+  };
   auto locked = [&](int m) { return card(m)->transform().GetChild(4)->gameObject().activeSelf(); };
   auto enabled = [&](int m) { return card(m)->GetComponent<eng::Button>()->interactable; };
   EXPECT_EQ(progress(0), "3/10");
@@ -242,7 +259,12 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   EXPECT_EQ(Saved()["Coins"], 0) << "spent coins are saved at once";
   // The bought one shows as owned; the next one is the one on offer.
   EXPECT_FALSE(Made("Event1")->transform().GetChild(1)->gameObject().activeSelf());
-  EXPECT_TRUE(Made("Event2")->transform().GetChild(1)->gameObject().GetComponent<eng::Button>()->interactable);
+  EXPECT_TRUE(Made("Event2")
+                  ->transform()
+                  .GetChild(1)
+                  ->gameObject()
+                  .GetComponent<eng::Button>()
+                  ->interactable);
 }
 
 TEST_F(LevelSelection, TheBackKeyLeavesOnlyOnPhonesOfThatKind) {
@@ -253,7 +275,8 @@ TEST_F(LevelSelection, TheBackKeyLeavesOnlyOnPhonesOfThatKind) {
     engine->Frame();
     engine->System<eng::InputSystem>().SetKey("escape", true);
     engine->RunFrames(2);
-    EXPECT_EQ(engine->activeSceneName(), platform == eng::Platform::Android ? "MyPlayerSelection" : "MyLevelSelection");
+    EXPECT_EQ(engine->activeSceneName(),
+              platform == eng::Platform::Android ? "MyPlayerSelection" : "MyLevelSelection");
   }
 }
 

@@ -12,7 +12,9 @@ using menutest::MenuFixture;
 
 struct MainMenu : MenuFixture {
   GSF_MainMenu* menu() { return engine->FindObjectOfType<GSF_MainMenu>(); }
-  std::string Coins() { return At("MainMenu/CoinsHud/Coins/Amount")->GetComponent<eng::Text>()->text; }
+  std::string Coins() {
+    return At("MainMenu/CoinsHud/Coins/Amount")->GetComponent<eng::Text>()->text;
+  }
   eng::AudioSource* Click() { return At("Audio/ButtonClick")->GetComponent<eng::AudioSource>(); }
   static constexpr const char* kSettings = "MainMenu/SettingsPanel/Window/";
   bool On(const std::string& toggle) { return Shown(std::string(kSettings) + toggle + "/On"); }
@@ -48,14 +50,13 @@ TEST_F(MainMenu, EveryToggleIsSavedAtOnceAndShownAgainOnReturn) {
     const char* member;
     bool saved;
   } rows[] = {
-      {"Sound/Toggle", "isSound", false},
-      {"Music/Toggle", "isMusic", false},
-      {"Vibration/Toggle", "isVibration", false},
-      {"Controls/Left", "isRightControls", false},
+      {"Sound/Toggle", "isSound", false},         {"Music/Toggle", "isMusic", false},
+      {"Vibration/Toggle", "isVibration", false}, {"Controls/Left", "isRightControls", false},
       {"Vibration/Toggle", "isVibration", true},
   };
   for (const auto& row : rows) {
-    ASSERT_TRUE(At(std::string(kSettings) + row.button)->GetComponent<eng::Button>()->Press()) << row.button;
+    ASSERT_TRUE(At(std::string(kSettings) + row.button)->GetComponent<eng::Button>()->Press())
+        << row.button;
     EXPECT_EQ(Saved()[row.member], row.saved) << row.button;
   }
   // Leave and come back: the indicators follow the saved settings.
@@ -96,9 +97,9 @@ TEST_F(MainMenu, ProfileNameRules) {
     const char* typed;
     const char* stored;
   } rows[] = {
-      {"", "Player Name"},            // not upper-cased
-      {"Ace rider", "ACE RIDER"},     // upper case
-      {"zoë 7", "ZOë 7"},             // letters beyond ASCII pass through
+      {"", "Player Name"},         // not upper-cased
+      {"Ace rider", "ACE RIDER"},  // upper case
+      {"zoë 7", "ZOë 7"},          // letters beyond ASCII pass through
   };
   for (const auto& row : rows) {
     SaveData::Instance() = SaveData();
@@ -106,12 +107,15 @@ TEST_F(MainMenu, ProfileNameRules) {
     At("MainMenu/MenuPanel/TopBar/Profile")->GetComponent<eng::Button>()->Press();
     EXPECT_FALSE(Shown("MainMenu/MenuPanel"));
     EXPECT_TRUE(Shown("MainMenu/ProfilePanel"));
-    At("MainMenu/ProfilePanel/Window/NameField")->GetComponent<eng::InputField>()->SetText(row.typed);
+    At("MainMenu/ProfilePanel/Window/NameField")
+        ->GetComponent<eng::InputField>()
+        ->SetText(row.typed);
     menu()->CreateProfile();
     EXPECT_EQ(SaveData::Instance().ProfileName, row.stored);
     EXPECT_EQ(Saved()["ProfileName"], row.stored);
     EXPECT_EQ(Saved()["ProfileCreated"], true);
-    EXPECT_EQ(At("MainMenu/MenuPanel/TopBar/Profile/Name")->GetComponent<eng::Text>()->text, row.stored);
+    EXPECT_EQ(At("MainMenu/MenuPanel/TopBar/Profile/Name")->GetComponent<eng::Text>()->text,
+              row.stored);
     EXPECT_TRUE(Shown("MainMenu/MenuPanel"));
     EXPECT_FALSE(Shown("MainMenu/ProfilePanel"));
   }

@@ -60,7 +60,8 @@ class MenuFixture : public ::testing::Test {
       registered = true;
     }
     dir = fs::temp_directory_path() /
-          ("menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+          ("menus-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -75,7 +76,8 @@ class MenuFixture : public ::testing::Test {
 
   void TearDown() override {
     if (HasFailure())
-      for (const auto& line : eng::Log::Lines()) std::fprintf(stderr, "log: %s\n", line.text.c_str());
+      for (const auto& line : eng::Log::Lines())
+        std::fprintf(stderr, "log: %s\n", line.text.c_str());
     engine.reset();
     game::AdService::SetInstance(nullptr);
     eng::Prefs::SetCurrent(nullptr);
@@ -129,7 +131,8 @@ class MenuFixture : public ::testing::Test {
     auto it = made.find(name);
     return it == made.end() ? nullptr : it->second;
   }
-  eng::Text& Label(const std::string& name, eng::GameObject* parent = nullptr, const std::string& text = "") {
+  eng::Text& Label(const std::string& name, eng::GameObject* parent = nullptr,
+                   const std::string& text = "") {
     eng::Text& t = Obj(name, parent).AddComponent<eng::Text>();
     t.text = text;
     return t;

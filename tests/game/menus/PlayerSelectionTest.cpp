@@ -1,6 +1,7 @@
 // Vehicle selection on a screen built in code: the catalogue merge with the saved records,
 // the stat bars, the arrows and the purchase.
 #include "MenuFixture.h"
+#include "engine/core/Time.h"
 #include "game/menus/GSF_PlayerSelection.h"
 
 namespace {
@@ -72,12 +73,14 @@ TEST_F(PlayerSelection, AFreshProfileGetsOneRecordPerVehicleAndIsSavedAtOnce) {
 
 TEST_F(PlayerSelection, SavedLockStatesWinAndMissingRecordsAreAppended) {
   // Three saved records (the second one bought, the first one somehow locked), five configured.
-  SaveData::Instance().Players = {{"Old1", 1, 1, 1, true}, {"Old2", 2, 2, 2, false}, {"Old3", 3, 3, 3, true}};
+  SaveData::Instance().Players = {
+      {"Old1", 1, 1, 1, true}, {"Old2", 2, 2, 2, false}, {"Old3", 3, 3, 3, true}};
   Build(5);
   Start();
   const auto& players = SaveData::Instance().Players;
   ASSERT_EQ(players.size(), 5u);
-  EXPECT_EQ(players[0], (PlayerProps{"Old1", 1, 1, 1, true})) << "no updateNow: the saved record stays";
+  EXPECT_EQ(players[0], (PlayerProps{"Old1", 1, 1, 1, true}))
+      << "no updateNow: the saved record stays";
   EXPECT_EQ(players[1], (PlayerProps{"Old2", 2, 2, 2, false}));
   EXPECT_EQ(players[3], (PlayerProps{"V4", 13, 23, 33, true}));
   EXPECT_EQ(players[4], (PlayerProps{"V5", 14, 24, 34, true}));
@@ -195,6 +198,26 @@ TEST_F(PlayerSelection, TheRealSceneHasEightVehiclesAndPlayHandsTheChoiceOn) {
   EXPECT_EQ(game::GameManager::Instance().selectedTexture, 1);
   engine->RunFrames(30);
   EXPECT_EQ(engine->activeSceneName(), "MyLevelSelection");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerSelection, TheDisplayModelTurnsSlowlyInStepsAlsoWhilePaused) {
+  eng::GameObject& model = Obj("Model");
+  auto& turn = model.AddComponent<game::ModelTurntable>();
+  turn.degreesPerSecond = 20;
+  turn.stepsPerSecond = 10;
+  eng::Time::SetTimeScale(0);
+  engine->Frame();
+  engine->RunFor(1.0);
+  EXPECT_NEAR(model.transform().localEulerAngles().y, 20, 2.5) << "a step of 0.1 s at most behind";
+  const float before = model.transform().localEulerAngles().y;
+  engine->Frame();  // 0.02 s: less than a step, no move
+  engine->Frame();
+  EXPECT_EQ(model.transform().localEulerAngles().y, before);
+  eng::Time::SetTimeScale(1);
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST_F(Animations, ElementsPopInOneAfterAnotherAndTheRestFollowTheLast) {
   const struct {
     double at;
     const char* visible;
-  } rows[] = {{0.0, "A---"}, {0.28, "A---"}, {0.32, "AB--"}, {0.62, "ABC-"}, {0.88, "ABC-"}, {0.92, "ABCX"}};
+  } rows[] = {{0.0, "A---"},  {0.28, "A---"}, {0.32, "AB--"},
+              {0.62, "ABC-"}, {0.88, "ABC-"}, {0.92, "ABCX"}};
   for (const auto& row : rows) {
     RunTo(row.at);
     EXPECT_EQ(Visible(), row.visible) << row.at;
