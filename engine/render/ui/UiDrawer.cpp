@@ -126,7 +126,7 @@ bool WorldToScreen(const Canvas& canvas, const Camera& cam, float w, float h, gl
   return true;
 }
 
-// The keyboard focus: a pulsing frame around the focused widget, above everything of its canvas.
+// The keyboard focus: a frame around the focused widget, above everything of its canvas.
 void DrawFocus(Engine& engine, UiPainter& painter, float screenHeight) {
   FocusSystem* focus = engine.FindSystem<FocusSystem>();
   Selectable* sel = focus ? focus->focused() : nullptr;
@@ -138,8 +138,8 @@ void DrawFocus(Engine& engine, UiPainter& painter, float screenHeight) {
   const Rect& r = layout.rect;
   const float m = 8, t = 8;  // margin outside the widget, line thickness (canvas units)
   const Vec2 mn(r.x - m, -(r.y + r.height) - m), mx(r.x + r.width + m, -r.y + m);
-  const float pulse = 0.75f + 0.25f * static_cast<float>(std::sin(Time::realtimeSinceStartup() * 6.0));
-  const Vec4 colour(1.0f, 0.95f, 0.2f, pulse);
+  // Steady, not pulsing: a menu standing still with the focus shown is not redrawn.
+  const Vec4 colour(1.0f, 0.95f, 0.2f, 1.0f);
   painter.Rect(mn, {mx.x, mn.y + t}, colour);
   painter.Rect({mn.x, mx.y - t}, mx, colour);
   painter.Rect({mn.x, mn.y + t}, {mn.x + t, mx.y - t}, colour);
