@@ -465,7 +465,12 @@ class Builder {
     // Long free pieces draw as tiles about 4 units long, so their texture keeps its scale;
     // a piece a zone drives keeps one mesh (zones switch the first one they find).
     const int tiles = zone < 0 && b.size.z > 8 ? int(std::ceil(b.size.z / 4)) : 1;
-    if (tiles == 1) {
+    if (b.kind == PieceKind::bridge) {
+      // A loose block: the plank drawn a little short of its collider shows the gaps.
+      GameObject* plank = t_.Make("Plank", go, Vec3(0), Vec3(0), Vec3(1, 1, 0.92f));
+      plank->SetLayer(kTrack);
+      t_.Mesh(*plank, "box", b.look);
+    } else if (tiles == 1) {
       t_.Mesh(*go, "box", b.look);
     } else {
       for (int k = 0; k < tiles; ++k) {

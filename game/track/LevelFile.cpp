@@ -838,11 +838,11 @@ TrackLayout LayOut(const LevelFile& file) {
       }
       case PieceKind::bridge: {
         const float seg = p.length / p.count;
-        const float gapBetween = std::min(0.15f, seg * 0.1f);
+        // The blocks meet edge to edge, so wheels roll across; the builder draws the gaps.
         for (int k = 0; k < p.count; ++k) {
           const float a = z + seg * k, b = a + seg;
           const float ya = y + p.rise * k / p.count, yb = y + p.rise * (k + 1) / p.count;
-          L.blocks.push_back(Slab(p, idx, a, ya, b, yb, -gapBetween));
+          L.blocks.push_back(Slab(p, idx, a, ya, b, yb, 0));
         }
         L.surface.push_back({z1, y1});
         break;

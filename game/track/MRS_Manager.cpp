@@ -140,6 +140,9 @@ void MRS_Manager::StartTweening() {
 }
 
 void MRS_Manager::ResetObject() {
+  // Nothing remembered before the first activation: a zone reset before its pieces ever
+  // moved must not send them to the origin.
+  if (!state->isInitialized) return;
   transform().SetLocalPosition(state->initialPosition);
   transform().SetLocalRotation(state->initialRotation);
 }

@@ -52,6 +52,10 @@ win=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["level"].g
 [ "$reward" -ge "$win" ] || fail "reward $reward below the level's winReward $win"
 [ "$(label 2 "GameplayCanvas/LevelBadge/Number")" = "2" ] || fail "the next level shown is not level 2"
 grep -q 'gameplay_island_level_1_completed' "$data/analytics.jsonl" || fail "no completion event"
+grep -q 'gameplay_1_started' "$data/analytics.jsonl" || fail "no start event"
+grep -q 'gameplay_to_next_level' "$data/analytics.jsonl" || fail "no next-level event"
+grep -q 'Show Ad Called ----------> Sequence ID : 3 | Scene : Game Play - Level : 1' "$work/drive.log" ||
+  fail "no interstitial with the success panel"
 
 save="$data/SavedGame.json"
 coins=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["Coins"])' "$save")

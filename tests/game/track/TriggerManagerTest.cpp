@@ -110,6 +110,21 @@ TEST_F(Zones, ResetBeforeTheFirstFrameKeepsTheZoneWhereItStands) {
   EXPECT_EQ(z.transform().localPosition(), Vec3(0, 4, 120));
 }
 
+TEST_F(Zones, AResetBeforeTheZoneEverFiredLeavesItsPiecesWhereTheyWereBuilt) {
+  // A death before the car reaches a move or rotate zone resets it too.
+  for (PatchType kind : {PatchType::Move, PatchType::Rotate}) {
+    TriggerManager& zone = Zone(kind);
+    GameObject& piece = Child(zone.gameObject(), "Piece", Vec3(0, -6, 12));
+    piece.AddComponent<eng::MeshRenderer>();
+    auto& m = piece.AddComponent<MRS_Manager>();
+    m.movementProps.moveNow = MoveNow::yes;
+    m.SetEnabled(false);
+    engine.Frame();
+    zone.ResetObject();
+    EXPECT_EQ(piece.transform().localPosition(), Vec3(0, -6, 12)) << int(kind);
+  }
+}
+
 TEST_F(Zones, OnlyThePlayerFiresAZoneOfAnyKind) {
   for (int k = 0; k <= int(PatchType::PhysicsEffects); ++k) {
     TriggerManager& zone = Zone(PatchType(k));
