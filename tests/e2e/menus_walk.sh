@@ -80,8 +80,8 @@ SCRIPT
 "$bin" --headless --date 2026-05-01 --data-dir "$data" --script "$work/walk.txt" > "$work/walk.log" 2>&1 ||
   { cat "$work/walk.log" >&2; fail "the walk script"; }
 
-# Errors are failures, except the one of a gameplay scene that has not landed yet.
-if grep '^\[error\]' "$work/walk.log" | grep -vq "Scene 'MyGamePlay' cannot be loaded"; then
+# Any error is a failure.
+if grep -q '^\[error\]' "$work/walk.log"; then
   cat "$work/walk.log" >&2
   fail "the walk logged an error"
 fi
@@ -91,13 +91,8 @@ grep -q '^MainMenu/SettingsPanel/Window/Music/Toggle/Off$' "$work/walk.log" ||
   fail "the music indicator did not show off"
 grep -q "Level selection: loading 'MyGamePlay' for mode 0 level 1 with vehicle 2" "$work/walk.log" ||
   fail "the level selection did not ask for MyGamePlay with island level 1 and the bought vehicle"
-if grep -q "Scene 'MyGamePlay' cannot be loaded" "$work/walk.log"; then
-  echo "e2e menus: the loading routine requested MyGamePlay (the scene has not landed yet)"
-else
-  [ "$(grep '^scene ' "$work/walk.log" | tail -1)" = "scene MyGamePlay" ] ||
-    fail "the walk did not arrive in MyGamePlay"
-  echo "e2e menus: arrived in the scene MyGamePlay"
-fi
+[ "$(grep '^scene ' "$work/walk.log" | tail -1)" = "scene MyGamePlay" ] ||
+  fail "the walk did not arrive in MyGamePlay"
 
 save="$data/SavedGame.json"
 [ -f "$save" ] || fail "no SavedGame.json"
