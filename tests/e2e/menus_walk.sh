@@ -2,8 +2,7 @@
 # A first evening with the menus, from a fresh data folder: agree to consent, pass the splash,
 # turn the music off in the settings, create a profile, take the free-coins video and the first
 # daily reward, buy the second vehicle, choose it, open the level selection and start island
-# level 1. Then the save file must hold every change. Until the gameplay scene exists, the
-# load request of "MyGamePlay" (written to the log) counts as arriving.
+# level 1, arriving in the gameplay scene. Then the save file must hold every change.
 set -euo pipefail
 bin=${1:?usage: menus_walk.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
