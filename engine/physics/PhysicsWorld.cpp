@@ -4,6 +4,47 @@
 
 namespace eng {
 
+namespace {
+
+// A body's two motions, as the force modes change them.
+struct LinearMotion {
+  static void Force(btRigidBody& b, const btVector3& v) { b.applyCentralForce(v); }
+  static void Impulse(btRigidBody& b, const btVector3& v) { b.applyCentralImpulse(v); }
+  static void AddVelocity(btRigidBody& b, const btVector3& v) {
+    b.setLinearVelocity(b.getLinearVelocity() + v * b.getLinearFactor());
+  }
+};
+
+struct AngularMotion {
+  static void Force(btRigidBody& b, const btVector3& v) { b.applyTorque(v); }
+  static void Impulse(btRigidBody& b, const btVector3& v) { b.applyTorqueImpulse(v); }
+  static void AddVelocity(btRigidBody& b, const btVector3& v) {
+    b.setAngularVelocity(b.getAngularVelocity() + v * b.getAngularFactor());
+  }
+};
+
+// Acceleration ignores mass and inertia, so it is gathered and applied as a velocity change
+// in the step (a force would be divided by them).
+template <class M>
+void ApplyInMode(btRigidBody& b, btVector3& acceleration, const btVector3& v, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force:
+      M::Force(b, v);
+      break;
+    case ForceMode::Acceleration:
+      acceleration += v;
+      break;
+    case ForceMode::Impulse:
+      M::Impulse(b, v);
+      break;
+    case ForceMode::VelocityChange:
+      M::AddVelocity(b, v);
+      break;
+  }
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -280,20 +321,7 @@ void PhysicsWorld::AddForce(BodyId id, const glm::vec3& f, ForceMode mode) {
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
   b->activate(true);
-  switch (mode) {
-    case ForceMode::Force:
-      b->applyCentralForce(ToBt(f));
-      break;
-    case ForceMode::Acceleration:
-      o.linearAccel += ToBt(f);
-      break;
-    case ForceMode::Impulse:
-      b->applyCentralImpulse(ToBt(f));
-      break;
-    case ForceMode::VelocityChange:
-      b->setLinearVelocity(b->getLinearVelocity() + ToBt(f) * b->getLinearFactor());
-      break;
-  }
+  ApplyInMode<LinearMotion>(*b, o.linearAccel, ToBt(f), mode);
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, const glm::vec3& f, const glm::vec3& p,
@@ -325,20 +353,7 @@ void PhysicsWorld::AddTorque(BodyId id, const glm::vec3& t, ForceMode mode) {
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
   b->activate(true);
-  switch (mode) {
-    case ForceMode::Force:
-      b->applyTorque(ToBt(t));
-      break;
-    case ForceMode::Acceleration:
-      o.angularAccel += ToBt(t);
-      break;
-    case ForceMode::Impulse:
-      b->applyTorqueImpulse(ToBt(t));
-      break;
-    case ForceMode::VelocityChange:
-      b->setAngularVelocity(b->getAngularVelocity() + ToBt(t) * b->getAngularFactor());
-      break;
-  }
+  ApplyInMode<AngularMotion>(*b, o.angularAccel, ToBt(t), mode);
 }
 
 bool PhysicsWorld::IsSleeping(BodyId id) const {
