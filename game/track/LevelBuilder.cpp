@@ -92,6 +92,8 @@ const Theme& ThemeOf(const std::string& name) {
     desert.fog = {1.0f, 0.88f, 0.7f, 1};
     Theme& mountain = t["mountain"];
     common(mountain, Color{0.6f, 0.62f, 0.68f, 1}, Color{0.35f, 0.6f, 0.45f, 1}, Color{0.5f, 0.5f, 0.55f, 1});
+    mountain.looks["water"] = {Color{0.45f, 0.6f, 0.42f, 1}, "grass_noise"};  // valley floor
+    mountain.looks["pillar"] = {Color{0.55f, 0.55f, 0.6f, 1}, "rock_noise"};
     mountain.skyTop = {0.3f, 0.4f, 0.7f, 1};
     mountain.skyHorizon = {0.85f, 0.88f, 0.95f, 1};
     mountain.skyBottom = {0.6f, 0.62f, 0.7f, 1};
@@ -99,6 +101,9 @@ const Theme& ThemeOf(const std::string& name) {
     mountain.fog = {0.85f, 0.88f, 0.95f, 1};
     Theme& impossible = t["impossible"];
     common(impossible, Color{0.2f, 0.9f, 0.85f, 1}, Color{0.95f, 0.25f, 0.7f, 1}, Color{0.4f, 0.3f, 0.7f, 1});
+    impossible.looks["water"] = {Color{0.12f, 0.04f, 0.22f, 1}, nullptr};  // a void far below
+    impossible.looks["pillar"] = {Color{0.45f, 0.2f, 0.75f, 1}, nullptr};
+    impossible.looks["bridge"] = {Color{0.95f, 0.6f, 0.15f, 1}, "track_checker"};
     impossible.skyTop = {0.05f, 0.02f, 0.15f, 1};
     impossible.skyHorizon = {0.45f, 0.15f, 0.5f, 1};
     impossible.skyBottom = {0.05f, 0.05f, 0.1f, 1};

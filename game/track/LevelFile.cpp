@@ -23,6 +23,8 @@ constexpr int kMaxCount = 200;
 constexpr int kMaxRepeat = 100;
 constexpr float kMaxLength = 2000;
 constexpr int kMaxDefineDepth = 8;
+// What one file may build in all (pieces, their tiles and pillars, volumes, zones, props).
+constexpr double kMaxObjects = 20000;
 
 // Collects faults, each "file: where: field \"x\": what".
 class Faults {
@@ -628,6 +630,17 @@ class Parser {
 
   // Names and claims across the file.
   void CheckWhole() {
+    double objects = 0;
+    for (auto& p : out_.pieces) {
+      const bool single = p.kind == PieceKind::flat || p.kind == PieceKind::ramp || p.kind == PieceKind::kicker;
+      objects += (single ? std::ceil(p.length / 4) : 2.0 * p.count) + p.length / 12 + 1;
+    }
+    for (auto& v : out_.volumes) objects += 4.0 * v.repeat;
+    objects += 8.0 * double(out_.zones.size());
+    for (auto& p : out_.props) objects += (2.0 + double(p.waypoints.size())) * p.repeat;
+    if (objects > kMaxObjects)
+      f_.Add("", "track", "the level would build about " + std::to_string(long(objects)) + " objects, more than " +
+                              std::to_string(long(kMaxObjects)));
     std::set<std::string> pieceNames, propNames;
     for (auto& p : out_.pieces)
       if (!p.name.empty()) pieceNames.insert(p.name);

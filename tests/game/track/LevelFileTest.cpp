@@ -63,6 +63,7 @@ TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
       {"vector of two", Level(R"("props": [{"size": [1, 2]}])"), "field \"size\": expected a list of three numbers"},
       {"too many pieces", Level(R"("define": {"t": [{"flat": 1, "repeat": 100}]})", R"([{"use": "t", "repeat": 21}])"),
        "more than 2000 pieces"},
+      {"too many objects", Level("", R"([{"hill": 100, "count": 200, "repeat": 60}])"), "objects, more than 20000"},
   };
   for (auto& r : rows) {
     LevelFile out;
