@@ -275,25 +275,35 @@ glm::vec3 PhysicsWorld::PointVelocity(BodyId id, const glm::vec3& p) const {
   return ToGlm(b->getVelocityInLocalPoint(ToBt(p) - b->getCenterOfMassPosition()));
 }
 
+namespace {
+
+// One force mode on a body's linear (angular = false) or angular motion.
+void ApplyForceMode(PhysicsWorld::Impl::Object& o, btRigidBody& b, const btVector3& v, ForceMode mode, bool angular) {
+  switch (mode) {
+    case ForceMode::Force:
+      angular ? b.applyTorque(v) : b.applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      (angular ? o.angularAccel : o.linearAccel) += v;
+      break;
+    case ForceMode::Impulse:
+      angular ? b.applyTorqueImpulse(v) : b.applyCentralImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      if (angular) b.setAngularVelocity(b.getAngularVelocity() + v * b.getAngularFactor());
+      else b.setLinearVelocity(b.getLinearVelocity() + v * b.getLinearFactor());
+      break;
+  }
+}
+
+}  // namespace
+
 void PhysicsWorld::AddForce(BodyId id, const glm::vec3& f, ForceMode mode) {
   Impl::Object& o = impl_->Get(id);
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
   b->activate(true);
-  switch (mode) {
-    case ForceMode::Force:
-      b->applyCentralForce(ToBt(f));
-      break;
-    case ForceMode::Acceleration:
-      o.linearAccel += ToBt(f);
-      break;
-    case ForceMode::Impulse:
-      b->applyCentralImpulse(ToBt(f));
-      break;
-    case ForceMode::VelocityChange:
-      b->setLinearVelocity(b->getLinearVelocity() + ToBt(f) * b->getLinearFactor());
-      break;
-  }
+  ApplyForceMode(o, *b, ToBt(f), mode, false);
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, const glm::vec3& f, const glm::vec3& p,
@@ -301,23 +311,13 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, const glm::vec3& f, const glm::
   Impl::Object& o = impl_->Get(id);
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
-  btVector3 rel = ToBt(p) - b->getCenterOfMassPosition();
-  switch (mode) {
-    case ForceMode::Force:
-      b->activate(true);
-      b->applyForce(ToBt(f), rel);
-      break;
-    case ForceMode::Impulse:
-      b->activate(true);
-      b->applyImpulse(ToBt(f), rel);
-      break;
-    case ForceMode::Acceleration:
-      AddForceAtPosition(id, f * o.mass, p, ForceMode::Force);
-      break;
-    case ForceMode::VelocityChange:
-      AddForceAtPosition(id, f * o.mass, p, ForceMode::Impulse);
-      break;
-  }
+  const btVector3 rel = ToBt(p) - b->getCenterOfMassPosition();
+  // Acceleration and velocity change are a force and an impulse that ignore the mass.
+  const bool massless = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+  const btVector3 v = ToBt(massless ? f * o.mass : f);
+  b->activate(true);
+  if (mode == ForceMode::Force || mode == ForceMode::Acceleration) b->applyForce(v, rel);
+  else b->applyImpulse(v, rel);
 }
 
 void PhysicsWorld::AddTorque(BodyId id, const glm::vec3& t, ForceMode mode) {
@@ -325,20 +325,7 @@ void PhysicsWorld::AddTorque(BodyId id, const glm::vec3& t, ForceMode mode) {
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
   b->activate(true);
-  switch (mode) {
-    case ForceMode::Force:
-      b->applyTorque(ToBt(t));
-      break;
-    case ForceMode::Acceleration:
-      o.angularAccel += ToBt(t);
-      break;
-    case ForceMode::Impulse:
-      b->applyTorqueImpulse(ToBt(t));
-      break;
-    case ForceMode::VelocityChange:
-      b->setAngularVelocity(b->getAngularVelocity() + ToBt(t) * b->getAngularFactor());
-      break;
-  }
+  ApplyForceMode(o, *b, ToBt(t), mode, true);
 }
 
 bool PhysicsWorld::IsSleeping(BodyId id) const {
