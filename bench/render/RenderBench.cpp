@@ -311,6 +311,8 @@ int main(int argc, char** argv) {
   eng::gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(eng::UiVertex), reinterpret_cast<void*>(8));
   eng::gl::EnableVertexAttribArray(2);
   eng::gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(eng::UiVertex), reinterpret_cast<void*>(16));
+  // The painter lets its picture go once uploaded; the bare path needs its own copy.
+  rs.painter().sprites().EnsurePixels();
   const eng::Bitmap& atlas = rs.painter().sprites().atlas();
   eng::gl::GenTextures(1, &uiTex);
   eng::gl::BindTexture(GL_TEXTURE_2D, uiTex);

@@ -4,47 +4,6 @@
 
 namespace eng {
 
-namespace {
-
-// A body's two motions, as the force modes change them.
-struct LinearMotion {
-  static void Force(btRigidBody& b, const btVector3& v) { b.applyCentralForce(v); }
-  static void Impulse(btRigidBody& b, const btVector3& v) { b.applyCentralImpulse(v); }
-  static void AddVelocity(btRigidBody& b, const btVector3& v) {
-    b.setLinearVelocity(b.getLinearVelocity() + v * b.getLinearFactor());
-  }
-};
-
-struct AngularMotion {
-  static void Force(btRigidBody& b, const btVector3& v) { b.applyTorque(v); }
-  static void Impulse(btRigidBody& b, const btVector3& v) { b.applyTorqueImpulse(v); }
-  static void AddVelocity(btRigidBody& b, const btVector3& v) {
-    b.setAngularVelocity(b.getAngularVelocity() + v * b.getAngularFactor());
-  }
-};
-
-// Acceleration ignores mass and inertia, so it is gathered and applied as a velocity change
-// in the step (a force would be divided by them).
-template <class M>
-void ApplyInMode(btRigidBody& b, btVector3& acceleration, const btVector3& v, ForceMode mode) {
-  switch (mode) {
-    case ForceMode::Force:
-      M::Force(b, v);
-      break;
-    case ForceMode::Acceleration:
-      acceleration += v;
-      break;
-    case ForceMode::Impulse:
-      M::Impulse(b, v);
-      break;
-    case ForceMode::VelocityChange:
-      M::AddVelocity(b, v);
-      break;
-  }
-}
-
-}  // namespace
-
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -316,12 +275,35 @@ glm::vec3 PhysicsWorld::PointVelocity(BodyId id, const glm::vec3& p) const {
   return ToGlm(b->getVelocityInLocalPoint(ToBt(p) - b->getCenterOfMassPosition()));
 }
 
+namespace {
+
+// One force mode on a body's linear (angular = false) or angular motion.
+void ApplyForceMode(PhysicsWorld::Impl::Object& o, btRigidBody& b, const btVector3& v, ForceMode mode, bool angular) {
+  switch (mode) {
+    case ForceMode::Force:
+      angular ? b.applyTorque(v) : b.applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      (angular ? o.angularAccel : o.linearAccel) += v;
+      break;
+    case ForceMode::Impulse:
+      angular ? b.applyTorqueImpulse(v) : b.applyCentralImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      if (angular) b.setAngularVelocity(b.getAngularVelocity() + v * b.getAngularFactor());
+      else b.setLinearVelocity(b.getLinearVelocity() + v * b.getLinearFactor());
+      break;
+  }
+}
+
+}  // namespace
+
 void PhysicsWorld::AddForce(BodyId id, const glm::vec3& f, ForceMode mode) {
   Impl::Object& o = impl_->Get(id);
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
   b->activate(true);
-  ApplyInMode<LinearMotion>(*b, o.linearAccel, ToBt(f), mode);
+  ApplyForceMode(o, *b, ToBt(f), mode, false);
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, const glm::vec3& f, const glm::vec3& p,
@@ -329,23 +311,13 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, const glm::vec3& f, const glm::
   Impl::Object& o = impl_->Get(id);
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
-  btVector3 rel = ToBt(p) - b->getCenterOfMassPosition();
-  switch (mode) {
-    case ForceMode::Force:
-      b->activate(true);
-      b->applyForce(ToBt(f), rel);
-      break;
-    case ForceMode::Impulse:
-      b->activate(true);
-      b->applyImpulse(ToBt(f), rel);
-      break;
-    case ForceMode::Acceleration:
-      AddForceAtPosition(id, f * o.mass, p, ForceMode::Force);
-      break;
-    case ForceMode::VelocityChange:
-      AddForceAtPosition(id, f * o.mass, p, ForceMode::Impulse);
-      break;
-  }
+  const btVector3 rel = ToBt(p) - b->getCenterOfMassPosition();
+  // Acceleration and velocity change are a force and an impulse that ignore the mass.
+  const bool massless = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+  const btVector3 v = ToBt(massless ? f * o.mass : f);
+  b->activate(true);
+  if (mode == ForceMode::Force || mode == ForceMode::Acceleration) b->applyForce(v, rel);
+  else b->applyImpulse(v, rel);
 }
 
 void PhysicsWorld::AddTorque(BodyId id, const glm::vec3& t, ForceMode mode) {
@@ -353,7 +325,7 @@ void PhysicsWorld::AddTorque(BodyId id, const glm::vec3& t, ForceMode mode) {
   btRigidBody* b = o.body();
   if (b == nullptr || o.motion != Motion::Dynamic) return;
   b->activate(true);
-  ApplyInMode<AngularMotion>(*b, o.angularAccel, ToBt(t), mode);
+  ApplyForceMode(o, *b, ToBt(t), mode, true);
 }
 
 bool PhysicsWorld::IsSleeping(BodyId id) const {
