@@ -12,6 +12,7 @@
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
 
 namespace game {
 
@@ -39,9 +40,13 @@ void GSF_SplashScreen::Awake() {
   eng::Time::SetTimeScale(1);
   eng::AudioListener::SetPause(false);
 
+  // The save is read first: its music setting decides whether the music starts. Music kept
+  // silent is still kept, so turning music on in a menu plays it.
+  if (!GameManager::Instance().Initialized) InitializeGame();
+
   SplashProperties& p = splashProps;
   if (p.playBgMusic && p.bgMusic) {
-    p.bgMusic->Play();
+    if (SaveData::Instance().isMusic) p.bgMusic->Play();
     if (p.sameBGMInNextScene) {
       eng::GameObject& music = p.bgMusic->gameObject();
       BgSoundController* keeper = music.GetComponent<BgSoundController>();
@@ -52,8 +57,6 @@ void GSF_SplashScreen::Awake() {
 
   splashDelay = 3 * alphaDifference - p.blinkSpeed / 223;
   coroutineDelay = splashDelay * (maxValue + p.blinkSpeed / 223 * 1000);
-
-  if (!GameManager::Instance().Initialized) InitializeGame();
 
   if (p.canBlink) {
     if (p.splashImage)

@@ -71,8 +71,6 @@ void RegisterMenuTypes() {
       .Operation("Claim", &DailyRewards::Claim)
       .Operation("Refresh", &DailyRewards::Refresh);
   data::Register<ButtonSound>("ButtonSound");
-  data::Register<MenuCoinsOffer>("MenuCoinsOffer")
-      .Operation("WatchVideo", &MenuCoinsOffer::WatchVideo);
 }
 
 }  // namespace game

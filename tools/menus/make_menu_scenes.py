@@ -140,12 +140,22 @@ def main_menu():
         round_btn("Rate", "star", "RATE US", -95, PURPLE, [menu_op("RateUs")], [sound_on(snd["click"])]),
         round_btn("MoreGames", "icon_more", "MORE GAMES", 95, BLUE, [menu_op("MoreFunBtn")],
                   [sound_on(snd["click"])]),
-        round_btn("FreeCoins", "icon_video", "+1000", 285, ORANGE,
-                  [B(M, "MenuCoinsOffer", "WatchVideo")], [sound_on(snd["click"])]),
+        # The offer wall on the menu controller wires this button; its missing-video animation
+        # is the note above it, which grows in, stays two seconds and shrinks away.
+        button("FreeCoins", (285, 0), (170, 116), ORANGE, [], [
+            icon("icon_video", (0, 16), (54, 54)),
+            label("+1000", 22, (0, -34), (160, 34)),
+            O("NoVideo", [RT((0, 120), (380, 56)), IMG("#000000c0", "panel", ray=False), {
+                "type": "Animator", "updateMode": "UnscaledTime", "states": [
+                    {"name": "Idle"},
+                    {"name": "NoVideoAnim", "length": 2.4, "next": "Idle", "tracks": [
+                        {"property": "Scale", "keys": [
+                            {"time": 0, "value": [0, 0, 1, 0]}, {"time": 0.2, "value": [1, 1, 1, 0]},
+                            {"time": 2.2, "value": [1, 1, 1, 0]}, {"time": 2.4, "value": [0, 0, 1, 0]}]}]}]}],
+              [label("No video ready yet, try again soon", 22, (0, 0), (370, 50))],
+              id=I["noVideo"], transform={"scale": [0, 0, 1]}),
+        ], id=I["offer"], extra=[sound_on(snd["click"])]),
     ], id=I["bottom"])
-    no_video = O("NoVideo", [RT((285, 215), (380, 56), anchor=(0.5, 0)), IMG("#000000c0", "panel", ray=False)],
-                 [label("No video ready yet, try again soon", 22, (0, 0), (370, 50))],
-                 id=I["noVideo"], active=False)
 
     promo = O("CrossPromotion", [RT((135, 100), (230, 130), anchor=(0, 0))], [
         O("Banner", [STRETCH()], [
@@ -164,7 +174,7 @@ def main_menu():
     menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
                                                    delay=0.08, time=0.35),
                                  {"type": "PositionManager"}],
-                   [topbar, title, play, bottom, promo, no_video], id=I["menuPanel"])
+                   [topbar, title, play, bottom, promo], id=I["menuPanel"])
 
     # Settings: four toggles; each toggle holds its on and off indicators.
     def toggle(name, y, op, on_id, off_id):
@@ -321,8 +331,8 @@ def main_menu():
          "RepeatRate": 5, "PromotionPanel": ref(I["promo"]), "BannerPanel": ref(I["banner"]),
          "FramePanel": ref(I["frame"]), "Icon_banner": ref(I["promoIcon"], component="Image"),
          "Icon_frame": ref(I["frameIcon"], component="Image"), "Name_banner": ref(I["promoName"], component="Text")},
-        {"type": "MenuCoinsOffer", "menu": ref(M, component="GSF_MainMenu"), "SequenceID": 5,
-         "noVideoLabel": ref(I["noVideo"])},
+        {"type": "GSF_OfferWall", "SequenceID": 5, "videosProperties": [
+            {"rewardType": "coinsBoost", "rewardPanel": None, "AdVideoBtn": ref(I["offer"], component="Button")}]},
     ], [
         O("DailyRewards", [
             {"type": "GSF_DailyReward", "panelReward": ref(I["rewardPanel"]),

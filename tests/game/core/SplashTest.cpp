@@ -215,6 +215,34 @@ TEST_F(Splash, KeptMusicSurvivesTheSceneAndOnlyOneKeeperExists) {
   EXPECT_EQ(sources[0], first);
 }
 
+// The saved music setting holds from the first screen on: read from the file at the first
+// splash, from the loaded profile at a later one. The music object is kept either way.
+TEST_F(Splash, SavedMusicOffKeepsTheMusicSilent) {
+  SaveData::Instance().isMusic = false;
+  GSF_SaveLoad::SaveProgress();
+  SaveData::Instance() = SaveData();
+  ASSERT_TRUE(SaveData::Instance().isMusic);
+  auto musicOn = [](SplashProperties& p) {
+    p.playBgMusic = true;
+    p.sameBGMInNextScene = true;
+  };
+  Start(musicOn);
+  EXPECT_FALSE(SaveData::Instance().isMusic);
+  EXPECT_FALSE(music->isPlaying());
+  ASSERT_NE(BgSoundController::Instance(), nullptr);
+  EXPECT_EQ(&BgSoundController::Instance()->gameObject(), &music->gameObject());
+
+  eng::Destroy(music->gameObject());
+  engine->Frame();
+  Start(musicOn);  // loaded already: the profile in memory decides
+  EXPECT_FALSE(music->isPlaying());
+  SaveData::Instance().isMusic = true;
+  eng::Destroy(music->gameObject());
+  engine->Frame();
+  Start(musicOn);
+  EXPECT_TRUE(music->isPlaying());
+}
+
 TEST_F(Splash, NoMusicWhenOffOrMissing) {
   Start([](SplashProperties& p) { p.playBgMusic = false; });
   EXPECT_FALSE(music->isPlaying());

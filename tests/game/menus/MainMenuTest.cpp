@@ -1,8 +1,10 @@
 // The main menu on its real scene: coin label, the four settings, the profile and the coins
 // reward, each saved at once.
 #include "MenuFixture.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/InputField.h"
 #include "game/menus/GSF_MainMenu.h"
+#include "game/services/backends/AdSimulator.h"
 
 namespace {
 
@@ -143,6 +145,51 @@ TEST_F(MainMenu, ACoinsRewardAddsExactlyAThousandAndIsSaved) {
   EXPECT_EQ(SaveData::Instance().Coins, 1007);
   EXPECT_EQ(Coins(), "1007");
   EXPECT_EQ(Saved()["Coins"], 1007);
+}
+
+// The +1000 button through the scene's offer wall and the ad back end the game runs: one
+// payment per video watched to the end, none for a skipped one.
+TEST_F(MainMenu, TheFreeCoinsButtonPaysOncePerWatchedVideo) {
+  auto owned = std::make_unique<game::AdSimulator>();
+  game::AdSimulator* ads = owned.get();
+  game::AdService::SetInstance(std::move(owned));
+  ads->Initialize(true);
+  SaveData::Instance().Coins = 5;
+  Open("MyMainMenu");
+  eng::Button* offer = At("MainMenu/MenuPanel/BottomRow/FreeCoins")->GetComponent<eng::Button>();
+  eng::Animator* note = At("MainMenu/MenuPanel/BottomRow/FreeCoins/NoVideo")->GetComponent<eng::Animator>();
+  ASSERT_TRUE(offer && note);
+  ads->Close();  // the menu's opening interstitial
+
+  offer->Press();  // nothing loaded yet: the note, no video
+  EXPECT_EQ(note->currentStateName(), "NoVideoAnim");
+  EXPECT_FALSE(ads->overlay());
+  engine->RunFor(0.5);
+  EXPECT_GT(At("MainMenu/MenuPanel/BottomRow/FreeCoins/NoVideo")->transform().localScale().x, 0.9f);
+  engine->RunFor(2.5);
+  EXPECT_EQ(note->currentStateName(), "Idle");
+
+  ads->Advance(1.1f);  // loaded
+  offer->Press();
+  ASSERT_TRUE(ads->overlay());
+  ads->Advance(5.1f);
+  ads->Close();
+  EXPECT_EQ(SaveData::Instance().Coins, 1005);
+  EXPECT_EQ(Coins(), "1005");
+  EXPECT_EQ(Saved()["Coins"], 1005);
+
+  // The next video, closed before its end, pays nothing; the one after pays again.
+  ads->Advance(1.1f);
+  offer->Press();
+  ads->Advance(1.0f);
+  ads->Close();
+  EXPECT_EQ(SaveData::Instance().Coins, 1005);
+  ads->Advance(1.1f);
+  offer->Press();
+  ads->Advance(5.1f);
+  ads->Close();
+  EXPECT_EQ(SaveData::Instance().Coins, 2005);
+  EXPECT_EQ(Saved()["Coins"], 2005);
 }
 
 TEST_F(MainMenu, PlayLoadsTheVehicleSelectionBehindTheLoadingPanel) {

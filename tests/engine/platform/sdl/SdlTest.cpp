@@ -39,7 +39,15 @@ TEST(SdlKeys, SdlNamesBecomeTheEngineInputNamesThroughTheShippedTable) {
     EXPECT_EQ(t.name, name) << sdl;
   }
   EXPECT_EQ(KeyTarget(b, nullptr).kind, Kind::None);
-  EXPECT_EQ(b.buttons.at("leftshoulder").name, "q");
+  // Pad buttons press keys: A and B confirm and go back, the d-pad moves like the arrows.
+  const std::pair<const char*, const char*> pad[] = {
+      {"a", "return"}, {"b", "escape"}, {"leftshoulder", "q"}, {"dpup", "up"},
+      {"dpdown", "down"}, {"dpleft", "left"}, {"dpright", "right"}};
+  for (const auto& [button, key] : pad) {
+    ASSERT_TRUE(b.buttons.count(button)) << button;
+    EXPECT_EQ(b.buttons.at(button).kind, Kind::Key) << button;
+    EXPECT_EQ(b.buttons.at(button).name, key) << button;
+  }
   EXPECT_EQ(b.padAxes.at("righttrigger").name, "Vertical");
 }
 
