@@ -246,7 +246,9 @@ void GSF_GameController::Start() {
     // The set-up runs for every kind of level, before the instruction or the countdown, so
     // the vehicle, the pause button and the progress bar are ready whichever comes first.
     SetInitialProps();
-    if (level.showInstruction)
+    if (run->levelMissing)
+      ShowMissingLevel(level);
+    else if (level.showInstruction)
       ShowStartInstruction();
     else if (level.isTimeBased)
       StartRoutine(TimeManager());
@@ -270,10 +272,29 @@ void GSF_GameController::BuildKeptLevel(Gameplay_Level_Props& level) {
     return;
   }
   std::string error;
-  if (BuildLevelInto(level, *root, error))
+  if (BuildLevelInto(level, *root, error)) {
     run->builtLevel = root;
-  else
+  } else {
     eng::Log::Error("Gameplay: level '" + level.levelFile + "' could not be built: " + error);
+    run->levelMissing = true;
+  }
+}
+
+// Without its track the level cannot be played: say so on the start panel, frozen, and let its
+// button lead back to the menu.
+void GSF_GameController::ShowMissingLevel(const Gameplay_Level_Props& level) {
+  eng::Time::SetTimeScale(0);
+  SetActive(gameplay_UI.instructionPanel, true);
+  SetText(gameplay_UI.startInstruction, "Level " + std::to_string(currentLevel + 1) + " (" + level.levelFile +
+                                            ") could not be loaded.\nBack to the menu.");
+  // The panel's own title and button say so too, where the layout has them.
+  if (eng::GameObject* panel = gameplay_UI.instructionPanel.get()) {
+    const std::pair<const char*, const char*> labels[] = {{"Box/Title", "Level missing"},
+                                                          {"Box/Play/Label", "MENU"}};
+    for (const auto& [path, text] : labels)
+      if (eng::Transform* t = panel->transform().Find(path))
+        if (eng::Text* label = t->gameObject().GetComponent<eng::Text>()) label->text = text;
+  }
 }
 
 void GSF_GameController::SetInitialProps() {
@@ -412,6 +433,10 @@ eng::Routine GSF_GameController::StartInstruction() {
 }
 
 void GSF_GameController::StartPlaying() {
+  if (run->levelMissing) {
+    MainMenu();
+    return;
+  }
   eng::Time::SetTimeScale(1);
   SetActive(gameplay_UI.instructionPanel, false);
   Gameplay_Level_Props* level = CurrentLevelProps();

@@ -216,6 +216,7 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   eng::Routine ResettingVehicleRoutine(float _delay);
   void MaintainTilt();
   void BuildKeptLevel(Gameplay_Level_Props& level);
+  void ShowMissingLevel(const Gameplay_Level_Props& level);
   void ApplyControlsSide();
   void HandleKeys();
 
@@ -228,6 +229,7 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
     bool paused = false;
     bool countdownStarted = false;
     bool loading = false;
+    bool levelMissing = false;  // its level file could not be built
     eng::Ref<eng::GameObject> activePlayer;
     eng::Ref<eng::GameObject> builtLevel;  // the kept entry its level file was built into
   };

@@ -219,12 +219,17 @@ TEST_F(GameplayTest, TheKeptLevelIsBuiltFromItsFileAndOnlyThatOne) {
   EXPECT_FALSE(eng::Log::Contains(eng::LogLevel::Error, "Gameplay"));
 }
 
-TEST_F(GameplayTest, AMissingLevelFileIsReportedAndTheEntryPlaysAsConfigured) {
+TEST_F(GameplayTest, AMissingLevelFileIsShownAndLeadsBackToTheMenu) {
   Build();
-  gc->modeProps[0].gameplay_Level_Props[0].levelFile = "island/99";
-  Play(0, 0);
+  gc->modeProps[0].gameplay_Level_Props[2].levelFile = "island/99";
+  Play(0, 2);
   EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "level 'island/99' could not be built"));
-  EXPECT_TRUE(gc->activeCarRB);  // the configured spawn still places the car
+  EXPECT_TRUE(Shown(gc->gameplay_UI.instructionPanel));
+  EXPECT_EQ(Text(gc->gameplay_UI.startInstruction), "Level 3 (island/99) could not be loaded.\nBack to the menu.");
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  gc->StartPlaying();
+  Seconds(2);
+  EXPECT_EQ(engine->activeSceneName(), "MyMainMenu");
 }
 
 }  // namespace
