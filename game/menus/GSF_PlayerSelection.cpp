@@ -12,6 +12,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
+#include "game/menus/GSF_MainMenu.h"
 #include "game/menus/MenuWidgets.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/LogEvents.h"
@@ -109,7 +110,9 @@ void GSF_PlayerSelection::Start() {
   PlayerSelectionSettings();
   GetPlayerInfo();
   const SaveData& save = SaveData::Instance();
-  SetText(uIElements.profileName, save.ProfileName);
+  // No profile yet: the main menu's placeholder name, not an empty badge.
+  SetText(uIElements.profileName,
+          save.ProfileName.empty() ? GSF_MainMenu::kDefaultProfileName : save.ProfileName);
   if (eng::Image* img = uIElements.profileImg.get()) {
     if (save.SelectedAvatar >= 0 && save.SelectedAvatar < int(playerAvatars.size()))
       img->sprite = playerAvatars[save.SelectedAvatar];

@@ -244,8 +244,9 @@ def main_menu():
                 "Q and E tilt the car in the air where a level allows it.\n"
                 "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
                 "Finishing pays coins, plus air time and a time bonus.\n"
-                "Spend coins on new vehicles; come back daily for rewards.",
-                27, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1)]),
+                "Spend coins on new vehicles; come back daily for rewards.\n"
+                "Esc or the pause button pauses the drive.",
+                30, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1)]),
             text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
                         extra=[sound_on(snd["click"]), back_marker()]),
         ]),
@@ -456,8 +457,8 @@ def player_selection():
         window("Window", I["popupWin"], (700, 420), WINDOW, "UNLOCK VEHICLE", [
             label("Unlock this vehicle for", 32, (0, 80), (640, 50)),
             O("Price", [RT((0, 10), (300, 80))], [
-                icon("coin", (-80, 0), (64, 64)),
-                O("Amount", [RT((40, 2), (200, 70)), TXT("0", 52, "#ffd54a", "MiddleLeft"), OUTLINE(3)],
+                icon("coin", (-56, 0), (64, 64)),
+                O("Amount", [RT((70, 2), (172, 70)), TXT("0", 52, "#ffd54a", "MiddleLeft"), OUTLINE(3)],
                   id=I["required"]),
             ]),
             text_button("BuyWithCoins", "BUY", (0, -120), (300, 96), GREEN, [op("BuyWithCoins")], size=44),

@@ -186,6 +186,16 @@ TEST_F(PlayerSelection, ScrollSelectOutsideTheCatalogueIsRefused) {
   EXPECT_EQ(game::GameManager::Instance().selectedPlayer, 2);
 }
 
+TEST_F(PlayerSelection, TheProfileBadgeShowsTheStoredNameOrThePlaceholder) {
+  const std::string profileName = "PlayerSelection/TopBar/Profile/Name";
+  for (const char* stored : {"", "ACE RIDER"}) {
+    SaveData::Instance().ProfileName = stored;
+    Open("MyPlayerSelection");
+    ASSERT_TRUE(At(profileName)) << profileName;
+    EXPECT_EQ(At(profileName)->GetComponent<eng::Text>()->text, *stored ? stored : "Player Name");
+  }
+}
+
 TEST_F(PlayerSelection, TheRealSceneHasEightVehiclesAndPlayHandsTheChoiceOn) {
   Open("MyPlayerSelection");
   auto* s = engine->FindObjectOfType<GSF_PlayerSelection>();
