@@ -195,9 +195,9 @@ class Level:
                                "color": [0.93, 0.95, 1.0], "collider": False})
             for z in range(0, int(L) + 80, 60):
                 h = 40 + r.random() * 40
-                self.props.append({"at": z, "x": -70 - r.random() * 30, "y": self.low() - 10 + h / 2 - 6,
-                                   "size": [50, h, 50], "rotation": [0, 45, 0], "mesh": "wedge",
-                                   "color": [0.5, 0.52, 0.6], "collider": False})
+                self.props.append({"at": z, "x": -160 - r.random() * 60, "y": self.low() - 10 + h / 2 - 6,
+                                   "size": [60, h, 60], "rotation": [0, 45, 0], "mesh": "sphere",
+                                   "color": [0.72, 0.76, 0.86], "collider": False})
             for z in range(10, int(L), 28):
                 x = -12 - r.random() * 10
                 y = self.low() - 10
@@ -345,8 +345,9 @@ def compose(mode, n, seed):
                      cfg["fail_on_time"])
     L = Level(mode, win, win // 10, chances, INSTRUCTIONS.get((mode, n)), countdown, seed=seed)
     L.flat(46, "start")
-    pool = sections(L, mode, n, r)
-    count = int(cfg["length"][0] + (cfg["length"][1] - cfg["length"][0]) * min(d, 0.8))
+    # The last level of a mode draws from the ninth's sections: its reward and clock are its own.
+    pool = sections(L, mode, min(n, 9), r)
+    count = int(cfg["length"][0] + (cfg["length"][1] - cfg["length"][0]) * min(d, 0.7))
     last = None
     for k in range(count):
         pick = r.randrange(len(pool))

@@ -332,15 +332,17 @@ def main_menu():
 # ------------------------------------------------------------------------- vehicle selection
 
 VEHICLES = [
-    # name, health, damage, range, locked, price, body colour, shape
-    ("ROOKIE", 55, 40, 50, False, 0, "#e84855", dict(length=3.8, height=0.6, cabin=0.5, wheel=0.8)),
-    ("DUNE HOPPER", 65, 55, 60, True, 500, "#ff9f1c", dict(length=3.4, height=0.5, cabin=0.0, wheel=1.1, bar=True)),
-    ("SKY RUNNER", 70, 60, 65, True, 1000, "#2d8cf0", dict(length=4.2, height=0.5, cabin=0.45, wheel=0.8, wing=True)),
-    ("MUD TRUCK", 90, 70, 45, True, 1500, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
-    ("RALLY ACE", 60, 75, 85, True, 2000, "#f5f5f5", dict(length=4.0, height=0.55, cabin=0.5, wheel=0.85, wing=True)),
-    ("MONSTER", 100, 85, 55, True, 3000, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
-    ("THUNDER", 75, 90, 90, True, 4000, "#ffd54a", dict(length=4.4, height=0.45, cabin=0.4, wheel=0.85, wing=True)),
-    ("PHANTOM GT", 85, 100, 100, True, 5000, "#1b1b24", dict(length=4.8, height=0.45, cabin=0.42, wheel=0.9, wing=True)),
+    # name, health, damage, range, locked, price, body colour, shape. Health follows the mass
+    # (what it takes), damage the 0-100 km/h time, range the top speed, as measured by
+    # bench/vehicles/vehicle_speeds.py; prices rise with them.
+    ("ROOKIE", 68, 50, 74, False, 0, "#e84855", dict(length=3.8, height=0.6, cabin=0.5, wheel=0.8)),
+    ("DUNE HOPPER", 58, 53, 78, True, 500, "#ff9f1c", dict(length=3.4, height=0.5, cabin=0.0, wheel=1.1, bar=True)),
+    ("SKY RUNNER", 64, 69, 82, True, 2000, "#2d8cf0", dict(length=4.2, height=0.5, cabin=0.45, wheel=0.8, wing=True)),
+    ("MUD TRUCK", 91, 31, 65, True, 1900, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
+    ("RALLY ACE", 65, 78, 87, True, 2800, "#f5f5f5", dict(length=4.0, height=0.55, cabin=0.5, wheel=0.85, wing=True)),
+    ("MONSTER", 100, 24, 68, True, 2600, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
+    ("THUNDER", 69, 89, 93, True, 4000, "#ffd54a", dict(length=4.4, height=0.45, cabin=0.4, wheel=0.85, wing=True)),
+    ("PHANTOM GT", 70, 100, 100, True, 5000, "#1b1b24", dict(length=4.8, height=0.45, cabin=0.42, wheel=0.9, wing=True)),
 ]
 
 
