@@ -67,7 +67,8 @@ def run(binary, level, vehicle=1, seconds=100, tilts=(), keep=None):
             open(keep, "w").write(out)
     zs = [(float(m.group(2)), float(m.group(3))) for m in
           re.finditer(r"^\S+ at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)", out, re.M)]
-    complete = re.search(r"^GameplayCanvas/LevelCompletePanel$", out, re.M) is not None
+    # The last level of a mode ends on the mode-complete panel.
+    complete = re.search(r"^GameplayCanvas/(LevelComplete|GameComplete)Panel$", out, re.M) is not None
     failed = re.search(r"^GameplayCanvas/LevelFailedPanel$", out, re.M) is not None
     deaths = 0
     finish_t = None

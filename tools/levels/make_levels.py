@@ -175,7 +175,7 @@ class Level:
                                    "look": "grass", "collider": False})
                 self.props.append({"at": z + 4, "x": -13, "y": -5.5, "size": [0.8, 7, 0.8], "look": "wood", "collider": False})
                 self.props.append({"at": z + 4, "x": -13, "y": -1.6, "size": [4.5, 1.2, 4.5], "mesh": "sphere",
-                                   "color": [0.2, 0.6, 0.25], "collider": False})
+                                   "look": "pole", "color": [0.2, 0.6, 0.25], "collider": False})
             for z in range(60, int(L), 160):
                 self.props.append({"kind": "boatLoop", "at": z, "x": -30, "y": -10.6,
                                    "waypoints": [[0, 0, -30], [-15, 0, 0], [0, 0, 30], [15, 0, 0]]})
@@ -184,27 +184,27 @@ class Level:
             for z in range(0, int(L) + 60, 45):
                 h = 6 + r.random() * 8
                 self.props.append({"at": z, "x": -30 - r.random() * 20, "y": -12, "size": [40, h, 50], "mesh": "sphere",
-                                   "color": [0.93, 0.75, 0.47], "collider": False})
+                                   "look": "pole", "color": [0.93, 0.75, 0.47], "collider": False})
             for z in range(30, int(L), 55):
                 self.props.append({"at": z, "x": -12 - r.random() * 6, "y": -10, "size": [4, 3 + r.random() * 4, 5],
                                    "mesh": "sphere", "look": "rock", "collider": False})
                 self.props.append({"at": z + 12, "x": -10, "y": -8, "size": [0.8, 5, 0.8], "mesh": "cylinder",
-                                   "color": [0.3, 0.6, 0.3], "collider": False})
+                                   "look": "pole", "color": [0.3, 0.6, 0.3], "collider": False})
         elif self.theme == "mountain":
             self.props.append({"at": L / 2, "x": 0, "y": self.low() - 11, "size": [400, 1, L + 200],
-                               "color": [0.93, 0.95, 1.0], "collider": False})
+                               "look": "pole", "color": [0.93, 0.95, 1.0], "collider": False})
             for z in range(0, int(L) + 80, 60):
                 h = 40 + r.random() * 40
                 self.props.append({"at": z, "x": -160 - r.random() * 60, "y": self.low() - 10 + h / 2 - 6,
                                    "size": [60, h, 60], "rotation": [0, 45, 0], "mesh": "sphere",
-                                   "color": [0.72, 0.76, 0.86], "collider": False})
+                                   "look": "pole", "color": [0.72, 0.76, 0.86], "collider": False})
             for z in range(10, int(L), 28):
                 x = -12 - r.random() * 10
                 y = self.low() - 10
                 self.props.append({"at": z, "x": x, "y": y + 1.5, "size": [0.6, 3, 0.6], "mesh": "cylinder",
                                    "look": "wood", "collider": False})
                 self.props.append({"at": z, "x": x, "y": y + 5, "size": [3, 5, 3], "mesh": "sphere",
-                                   "color": [0.12, 0.4, 0.22], "collider": False})
+                                   "look": "pole", "color": [0.12, 0.4, 0.22], "collider": False})
         else:
             for z in range(0, int(L) + 60, 26):
                 s = 2 + r.random() * 5
@@ -345,9 +345,10 @@ def compose(mode, n, seed):
                      cfg["fail_on_time"])
     L = Level(mode, win, win // 10, chances, INSTRUCTIONS.get((mode, n)), countdown, seed=seed)
     L.flat(46, "start")
-    # The last level of a mode draws from the ninth's sections: its reward and clock are its own.
-    pool = sections(L, mode, min(n, 9), r)
-    count = int(cfg["length"][0] + (cfg["length"][1] - cfg["length"][0]) * min(d, 0.7))
+    pool = sections(L, mode, n, r)
+    count = int(cfg["length"][0] + (cfg["length"][1] - cfg["length"][0]) * d)
+    if (mode, n) == ("impossible", 10):
+        count -= 1  # every mechanism at its hardest: one section fewer keeps it a single breath
     last = None
     for k in range(count):
         pick = r.randrange(len(pool))

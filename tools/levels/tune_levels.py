@@ -26,12 +26,20 @@ def main(argv):
             pass
         start = tuning.get(key, {}).get("seed", 1)
         found = None
-        for seed in list(range(start, start + 60)):
+        for seed in list(range(start, start + 200)):
             L = make_levels.compose(mode, n, seed)
             L.level.pop("countdown", None)  # the bot's own time decides the countdown
             L.write(mode, n)
             r = drive_level.run(binary, key, 1, 120)
-            if r["finished"] and r["deaths"] < L.level["survivalChances"] and not r["errors"]:
+            if not (r["finished"] and r["deaths"] < L.level["survivalChances"] and not r["errors"]):
+                continue
+            # The first vehicle and at least two others must finish it.
+            others = 0
+            for v in range(2, len(drive_level.VEHICLE_NAMES) + 1):
+                others += drive_level.run(binary, key, v, 120)["finished"]
+                if others >= 2:
+                    break
+            if others >= 2:
                 found = {"seed": seed, "time": r["time"], "deaths": r["deaths"]}
                 break
         if found:
@@ -39,6 +47,10 @@ def main(argv):
             print(key, found, flush=True)
         else:
             print(key, "no seed found", flush=True)
+        if os.environ.get("TUNE_OUT"):
+            # A tuner running beside others keeps its findings apart; they are merged after.
+            json.dump({key: tuning[key]} if found else {}, open(os.environ["TUNE_OUT"], "w"))
+            return
         json.dump(tuning, open(make_levels.TUNING, "w"), indent=1, sort_keys=True)
     # Rewrite every level with its seed and countdown.
     import importlib
