@@ -194,10 +194,18 @@ class Level:
             self.props.append({"at": L / 2, "x": 0, "y": self.low() - 11, "size": [400, 1, L + 200],
                                "look": "pole", "color": [0.93, 0.95, 1.0], "collider": False})
             for z in range(0, int(L) + 80, 60):
-                h = 40 + r.random() * 40
-                self.props.append({"at": z, "x": -160 - r.random() * 60, "y": self.low() - 10 + h / 2 - 6,
-                                   "size": [60, h, 60], "rotation": [0, 45, 0], "mesh": "sphere",
-                                   "look": "pole", "color": [0.72, 0.76, 0.86], "collider": False})
+                # A square turned on its corner, half under the snow, reads as a peak from the
+                # side; a smaller one on its tip is the snow cap.
+                h = 50 + r.random() * 40
+                x = -150 - r.random() * 60
+                base = self.low() - 10
+                top = base + h / 2 ** 0.5
+                self.props.append({"at": z, "x": x, "y": base, "size": [30, h, h], "rotation": [45, 0, 0],
+                                   "look": "pole", "color": [0.55, 0.6, 0.72], "collider": False})
+                cap = h * 0.3
+                self.props.append({"at": z, "x": x + 1, "y": top - cap / 2 ** 0.5, "size": [30, cap, cap],
+                                   "rotation": [45, 0, 0], "look": "pole", "color": [0.97, 0.98, 1.0],
+                                   "collider": False})
             for z in range(10, int(L), 28):
                 x = -12 - r.random() * 10
                 y = self.low() - 10
@@ -211,7 +219,7 @@ class Level:
                 col = r.choice([[0.2, 0.95, 0.9], [0.95, 0.25, 0.75], [0.6, 0.4, 1.0], [1.0, 0.85, 0.2]])
                 self.props.append({"at": z, "x": -18 - r.random() * 40, "y": -10 + r.random() * 30,
                                    "size": [s, s, s], "rotation": [r.random() * 90, r.random() * 90, 0],
-                                   "color": col, "collider": False,
+                                   "look": "pole", "color": col, "collider": False,
                                    "spin": {"axis": r.choice(["X", "Y", "Z"]), "speed": 20 + r.random() * 40}})
 
     def low(self):
