@@ -338,9 +338,9 @@ VEHICLES = [
     ("ROOKIE", 68, 50, 74, False, 0, "#e84855", dict(length=3.8, height=0.6, cabin=0.5, wheel=0.8)),
     ("DUNE HOPPER", 58, 53, 78, True, 500, "#ff9f1c", dict(length=3.4, height=0.5, cabin=0.0, wheel=1.1, bar=True)),
     ("SKY RUNNER", 64, 69, 82, True, 2000, "#2d8cf0", dict(length=4.2, height=0.5, cabin=0.45, wheel=0.8, wing=True)),
-    ("MUD TRUCK", 91, 31, 65, True, 1900, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
+    ("MUD TRUCK", 91, 41, 65, True, 2400, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
     ("RALLY ACE", 65, 78, 87, True, 2800, "#f5f5f5", dict(length=4.0, height=0.55, cabin=0.5, wheel=0.85, wing=True)),
-    ("MONSTER", 100, 24, 68, True, 2600, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
+    ("MONSTER", 100, 37, 69, True, 3300, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
     ("THUNDER", 69, 89, 93, True, 4000, "#ffd54a", dict(length=4.4, height=0.45, cabin=0.4, wheel=0.85, wing=True)),
     ("PHANTOM GT", 70, 100, 100, True, 5000, "#1b1b24", dict(length=4.8, height=0.45, cabin=0.42, wheel=0.9, wing=True)),
 ]
