@@ -34,6 +34,27 @@ VEHICLES = [
 ]
 
 
+# Parts that tell the vehicles apart on the track, drawn on the body shell (no colliders):
+# (name, mesh, position, scale, material) with "body" for the vehicle's paintable material.
+EXTRAS = {
+    "DuneHopper": [("RollBar", "box", [0, 1.55, -0.4], [1.5, 0.1, 0.1], "Car_Trim"),
+                   ("RollBarL", "box", [-0.72, 1.3, -0.4], [0.1, 0.5, 0.1], "Car_Trim"),
+                   ("RollBarR", "box", [0.72, 1.3, -0.4], [0.1, 0.5, 0.1], "Car_Trim")],
+    "SkyRunner": [("Wing", "box", [0, 1.45, -1.85], [1.8, 0.08, 0.45], "Car_Trim"),
+                  ("WingPost", "box", [0, 1.2, -1.85], [0.8, 0.4, 0.08], "Car_Trim")],
+    "MudTruck": [("Bed", "box", [0, 1.2, -1.35], [1.9, 0.35, 1.6], "Car_Trim"),
+                 ("Bumper", "box", [0, 0.65, 2.15], [2.0, 0.3, 0.2], "Car_Trim")],
+    "RallyAce": [("Wing", "box", [0, 1.5, -1.8], [1.8, 0.08, 0.5], "Car_Trim"),
+                 ("Stripe", "box", [0, 1.06, 0.9], [0.5, 0.02, 1.9], "Car_Glass")],
+    "Monster": [("Chassis", "box", [0, 0.2, 0], [1.2, 0.5, 3.4], "Car_Trim"),
+                ("Bumper", "box", [0, 0.6, 2.1], [2.0, 0.3, 0.2], "Car_Trim")],
+    "Thunder": [("Wing", "box", [0, 1.4, -2.0], [1.9, 0.08, 0.5], "Car_Trim"),
+                ("Scoop", "box", [0, 1.1, 1.1], [0.6, 0.15, 0.8], "Car_Trim")],
+    "PhantomGT": [("Wing", "box", [0, 1.35, -2.2], [1.9, 0.1, 0.6], "Car_Trim"),
+                  ("Splitter", "box", [0, 0.5, 2.35], [1.9, 0.06, 0.3], "Car_Trim")],
+}
+
+
 def paint_names(name):
     return ["paint_%s_a" % name.lower(), "paint_%s_b" % name.lower()]
 
@@ -51,8 +72,8 @@ def build(name, v, stock):
     comps["CarController"].update({"maxMotorTorque": v["torque"], "maxSpeed": v["speed"],
                                    "maxBrakeTorque": int(2500 * v["mass"] / 1200)})
     comps["CarManager"]["destroyableObject"] = "vehicles/StockWreck"
-    comps["MeshRenderer"]["materials"] = [name + "_Body", "Car_Trim", "Car_Glass"]
-    comps["MeshRenderer"]["mesh"] = "car_body"
+    # The body is drawn by a shell child that rides with the lifted body and matches its size.
+    p["components"] = [c for c in p["components"] if c["type"] != "MeshRenderer"]
     half = l / 2 - 0.6
     for child in p["children"]:
         t = child.setdefault("transform", {})
@@ -76,8 +97,20 @@ def build(name, v, stock):
                 if part["name"] == "Tyre":
                     d = v["wheel"] * 2
                     part["transform"]["scale"] = [d, 0.3 + v["wheel"] * 0.2, d]
-    # The stock body is drawn for its own size; stretch it to this one.
-    p.setdefault("transform", {})
+    w, h, l = v["body"]
+    shell = {"name": "Shell", "layer": "Player",
+             "transform": {"position": [0, lift, 0], "scale": [w / 1.8, h / 0.6, l / 4.0]},
+             "components": [{"type": "MeshRenderer", "mesh": "car_body",
+                             "materials": [name + "_Body", "Car_Trim", "Car_Glass"]}],
+             "children": []}
+    for part, mesh, pos, scale, mat in EXTRAS.get(name, []):
+        # Parts are placed in the shell's unscaled frame.
+        sx, sy, sz = shell["transform"]["scale"]
+        shell["children"].append({"name": part, "layer": "Player",
+                                  "transform": {"position": [pos[0] / sx, pos[1] / sy, pos[2] / sz],
+                                                "scale": [scale[0] / sx, scale[1] / sy, scale[2] / sz]},
+                                  "components": [{"type": "MeshRenderer", "mesh": mesh, "materials": [mat]}]})
+    p["children"].insert(0, shell)
     return p
 
 
