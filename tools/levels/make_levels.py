@@ -384,8 +384,11 @@ if os.path.exists(TUNING):
 def build(mode, n):
     L = compose(mode, n, SEEDS.get((mode, n), 1))
     if "countdown" in L.level and (mode, n) in PAR:
-        # Time enough for a careful run: the bot's time, doubled, plus ten seconds.
-        L.level["countdown"]["seconds"] = min(500, int(PAR[(mode, n)] * 2 + 10))
+        # The clock tightens with the mode: island allows a careful run at well over twice the
+        # bot's time, impossible little more than one and a half.
+        factor, extra = {"island": (2.2, 15), "desert": (2.0, 10), "mountain": (1.8, 8),
+                         "impossible": (1.6, 6)}[mode]
+        L.level["countdown"]["seconds"] = min(500, int(PAR[(mode, n)] * factor + extra))
     return L
 
 
