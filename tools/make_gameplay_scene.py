@@ -11,7 +11,19 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODES = ["island", "desert", "mountain", "impossible"]
 LEVELS_PER_MODE = 10
 # The vehicle catalogue in order (index = GameManager.selectedPlayer).
-VEHICLES = [("Stock", "vehicles/Stock")]
+VEHICLES = [("Stock", "vehicles/Stock"), ("DuneHopper", "vehicles/DuneHopper"), ("SkyRunner", "vehicles/SkyRunner"),
+            ("MudTruck", "vehicles/MudTruck"), ("RallyAce", "vehicles/RallyAce"), ("Monster", "vehicles/Monster"),
+            ("Thunder", "vehicles/Thunder"), ("PhantomGT", "vehicles/PhantomGT")]
+# Paints per vehicle, indexed by GameManager.selectedTexture, which the vehicle selection sets
+# to the vehicle's own index: that slot holds its showroom paint, every other slot its second.
+PAINTS = {"Stock": ("paint_rookie_a", "paint_rookie_b")}
+for _name, _ in VEHICLES[1:]:
+    PAINTS[_name] = ("paint_%s_a" % _name.lower(), "paint_%s_b" % _name.lower())
+
+
+def paints(index, name):
+    first, second = PAINTS[name]
+    return [first if k == index else second for k in range(len(VEHICLES))]
 
 BOLD = "DejaVuSans-Bold"
 PANEL = "#16223ce8"
@@ -313,7 +325,8 @@ controller = {"type": "GSF_GameController",
                   "levelFailedTotalCoins": ref("lf_total"), "gameCompleteTotalCoins": ref("gc_total"),
                   "levelCompleteAirTime": ref("lc_air"), "gameCompleteAirTime": ref("gc_air"),
                   "loadingBarFill": ref("loadfill")},
-              "playerProps": [{"player": ref("car_" + n), "playerControls": ref("controls_" + n)} for n, _ in VEHICLES],
+              "playerProps": [{"player": ref("car_" + n), "playerControls": ref("controls_" + n),
+                               "playerTextures": paints(i, n)} for i, (n, _) in enumerate(VEHICLES)],
               "modeProps": mode_props,
               "blastParticles": ref("blast"),
               "isDebug": False, "currentMode": 1, "playLevel": 1, "currentPlayer": 1, "currentTexture": 1,

@@ -744,6 +744,28 @@ std::optional<BuiltLevel> BuildLevelFromFile(eng::Engine& engine, const LevelFil
   auto objects = b.TakeObjects();
   GameObject* root = objects.front().get();
   if (parent) root->transform().SetParent(parent, false);
+  // The renderer takes the first sky it finds, which is the scene's own: a level built into a
+  // scene hands its theme's sky and fog to the skies already there.
+  if (auto* ours = root->GetComponent<eng::RenderSettings>())
+    for (eng::RenderSettings* other : engine.FindObjectsOfType<eng::RenderSettings>(true)) {
+      other->skyTop = ours->skyTop;
+      other->skyHorizon = ours->skyHorizon;
+      other->skyBottom = ours->skyBottom;
+      other->ambient = ours->ambient;
+      other->fogColor = ours->fogColor;
+      other->fogStart = ours->fogStart;
+      other->fogEnd = ours->fogEnd;
+    }
+  // The scene's generic level music gives way to the theme's own track.
+  for (eng::AudioSource* music : engine.FindObjectsOfType<eng::AudioSource>(true)) {
+    if (music->clip != "music_level") continue;
+    const bool playing = music->isPlaying();
+    music->clip = "music_" + file.record.theme;
+    if (playing) {
+      music->Stop();
+      music->Play();
+    }
+  }
   engine.Adopt(std::move(objects));
   built.root = root;
   return built;

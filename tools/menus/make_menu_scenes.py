@@ -353,15 +353,17 @@ def main_menu():
 # ------------------------------------------------------------------------- vehicle selection
 
 VEHICLES = [
-    # name, health, damage, range, locked, price, body colour, shape
-    ("ROOKIE", 55, 40, 50, False, 0, "#e84855", dict(length=3.8, height=0.6, cabin=0.5, wheel=0.8)),
-    ("DUNE HOPPER", 65, 55, 60, True, 500, "#ff9f1c", dict(length=3.4, height=0.5, cabin=0.0, wheel=1.1, bar=True)),
-    ("SKY RUNNER", 70, 60, 65, True, 1000, "#2d8cf0", dict(length=4.2, height=0.5, cabin=0.45, wheel=0.8, wing=True)),
-    ("MUD TRUCK", 90, 70, 45, True, 1500, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
-    ("RALLY ACE", 60, 75, 85, True, 2000, "#f5f5f5", dict(length=4.0, height=0.55, cabin=0.5, wheel=0.85, wing=True)),
-    ("MONSTER", 100, 85, 55, True, 3000, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
-    ("THUNDER", 75, 90, 90, True, 4000, "#ffd54a", dict(length=4.4, height=0.45, cabin=0.4, wheel=0.85, wing=True)),
-    ("PHANTOM GT", 85, 100, 100, True, 5000, "#1b1b24", dict(length=4.8, height=0.45, cabin=0.42, wheel=0.9, wing=True)),
+    # name, health, damage, range, locked, price, body colour, shape. Health follows the mass
+    # (what it takes), damage the 0-100 km/h time, range the top speed, as measured by
+    # bench/vehicles/vehicle_speeds.py; prices rise with them.
+    ("ROOKIE", 68, 50, 74, False, 0, "#e84855", dict(length=3.8, height=0.6, cabin=0.5, wheel=0.8)),
+    ("DUNE HOPPER", 58, 53, 78, True, 500, "#ff9f1c", dict(length=3.4, height=0.5, cabin=0.0, wheel=1.1, bar=True)),
+    ("SKY RUNNER", 64, 69, 82, True, 2000, "#2d8cf0", dict(length=4.2, height=0.5, cabin=0.45, wheel=0.8, wing=True)),
+    ("MUD TRUCK", 91, 41, 65, True, 2400, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
+    ("RALLY ACE", 65, 78, 87, True, 2800, "#f5f5f5", dict(length=4.0, height=0.55, cabin=0.5, wheel=0.85, wing=True)),
+    ("MONSTER", 100, 37, 69, True, 3300, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
+    ("THUNDER", 69, 89, 93, True, 4000, "#ffd54a", dict(length=4.4, height=0.45, cabin=0.4, wheel=0.85, wing=True)),
+    ("PHANTOM GT", 70, 100, 100, True, 5000, "#1b1b24", dict(length=4.8, height=0.45, cabin=0.42, wheel=0.9, wing=True)),
 ]
 
 
@@ -564,9 +566,12 @@ def theme_art(kind):
     return O("Art", [RT((0, 40), (440, 230)), IMG("#00000000", ray=False)], parts)
 
 
-def level_button(i, colour):
+def level_button(i, colour, mode=None):
+    # The badge shows the level's own track (tools/levels/make_thumbnails.py draws them).
+    badge = (icon(f"thumb_{mode}_{i + 1:02d}", (0, 30), (132, 72), name="Badge") if mode
+             else icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge"))
     return button(f"Level{i + 1}", (-340 + 170 * (i % 5), 80 - 160 * (i // 5)), (150, 150), colour, [], [
-        icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge"),
+        badge,
         O("Label", [RT((0, -26), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
         label(str(i + 1), 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
         O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 28), (54, 54))]),
@@ -618,7 +623,7 @@ def level_selection():
 
     grids = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
-        levels = [level_button(i, level_colour) for i in range(LEVELS_PER_MODE)]
+        levels = [level_button(i, level_colour, name.lower()) for i in range(LEVELS_PER_MODE)]
         win_id = new_id("gridwin")
         grids.append(O(f"{name.title()}Levels", [STRETCH(), pop_in([win_id], time=0.3)], [
             button("Back", (70, -55), (100, 86), RED, [SETACTIVE(grid_ids[m], False), SETACTIVE(I["modes"], True)],

@@ -1,0 +1,69 @@
+// Every shipped level of the four modes: read with the strict parser (every fault listed),
+// built into a scene, its spawn on the track before its finish, and ten levels per mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "game/track/LevelBuilder.h"
+#include "game/track/LevelFile.h"
+#include "game/track/RegisterTrackTypes.h"
+
+namespace game {
+namespace {
+
+TEST(ShippedLevels, EveryLevelOfEveryModeParsesAndBuilds) {
+  eng::Log::SetEcho(false);
+  eng::LayerMask::Load(eng::ContentPath("layers.json"));
+  RegisterTrackTypes();
+  for (const char* mode : {"island", "desert", "mountain", "impossible"}) {
+    for (int n = 1; n <= 10; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s/%02d", mode, n);
+      SCOPED_TRACE(name);
+      std::string path, error;
+      ASSERT_TRUE(LevelNameToPath(name, path, error)) << error;
+      ASSERT_TRUE(std::filesystem::exists(path)) << "missing " << path;
+      const auto faults = CheckLevelPath(path);
+      for (const auto& f : faults) ADD_FAILURE() << f;
+      if (!faults.empty()) continue;
+
+      LevelFile file;
+      ASSERT_TRUE(LoadLevel(name, file, error)) << error;
+      EXPECT_EQ(file.record.theme, mode);
+      EXPECT_GT(file.record.survivalChances, 0);
+      EXPECT_GT(file.record.winReward, file.record.loseReward);
+
+      eng::Engine engine;
+      auto built = BuildLevel(engine, name, nullptr, error);
+      ASSERT_TRUE(built) << error;
+      const LevelRecord& rec = built->record;
+      const TrackLayout layout = LayOut(file);
+      EXPECT_LT(rec.spawnPosition.z, rec.finishPosition.z);
+      EXPECT_LE(rec.finishPosition.z, layout.endZ);
+      // The spawn stands just above the track, not over a gap or under a piece.
+      EXPECT_NEAR(rec.spawnPosition.y, layout.SurfaceY(rec.spawnPosition.z) + 1, 0.01f);
+      EXPECT_FALSE(built->zones.empty());
+    }
+  }
+}
+
+// Rewards and chances do not fall from one mode to the next harder one.
+TEST(ShippedLevels, HarderModesPayMore) {
+  auto firstWin = [](const char* name) {
+    LevelFile f;
+    std::string error;
+    EXPECT_TRUE(LoadLevel(name, f, error)) << error;
+    return f.record.winReward;
+  };
+  EXPECT_LT(firstWin("island/10"), firstWin("desert/01"));
+  EXPECT_LT(firstWin("desert/10"), firstWin("mountain/01"));
+  EXPECT_LT(firstWin("mountain/10"), firstWin("impossible/01"));
+}
+
+}  // namespace
+}  // namespace game
