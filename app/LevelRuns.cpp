@@ -18,6 +18,7 @@
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
+#include "game/replay/Bot.h"
 #include "game/replay/LevelSession.h"
 #include "game/track/LevelFile.h"
 
@@ -313,6 +314,83 @@ int RunCheckLevels(const Options& o) {
   return broken ? 1 : 0;
 }
 
+int RunBot(const Options& o) {
+  game::PlayTarget target;
+  std::string error;
+  if (!game::ParsePlayTarget(o.bot, target, error)) {
+    std::fprintf(stderr, "skystunt: --bot: %s\n", error.c_str());
+    return 2;
+  }
+  eng::Log::SetEcho(false);
+  char tmpl[] = "/tmp/skystunt-bot-XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    std::fprintf(stderr, "skystunt: --bot: no scratch folder in /tmp\n");
+    return 1;
+  }
+  const std::string scratch = tmpl;
+  int trial = 0;
+  // Every try is a fresh game on a scratch data folder: the search never touches a profile.
+  const game::BotWorld world = [&](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,
+                                   std::string& why) {
+    Options t = o;
+    t.headless = true;
+    t.dataDir = scratch + "/" + std::to_string(trial++ % 2);
+    ForgetProfile();
+    GameApp game(t);
+    game::LevelSession session;
+    if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
+    game.engine().System<game::SessionWatcher>().session = &session;
+    session.StartRecording();
+    drive(game.engine(), session);
+    return true;
+  };
+  game::BotOptions bo;
+  bo.progress = [](const std::string& line) {
+    std::printf("  %s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  const game::BotResult result = game::RunBotSearch(world, bo);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  std::printf("skystunt: bot: %d tries, %.0f s of game in %.1f s (%.0fx real time)\n", result.tries,
+              double(result.framesSimulated) * 0.02, wall,
+              wall > 0 ? double(result.framesSimulated) * 0.02 / wall : 0.0);
+  if (!result.ok) {
+    std::fprintf(stderr, "skystunt: the bot did not finish %s: %s\n", target.Name().c_str(),
+                 result.error.c_str());
+    return 1;
+  }
+  PrintOutcome("bot on " + target.Name(), result.replay.outcome);
+  // The replay must stand on its own: played again in a fresh game it ends the same.
+  game::RunOutcome again;
+  std::string digest;
+  bool ended = false;
+  Options check = o;
+  check.dataDir = scratch + "-verify";
+  ForgetProfile();
+  const bool played = PlayReplay(check, result.replay, "", again, digest, ended, error);
+  fs::remove_all(check.dataDir, ec);
+  if (!played || !ended || !(again == result.replay.outcome) || digest != result.replay.stateDigest) {
+    std::fprintf(stderr, "skystunt: the bot's run did not replay the same (%s)\n",
+                 played ? game::DescribeOutcome(again).c_str() : error.c_str());
+    return 1;
+  }
+  const std::string out = o.record.empty()
+                              ? (fs::path(target.Path()).parent_path() /
+                                 (fs::path(target.Path()).filename().string().substr(0, 2) + ".replay"))
+                                    .string()
+                              : o.record;
+  std::string why;
+  if (!game::WriteReplayFile(out, result.replay, why)) {
+    std::fprintf(stderr, "skystunt: cannot write %s: %s\n", out.c_str(), why.c_str());
+    return 1;
+  }
+  std::printf("skystunt: replay written to %s\n", out.c_str());
+  return 0;
+}
+
 }  // namespace
 
 bool IsLevelRun(const Options& o) {
@@ -322,6 +400,7 @@ bool IsLevelRun(const Options& o) {
 int RunLevelRun(const Options& o) {
   if (o.checkLevels) return RunCheckLevels(o);
   if (!o.replay.empty()) return RunReplay(o);
+  if (!o.bot.empty()) return RunBot(o);
   return RunPlay(o);
 }
 

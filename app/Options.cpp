@@ -32,12 +32,14 @@ std::string UsageText() {
          "  --date YYYY-MM-DD   the calendar date the daily rewards count (headless: 2026-01-01)\n"
          "  --check FILE        report every fault of a scene or prefab file, then exit\n"
          "  --play MODE:LEVEL   start that level directly (island:1, fixture:1)\n"
-         "  --vehicle N         the vehicle to drive with --play (default 1)\n"
+         "  --vehicle N         the vehicle to drive with --play or --bot (default 1)\n"
          "  --paint N           the vehicle's paint with --play (default 1)\n"
          "  --record FILE       with --play: write the run's input replay to FILE\n"
          "  --replay FILE       play an input replay headless; exit 0 only when it ends as stored\n"
          "  --check-levels [FILE...]  check every level file (or those named) and replay\n"
          "                      the replay stored beside each one\n"
+         "  --bot MODE:LEVEL    let the bot finish the level headless; writes its replay beside\n"
+         "                      the level file (or to --record FILE)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -85,6 +87,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
     } else if (a == "--play") {
       if (!value(o.play)) return false;
+    } else if (a == "--bot") {
+      if (!value(o.bot)) return false;
+      o.headless = true;
     } else if (a == "--record") {
       if (!value(o.record)) return false;
     } else if (a == "--replay") {
