@@ -108,7 +108,10 @@ int RunPlay(const Options& o) {
   if (!opts.headless) {
     // The scene is loaded; the window's start has nothing more to load.
     const int rc = RunWindowed(game, opts);
-    if (!session.Done()) std::printf("skystunt: level %s left before its end\n", target.Name().c_str());
+    if (!session.Done()) {
+      std::printf("skystunt: level %s left before its end\n", target.Name().c_str());
+      if (!o.record.empty()) saved = SaveRecording(session, o.record);
+    }
     return saved ? rc : 1;
   }
   std::unique_ptr<OffscreenVideo> video;
