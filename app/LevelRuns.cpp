@@ -139,8 +139,10 @@ int RunPlay(const Options& o) {
       std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
   }
   if (!session.Done()) {
-    std::printf("skystunt: level %s has not ended after %lld frames\n", target.Name().c_str(),
-                static_cast<long long>(game.engine().time().frameCount));
+    const game::RunOutcome now = session.Outcome();
+    std::printf("skystunt: level %s has not ended after %lld frames (%.2f s, %d death%s so far)\n",
+                target.Name().c_str(), static_cast<long long>(game.engine().time().frameCount),
+                now.time, now.deaths, now.deaths == 1 ? "" : "s");
     if (!o.record.empty()) saved = SaveRecording(session, o.record);
   }
   return saved ? 0 : 1;
@@ -373,17 +375,18 @@ int RunBot(const Options& o) {
   Options check = o;
   check.dataDir = scratch + "-verify";
   ForgetProfile();
-  const bool played = PlayReplay(check, result.replay, "", again, digest, ended, error);
+  const bool played = PlayReplay(check, result.replay, target.file, again, digest, ended, error);
   fs::remove_all(check.dataDir, ec);
   if (!played || !ended || !(again == result.replay.outcome) || digest != result.replay.stateDigest) {
     std::fprintf(stderr, "skystunt: the bot's run did not replay the same (%s)\n",
                  played ? game::DescribeOutcome(again).c_str() : error.c_str());
     return 1;
   }
+  // Beside the level file: <NN>.replay.
+  const fs::path level(target.Path());
+  const std::string name = level.filename().string();
   const std::string out = o.record.empty()
-                              ? (fs::path(target.Path()).parent_path() /
-                                 (fs::path(target.Path()).filename().string().substr(0, 2) + ".replay"))
-                                    .string()
+                              ? (level.parent_path() / (name.substr(0, name.find('.')) + ".replay")).string()
                               : o.record;
   std::string why;
   if (!game::WriteReplayFile(out, result.replay, why)) {

@@ -38,8 +38,8 @@ std::string UsageText() {
          "  --replay FILE       play an input replay headless; exit 0 only when it ends as stored\n"
          "  --check-levels [FILE...]  check every level file (or those named) and replay\n"
          "                      the replay stored beside each one\n"
-         "  --bot MODE:LEVEL    let the bot finish the level headless; writes its replay beside\n"
-         "                      the level file (or to --record FILE)\n"
+         "  --bot MODE:LEVEL    let the bot finish the level headless (MODE:LEVEL or a level\n"
+         "                      file); writes its replay beside the level file (or --record FILE)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }

@@ -1,6 +1,7 @@
 #include "game/replay/LevelSession.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +72,18 @@ std::string PlayTarget::Path() const {
 }
 
 bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error) {
+  // A level file wherever it is: <mode>/<NN>.level.json.
+  constexpr std::string_view kSuffix = ".level.json";
+  if (text.size() > kSuffix.size() && text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+    const std::filesystem::path p(text);
+    const std::string stem = p.filename().string().substr(0, p.filename().string().size() - kSuffix.size());
+    if (!ParsePlayTarget(p.parent_path().filename().string() + ":" + stem, out, error)) {
+      error = "a level file is named <mode>/<NN>.level.json, got '" + text + "'";
+      return false;
+    }
+    out.file = text;
+    return true;
+  }
   const auto colon = text.find(':');
   const std::string mode = colon == std::string::npos ? "" : text.substr(0, colon);
   const std::string num = colon == std::string::npos ? "" : text.substr(colon + 1);
