@@ -19,6 +19,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/replay/Bot.h"
+#include "game/replay/Records.h"
 #include "game/replay/LevelSession.h"
 #include "game/track/LevelFile.h"
 
@@ -62,7 +63,51 @@ void ForgetProfile() {
   game::GSF_SaveLoad::ForgetFilePath();
 }
 
-int RunPlay(const Options& o) {
+bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
+                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error);
+
+// A finished run joins the records of the data folder once a fresh, throw-away game has played
+// its replay to the same end.
+void OfferRecord(const Options& o, const game::Replay& run, const fs::path& dataRoot,
+                 const std::string& levelFile, bool alreadyVerified) {
+  if (!run.outcome.finished || !run.ended) return;
+  if (!alreadyVerified) {
+    char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    Options v = o;
+    v.dataDir = tmpl;
+    ForgetProfile();
+    game::RunOutcome again;
+    std::string digest, error;
+    bool ended = false;
+    const bool played = PlayReplayIn(v, run, levelFile, again, digest, ended, error);
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
+    if (!played || !ended || !(again == run.outcome) || digest != run.stateDigest) {
+      std::printf("skystunt: the run's replay did not repeat it; no record is kept\n");
+      return;
+    }
+  }
+  game::RecordStore store(dataRoot);
+  const fs::path level = levelFile.empty() ? fs::path(eng::ContentPath("levels/" + run.level.substr(0, run.level.find(':')) + "/" + run.level.substr(run.level.find(':') + 1) + ".level.json")) : fs::path(levelFile);
+  const std::optional<double> par = game::ParTime(level);
+  std::string error;
+  const bool best = store.Offer(run, par.value_or(0), error);
+  if (!error.empty()) {
+    std::printf("skystunt: the record could not be saved: %s\n", error.c_str());
+    return;
+  }
+  const game::RunRecord* r = store.Find(run.level, run.vehicle);
+  if (!r) return;
+  char parText[64] = "no par";
+  if (par) std::snprintf(parText, sizeof parText, "par %.2f s", *par);
+  std::printf("skystunt: %s%s with vehicle %d: best %.2f s, fewest deaths %d, medal %s (%s)\n",
+              best ? "new best! " : "", run.level.c_str(), run.vehicle, r->bestTime,
+              r->fewestDeaths, r->medal.c_str(), parText);
+}
+
+int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::path& dataRoot,
+                std::string& levelFile) {
   game::PlayTarget target;
   std::string error;
   if (!game::ParsePlayTarget(o.play, target, error)) {
@@ -93,17 +138,20 @@ int RunPlay(const Options& o) {
     std::fprintf(stderr, "skystunt: --play %s: %s\n", o.play.c_str(), error.c_str());
     return 1;
   }
-  if (!o.record.empty()) {
-    session.StartRecording();
-    game.onClick = [&session](const std::string& path) { session.NoteClick(path); };
-  }
+  // Always recorded: a finished run may become a record, which needs its replay.
+  session.StartRecording();
+  game.onClick = [&session](const std::string& path) { session.NoteClick(path); };
+  dataRoot = eng::DataFolder::Current().root();
+  levelFile = target.file;
   auto& watcher = game.engine().System<game::SessionWatcher>();
   watcher.session = &session;
   bool saved = true;
   watcher.onDone = [&] {
     PrintOutcome("level " + target.Name(), session.Outcome());
     if (!o.record.empty()) saved = SaveRecording(session, o.record);
+    if (session.Outcome().finished) finished = session.TakeReplay();
   };
+
 
   if (!opts.headless) {
     // The scene is loaded; the window's start has nothing more to load.
@@ -148,12 +196,21 @@ int RunPlay(const Options& o) {
   return saved ? 0 : 1;
 }
 
-}  // namespace
+int RunPlay(const Options& o) {
+  std::optional<game::Replay> finished;
+  fs::path dataRoot;
+  std::string levelFile;
+  const int rc = RunPlayGame(o, finished, dataRoot, levelFile);
+  // After the game is gone, so that the check of the replay has the process to itself.
+  if (finished) OfferRecord(o, *finished, dataRoot, levelFile, false);
+  return rc;
+}
+
 
 // Plays a replay in a fresh game on the given data folder; fills `out` and `digest`.
 // False with `error` when it is refused.
-bool PlayReplay(const Options& base, const game::Replay& replay, const std::string& levelFile,
-                game::RunOutcome& out, std::string& digest, bool& ended, std::string& error) {
+bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
+                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error) {
   game::PlayTarget target;
   if (!game::ParsePlayTarget(replay.level, target, error)) return false;
   target.file = levelFile;
@@ -184,7 +241,6 @@ bool PlayReplay(const Options& base, const game::Replay& replay, const std::stri
   return true;
 }
 
-namespace {
 
 int RunReplay(const Options& o) {
   game::Replay replay;
@@ -215,7 +271,7 @@ int RunReplay(const Options& o) {
   game::RunOutcome out;
   std::string digest;
   bool ended = false;
-  if (!PlayReplay(o, replay, "", out, digest, ended, error)) {
+  if (!PlayReplayIn(o, replay, "", out, digest, ended, error)) {
     std::fprintf(stderr, "skystunt: replay %s refused: %s\n", o.replay.c_str(), error.c_str());
     return 1;
   }
@@ -229,6 +285,7 @@ int RunReplay(const Options& o) {
     return 1;
   }
   std::printf("skystunt: reproduced the stored run\n");
+  OfferRecord(o, replay, eng::DataFolder::Current().root(), "", true);
   return 0;
 }
 
@@ -293,7 +350,7 @@ int RunCheckLevels(const Options& o) {
     game::RunOutcome out;
     std::string digest;
     bool ended = false;
-    if (!PlayReplay(run, replay, file, out, digest, ended, error)) {
+    if (!PlayReplayIn(run, replay, file, out, digest, ended, error)) {
       ++broken;
       std::printf("FAIL %s: its replay is refused: %s\n", name.c_str(), error.c_str());
       continue;
@@ -375,7 +432,7 @@ int RunBot(const Options& o) {
   Options check = o;
   check.dataDir = scratch + "-verify";
   ForgetProfile();
-  const bool played = PlayReplay(check, result.replay, target.file, again, digest, ended, error);
+  const bool played = PlayReplayIn(check, result.replay, target.file, again, digest, ended, error);
   fs::remove_all(check.dataDir, ec);
   if (!played || !ended || !(again == result.replay.outcome) || digest != result.replay.stateDigest) {
     std::fprintf(stderr, "skystunt: the bot's run did not replay the same (%s)\n",

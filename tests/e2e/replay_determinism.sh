@@ -53,6 +53,28 @@ assert save["Coins"] == int(sys.argv[2]) and save["Coins"] > 0, save["Coins"]
 assert save["IslandLevelUnlocked"] == 2, save["IslandLevelUnlocked"]
 PY
 
+# The verified win is a record in Records.json (not in the save file); a replay whose stored
+# outcome was made better than the run is refused and leaves the record as it was.
+python3 - "$work/win" <<'PY' || fail "no record of the win"
+import json, sys, os
+rec = json.load(open(os.path.join(sys.argv[1], "Records.json")))["levels"]["island:01"]["1"]
+assert rec["medal"] == "gold", rec
+assert os.path.exists(os.path.join(sys.argv[1], "replays", rec["replay"])), rec
+assert "Records" not in open(os.path.join(sys.argv[1], "SavedGame.json")).read()
+PY
+python3 - content/levels/island/01.replay "$work/forged.replay" <<'PY'
+import json, sys
+data = open(sys.argv[1], "rb").read()
+magic, header, rest = data.split(b"\n", 2)
+h = json.loads(header)
+h["outcome"]["time"] = 3.0
+open(sys.argv[2], "wb").write(magic + b"\n" + json.dumps(h).encode() + b"\n" + rest)
+PY
+before=$(cat "$work/win/Records.json")
+if "$bin" --replay "$work/forged.replay" --data-dir "$work/win" > "$work/forged.log" 2>&1; then fail "a forged replay passed"; fi
+grep -q "did not reproduce" "$work/forged.log" || { cat "$work/forged.log"; fail "no message for the forged replay"; }
+[ "$before" = "$(cat "$work/win/Records.json")" ] || fail "the forged replay changed the records"
+
 # Refusals: another vehicle, a damaged file.
 if "$bin" --replay "$work/run1.replay" --vehicle 2 --data-dir "$work/v" > "$work/v.log" 2>&1; then fail "another vehicle"; fi
 grep -q "driven with vehicle 1, not vehicle 2" "$work/v.log" || { cat "$work/v.log"; fail "no vehicle message"; }
