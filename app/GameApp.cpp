@@ -41,7 +41,7 @@ std::string FirstScene() {
   return "Consent";
 }
 
-GameApp::GameApp(const Options& options) : options_(options) {
+GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : options_(options) {
   if (!eng::LayerMask::Load(eng::ContentPath("layers.json")))
     eng::Log::Warning("Using the built-in layer names");
   if (options_.seed) eng::Random::InitState(*options_.seed);
@@ -60,7 +60,9 @@ GameApp::GameApp(const Options& options) : options_(options) {
   }
 
   eng::EngineOptions eo;
-  eo.clock = options_.headless ? eng::MakeManualClock(0.02) : eng::MakeRealClock();
+  eo.clock = clock                ? std::move(clock)
+             : options_.headless ? eng::MakeManualClock(0.02)
+                                 : eng::MakeRealClock();
   eo.scenes = std::make_unique<eng::data::FileSceneSource>();
   engine_ = std::make_unique<eng::Engine>(std::move(eo));
   engine_->System<eng::InputSystem>();
@@ -83,6 +85,8 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Start() {
+  // A level run has its scene loaded already.
+  if (!engine_->activeSceneName().empty()) return true;
   const std::string first = options_.scene.empty() ? FirstScene() : options_.scene;
   if (!engine_->LoadSceneNow(first)) {
     std::fprintf(stderr, "skystunt: cannot start scene '%s' (see the error above)\n",
@@ -105,6 +109,7 @@ std::string GameApp::Click(const std::string& path) {
   eng::GameObject* go = engine_->FindByPath(path);
   if (!go) return "no object at that path in scene '" + engine_->activeSceneName() + "'";
   if (!go->activeInHierarchy()) return "the object is inactive";
+  if (onClick) onClick(path);
   return engine_->System<eng::UISystem>().Click(*go);
 }
 
@@ -125,6 +130,7 @@ std::string GameApp::ClickText(const std::string& text) {
         found = "'" + (*g)->path() + "' is not interactable";
         continue;
       }
+      if (onClick) onClick((*g)->path());
       return ui.Click(**g);
     }
   }

@@ -9,15 +9,20 @@
 #include "app/Options.h"
 #include "app/Script.h"
 
+#include <functional>
+
 namespace eng {
 class Engine;
+class Clock;
 }
 
 namespace app {
 
 class GameApp : public ScriptHost {
  public:
-  explicit GameApp(const Options& options);
+  // `clock`: where frame time comes from (replays); default the real clock, or the manual one
+  // when headless.
+  explicit GameApp(const Options& options, std::unique_ptr<eng::Clock> clock = nullptr);
   ~GameApp() override;
 
   // Loads the first scene (or --scene); false with the reason printed.
@@ -38,6 +43,9 @@ class GameApp : public ScriptHost {
   std::string Where(const std::string& path) override;
   std::string Screenshot(const std::string& path) override;
   bool QuitRequested() override;
+
+  // Told of every click by path before it happens (a recording keeps them).
+  std::function<void(const std::string&)> onClick;
 
  private:
   Options options_;

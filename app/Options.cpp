@@ -31,6 +31,15 @@ std::string UsageText() {
          "  --debug-draw        outline colliders and triggers (F3 toggles while playing)\n"
          "  --date YYYY-MM-DD   the calendar date the daily rewards count (headless: 2026-01-01)\n"
          "  --check FILE        report every fault of a scene or prefab file, then exit\n"
+         "  --play MODE:LEVEL   start that level directly (island:1, fixture:1)\n"
+         "  --vehicle N         the vehicle to drive with --play or --bot (default 1)\n"
+         "  --paint N           the vehicle's paint with --play (default 1)\n"
+         "  --record FILE       with --play: write the run's input replay to FILE\n"
+         "  --replay FILE       play an input replay headless; exit 0 only when it ends as stored\n"
+         "  --check-levels [FILE...]  check every level file (or those named) and replay\n"
+         "                      the replay stored beside each one\n"
+         "  --bot MODE:LEVEL    let the bot finish the level headless (MODE:LEVEL or a level\n"
+         "                      file); writes its replay beside the level file (or --record FILE)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -76,6 +85,27 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "--date needs a date such as 2026-12-23, got '" + o.date + "'";
         return false;
       }
+    } else if (a == "--play") {
+      if (!value(o.play)) return false;
+    } else if (a == "--bot") {
+      if (!value(o.bot)) return false;
+      o.headless = true;
+    } else if (a == "--record") {
+      if (!value(o.record)) return false;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return false;
+      o.headless = true;
+    } else if (a == "--check-levels") {
+      o.checkLevels = true;
+      o.headless = true;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkFiles.push_back(args[++i]);
+    } else if (a == "--vehicle" || a == "--paint") {
+      if (!value(v)) return false;
+      if (!ToLong(v, n) || n < 1 || n > 99) {
+        error = a + " needs a number from 1 to 99, got '" + v + "'";
+        return false;
+      }
+      (a == "--vehicle" ? o.vehicle : o.paint) = int(n);
     } else if (a == "--check") {
       if (!value(o.check)) return false;
     } else if (a == "--frames") {

@@ -21,6 +21,13 @@ struct Options {
   std::string screenshot;
   std::string date;  // YYYY-MM-DD for the daily reward calendar; empty: today (headless: fixed)
   std::string check;  // a scene or prefab file to check instead of playing
+  std::string play;    // MODE:LEVEL to start directly
+  int vehicle = 1, paint = 1;  // 1-based, with --play or --bot
+  std::string record;  // write the run's replay here
+  std::string replay;  // play this replay and check its outcome
+  std::string bot;     // MODE:LEVEL for the bot to finish
+  bool checkLevels = false;
+  std::vector<std::string> checkFiles;  // --check-levels FILE...; empty: every level
   bool help = false, version = false;
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/LevelRuns.h"
 #include "app/Registration.h"
 #include "app/Options.h"
 #include "app/Script.h"
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
   LocateContent(argv[0]);
   eng::Application::QuitOnSignals();
   if (!o.check.empty()) return RunCheck(o.check);
+  if (app::IsLevelRun(o)) return app::RunLevelRun(o);
 
   if (!o.headless && !app::WindowAvailable(error) && o.screenshot.empty()) {
     // A screenshot run without a display still draws, offscreen; anything else plays

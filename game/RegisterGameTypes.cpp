@@ -3,6 +3,7 @@
 #include "game/core/RegisterCoreTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/menus/RegisterMenuTypes.h"
+#include "game/replay/RegisterReplayTypes.h"
 #include "game/services/RegisterServiceTypes.h"
 #include "game/track/RegisterTrackTypes.h"
 #include "game/vehicle/RegisterVehicleTypes.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
   RegisterTrackTypes();
   RegisterVehicleTypes();
   RegisterGameplayTypes();
+  RegisterReplayTypes();
 }
 
 }  // namespace game

@@ -118,6 +118,30 @@ const InputSystem::Axis* InputSystem::FindAxis(std::string_view name) const {
 }
 
 void InputSystem::PollInput() {
+  if (tap_) {
+    PendingInput in;
+    for (auto& e : pendingKeys_) in.keys.emplace_back(std::move(e.name), e.down);
+    in.buttons = std::move(pendingButtons_);
+    in.pointerMoved = pointerMoved_;
+    in.pointer = pendingPointer_;
+    in.samples = std::move(pendingSamples_);
+    in.touchCount = pendingTouchCount_;
+    in.text = std::move(pendingText_);
+    in.axes = std::move(pendingAxes_);
+    tap_(in);
+    pendingKeys_.clear();
+    for (auto& [name, down] : in.keys) pendingKeys_.push_back({Lower(name), down});
+    pendingButtons_.clear();
+    for (auto& [b, down] : in.buttons)
+      if (b >= 0 && b < kMouseButtons) pendingButtons_.emplace_back(b, down);
+    pointerMoved_ = in.pointerMoved;
+    pendingPointer_ = in.pointer;
+    pendingSamples_ = std::move(in.samples);
+    pendingTouchCount_ = in.touchCount;
+    pendingText_ = std::move(in.text);
+    pendingAxes_.clear();
+    for (auto& [name, v] : in.axes) pendingAxes_.emplace_back(std::move(name), std::clamp(v, -1.0f, 1.0f));
+  }
   for (auto& [name, k] : keys_) k.down = k.up = false;
   for (auto& m : mouse_) m.down = m.up = false;
 

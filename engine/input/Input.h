@@ -15,6 +15,7 @@
 //   - mouse button 0 is the primary pointer (the first touch on a touch screen).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,23 @@ struct PointerSample {
   Vec2 position{0, 0};
   bool down = false;
   int id = 0;
+};
+
+// Everything fed since the last poll, as the next poll applies it (keys and buttons in
+// feeding order, the last pointer position, pointer samples, touch count, text, axes).
+struct PendingInput {
+  std::vector<std::pair<std::string, bool>> keys;
+  std::vector<std::pair<int, bool>> buttons;
+  bool pointerMoved = false;
+  Vec2 pointer{0, 0};
+  std::vector<PointerSample> samples;
+  int touchCount = -1;  // -1: unchanged
+  std::string text;
+  std::vector<std::pair<std::string, float>> axes;
+  bool empty() const {
+    return keys.empty() && buttons.empty() && !pointerMoved && samples.empty() &&
+           touchCount < 0 && text.empty() && axes.empty();
+  }
 };
 
 class InputSystem : public EngineSystem {
@@ -70,6 +88,10 @@ class InputSystem : public EngineSystem {
   void FeedText(std::string_view utf8);
   // Drops every held key, button and fed axis value (focus lost, scene reset in tests).
   void ReleaseAll();
+
+  // Sees (and may replace) what each poll is about to apply: replays record and feed input
+  // here, so a run reads exactly what it read before. Empty function: none.
+  void SetPollTap(std::function<void(PendingInput&)> tap) { tap_ = std::move(tap); }
 
   // ---- Axis set-up. "Horizontal" (left/right, a/d) and "Vertical" (up/down, w/s) exist.
   void DefineAxis(std::string name, AxisSettings settings);
@@ -134,6 +156,7 @@ class InputSystem : public EngineSystem {
   bool pointerMoved_ = false;
   int touchCount_ = 0, pendingTouchCount_ = -1;
   std::string pendingText_, textNow_;
+  std::function<void(PendingInput&)> tap_;
 };
 
 // Static face over the current engine's InputSystem. Without an engine everything

@@ -1,0 +1,470 @@
+#include "app/LevelRuns.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/GameApp.h"
+#include "app/Script.h"
+#include "app/Windowed.h"
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DataFolder.h"
+#include "game/core/GSF_SaveLoad.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
+#include "game/replay/Bot.h"
+#include "game/replay/Records.h"
+#include "game/replay/LevelSession.h"
+#include "game/track/LevelFile.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMaxRunSeconds = 600;  // a run that never ends stops here
+
+game::SessionSetup SetupFor(const Options& o, const game::PlayTarget& t) {
+  game::SessionSetup s;
+  s.target = t;
+  s.vehicle = o.vehicle;
+  s.paint = o.paint;
+  s.seed = o.seed ? *o.seed : 12345u;
+  s.gameVersion = SKYSTUNT_VERSION;
+  return s;
+}
+
+void PrintOutcome(const std::string& what, const game::RunOutcome& out) {
+  std::printf("skystunt: %s: %s\n", what.c_str(), game::DescribeOutcome(out).c_str());
+  std::fflush(stdout);
+}
+
+bool SaveRecording(const game::LevelSession& session, const std::string& path) {
+  const game::Replay r = session.TakeReplay();
+  std::string why;
+  if (!game::WriteReplayFile(path, r, why)) {
+    std::fprintf(stderr, "skystunt: cannot write replay %s: %s\n", path.c_str(), why.c_str());
+    return false;
+  }
+  std::printf("skystunt: replay of %zu frames written to %s\n", r.frames.size(), path.c_str());
+  return true;
+}
+
+// The process-wide game state a fresh run must not inherit from an earlier one.
+void ForgetProfile() {
+  game::GameManager::Instance() = game::GameManager();
+  game::SaveData::Instance() = game::SaveData();
+  game::GSF_SaveLoad::ForgetFilePath();
+}
+
+bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
+                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error);
+
+// A finished run joins the records of the data folder once a fresh, throw-away game has played
+// its replay to the same end.
+void OfferRecord(const Options& o, const game::Replay& run, const fs::path& dataRoot,
+                 const std::string& levelFile, bool alreadyVerified) {
+  if (!run.outcome.finished || !run.ended) return;
+  if (!alreadyVerified) {
+    char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    Options v = o;
+    v.dataDir = tmpl;
+    ForgetProfile();
+    game::RunOutcome again;
+    std::string digest, error;
+    bool ended = false;
+    const bool played = PlayReplayIn(v, run, levelFile, again, digest, ended, error);
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
+    if (!played || !ended || !(again == run.outcome) || digest != run.stateDigest) {
+      std::printf("skystunt: the run's replay did not repeat it; no record is kept\n");
+      return;
+    }
+  }
+  game::RecordStore store(dataRoot);
+  const fs::path level = levelFile.empty() ? fs::path(eng::ContentPath("levels/" + run.level.substr(0, run.level.find(':')) + "/" + run.level.substr(run.level.find(':') + 1) + ".level.json")) : fs::path(levelFile);
+  const std::optional<double> par = game::ParTime(level);
+  std::string error;
+  const bool best = store.Offer(run, par.value_or(0), error);
+  if (!error.empty()) {
+    std::printf("skystunt: the record could not be saved: %s\n", error.c_str());
+    return;
+  }
+  const game::RunRecord* r = store.Find(run.level, run.vehicle);
+  if (!r) return;
+  char parText[64] = "no par";
+  if (par) std::snprintf(parText, sizeof parText, "par %.2f s", *par);
+  std::printf("skystunt: %s%s with vehicle %d: best %.2f s, fewest deaths %d, medal %s (%s)\n",
+              best ? "new best! " : "", run.level.c_str(), run.vehicle, r->bestTime,
+              r->fewestDeaths, r->medal.c_str(), parText);
+}
+
+int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::path& dataRoot,
+                std::string& levelFile) {
+  game::PlayTarget target;
+  std::string error;
+  if (!game::ParsePlayTarget(o.play, target, error)) {
+    std::fprintf(stderr, "skystunt: --play: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<ScriptCommand> commands;
+  if (!o.script.empty()) {
+    std::string text;
+    if (std::string why = eng::ReadContentFile(o.script, text); !why.empty()) {
+      std::fprintf(stderr, "skystunt: cannot read script '%s': %s\n", o.script.c_str(), why.c_str());
+      return 2;
+    }
+    if (!ParseScript(text, o.script, commands, error)) {
+      std::fprintf(stderr, "skystunt: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  Options opts = o;
+  opts.scene.clear();
+  if (!opts.headless && !WindowAvailable(error)) {
+    std::printf("skystunt: %s; playing headless\n", error.c_str());
+    opts.headless = true;
+  }
+  GameApp game(opts);
+  game::LevelSession session;
+  if (!session.Begin(game.engine(), SetupFor(o, target), error)) {
+    std::fprintf(stderr, "skystunt: --play %s: %s\n", o.play.c_str(), error.c_str());
+    return 1;
+  }
+  // Always recorded: a finished run may become a record, which needs its replay.
+  session.StartRecording();
+  game.onClick = [&session](const std::string& path) { session.NoteClick(path); };
+  dataRoot = eng::DataFolder::Current().root();
+  levelFile = target.file;
+  auto& watcher = game.engine().System<game::SessionWatcher>();
+  watcher.session = &session;
+  bool saved = true;
+  watcher.onDone = [&] {
+    PrintOutcome("level " + target.Name(), session.Outcome());
+    if (!o.record.empty()) saved = SaveRecording(session, o.record);
+    if (session.Outcome().finished) finished = session.TakeReplay();
+  };
+
+
+  if (!opts.headless) {
+    // The scene is loaded; the window's start has nothing more to load.
+    const int rc = RunWindowed(game, opts);
+    if (!session.Done()) {
+      std::printf("skystunt: level %s left before its end\n", target.Name().c_str());
+      if (!o.record.empty()) saved = SaveRecording(session, o.record);
+    }
+    return saved ? rc : 1;
+  }
+  std::unique_ptr<OffscreenVideo> video;
+  if (!o.screenshot.empty() || TakesScreenshots(commands)) {
+    video = OpenOffscreenVideo(game, opts, error);
+    if (!video) {
+      std::fprintf(stderr, "skystunt: screenshots need offscreen drawing: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!commands.empty()) {
+    const ScriptResult r = RunScript(commands, o.script, game, [](const std::string& s) {
+      std::fputs(s.c_str(), stdout);
+    });
+    if (!r.ok) {
+      std::fprintf(stderr, "skystunt: %s\n", r.error.c_str());
+      return 1;
+    }
+  }
+  // Then on to the end of the run (or --frames).
+  const long limit = o.frames ? *o.frames : long(kMaxRunSeconds / 0.02);
+  for (long i = 0; !session.Done() && i < limit && !game.QuitRequested(); ++i) game.engine().Frame();
+  if (!o.screenshot.empty()) {
+    if (const std::string why = game.Screenshot(o.screenshot); !why.empty())
+      std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
+  }
+  if (!session.Done()) {
+    const game::RunOutcome now = session.Outcome();
+    std::printf("skystunt: level %s has not ended after %lld frames (%.2f s, %d death%s so far)\n",
+                target.Name().c_str(), static_cast<long long>(game.engine().time().frameCount),
+                now.time, now.deaths, now.deaths == 1 ? "" : "s");
+    if (!o.record.empty()) saved = SaveRecording(session, o.record);
+  }
+  return saved ? 0 : 1;
+}
+
+int RunPlay(const Options& o) {
+  std::optional<game::Replay> finished;
+  fs::path dataRoot;
+  std::string levelFile;
+  const int rc = RunPlayGame(o, finished, dataRoot, levelFile);
+  // After the game is gone, so that the check of the replay has the process to itself.
+  if (finished) OfferRecord(o, *finished, dataRoot, levelFile, false);
+  return rc;
+}
+
+
+// Plays a replay in a fresh game on the given data folder; fills `out` and `digest`.
+// False with `error` when it is refused.
+bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
+                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error) {
+  game::PlayTarget target;
+  if (!game::ParsePlayTarget(replay.level, target, error)) return false;
+  target.file = levelFile;
+  Options o = base;
+  o.headless = true;
+  o.vehicle = replay.vehicle;
+  o.paint = replay.paint;
+  o.seed = replay.seed;
+  game::SessionSetup setup = SetupFor(o, target);
+  std::string hash = game::LevelFileHash(target.Path(), error);
+  if (hash.empty()) return false;
+  if (!game::CheckReplayMatches(replay, setup, hash, error)) return false;
+  std::vector<double> starts;
+  starts.reserve(replay.frames.size());
+  for (const auto& f : replay.frames) starts.push_back(f.frameStart);
+  GameApp game(o, std::make_unique<game::ReplayClock>(std::move(starts)));
+  game::LevelSession session;
+  if (!session.Begin(game.engine(), setup, error)) return false;
+  session.StartPlaying(replay);
+  game.engine().System<game::SessionWatcher>().session = &session;
+  for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
+    session.ApplyClicks(i);
+    game.engine().Frame();
+  }
+  out = session.Outcome();
+  digest = session.StateDigest();
+  ended = session.Done();
+  return true;
+}
+
+
+int RunReplay(const Options& o) {
+  game::Replay replay;
+  std::string error;
+  if (!game::ReadReplayFile(o.replay, replay, error)) {
+    std::fprintf(stderr, "skystunt: %s\n", error.c_str());
+    return 2;
+  }
+  if (replay.gameVersion != SKYSTUNT_VERSION)
+    std::printf("skystunt: the replay was recorded by version %s; this is %s\n",
+                replay.gameVersion.c_str(), SKYSTUNT_VERSION);
+  if (!o.play.empty() && o.play != replay.level) {
+    game::PlayTarget asked;
+    if (game::ParsePlayTarget(o.play, asked, error) && asked.Name() != replay.level) {
+      std::fprintf(stderr, "skystunt: the replay is of level %s, not %s\n", replay.level.c_str(),
+                   asked.Name().c_str());
+      return 1;
+    }
+  }
+  // An explicit vehicle must be the replay's.
+  if (o.vehicle != 1 && o.vehicle != replay.vehicle) {
+    std::fprintf(stderr,
+                 "skystunt: the replay was driven with vehicle %d, not vehicle %d; it cannot be "
+                 "replayed with another vehicle\n",
+                 replay.vehicle, o.vehicle);
+    return 1;
+  }
+  game::RunOutcome out;
+  std::string digest;
+  bool ended = false;
+  if (!PlayReplayIn(o, replay, "", out, digest, ended, error)) {
+    std::fprintf(stderr, "skystunt: replay %s refused: %s\n", o.replay.c_str(), error.c_str());
+    return 1;
+  }
+  PrintOutcome("replay of " + replay.level, out);
+  std::printf("skystunt: state %s\n", digest.c_str());
+  if (ended != replay.ended || !(out == replay.outcome) || digest != replay.stateDigest) {
+    std::printf("skystunt: the replay did not reproduce its run (stored: %s%s%s)\n",
+                game::DescribeOutcome(replay.outcome).c_str(),
+                replay.ended ? "" : ", cut off before its end",
+                out == replay.outcome && ended == replay.ended ? "; the end state differs" : "");
+    return 1;
+  }
+  std::printf("skystunt: reproduced the stored run\n");
+  OfferRecord(o, replay, eng::DataFolder::Current().root(), "", true);
+  return 0;
+}
+
+// content/levels/<mode>/<NN>.level.json, every mode folder, in name order.
+std::vector<std::string> AllLevelFiles() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  const fs::path root = eng::ContentPath("levels");
+  for (const auto& mode : fs::directory_iterator(root, ec)) {
+    if (!mode.is_directory()) continue;
+    for (const auto& f : fs::directory_iterator(mode.path(), ec)) {
+      const std::string name = f.path().filename().string();
+      if (name.size() > 11 && name.compare(name.size() - 11, 11, ".level.json") == 0)
+        out.push_back(f.path().string());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int RunCheckLevels(const Options& o) {
+  eng::Log::SetEcho(false);
+  const std::vector<std::string> files = o.checkFiles.empty() ? AllLevelFiles() : o.checkFiles;
+  if (files.empty()) {
+    std::printf("skystunt: no level files to check\n");
+    return 1;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  int broken = 0, replays = 0;
+  double gameSeconds = 0;
+  char tmpl[] = "/tmp/skystunt-check-XXXXXX";
+  const std::string scratch = ::mkdtemp(tmpl) ? tmpl : "";
+  for (const std::string& file : files) {
+    const fs::path p(file);
+    std::string stem = p.filename().string();
+    stem = stem.substr(0, stem.find('.'));
+    const std::string name = p.parent_path().filename().string() + ":" + stem;
+    const std::vector<std::string> faults = game::CheckLevelPath(file);
+    if (!faults.empty()) {
+      ++broken;
+      std::printf("FAIL %s: %zu fault%s\n", name.c_str(), faults.size(), faults.size() == 1 ? "" : "s");
+      for (const auto& f : faults) std::printf("  %s\n", f.c_str());
+      continue;
+    }
+    const fs::path replayPath = p.parent_path() / (stem + ".replay");
+    std::error_code ec;
+    if (!fs::exists(replayPath, ec)) {
+      std::printf("ok   %s (no replay)\n", name.c_str());
+      continue;
+    }
+    game::Replay replay;
+    std::string error;
+    if (!game::ReadReplayFile(replayPath.string(), replay, error)) {
+      ++broken;
+      std::printf("FAIL %s: %s\n", name.c_str(), error.c_str());
+      continue;
+    }
+    ++replays;
+    Options run = o;
+    run.dataDir = scratch + "/" + std::to_string(replays);
+    ForgetProfile();
+    game::RunOutcome out;
+    std::string digest;
+    bool ended = false;
+    if (!PlayReplayIn(run, replay, file, out, digest, ended, error)) {
+      ++broken;
+      std::printf("FAIL %s: its replay is refused: %s\n", name.c_str(), error.c_str());
+      continue;
+    }
+    gameSeconds += out.time;
+    if (!ended || !out.finished) {
+      ++broken;
+      std::printf("FAIL %s: its replay no longer finishes (%s)\n", name.c_str(),
+                  game::DescribeOutcome(out).c_str());
+      continue;
+    }
+    const bool same = out == replay.outcome && digest == replay.stateDigest;
+    std::printf("ok   %s: replay %s%s\n", name.c_str(), game::DescribeOutcome(out).c_str(),
+                same ? "" : " (finishes, but not exactly as recorded)");
+  }
+  std::error_code ec;
+  if (!scratch.empty()) fs::remove_all(scratch, ec);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("skystunt: %zu level%s checked, %d replay%s played (%.1f s of game in %.2f s), %d broken\n",
+              files.size(), files.size() == 1 ? "" : "s", replays, replays == 1 ? "" : "s",
+              gameSeconds, wall, broken);
+  return broken ? 1 : 0;
+}
+
+int RunBot(const Options& o) {
+  game::PlayTarget target;
+  std::string error;
+  if (!game::ParsePlayTarget(o.bot, target, error)) {
+    std::fprintf(stderr, "skystunt: --bot: %s\n", error.c_str());
+    return 2;
+  }
+  eng::Log::SetEcho(false);
+  char tmpl[] = "/tmp/skystunt-bot-XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    std::fprintf(stderr, "skystunt: --bot: no scratch folder in /tmp\n");
+    return 1;
+  }
+  const std::string scratch = tmpl;
+  int trial = 0;
+  // Every try is a fresh game on a scratch data folder: the search never touches a profile.
+  const game::BotWorld world = [&](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,
+                                   std::string& why) {
+    Options t = o;
+    t.headless = true;
+    t.dataDir = scratch + "/" + std::to_string(trial++ % 2);
+    ForgetProfile();
+    GameApp game(t);
+    game::LevelSession session;
+    if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
+    game.engine().System<game::SessionWatcher>().session = &session;
+    session.StartRecording();
+    drive(game.engine(), session);
+    return true;
+  };
+  game::BotOptions bo;
+  bo.progress = [](const std::string& line) {
+    std::printf("  %s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  const game::BotResult result = game::RunBotSearch(world, bo);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  std::printf("skystunt: bot: %d tries, %.0f s of game in %.1f s (%.0fx real time)\n", result.tries,
+              double(result.framesSimulated) * 0.02, wall,
+              wall > 0 ? double(result.framesSimulated) * 0.02 / wall : 0.0);
+  if (!result.ok) {
+    std::fprintf(stderr, "skystunt: the bot did not finish %s: %s\n", target.Name().c_str(),
+                 result.error.c_str());
+    return 1;
+  }
+  PrintOutcome("bot on " + target.Name(), result.replay.outcome);
+  // The replay must stand on its own: played again in a fresh game it ends the same.
+  game::RunOutcome again;
+  std::string digest;
+  bool ended = false;
+  Options check = o;
+  check.dataDir = scratch + "-verify";
+  ForgetProfile();
+  const bool played = PlayReplayIn(check, result.replay, target.file, again, digest, ended, error);
+  fs::remove_all(check.dataDir, ec);
+  if (!played || !ended || !(again == result.replay.outcome) || digest != result.replay.stateDigest) {
+    std::fprintf(stderr, "skystunt: the bot's run did not replay the same (%s)\n",
+                 played ? game::DescribeOutcome(again).c_str() : error.c_str());
+    return 1;
+  }
+  // Beside the level file: <NN>.replay.
+  const fs::path level(target.Path());
+  const std::string name = level.filename().string();
+  const std::string out = o.record.empty()
+                              ? (level.parent_path() / (name.substr(0, name.find('.')) + ".replay")).string()
+                              : o.record;
+  std::string why;
+  if (!game::WriteReplayFile(out, result.replay, why)) {
+    std::fprintf(stderr, "skystunt: cannot write %s: %s\n", out.c_str(), why.c_str());
+    return 1;
+  }
+  std::printf("skystunt: replay written to %s\n", out.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool IsLevelRun(const Options& o) {
+  return !o.play.empty() || !o.replay.empty() || o.checkLevels || !o.bot.empty();
+}
+
+int RunLevelRun(const Options& o) {
+  if (o.checkLevels) return RunCheckLevels(o);
+  if (!o.replay.empty()) return RunReplay(o);
+  if (!o.bot.empty()) return RunBot(o);
+  return RunPlay(o);
+}
+
+}  // namespace app

@@ -1,0 +1,234 @@
+#include "game/replay/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/gameplay/GSF_GameController.h"
+#include "game/replay/LevelSession.h"
+#include "vehiclekit/CarController.h"
+
+namespace game {
+namespace {
+
+constexpr int kSegmentFrames = 10;  // one choice per 0.2 s
+
+struct Action {
+  signed char throttle = 1;  // -1 brake / reverse, 0 coast, 1 gas
+  signed char tilt = 0;      // -1 nose up (Q), 0 none, 1 nose down (E)
+  bool operator==(const Action&) const = default;
+};
+
+struct Try {
+  double score = -1e18;
+  bool finished = false;
+  int failSegment = 0;  // where it went wrong (a death, a stall, the failure)
+  std::vector<Action> taken;
+  Replay replay;
+  long long frames = 0;
+};
+
+float PitchDegrees(const eng::Transform& t) {
+  const eng::Vec3 f = t.forward();
+  return float(std::atan2(f.y, f.z) * 180.0 / 3.14159265358979);
+}
+
+// What a player does unless the plan says otherwise: full gas, and in the air keep the nose
+// along the flight so the car lands on its wheels.
+Action Policy(const eng::GameObject& car) {
+  Action a;
+  const vkit::CarController* cc = car.GetComponent<vkit::CarController>();
+  const eng::Rigidbody* rb = car.GetComponent<eng::Rigidbody>();
+  if (!cc || !rb || cc->grounded) return a;
+  const eng::Vec3 v = rb->velocity();
+  float target = float(std::atan2(v.y, std::max(0.5f, v.z)) * 180.0 / 3.14159265358979);
+  target = std::clamp(target, -35.0f, 25.0f);
+  const float pitch = PitchDegrees(car.transform());  // nose up positive
+  const float err = pitch - target;
+  if (err > 12) a.tilt = 1;
+  else if (err < -12) a.tilt = -1;
+  return a;
+}
+
+const char* TiltKey(int tilt) {
+  return tilt < 0 ? "q" : tilt > 0 ? "e" : nullptr;
+}
+
+// The start button of the instruction panel, where a finger would press it.
+bool StartButtonCentre(GSF_GameController& gc, eng::Vec2& at) {
+  eng::GameObject* panel = gc.gameplay_UI.instructionPanel.get();
+  if (!panel || !panel->activeInHierarchy()) return false;
+  for (eng::Button* b : panel->GetComponentsInChildren<eng::Button>()) {
+    if (!b->IsInteractable()) continue;
+    const eng::UiLayout l = eng::ComputeUiLayout(b->gameObject());
+    const eng::Vec2 c = l.ToCanvas(l.rect.center());
+    at = l.canvas ? l.canvas->CanvasToScreen(c) : c;
+    return true;
+  }
+  return false;
+}
+
+Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>& plan,
+          int allowedDeaths, double maxSeconds) {
+  Try t;
+  eng::InputSystem& in = engine.System<eng::InputSystem>();
+  Action held{0, 0};
+  int frame = 0, driveFrame = -1, pressFrame = -1;
+  float bestZ = -1e9f;
+  int bestZSegment = 0;
+  const long maxFrames = long(maxSeconds / 0.02);
+  while (!session.Done() && frame < maxFrames) {
+    GSF_GameController* gc = session.controller();
+    eng::GameObject* car = gc ? gc->ActivePlayer() : nullptr;
+    if (gc && driveFrame < 0) {
+      eng::Vec2 at;
+      if (gc->IsDriving() && car) {
+        driveFrame = frame;
+      } else if (frame >= 2 && StartButtonCentre(*gc, at)) {
+        // Press on one frame, lift on the next, as a finger would.
+        if (pressFrame < 0) {
+          in.SetPointer(at.x, at.y, true);
+          pressFrame = frame;
+        } else if (frame == pressFrame + 1) {
+          in.SetPointer(at.x, at.y, false);
+        } else if (frame > pressFrame + 10) {
+          pressFrame = -1;  // try again
+        }
+      }
+    }
+    if (driveFrame >= 0 && car && !session.Decided() && (frame - driveFrame) % kSegmentFrames == 0) {
+      const std::size_t seg = std::size_t((frame - driveFrame) / kSegmentFrames);
+      const Action a = seg < plan.size() ? plan[seg] : Policy(*car);
+      t.taken.push_back(a);
+      if (a.throttle != held.throttle) in.SetAxis("Vertical", float(a.throttle));
+      if (a.tilt != held.tilt) {
+        if (const char* k = TiltKey(held.tilt)) in.SetKey(k, false);
+        if (const char* k = TiltKey(a.tilt)) in.SetKey(k, true);
+      }
+      held = a;
+    }
+    engine.Frame();
+    ++frame;
+    if (!gc || driveFrame < 0) continue;
+    const int seg = (frame - driveFrame) / kSegmentFrames;
+    if (car && !session.Decided()) {
+      const float z = car->transform().position().z;
+      if (z > bestZ + 0.3f) {
+        bestZ = z;
+        bestZSegment = seg;
+      }
+    }
+    if (!session.Decided() && gc->deathCount > allowedDeaths) {
+      t.failSegment = seg;
+      break;
+    }
+    // No headway for eight seconds: stuck, backwards or upside down.
+    if (!session.Decided() && seg - bestZSegment > 40) {
+      t.failSegment = bestZSegment;
+      break;
+    }
+    if (session.Decided() && !t.failSegment) t.failSegment = seg;
+  }
+  t.frames = frame;
+  if (session.Done()) {
+    const RunOutcome o = session.Outcome();
+    t.finished = o.finished;
+    t.replay = session.TakeReplay();
+  }
+  if (!t.failSegment) t.failSegment = int(t.taken.size());
+  if (t.finished) {
+    const RunOutcome o = session.Outcome();
+    t.score = 1e7 - o.time * 10 - o.deaths * 1000.0;
+  } else {
+    t.score = double(bestZ) + 0.001 * t.failSegment;
+  }
+  return t;
+}
+
+// Random choices for the segments [from, to), in short runs of one action.
+void Mutate(std::vector<Action>& plan, int from, int to, std::mt19937& rng) {
+  if (int(plan.size()) < to) plan.resize(std::size_t(to));
+  std::uniform_int_distribution<int> len(1, 5), pct(0, 99);
+  for (int s = std::max(0, from); s < to;) {
+    Action a;
+    const int r = pct(rng);
+    a.throttle = r < 60 ? 1 : r < 80 ? 0 : -1;
+    const int q = pct(rng);
+    a.tilt = q < 40 ? 0 : q < 70 ? -1 : 1;
+    for (int n = len(rng); n > 0 && s < to; --n) plan[std::size_t(s++)] = a;
+  }
+}
+
+}  // namespace
+
+BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
+  BotResult result;
+  std::mt19937 rng(options.seed);
+  auto run = [&](const std::vector<Action>& plan, int allowedDeaths, Try& out) {
+    std::string error;
+    const bool ok = world(
+        [&](eng::Engine& engine, LevelSession& session) {
+          out = Drive(engine, session, plan, allowedDeaths, options.maxRunSeconds);
+        },
+        error);
+    ++result.tries;
+    result.framesSimulated += out.frames;
+    if (!ok) result.error = error;
+    return ok;
+  };
+
+  int allowedDeaths = 0;
+  Try best;
+  if (!run({}, allowedDeaths, best)) return result;
+  std::vector<Action> plan(best.taken.begin(),
+                           best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
+  int stuck = 0;
+  while (!best.finished && result.tries < options.maxTries) {
+    // Look further back the longer a spot resists.
+    const int back = 3 + stuck / 8;
+    const int from = std::max(0, best.failSegment - back);
+    const int to = best.failSegment + 2;
+    std::vector<Action> trial(plan.begin(), plan.begin() + std::min<std::size_t>(plan.size(), std::size_t(from)));
+    Mutate(trial, from, to, rng);
+    Try t;
+    if (!run(trial, allowedDeaths, t)) return result;
+    if (t.score > best.score + 1e-6) {
+      best = std::move(t);
+      plan.assign(best.taken.begin(),
+                  best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
+      stuck = 0;
+      if (options.progress)
+        options.progress("try " + std::to_string(result.tries) + ": reached segment " +
+                         std::to_string(best.failSegment) + (best.finished ? ", finished" : ""));
+      continue;
+    }
+    // A spot that will not yield: take the respawn there and go on from the checkpoint.
+    if (++stuck >= 150 && allowedDeaths < 3) {
+      ++allowedDeaths;
+      stuck = 0;
+      plan = best.taken;
+      if (!run(plan, allowedDeaths, best)) return result;
+      plan.resize(std::min<std::size_t>(plan.size(), std::size_t(best.failSegment)));
+      if (options.progress) options.progress("accepting a lost life; " + std::to_string(allowedDeaths) + " allowed");
+    }
+  }
+  if (!best.finished) {
+    result.error = "no finishing run in " + std::to_string(result.tries) +
+                   " tries (best reached segment " + std::to_string(best.failSegment) + ")";
+    return result;
+  }
+  result.ok = true;
+  result.replay = std::move(best.replay);
+  return result;
+}
+
+}  // namespace game

@@ -1,0 +1,46 @@
+#pragma once
+// The bot: drives a level through the same input as a player (the throttle axis and the tilt
+// keys, a press on the start button) from what a player sees (the car's speed and pitch, the
+// track under and ahead of it). The simulation is deterministic, so it searches: each try is
+// a fresh run that repeats the kept plan, and after the spot where the last best try failed it
+// tries other throttle and tilt choices; the best try's plan is kept and the search goes on
+// from there. When one spot will not yield, it accepts a respawn at the checkpoint (a lost
+// life) and goes on. Its winning run is a replay like any player's.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/replay/Replay.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace game {
+
+class LevelSession;
+
+// Gives the bot a fresh run of the level: the engine with the session begun and recording,
+// handed to `drive`; false with `error` when the run cannot be set up.
+using BotWorld = std::function<bool(const std::function<void(eng::Engine&, LevelSession&)>& drive,
+                                    std::string& error)>;
+
+struct BotOptions {
+  int maxTries = 2500;
+  std::uint32_t seed = 1;     // the search's own choices, not the game's
+  double maxRunSeconds = 240;
+  std::function<void(const std::string&)> progress;  // a line now and then
+};
+
+struct BotResult {
+  bool ok = false;
+  std::string error;
+  Replay replay;
+  int tries = 0;
+  long long framesSimulated = 0;
+};
+
+BotResult RunBotSearch(const BotWorld& world, const BotOptions& options = {});
+
+}  // namespace game

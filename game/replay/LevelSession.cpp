@@ -1,0 +1,332 @@
+#include "game/replay/LevelSession.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/GSF_SaveLoad.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
+#include "game/gameplay/GSF_GameController.h"
+#include "game/track/LevelFile.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kModes[] = {"island", "desert", "mountain", "impossible"};
+
+bool Active(const eng::Ref<eng::GameObject>& r) {
+  return r && r->activeInHierarchy();
+}
+
+// Appends the bytes of plain values to the digest input.
+struct Bytes {
+  std::string s;
+  template <class T>
+  void Put(const T& v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    s.append(b, sizeof(T));
+  }
+  void Put(const eng::Vec3& v) {
+    Put(v.x);
+    Put(v.y);
+    Put(v.z);
+  }
+  void Put(const eng::Quat& q) {
+    Put(q.w);
+    Put(q.x);
+    Put(q.y);
+    Put(q.z);
+  }
+};
+
+}  // namespace
+
+std::string PlayTarget::Name() const {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", level);
+  return mode + ":" + buf;
+}
+
+std::string PlayTarget::FileName() const {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", level);
+  return mode + "/" + buf;
+}
+
+std::string PlayTarget::Path() const {
+  if (!file.empty()) return file;
+  return eng::ContentPath("levels/" + FileName() + ".level.json");
+}
+
+bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error) {
+  // A level file wherever it is: <mode>/<NN>.level.json.
+  constexpr std::string_view kSuffix = ".level.json";
+  if (text.size() > kSuffix.size() && text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+    const std::filesystem::path p(text);
+    const std::string stem = p.filename().string().substr(0, p.filename().string().size() - kSuffix.size());
+    if (!ParsePlayTarget(p.parent_path().filename().string() + ":" + stem, out, error)) {
+      error = "a level file is named <mode>/<NN>.level.json, got '" + text + "'";
+      return false;
+    }
+    out.file = text;
+    return true;
+  }
+  const auto colon = text.find(':');
+  const std::string mode = colon == std::string::npos ? "" : text.substr(0, colon);
+  const std::string num = colon == std::string::npos ? "" : text.substr(colon + 1);
+  bool ok = !mode.empty() && !num.empty() && num.size() <= 2;
+  for (char c : mode) ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+  for (char c : num) ok = ok && c >= '0' && c <= '9';
+  const int level = ok ? std::stoi(num) : 0;
+  if (!ok || level < 1 || level > 99) {
+    error = "a level is MODE:LEVEL such as island:1 (a folder of content/levels and a number "
+            "from 1 to 99), got '" + text + "'";
+    return false;
+  }
+  out.mode = mode;
+  out.level = level;
+  return true;
+}
+
+int ModeIndex(const std::string& mode) {
+  for (int i = 0; i < 4; ++i)
+    if (mode == kModes[i]) return i;
+  return -1;
+}
+
+std::string LevelFileHash(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "no level file " + path;
+    return "";
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return GSF_SaveLoad::HashGenerator(ss.str());
+}
+
+double ReplayClock::FrameStart() {
+  if (next_ < starts_.size()) {
+    const double now = starts_[next_++];
+    step_ = next_ >= 2 ? now - last_ : now;
+    last_ = now;
+    return now;
+  }
+  last_ += step_;
+  return last_;
+}
+
+bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::string& error) {
+  engine_ = &engine;
+  setup_ = setup;
+  const PlayTarget& t = setup.target;
+  levelHash_ = LevelFileHash(t.Path(), error);
+  if (levelHash_.empty()) return false;
+  // A broken level would be refused by the builder in the middle of the scene; say it here.
+  const std::vector<std::string> faults = CheckLevelPath(t.Path());
+  if (!faults.empty()) {
+    error = "level " + t.Name() + " is broken: " + faults.front();
+    return false;
+  }
+  eng::Random::InitState(setup.seed);
+
+  GameManager& gm = GameManager::Instance();
+  if (!gm.Initialized) {
+    gm.Initialized = true;
+    GSF_SaveLoad::LoadProgress();
+  }
+  coinsBefore_ = SaveData::Instance().Coins;
+  const int mode = ModeIndex(t.mode);
+  gm.currentMode = mode < 0 ? 0 : mode;
+  gm.selectedLevel = mode < 0 ? 0 : t.level - 1;
+  gm.selectedPlayer = setup.vehicle - 1;
+  gm.selectedTexture = setup.paint - 1;
+
+  if (!engine.LoadSceneNow(SceneName(Scenes::MyGamePlay))) {
+    error = "the gameplay scene could not be loaded (see the error above)";
+    return false;
+  }
+  GSF_GameController* gc = controller();
+  if (!gc) {
+    error = "the gameplay scene has no game controller";
+    return false;
+  }
+  if (gc->isDebug) gc->isDebug = false;  // the selections are ours
+  if (setup.vehicle < 1 || setup.vehicle > int(gc->playerProps.size())) {
+    error = "there is no vehicle " + std::to_string(setup.vehicle) + " (vehicles 1 to " +
+            std::to_string(gc->playerProps.size()) + ")";
+    return false;
+  }
+  if (gm.currentMode >= int(gc->modeProps.size()) ||
+      gm.selectedLevel >= int(gc->modeProps[gm.currentMode].gameplay_Level_Props.size())) {
+    error = "the gameplay scene has no slot for level " + t.Name();
+    return false;
+  }
+  // The slot plays exactly the file that was checked and hashed.
+  gc->modeProps[gm.currentMode].gameplay_Level_Props[gm.selectedLevel].levelFile = t.file.empty() ? t.FileName() : t.file;
+  return true;
+}
+
+GSF_GameController* LevelSession::controller() const {
+  return engine_ ? engine_->FindObjectOfType<GSF_GameController>(true) : nullptr;
+}
+
+void LevelSession::StartRecording() {
+  recording_ = true;
+  frames_.clear();
+  eng::InputSystem& in = engine_->System<eng::InputSystem>();
+  in.SetPollTap([this](eng::PendingInput& pending) {
+    if (!recording_) return;
+    ReplayFrame f;
+    f.frameStart = eng::Time::realtimeSinceStartup();
+    f.input = pending;
+    f.clicks = std::move(pendingClicks_);
+    pendingClicks_.clear();
+    f.focus = eng::Application::hasFocus();
+    frames_.push_back(std::move(f));
+  });
+}
+
+void LevelSession::StartPlaying(const Replay& replay) {
+  played_ = replay;
+  playing_ = &played_;
+  engine_->System<eng::UISystem>().SetScreenSize(eng::Vec2(replay.screenWidth, replay.screenHeight));
+  eng::InputSystem& in = engine_->System<eng::InputSystem>();
+  in.SetPollTap([this](eng::PendingInput& pending) {
+    const std::int64_t frame = eng::Time::frameCount() - 1;
+    if (frame < 0 || frame >= std::int64_t(played_.frames.size())) {
+      pending = {};
+      return;
+    }
+    const ReplayFrame& f = played_.frames[std::size_t(frame)];
+    pending = f.input;
+    eng::Application::SetFocus(f.focus);
+  });
+}
+
+void LevelSession::NoteClick(const std::string& path) {
+  if (recording_) pendingClicks_.push_back(path);
+}
+
+void LevelSession::ApplyClicks(std::size_t index) {
+  if (!playing_ || index >= played_.frames.size()) return;
+  for (const std::string& path : played_.frames[index].clicks) {
+    eng::GameObject* go = engine_->FindByPath(path);
+    std::string why = go ? engine_->System<eng::UISystem>().Click(*go) : "no such object";
+    if (!why.empty()) eng::Log::Warning("Replay: click " + path + ": " + why);
+  }
+}
+
+void LevelSession::AfterFrame() {
+  GSF_GameController* gc = controller();
+  if (!gc || done_) return;
+  if (!decided_ && gc->ResultDecided()) {
+    decided_ = true;
+    decidedAt_ = engine_->time().time;
+  }
+  const Gameplay_UI& ui = gc->gameplay_UI;
+  if (decided_ && (Active(ui.levelCompletePanel) || Active(ui.gameCompletePanel) ||
+                   Active(ui.levelFailPanel))) {
+    done_ = true;
+    recording_ = false;
+  }
+}
+
+RunOutcome LevelSession::Outcome() const {
+  RunOutcome o;
+  GSF_GameController* gc = controller();
+  if (!gc) return o;
+  const Gameplay_UI& ui = gc->gameplay_UI;
+  o.finished = Active(ui.levelCompletePanel) || Active(ui.gameCompletePanel);
+  o.time = decided_ ? decidedAt_ : engine_->time().time;
+  // Rounded to the hundredth so the figure reads the same in the file and on screen.
+  o.time = double(std::llround(o.time * 100.0)) / 100.0;
+  o.deaths = gc->deathCount;
+  o.coins = SaveData::Instance().Coins - coinsBefore_;
+  return o;
+}
+
+std::string LevelSession::StateDigest() const {
+  Bytes b;
+  engine_->ForEachObject(
+      [&](eng::GameObject& go) {
+        b.s += go.name();
+        b.Put(go.activeInHierarchy());
+        b.Put(go.transform().position());
+        b.Put(go.transform().rotation());
+        if (eng::Rigidbody* rb = go.GetComponent<eng::Rigidbody>()) {
+          b.Put(rb->velocity());
+          b.Put(rb->angularVelocity());
+        }
+      },
+      true);
+  if (GSF_GameController* gc = controller()) {
+    b.Put(gc->deathCount);
+    b.Put(gc->totalReward);
+    b.Put(gc->resetPosition);
+  }
+  b.Put(engine_->time().time);
+  b.Put(engine_->time().frameCount);
+  return GSF_SaveLoad::HashGenerator(b.s);
+}
+
+void SessionWatcher::Draw() {
+  if (!session) return;
+  session->AfterFrame();
+  if (session->Done() && !told_) {
+    told_ = true;
+    if (onDone) onDone();
+  }
+}
+
+Replay LevelSession::TakeReplay() const {
+  Replay r;
+  r.gameVersion = setup_.gameVersion;
+  r.level = setup_.target.Name();
+  r.levelHash = levelHash_;
+  r.vehicle = setup_.vehicle;
+  r.paint = setup_.paint;
+  r.seed = setup_.seed;
+  const eng::Vec2 screen = engine_->System<eng::UISystem>().screenSize();
+  r.screenWidth = screen.x;
+  r.screenHeight = screen.y;
+  r.outcome = Outcome();
+  r.ended = done_;
+  r.stateDigest = StateDigest();
+  r.frames = frames_;
+  return r;
+}
+
+bool CheckReplayMatches(const Replay& replay, const SessionSetup& setup,
+                        const std::string& levelHash, std::string& error) {
+  if (replay.level != setup.target.Name()) {
+    error = "the replay is of level " + replay.level + ", not " + setup.target.Name();
+    return false;
+  }
+  if (replay.vehicle != setup.vehicle) {
+    error = "the replay was driven with vehicle " + std::to_string(replay.vehicle) +
+            ", not vehicle " + std::to_string(setup.vehicle);
+    return false;
+  }
+  if (replay.levelHash != levelHash) {
+    error = "the level file of " + replay.level +
+            " has changed since the replay was recorded; it cannot be replayed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace game
