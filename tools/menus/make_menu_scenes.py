@@ -197,19 +197,19 @@ def main_menu():
         ], extra=[sound_on(snd["click"])])
 
     settings = blocker("SettingsPanel", I["settings"], [
-        window("Window", I["settingsWin"], (760, 560), WINDOW, "SETTINGS", [
-            toggle("Sound", 150, "AdjustSound", I["soundOn"], I["soundOff"]),
-            toggle("Music", 55, "AdjustMusic", I["musicOn"], I["musicOff"]),
-            toggle("Vibration", -40, "AdjustVibration", I["vibOn"], I["vibOff"]),
-            O("Controls", [RT((0, -135), (620, 84))], [
+        window("Window", I["settingsWin"], (760, 600), WINDOW, "SETTINGS", [
+            toggle("Sound", 160, "AdjustSound", I["soundOn"], I["soundOff"]),
+            toggle("Music", 65, "AdjustMusic", I["musicOn"], I["musicOff"]),
+            toggle("Vibration", -30, "AdjustVibration", I["vibOn"], I["vibOff"]),
+            O("Controls", [RT((0, -125), (620, 84))], [
                 label("CONTROLS", 34, (-150, 0), (300, 60), align="MiddleLeft"),
                 side("Left", 95, "LeftControls", I["leftOn"], I["leftOff"]),
                 side("Right", 250, "RightControls", I["rightOn"], I["rightOff"]),
             ]),
-            text_button("Done", "DONE", (0, -225), (240, 78), GREEN, [SETACTIVE(I["settings"], False)],
+            text_button("Done", "DONE", (0, -240), (240, 78), GREEN, [SETACTIVE(I["settings"], False)],
                         extra=[sound_on(snd["click"])]),
-            close_button([SETACTIVE(I["settings"], False)], snd["click"], (340, 240)),
-        ]),
+            close_button([SETACTIVE(I["settings"], False)], snd["click"], (340, 260)),
+        ], pos=(0, -35)),
     ], extra=[pop_in([I["settingsWin"]], time=0.3)])
 
     avatars = [button(f"Avatar{i + 1}", (-375 + 92 * i, -120), (84, 84), "#ffffff",

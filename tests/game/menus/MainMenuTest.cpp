@@ -157,7 +157,8 @@ TEST_F(MainMenu, TheFreeCoinsButtonPaysOncePerWatchedVideo) {
   SaveData::Instance().Coins = 5;
   Open("MyMainMenu");
   eng::Button* offer = At("MainMenu/MenuPanel/BottomRow/FreeCoins")->GetComponent<eng::Button>();
-  eng::Animator* note = At("MainMenu/MenuPanel/BottomRow/FreeCoins/NoVideo")->GetComponent<eng::Animator>();
+  eng::Animator* note =
+      At("MainMenu/MenuPanel/BottomRow/FreeCoins/NoVideo")->GetComponent<eng::Animator>();
   ASSERT_TRUE(offer && note);
   ads->Close();  // the menu's opening interstitial
 

@@ -41,7 +41,7 @@ TEST(SdlKeys, SdlNamesBecomeTheEngineInputNamesThroughTheShippedTable) {
   EXPECT_EQ(KeyTarget(b, nullptr).kind, Kind::None);
   // Pad buttons press keys: A and B confirm and go back, the d-pad moves like the arrows.
   const std::pair<const char*, const char*> pad[] = {
-      {"a", "return"}, {"b", "escape"}, {"leftshoulder", "q"}, {"dpup", "up"},
+      {"a", "return"},    {"b", "escape"},    {"leftshoulder", "q"}, {"dpup", "up"},
       {"dpdown", "down"}, {"dpleft", "left"}, {"dpright", "right"}};
   for (const auto& [button, key] : pad) {
     ASSERT_TRUE(b.buttons.count(button)) << button;
