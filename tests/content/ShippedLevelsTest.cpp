@@ -8,7 +8,9 @@
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderComponents.h"
 #include "game/track/LevelBuilder.h"
 #include "game/track/LevelFile.h"
 #include "game/track/RegisterTrackTypes.h"
@@ -63,6 +65,41 @@ TEST(ShippedLevels, HarderModesPayMore) {
   EXPECT_LT(firstWin("island/10"), firstWin("desert/01"));
   EXPECT_LT(firstWin("desert/10"), firstWin("mountain/01"));
   EXPECT_LT(firstWin("mountain/10"), firstWin("impossible/01"));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// A level built into a scene that has its own sky and generic level music hands them its
+// mode's sky, fog and music; a level built alone changes nothing else.
+TEST(ShippedLevels, TheModesSkyAndMusicReplaceTheScenesGenericOnes) {
+  eng::Log::SetEcho(false);
+  eng::LayerMask::Load(eng::ContentPath("layers.json"));
+  RegisterTrackTypes();
+  eng::Engine engine;
+  eng::GameObject& sky = engine.CreateGameObject("RenderSettings");
+  auto& scene = sky.AddComponent<eng::RenderSettings>();
+  const eng::Color sceneTop = scene.skyTop;
+  eng::GameObject& sounds = engine.CreateGameObject("Sounds");
+  auto& music = sounds.AddComponent<eng::AudioSource>();
+  music.clip = "music_level";
+  auto& click = sounds.AddComponent<eng::AudioSource>();
+  click.clip = "click";
+  eng::GameObject& levels = engine.CreateGameObject("Levels");
+  std::string error;
+  auto built = BuildLevel(engine, "impossible/01", &levels.transform(), error);
+  ASSERT_TRUE(built) << error;
+  auto* ours = built->root->GetComponent<eng::RenderSettings>();
+  ASSERT_NE(ours, nullptr);
+  EXPECT_NE(scene.skyTop, sceneTop);
+  EXPECT_EQ(scene.skyTop, ours->skyTop);
+  EXPECT_EQ(scene.fogColor, ours->fogColor);
+  EXPECT_EQ(scene.fogEnd, ours->fogEnd);
+  EXPECT_EQ(music.clip, "music_impossible");
+  EXPECT_EQ(click.clip, "click");
 }
 
 }  // namespace

@@ -155,9 +155,6 @@ class Level:
         self.zones.append({"kind": "transparent", "at": f, "offset": 0, "size": [10, 8, length], "pieces": nm})
         return f
 
-    def dead_pit(self, at, offset, width=6):
-        self.volumes.append({"tag": "DeadZone", "at": at, "offset": offset, "size": [20, 3, width]})
-
     def finish(self, length=40):
         f = self.flat(length, "finish")
         self.volumes.append({"tag": "ExitTrigger", "at": "finish", "offset": 4})
