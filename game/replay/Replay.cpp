@@ -13,7 +13,7 @@ namespace game {
 namespace {
 
 constexpr const char* kMagic = "SKYREPLAY 1\n";
-constexpr std::size_t kMaxFrames = 50'000'000;
+constexpr std::size_t kMaxFrames = 500'000;  // over two hours at 60 frames a second
 
 // Frame record flags.
 enum : unsigned {
@@ -269,7 +269,7 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
   }
   Reader rd(bytes, eol + 1);
   double last = 0, step = 0;
-  r.frames.reserve(frames);
+  r.frames.reserve(std::min<std::size_t>(frames, 100000));
   while (rd.ok && !rd.done()) {
     const std::uint64_t h = rd.U();
     if (!rd.ok) break;
