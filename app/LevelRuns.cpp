@@ -229,6 +229,7 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
   GameApp game(o, std::make_unique<game::ReplayClock>(std::move(starts)));
   game::LevelSession session;
   if (!session.Begin(game.engine(), setup, error)) return false;
+  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
   session.StartPlaying(replay);
   game.engine().System<game::SessionWatcher>().session = &session;
   for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
