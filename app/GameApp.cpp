@@ -27,6 +27,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveNotice.h"
 #include "game/menus/DailyCalendar.h"
+#include "game/replay/ResultTimes.h"
 #include "game/services/Services.h"
 
 namespace app {
@@ -67,6 +68,7 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   engine_ = std::make_unique<eng::Engine>(std::move(eo));
   engine_->System<eng::InputSystem>();
   engine_->System<eng::UISystem>();
+  engine_->System<game::ResultTimesSystem>();
   // Keyboard and gamepad reach the menus' buttons; a phone's back key is left to the screens.
   engine_->System<eng::FocusSystem>().SetBackKeyEnabled(!eng::Application::isMobilePlatform());
   // Ads, analytics and push are process-wide; headless ads finish on their own.

@@ -71,6 +71,10 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
 void OfferRecord(const Options& o, const game::Replay& run, const fs::path& dataRoot,
                  const std::string& levelFile, bool alreadyVerified) {
   if (!run.outcome.finished || !run.ended) return;
+  // Records are of the game's own levels; a level file elsewhere shares only its name.
+  game::PlayTarget target;
+  std::string why;
+  if (!levelFile.empty() || !game::ParsePlayTarget(run.level, target, why)) return;
   if (!alreadyVerified) {
     char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
     if (!::mkdtemp(tmpl)) return;
@@ -89,8 +93,7 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
     }
   }
   game::RecordStore store(dataRoot);
-  const fs::path level = levelFile.empty() ? fs::path(eng::ContentPath("levels/" + run.level.substr(0, run.level.find(':')) + "/" + run.level.substr(run.level.find(':') + 1) + ".level.json")) : fs::path(levelFile);
-  const std::optional<double> par = game::ParTime(level);
+  const std::optional<double> par = game::ParTime(target.Path());
   std::string error;
   const bool best = store.Offer(run, par.value_or(0), error);
   if (!error.empty()) {
@@ -229,6 +232,7 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
   GameApp game(o, std::make_unique<game::ReplayClock>(std::move(starts)));
   game::LevelSession session;
   if (!session.Begin(game.engine(), setup, error)) return false;
+  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
   session.StartPlaying(replay);
   game.engine().System<game::SessionWatcher>().session = &session;
   for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -42,15 +44,29 @@ float PitchDegrees(const eng::Transform& t) {
   return float(std::atan2(f.y, f.z) * 180.0 / 3.14159265358979);
 }
 
-// What a player does unless the plan says otherwise: full gas, and in the air keep the nose
-// along the flight so the car lands on its wheels.
-Action Policy(const eng::GameObject& car) {
+// The slope (degrees, rising ahead positive) of the track below where the car will be in half
+// a second, as a player judges the landing; none over a gap or water.
+std::optional<float> LandingSlope(const eng::GameObject& car, const eng::Rigidbody& rb) {
+  const eng::Vec3 p = car.transform().position() + rb.velocity() * 0.5f;
+  eng::RaycastHit hit;
+  if (!eng::Physics::Raycast(eng::Vec3(p.x, p.y + 2.0f, p.z), eng::Vec3(0, -1, 0), &hit, 40.0f,
+                             eng::Physics::kDefaultRaycastLayers, eng::QueryTriggerInteraction::Ignore))
+    return std::nullopt;
+  if (hit.rigidbody == &rb) return std::nullopt;
+  return float(std::atan2(-hit.normal.z, hit.normal.y) * 180.0 / 3.14159265358979);
+}
+
+// What a player does unless the plan says otherwise: full gas, and in the air bring the nose
+// to the slope it will land on (or along the flight over a gap) so the car lands on its wheels.
+Action Policy(const eng::GameObject& car, bool judgeLanding) {
   Action a;
   const vkit::CarController* cc = car.GetComponent<vkit::CarController>();
   const eng::Rigidbody* rb = car.GetComponent<eng::Rigidbody>();
   if (!cc || !rb || cc->grounded) return a;
   const eng::Vec3 v = rb->velocity();
   float target = float(std::atan2(v.y, std::max(0.5f, v.z)) * 180.0 / 3.14159265358979);
+  if (judgeLanding)
+    if (const auto slope = LandingSlope(car, *rb)) target = *slope;
   target = std::clamp(target, -35.0f, 25.0f);
   const float pitch = PitchDegrees(car.transform());  // nose up positive
   const float err = pitch - target;
@@ -78,7 +94,7 @@ bool StartButtonCentre(GSF_GameController& gc, eng::Vec2& at) {
 }
 
 Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>& plan,
-          int allowedDeaths, double maxSeconds) {
+          bool judgeLanding, int allowedDeaths, double maxSeconds) {
   Try t;
   eng::InputSystem& in = engine.System<eng::InputSystem>();
   Action held{0, 0};
@@ -107,7 +123,7 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
     }
     if (driveFrame >= 0 && car && !session.Decided() && (frame - driveFrame) % kSegmentFrames == 0) {
       const std::size_t seg = std::size_t((frame - driveFrame) / kSegmentFrames);
-      const Action a = seg < plan.size() ? plan[seg] : Policy(*car);
+      const Action a = seg < plan.size() ? plan[seg] : Policy(*car, judgeLanding);
       t.taken.push_back(a);
       if (a.throttle != held.throttle) in.SetAxis("Vertical", float(a.throttle));
       if (a.tilt != held.tilt) {
@@ -173,11 +189,12 @@ void Mutate(std::vector<Action>& plan, int from, int to, std::mt19937& rng) {
 BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
   BotResult result;
   std::mt19937 rng(options.seed);
+  bool judgeLanding = false;
   auto run = [&](const std::vector<Action>& plan, int allowedDeaths, Try& out) {
     std::string error;
     const bool ok = world(
         [&](eng::Engine& engine, LevelSession& session) {
-          out = Drive(engine, session, plan, allowedDeaths, options.maxRunSeconds);
+          out = Drive(engine, session, plan, judgeLanding, allowedDeaths, options.maxRunSeconds);
         },
         error);
     ++result.tries;
@@ -188,7 +205,17 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
 
   int allowedDeaths = 0;
   Try best;
+  // Two ways of flying (along the flight, or judging the landing slope): keep the better.
   if (!run({}, allowedDeaths, best)) return result;
+  {
+    judgeLanding = true;
+    Try other;
+    if (!run({}, allowedDeaths, other)) return result;
+    if (other.score > best.score)
+      best = std::move(other);
+    else
+      judgeLanding = false;
+  }
   std::vector<Action> plan(best.taken.begin(),
                            best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
   int stuck = 0;
@@ -220,6 +247,17 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
       plan.resize(std::min<std::size_t>(plan.size(), std::size_t(best.failSegment)));
       if (options.progress) options.progress("accepting a lost life; " + std::to_string(allowedDeaths) + " allowed");
     }
+  }
+  // A finish found: some more tries anywhere along the run for a faster one, which sets the par.
+  for (int i = 0; best.finished && i < options.polishTries && result.tries < options.maxTries; ++i) {
+    std::uniform_int_distribution<int> at(0, std::max(0, int(best.taken.size()) - 1));
+    const int from = at(rng);
+    std::vector<Action> trial = best.taken;
+    Mutate(trial, from, std::min(int(trial.size()), from + 5), rng);
+    trial.resize(std::size_t(std::min(int(trial.size()), from + 5)));
+    Try t;
+    if (!run(trial, allowedDeaths, t)) return result;
+    if (t.finished && t.score > best.score + 1e-6) best = std::move(t);
   }
   if (!best.finished) {
     result.error = "no finishing run in " + std::to_string(result.tries) +

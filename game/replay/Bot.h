@@ -30,6 +30,7 @@ struct BotOptions {
   int maxTries = 2500;
   std::uint32_t seed = 1;     // the search's own choices, not the game's
   double maxRunSeconds = 240;
+  int polishTries = 80;       // after the first finish, tries for a faster one
   std::function<void(const std::string&)> progress;  // a line now and then
 };
 

@@ -292,6 +292,33 @@ void SessionWatcher::Draw() {
   }
 }
 
+std::string LevelSession::VehicleName() const {
+  GSF_GameController* gc = controller();
+  const int i = setup_.vehicle - 1;
+  if (!gc || i < 0 || i >= int(gc->playerProps.size()) || !gc->playerProps[std::size_t(i)].player) return "";
+  return gc->playerProps[std::size_t(i)].player->name();
+}
+
+std::string LevelSession::VehicleHash() const {
+  const std::string name = VehicleName();
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return "";
+  const std::string path = eng::ContentPath("prefabs/vehicles/" + name + ".prefab.json");
+  std::string error;
+  return std::filesystem::exists(path) ? LevelFileHash(path, error) : "";
+}
+
+std::string LevelSession::VehicleMismatch(const Replay& replay) const {
+  if (replay.vehicleName.empty()) return "";  // older replays name no vehicle
+  const std::string name = VehicleName();
+  if (name != replay.vehicleName)
+    return "the replay was driven with vehicle " + std::to_string(replay.vehicle) + " '" +
+           replay.vehicleName + "'; vehicle " + std::to_string(setup_.vehicle) + " is now '" + name + "'";
+  // A retuned vehicle is still that vehicle: the run is tried, and says if it ends otherwise.
+  if (replay.vehicleHash != VehicleHash())
+    eng::Log::Warning("Replay: vehicle '" + name + "' has changed since the replay was recorded");
+  return "";
+}
+
 Replay LevelSession::TakeReplay() const {
   Replay r;
   r.gameVersion = setup_.gameVersion;
@@ -299,6 +326,8 @@ Replay LevelSession::TakeReplay() const {
   r.levelHash = levelHash_;
   r.vehicle = setup_.vehicle;
   r.paint = setup_.paint;
+  r.vehicleName = VehicleName();
+  r.vehicleHash = VehicleHash();
   r.seed = setup_.seed;
   const eng::Vec2 screen = engine_->System<eng::UISystem>().screenSize();
   r.screenWidth = screen.x;

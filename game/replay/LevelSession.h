@@ -83,6 +83,13 @@ class LevelSession {
   // The replay of what was recorded so far (outcome and digest as of now).
   Replay TakeReplay() const;
 
+  // The driven vehicle's object name and the digest of its prefab file (empty without one).
+  std::string VehicleName() const;
+  std::string VehicleHash() const;
+  // Empty when `replay` was driven with this session's vehicle; else why not. A vehicle whose
+  // prefab changed since is allowed, with a warning.
+  std::string VehicleMismatch(const Replay& replay) const;
+
   GSF_GameController* controller() const;
   eng::Engine* engine() const { return engine_; }
   const SessionSetup& setup() const { return setup_; }

@@ -13,7 +13,7 @@ namespace game {
 namespace {
 
 constexpr const char* kMagic = "SKYREPLAY 1\n";
-constexpr std::size_t kMaxFrames = 50'000'000;
+constexpr std::size_t kMaxFrames = 500'000;  // over two hours at 60 frames a second
 
 // Frame record flags.
 enum : unsigned {
@@ -182,7 +182,7 @@ std::string EncodeReplay(const Replay& r) {
     if (r.frames[i].frameStart != double(i + 1) * clockStep) clockStep = 0;
   nlohmann::json h = {
       {"gameVersion", r.gameVersion}, {"level", r.level},   {"levelHash", r.levelHash},
-      {"vehicle", r.vehicle},         {"paint", r.paint},   {"seed", r.seed},
+      {"vehicle", r.vehicle}, {"vehicleName", r.vehicleName}, {"vehicleHash", r.vehicleHash},         {"paint", r.paint},   {"seed", r.seed},
       {"screen", {r.screenWidth, r.screenHeight}},
       {"outcome",
        {{"finished", r.outcome.finished}, {"time", r.outcome.time},
@@ -247,6 +247,8 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     r.levelHash = h.at("levelHash").get<std::string>();
     r.vehicle = h.at("vehicle").get<int>();
     r.paint = h.at("paint").get<int>();
+    r.vehicleName = h.value("vehicleName", "");
+    r.vehicleHash = h.value("vehicleHash", "");
     r.seed = h.at("seed").get<std::uint32_t>();
     r.screenWidth = h.at("screen").at(0).get<float>();
     r.screenHeight = h.at("screen").at(1).get<float>();
@@ -269,7 +271,7 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
   }
   Reader rd(bytes, eol + 1);
   double last = 0, step = 0;
-  r.frames.reserve(frames);
+  r.frames.reserve(std::min<std::size_t>(frames, 100000));
   while (rd.ok && !rd.done()) {
     const std::uint64_t h = rd.U();
     if (!rd.ok) break;

@@ -35,6 +35,8 @@ struct Replay {
   std::string level;      // "island:01"
   std::string levelHash;  // SHA-256 of the level file's bytes
   int vehicle = 1;        // 1-based, as the command line takes it
+  std::string vehicleName;  // the vehicle's object in the gameplay scene ("Stock")
+  std::string vehicleHash;  // SHA-256 of its prefab file; empty when it has none
   int paint = 1;
   std::uint32_t seed = 0;
   float screenWidth = 1280, screenHeight = 720;

@@ -78,6 +78,15 @@ grep -q "did not reproduce" "$work/forged.log" || { cat "$work/forged.log"; fail
 # Refusals: another vehicle, a damaged file.
 if "$bin" --replay "$work/run1.replay" --vehicle 2 --data-dir "$work/v" > "$work/v.log" 2>&1; then fail "another vehicle"; fi
 grep -q "driven with vehicle 1, not vehicle 2" "$work/v.log" || { cat "$work/v.log"; fail "no vehicle message"; }
+python3 - "$work/run1.replay" "$work/buggy.replay" <<'PY'
+import json, sys
+magic, header, rest = open(sys.argv[1], "rb").read().split(b"\n", 2)
+h = json.loads(header)
+h["vehicleName"] = "Buggy"
+open(sys.argv[2], "wb").write(magic + b"\n" + json.dumps(h).encode() + b"\n" + rest)
+PY
+if "$bin" --replay "$work/buggy.replay" --data-dir "$work/b" > "$work/b.log" 2>&1; then fail "another vehicle's replay"; fi
+grep -q "driven with vehicle 1 'Buggy'; vehicle 1 is now 'Stock'" "$work/b.log" || { cat "$work/b.log"; fail "no message for another vehicle"; }
 head -c $((size - 20)) "$work/run1.replay" > "$work/cut.replay"
 if "$bin" --replay "$work/cut.replay" --data-dir "$work/c" > "$work/c.log" 2>&1; then fail "a damaged replay"; fi
 grep -q "damaged or cut short" "$work/c.log" || { cat "$work/c.log"; fail "no damage message"; }

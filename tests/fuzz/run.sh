@@ -25,6 +25,7 @@ case "$kind" in
   scene) seed "$root"/content/scenes/*.json "$root"/content/prefabs/**/*.json ;;
   crosspromo) seed "$root"/content/CrossPromotion/Developers/*.xml ;;
   level) seed "$root"/content/levels/**/*.json ;;
+  replay) seed "$root"/content/levels/**/*.replay ;;
 esac
 
 "$bin" "$work/corpus" -max_len="${FUZZ_MAX_LEN:-262144}" -max_total_time="$seconds" \
