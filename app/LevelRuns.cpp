@@ -173,6 +173,7 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
       return 1;
     }
   }
+  bool scriptQuit = false;
   if (!commands.empty()) {
     const ScriptResult r = RunScript(commands, o.script, game, [](const std::string& s) {
       std::fputs(s.c_str(), stdout);
@@ -181,9 +182,10 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
       std::fprintf(stderr, "skystunt: %s\n", r.error.c_str());
       return 1;
     }
+    scriptQuit = r.quit;
   }
-  // Then on to the end of the run (or --frames).
-  const long limit = o.frames ? *o.frames : long(kMaxRunSeconds / 0.02);
+  // Then on to the end of the run (or --frames), unless the script ended it.
+  const long limit = scriptQuit ? 0 : o.frames ? *o.frames : long(kMaxRunSeconds / 0.02);
   for (long i = 0; !session.Done() && i < limit && !game.QuitRequested(); ++i) game.engine().Frame();
   if (!o.screenshot.empty()) {
     if (const std::string why = game.Screenshot(o.screenshot); !why.empty())

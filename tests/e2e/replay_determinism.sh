@@ -90,4 +90,8 @@ grep -q "driven with vehicle 1 'Buggy'; vehicle 1 is now 'Stock'" "$work/b.log" 
 head -c $((size - 20)) "$work/run1.replay" > "$work/cut.replay"
 if "$bin" --replay "$work/cut.replay" --data-dir "$work/c" > "$work/c.log" 2>&1; then fail "a damaged replay"; fi
 grep -q "damaged or cut short" "$work/c.log" || { cat "$work/c.log"; fail "no damage message"; }
+# A script's quit ends a --play run where it stands, without driving on to the level's end.
+printf 'wait 1\nclick GameplayCanvas/InstructionPanel/Box/Play\npress Up\nwait 1\nquit\n' > "$work/quit.txt"
+"$bin" --headless --play fixture:1 --data-dir "$work/q" --script "$work/quit.txt" > "$work/q.log" 2>&1 || true
+grep -Eq "has not ended after [0-9]{1,3} frames" "$work/q.log" || { cat "$work/q.log"; fail "quit did not end the run"; }
 echo "ok"
