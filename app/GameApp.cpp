@@ -68,7 +68,12 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   engine_ = std::make_unique<eng::Engine>(std::move(eo));
   engine_->System<eng::InputSystem>();
   engine_->System<eng::UISystem>();
-  engine_->System<game::ResultTimesSystem>();
+  // A game played through its menus records its level runs for the records.
+  engine_->System<game::ResultTimesSystem>().recordRuns = options_.play.empty() &&
+      options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
+  onClick = [this](const std::string& path) {
+    engine_->System<game::ResultTimesSystem>().NoteClick(path);
+  };
   // Keyboard and gamepad reach the menus' buttons; a phone's back key is left to the screens.
   engine_->System<eng::FocusSystem>().SetBackKeyEnabled(!eng::Application::isMobilePlatform());
   // Ads, analytics and push are process-wide; headless ads finish on their own.

@@ -171,6 +171,11 @@ class Engine {
     bool inFixedStep = false;
   };
   TimeState& time() { return time_; }
+  // Carries on from a recorded moment: the clock's next reading counts from t.realtime.
+  void ResumeTime(const TimeState& t) {
+    time_ = t;
+    lastFrameStart_ = t.realtime;
+  }
   const TimeState& time() const { return time_; }
 
   // Routines (Behaviour::StartRoutine and friends call these).

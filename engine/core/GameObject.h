@@ -25,6 +25,8 @@ class GameObject : public Object {
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  // Kept across scene loads (DontDestroyOnLoad on this root object).
+  bool keptOnLoad() const { return keepOnLoad_; }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }

@@ -180,6 +180,23 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
   return true;
 }
 
+bool LevelSession::Attach(eng::Engine& engine, const SessionSetup& setup, std::string& error) {
+  engine_ = &engine;
+  setup_ = setup;
+  levelHash_ = LevelFileHash(setup.target.Path(), error);
+  if (levelHash_.empty()) return false;
+  // The level's random draws start from the replay's seed, whatever the menus drew before.
+  eng::Random::InitState(setup.seed);
+  coinsBefore_ = SaveData::Instance().Coins;
+  const auto& t = engine.time();
+  origin_ = {t.time, t.unscaledTime, t.realtime, t.fixedAccumulator, t.timeScale, t.frameCount};
+  return true;
+}
+
+LevelSession::~LevelSession() {
+  if (engine_ && tapped_) engine_->System<eng::InputSystem>().SetPollTap({});
+}
+
 GSF_GameController* LevelSession::controller() const {
   return engine_ ? engine_->FindObjectOfType<GSF_GameController>(true) : nullptr;
 }
@@ -188,6 +205,7 @@ void LevelSession::StartRecording() {
   recording_ = true;
   frames_.clear();
   eng::InputSystem& in = engine_->System<eng::InputSystem>();
+  tapped_ = true;
   in.SetPollTap([this](eng::PendingInput& pending) {
     if (!recording_) return;
     ReplayFrame f;
@@ -203,10 +221,22 @@ void LevelSession::StartRecording() {
 void LevelSession::StartPlaying(const Replay& replay) {
   played_ = replay;
   playing_ = &played_;
+  if (!(replay.origin == Replay::Origin{})) {
+    eng::Engine::TimeState t = engine_->time();
+    t.time = replay.origin.time;
+    t.unscaledTime = replay.origin.unscaledTime;
+    t.realtime = replay.origin.realtime;
+    t.fixedAccumulator = replay.origin.fixedAccumulator;
+    t.timeScale = replay.origin.timeScale;
+    t.frameCount = replay.origin.frameCount;
+    engine_->ResumeTime(t);
+  }
+  origin_ = replay.origin;
+  tapped_ = true;
   engine_->System<eng::UISystem>().SetScreenSize(eng::Vec2(replay.screenWidth, replay.screenHeight));
   eng::InputSystem& in = engine_->System<eng::InputSystem>();
   in.SetPollTap([this](eng::PendingInput& pending) {
-    const std::int64_t frame = eng::Time::frameCount() - 1;
+    const std::int64_t frame = eng::Time::frameCount() - origin_.frameCount - 1;
     if (frame < 0 || frame >= std::int64_t(played_.frames.size())) {
       pending = {};
       return;
@@ -251,7 +281,7 @@ RunOutcome LevelSession::Outcome() const {
   if (!gc) return o;
   const Gameplay_UI& ui = gc->gameplay_UI;
   o.finished = Active(ui.levelCompletePanel) || Active(ui.gameCompletePanel);
-  o.time = decided_ ? decidedAt_ : engine_->time().time;
+  o.time = (decided_ ? decidedAt_ : engine_->time().time) - origin_.time;
   // Rounded to the hundredth so the figure reads the same in the file and on screen.
   o.time = double(std::llround(o.time * 100.0)) / 100.0;
   o.deaths = gc->deathCount;
@@ -263,6 +293,8 @@ std::string LevelSession::StateDigest() const {
   Bytes b;
   engine_->ForEachObject(
       [&](eng::GameObject& go) {
+        // What earlier scenes left (music, service overlays) is not part of the run.
+        if (go.transform().root()->gameObject().keptOnLoad()) return;
         b.s += go.name();
         b.Put(go.activeInHierarchy());
         b.Put(go.transform().position());
@@ -334,6 +366,7 @@ Replay LevelSession::TakeReplay() const {
   r.screenHeight = screen.y;
   r.outcome = Outcome();
   r.ended = done_;
+  r.origin = origin_;
   r.stateDigest = StateDigest();
   r.frames = frames_;
   return r;

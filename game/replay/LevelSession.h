@@ -62,6 +62,10 @@ class LevelSession {
   // Loads the profile and the gameplay scene for the target; call before the first frame.
   // False with `error` set (unknown level, broken level file, no vehicle of that number).
   bool Begin(eng::Engine& engine, const SessionSetup& setup, std::string& error);
+  // Takes over a gameplay scene the game has just loaded (before its first frame), for a
+  // run driven through the menus: the clock's state now is the replay's origin.
+  bool Attach(eng::Engine& engine, const SessionSetup& setup, std::string& error);
+  ~LevelSession();
 
   // Keeps every frame's clock reading and input from now on.
   void StartRecording();
@@ -96,6 +100,8 @@ class LevelSession {
 
  private:
   eng::Engine* engine_ = nullptr;
+  bool tapped_ = false;
+  Replay::Origin origin_;
   SessionSetup setup_;
   std::string levelHash_;
   int coinsBefore_ = 0;

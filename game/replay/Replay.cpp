@@ -177,7 +177,7 @@ void ReadInput(Reader& r, eng::PendingInput& in) {
 
 std::string EncodeReplay(const Replay& r) {
   // A manual clock reads exactly n * step at frame n: then the header's step says it all.
-  double clockStep = r.frames.empty() ? 0 : r.frames[0].frameStart;
+  double clockStep = r.frames.empty() || !(r.origin == Replay::Origin{}) ? 0 : r.frames[0].frameStart;
   for (std::size_t i = 0; i < r.frames.size() && clockStep > 0; ++i)
     if (r.frames[i].frameStart != double(i + 1) * clockStep) clockStep = 0;
   nlohmann::json h = {
@@ -187,10 +187,14 @@ std::string EncodeReplay(const Replay& r) {
       {"outcome",
        {{"finished", r.outcome.finished}, {"time", r.outcome.time},
         {"deaths", r.outcome.deaths}, {"coins", r.outcome.coins}}},
-      {"ended", r.ended}, {"stateDigest", r.stateDigest}, {"frames", r.frames.size()}, {"clockStep", clockStep}};
+      {"ended", r.ended}, {"stateDigest", r.stateDigest},
+      {"origin",
+       {{"time", r.origin.time}, {"unscaledTime", r.origin.unscaledTime},
+        {"realtime", r.origin.realtime}, {"fixedAccumulator", r.origin.fixedAccumulator},
+        {"timeScale", r.origin.timeScale}, {"frameCount", r.origin.frameCount}}}, {"frames", r.frames.size()}, {"clockStep", clockStep}};
   Writer w;
   w.out = kMagic + h.dump() + "\n";
-  double last = 0, step = 0;
+  double last = r.origin.realtime, step = 0;
   std::uint64_t quiet = 0;  // frames that advance by the last step with nothing else
   auto flush = [&] {
     if (quiet) w.U(quiet << 1);
@@ -259,6 +263,16 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     r.outcome.coins = o.at("coins").get<int>();
     r.stateDigest = h.at("stateDigest").get<std::string>();
     r.ended = h.value("ended", true);
+    if (h.contains("origin")) {
+      const auto& g = h.at("origin");
+      r.origin.time = g.at("time").get<double>();
+      r.origin.unscaledTime = g.at("unscaledTime").get<double>();
+      r.origin.realtime = g.at("realtime").get<double>();
+      r.origin.fixedAccumulator = g.at("fixedAccumulator").get<double>();
+      r.origin.timeScale = g.at("timeScale").get<float>();
+      r.origin.frameCount = g.at("frameCount").get<std::int64_t>();
+      if (r.origin.frameCount < 0) throw std::runtime_error("origin frameCount below zero");
+    }
     frames = h.at("frames").get<std::size_t>();
     clockStep = h.value("clockStep", 0.0);
   } catch (const std::exception& e) {
@@ -270,7 +284,7 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     return false;
   }
   Reader rd(bytes, eol + 1);
-  double last = 0, step = 0;
+  double last = r.origin.realtime, step = 0;
   r.frames.reserve(std::min<std::size_t>(frames, 100000));
   while (rd.ok && !rd.done()) {
     const std::uint64_t h = rd.U();

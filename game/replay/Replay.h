@@ -43,6 +43,14 @@ struct Replay {
   RunOutcome outcome;
   bool ended = true;        // the run reached its result panel (else it was cut off)
   std::string stateDigest;  // SHA-256 of the end state
+  // The engine's clock state just before the first frame (a run started inside a running
+  // game); all zero for a run from a fresh start.
+  struct Origin {
+    double time = 0, unscaledTime = 0, realtime = 0, fixedAccumulator = 0;
+    float timeScale = 1;
+    std::int64_t frameCount = 0;
+    bool operator==(const Origin&) const = default;
+  } origin;
   std::vector<ReplayFrame> frames;
 };
 

@@ -3,8 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#define SKY_CAN_VERIFY 1
+#endif
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/DataFolder.h"
@@ -20,26 +31,26 @@ namespace game {
 namespace {
 
 // The line goes between the panel's title and its first row, in the rows' own style.
-void ShowLine(eng::GameObject& panel, const std::string& text) {
+eng::GameObject* ShowLine(eng::GameObject& panel, const std::string& text) {
   eng::Transform* box = nullptr;
   for (eng::Transform* c : panel.transform().children())
     if (c->gameObject().name() == "Box") box = c;
-  if (!box) return;
+  if (!box) return nullptr;
   eng::GameObject *title = nullptr, *row = nullptr;
   for (eng::Transform* c : box->children()) {
     const std::string& n = c->gameObject().name();
     if (n == "Title") title = &c->gameObject();
     else if (!row && n.size() > 7 && n.compare(n.size() - 7, 7, "Caption") == 0) row = &c->gameObject();
   }
-  if (!title || !row) return;
+  if (!title || !row) return nullptr;
   eng::GameObject* line = eng::Engine::Current().Instantiate(*row, box);
-  if (!line) return;
+  if (!line) return nullptr;
   line->SetName("RunTime");
   auto* rt = line->GetComponent<eng::RectTransform>();
   auto* label = line->GetComponent<eng::Text>();
   const auto* titleRt = title->GetComponent<eng::RectTransform>();
   const auto* rowRt = row->GetComponent<eng::RectTransform>();
-  if (!rt || !label || !titleRt || !rowRt) return;
+  if (!rt || !label || !titleRt || !rowRt) return line;
   // Under the title, where its own box ends and before the first row starts.
   rt->anchorMin = titleRt->anchorMin;
   rt->anchorMax = titleRt->anchorMax;
@@ -53,6 +64,7 @@ void ShowLine(eng::GameObject& panel, const std::string& text) {
   label->fontSize = size;
   label->alignment = eng::TextAnchor::MiddleCenter;
   label->text = text;
+  return line;
 }
 
 }  // namespace
@@ -64,6 +76,10 @@ void ResultTimes::Start() {
 
 void ResultTimes::Update() {
   GSF_GameController* gc = gameObject().GetComponent<GSF_GameController>();
+  if (shown_ && !toldBest_ && line_ && eng::Engine::Current().System<ResultTimesSystem>().newBest) {
+    toldBest_ = true;
+    if (auto* label = line_->GetComponent<eng::Text>()) label->text += "  \xc2\xb7  New best!";
+  }
   if (!gc || shown_) return;
   if (!decided_ && gc->ResultDecided()) {
     decided_ = true;
@@ -111,13 +127,135 @@ void ResultTimes::Update() {
       text += buf;
     }
   }
-  ShowLine(*panel, text);
+  line_ = ShowLine(*panel, text);
+}
+
+ResultTimesSystem::ResultTimesSystem() = default;
+
+ResultTimesSystem::~ResultTimesSystem() {
+  // A check still running at the end is waited for: its record is not lost.
+  Collect(true);
+  std::error_code ec;
+  if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+  if (!pendingFile_.empty()) std::filesystem::remove(pendingFile_, ec);
 }
 
 void ResultTimesSystem::SceneLoaded() {
   if (!engine()) return;
-  for (GSF_GameController* gc : engine()->FindObjectsOfType<GSF_GameController>(true))
+  newBest = false;
+  GSF_GameController* found = nullptr;
+  for (GSF_GameController* gc : engine()->FindObjectsOfType<GSF_GameController>(true)) {
     if (!gc->gameObject().GetComponent<ResultTimes>()) gc->gameObject().AddComponent<ResultTimes>();
+    found = gc;
+  }
+#ifdef SKY_CAN_VERIFY
+  if (!recordRuns || !found) return;
+  const GameManager& gm = GameManager::Instance();
+  if (gm.currentMode < 0 || gm.currentMode >= int(found->modeProps.size())) return;
+  const auto& levels = found->modeProps[std::size_t(gm.currentMode)].gameplay_Level_Props;
+  if (gm.selectedLevel < 0 || gm.selectedLevel >= int(levels.size())) return;
+  std::string name = levels[std::size_t(gm.selectedLevel)].levelFile;
+  const auto slash = name.find('/');
+  if (slash == std::string::npos || name.find(".level.json") != std::string::npos) return;
+  name[slash] = ':';
+  SessionSetup setup;
+  std::string error;
+  if (!ParsePlayTarget(name, setup.target, error)) return;
+  setup.vehicle = gm.selectedPlayer + 1;
+  setup.paint = gm.selectedTexture + 1;
+#ifdef SKYSTUNT_VERSION
+  setup.gameVersion = SKYSTUNT_VERSION;
+#endif
+  session_ = std::make_unique<LevelSession>();
+  handled_ = false;
+  if (!session_->Attach(*engine(), setup, error)) {
+    session_.reset();
+    return;
+  }
+  session_->StartRecording();
+#else
+  (void)found;
+#endif
+}
+
+void ResultTimesSystem::NoteClick(const std::string& path) {
+  if (session_ && !handled_) session_->NoteClick(path);
+}
+
+void ResultTimesSystem::SceneUnloading() {
+  session_.reset();
+}
+
+void ResultTimesSystem::Draw() {
+  Collect();
+  if (!session_ || handled_) return;
+  session_->AfterFrame();
+  if (!session_->Done()) return;
+  handled_ = true;
+  const Replay run = session_->TakeReplay();
+  session_.reset();
+  if (run.outcome.finished) Verify(run);
+}
+
+void ResultTimesSystem::Verify(const Replay& run) {
+#ifdef SKY_CAN_VERIFY
+  if (child_ > 0) return;  // one at a time
+  const std::filesystem::path root = eng::DataFolder::Current().root();
+  std::error_code ec;
+  std::filesystem::create_directories(root / "replays", ec);
+  pendingFile_ = root / "replays" / "pending.replay";
+  std::string error;
+  if (!WriteReplayFile(pendingFile_.string(), run, error)) return;
+  char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
+  if (!::mkdtemp(tmpl)) return;
+  scratch_ = tmpl;
+  const std::string file = pendingFile_.string(), dir = scratch_.string();
+  char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir";
+  char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  // The program itself, by its own path: no shell and no search of PATH.
+  const int rc = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    eng::Log::Warning("Records: the run could not be checked (" + std::string(std::strerror(rc)) + ")");
+    return;
+  }
+  child_ = pid;
+  pending_ = run;
+#else
+  (void)run;
+#endif
+}
+
+
+void ResultTimesSystem::Collect(bool wait) {
+#ifdef SKY_CAN_VERIFY
+  if (child_ <= 0) return;
+  int status = 0;
+  if (::waitpid(child_, &status, wait ? 0 : WNOHANG) != child_) return;
+  child_ = -1;
+  std::error_code ec;
+  std::filesystem::remove_all(scratch_, ec);
+  scratch_.clear();
+  if (pending_ && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    PlayTarget target;
+    std::string error;
+    if (ParsePlayTarget(pending_->level, target, error)) {
+      RecordStore store(eng::DataFolder::Current().root());
+      newBest = store.Offer(*pending_, ParTime(target.Path()).value_or(0), error);
+      if (!error.empty()) eng::Log::Warning("Records: " + error);
+    }
+  } else if (pending_) {
+    eng::Log::Info("Records: the run's replay did not repeat it; no record kept");
+  }
+  pending_.reset();
+  std::filesystem::remove(pendingFile_, ec);
+  pendingFile_.clear();
+#endif
 }
 
 }  // namespace game

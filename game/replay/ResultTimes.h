@@ -4,8 +4,14 @@
 // by runs whose replay has been seen to repeat them. Added to the gameplay controller's
 // object when a scene with one loads.
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "game/replay/Replay.h"
 
 namespace game {
 
@@ -17,13 +23,37 @@ class ResultTimes : public eng::Behaviour {
  private:
   double startedAt_ = 0;
   double runTime_ = 0;
-  bool decided_ = false, shown_ = false;
+  bool decided_ = false, shown_ = false, toldBest_ = false;
+  eng::Ref<eng::GameObject> line_;
 };
 
-// Puts a ResultTimes beside every gameplay controller that a scene brings.
+class LevelSession;
+
+// Puts a ResultTimes beside every gameplay controller that a scene brings. With `recordRuns`
+// (the game played through its menus) it records each level run; a finished run is played
+// again by a separate headless run of this program on a scratch folder, and only when that
+// repeats it exactly does it join the records. Desktop only: elsewhere nothing is recorded.
 class ResultTimesSystem : public eng::EngineSystem {
  public:
+  ResultTimesSystem();
+  ~ResultTimesSystem() override;
   void SceneLoaded() override;
+  void SceneUnloading() override;
+  void Draw() override;
+  bool recordRuns = false;
+  // A click by object path (a script's) before the next frame, for the recording.
+  void NoteClick(const std::string& path);
+  // Set once the last finished run was verified and beat the record.
+  bool newBest = false;
+
+ private:
+  void Verify(const Replay& run);
+  void Collect(bool wait = false);
+  std::unique_ptr<LevelSession> session_;
+  bool handled_ = false;
+  int child_ = -1;  // the verifying process
+  std::optional<Replay> pending_;
+  std::filesystem::path pendingFile_, scratch_;
 };
 
 }  // namespace game

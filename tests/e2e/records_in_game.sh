@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Island level 1 played through the menus: the result panel shows the run's time and medal,
+# and the run becomes a record only after a separate run of its replay repeated it.
+set -euo pipefail
+bin=${1:?usage: records_in_game.sh PATH-TO-SKYSTUNT}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -f content/levels/island/01.replay ] || { echo "SKIP: no par replay for island 1"; exit 77; }
+cat > "$work/walk.txt" <<'SCRIPT'
+click ConsentScreen/Dialog/Agree
+wait 6
+click-text PLAY
+wait 2
+expect-scene MyPlayerSelection
+wait 1
+click-text PLAY
+wait 2
+expect-scene MyLevelSelection
+wait 1
+click LevelSelection/NormalLevelPanel/ModesView/Carousel/Mode1/Card
+wait 1
+click LevelSelection/NormalLevelPanel/IslandLevels/Window/Levels/Level1
+click-text PLAY
+wait 4
+expect-scene MyGamePlay
+wait 1
+click GameplayCanvas/InstructionPanel/Box/Play
+press Up
+wait 20
+dump
+SCRIPT
+"$bin" --headless --date 2026-05-01 --data-dir "$work/data" --script "$work/walk.txt" > "$work/walk.log" 2>&1 ||
+  { cat "$work/walk.log" >&2; fail "the walk"; }
+line=$(grep '^GameplayCanvas/LevelCompletePanel/Box/RunTime text=' "$work/walk.log") || { cat "$work/walk.log"; fail "no time on the panel"; }
+echo "$line"
+grep -Eq 'text="Time [0-9]+\.[0-9]{2} s  ·  (Gold|Silver|Bronze) medal' <<<"$line" || fail "no medal on the panel"
+python3 - "$work/data" <<'PY' || fail "no record kept"
+import json, os, sys
+d = sys.argv[1]
+rec = json.load(open(os.path.join(d, "Records.json")))["levels"]["island:01"]["1"]
+assert rec["bestTime"] > 0 and rec["medal"] in ("gold", "silver", "bronze"), rec
+assert os.path.exists(os.path.join(d, "replays", rec["replay"])), rec
+assert not os.path.exists(os.path.join(d, "replays", "pending.replay"))
+assert "Records" not in open(os.path.join(d, "SavedGame.json")).read()
+PY
+# The kept replay plays back to the same record.
+"$bin" --replay "$work/data/replays/island-01-v1.replay" --data-dir "$work/again" > "$work/again.log" 2>&1 ||
+  { cat "$work/again.log"; fail "the kept replay does not repeat its run"; }
+echo ok
