@@ -56,23 +56,9 @@ void LevelProps::Reflect(eng::data::Visitor& v) {
   v.Field("impossibleLevels", impossibleLevels);
 }
 
-void SpecialLevelProperties::UnlockTypeChanged() {
-  isCoinBased = unlockType == UnlockType::withCoins;
-}
-
-void SpecialLevelProperties::IsLockedChanged() {
-  if (isLocked)
-    unlockType = UnlockType::none;
-  else
-    isCoinBased = false;
-}
-
 void SpecialLevelProperties::Reflect(eng::data::Visitor& v) {
   v.Field("gamelLevel", gamelLevel);
-  v.Field("isLocked", isLocked);
-  v.Field("unlockType", unlockType);
-  v.Field("unlockCoins", unlockCoins);
-  v.Field("isCoinBased", isCoinBased);
+  ReflectTerms(v);
 }
 
 void GSF_LevelSelection::Reflect(eng::data::Visitor& v) {
@@ -124,14 +110,7 @@ std::string GSF_LevelSelection::LevelLabel(int i) {
 }
 
 void GSF_LevelSelection::Start() {
-  LogEvents::Instance().Event(AnalyticsEvents::LevelSelectionStarted());
-  eng::Time::SetTimeScale(1);
-  eng::AudioListener::SetPause(false);
-  GameManager& gm = GameManager::Instance();
-  if (!gm.Initialized) {
-    gm.Initialized = true;
-    GSF_SaveLoad::LoadProgress();
-  }
+  StartMenuScreen(AnalyticsEvents::LevelSelectionStarted());
   SaveData& save = SaveData::Instance();
   SetText(levelSelectionUI.totalCoins, CoinText(save.Coins));
 
@@ -152,15 +131,9 @@ void GSF_LevelSelection::Start() {
 }
 
 void GSF_LevelSelection::LevelSelectionSettings() {
-  const SaveData& save = SaveData::Instance();
-  if (!save.isMusic) EnableSource(soundProps.bgMusic, false);
-  if (!save.isSound) {
-    EnableSource(soundProps.defaultBtnSFX, false);
-    EnableSource(soundProps.nextBtnSFX, false);
-    EnableSource(soundProps.backBtnSFX, false);
-    EnableSource(soundProps.selectionBtnSFX, false);
-    EnableSource(soundProps.buyingBtnSFX, false);
-  }
+  SilenceSwitchedOff(soundProps.bgMusic,
+                     {soundProps.defaultBtnSFX, soundProps.nextBtnSFX, soundProps.backBtnSFX,
+                      soundProps.selectionBtnSFX, soundProps.buyingBtnSFX});
 }
 
 void GSF_LevelSelection::SoundsInitialization() {

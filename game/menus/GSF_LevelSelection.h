@@ -49,15 +49,11 @@ struct LevelProps {
   void Reflect(eng::data::Visitor& v);
 };
 
-struct SpecialLevelProperties {
-  eng::Ref<eng::Button> gamelLevel;
-  bool isLocked = true;
-  UnlockType unlockType = UnlockType::none;
-  int unlockCoins = 0;
-  bool isCoinBased = false;
+struct SpecialLevelProperties : UnlockTerms {
+  SpecialLevelProperties() : UnlockTerms(true) {}
 
-  void UnlockTypeChanged();
-  void IsLockedChanged();
+  eng::Ref<eng::Button> gamelLevel;
+
   void Reflect(eng::data::Visitor& v);
 };
 

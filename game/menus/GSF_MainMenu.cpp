@@ -64,14 +64,7 @@ void GSF_MainMenu::Awake() {
 }
 
 void GSF_MainMenu::Start() {
-  LogEvents::Instance().Event(AnalyticsEvents::MainMenuStarted());
-  eng::Time::SetTimeScale(1);
-  eng::AudioListener::SetPause(false);
-  GameManager& gm = GameManager::Instance();
-  if (!gm.Initialized) {
-    gm.Initialized = true;
-    GSF_SaveLoad::LoadProgress();
-  }
+  StartMenuScreen(AnalyticsEvents::MainMenuStarted());
   AdoptKeptMusic(bgMusic);
   Show(menu_UI.HelpScreen, false);
   Show(menu_UI.ExitDialogue, false);

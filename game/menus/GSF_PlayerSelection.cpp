@@ -19,27 +19,13 @@
 
 namespace game {
 
-void PlayerProperties::UnlockTypeChanged() {
-  isCoinBased = unlockType == UnlockType::withCoins;
-}
-
-void PlayerProperties::IsLockedChanged() {
-  if (isLocked)
-    unlockType = UnlockType::none;
-  else
-    isCoinBased = false;
-}
-
 void PlayerProperties::Reflect(eng::data::Visitor& v) {
   v.Field("playerName", playerName);
   v.Field("playerHealth", playerHealth, {0, 100});
   v.Field("playerDamage", playerDamage, {0, 100});
   v.Field("playerRange", playerRange, {0, 100});
   v.Field("playerObject", playerObject);
-  v.Field("isLocked", isLocked);
-  v.Field("unlockType", unlockType);
-  v.Field("unlockCoins", unlockCoins);
-  v.Field("isCoinBased", isCoinBased);
+  ReflectTerms(v);
   v.Field("updateNow", updateNow);
 }
 
@@ -96,14 +82,7 @@ eng::GameObject* ObjectOf(const eng::Ref<eng::Image>& i) {
 }  // namespace
 
 void GSF_PlayerSelection::Start() {
-  LogEvents::Instance().Event(AnalyticsEvents::PlayerSelectionStarted());
-  eng::Time::SetTimeScale(1);
-  eng::AudioListener::SetPause(false);
-  GameManager& gm = GameManager::Instance();
-  if (!gm.Initialized) {
-    gm.Initialized = true;
-    GSF_SaveLoad::LoadProgress();
-  }
+  StartMenuScreen(AnalyticsEvents::PlayerSelectionStarted());
   AdoptKeptMusic(soundProps.bgMusic);
   Show(uIElements.leftBtn, false);
   SetInitialValues();
@@ -173,15 +152,9 @@ void GSF_PlayerSelection::AddNewData(int i) {
 }
 
 void GSF_PlayerSelection::PlayerSelectionSettings() {
-  const SaveData& save = SaveData::Instance();
-  if (!save.isMusic) EnableSource(soundProps.bgMusic, false);
-  if (!save.isSound) {
-    EnableSource(soundProps.defaultBtnSFX, false);
-    EnableSource(soundProps.nextBtnSFX, false);
-    EnableSource(soundProps.backBtnSFX, false);
-    EnableSource(soundProps.selectionBtnSFX, false);
-    EnableSource(soundProps.purchasingSFX, false);
-  }
+  SilenceSwitchedOff(soundProps.bgMusic,
+                     {soundProps.defaultBtnSFX, soundProps.nextBtnSFX, soundProps.backBtnSFX,
+                      soundProps.selectionBtnSFX, soundProps.purchasingSFX});
 }
 
 PlayerProperties* GSF_PlayerSelection::Shown() {

@@ -27,21 +27,15 @@ class Visitor;
 
 namespace game {
 
-struct PlayerProperties {
+struct PlayerProperties : UnlockTerms {
+  PlayerProperties() : UnlockTerms(false) {}
+
   std::string playerName;
   int playerHealth = 0;
   int playerDamage = 0;
   int playerRange = 0;
   eng::Ref<eng::GameObject> playerObject;  // display model, may be unset
-  bool isLocked = false;
-  UnlockType unlockType = UnlockType::none;
-  int unlockCoins = 0;
-  bool isCoinBased = false;
   bool updateNow = false;
-
-  // Editing hooks that keep isCoinBased in step; not called while the game runs.
-  void UnlockTypeChanged();
-  void IsLockedChanged();
 
   void Reflect(eng::data::Visitor& v);
 };

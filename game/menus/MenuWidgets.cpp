@@ -1,10 +1,15 @@
 #include "game/menus/MenuWidgets.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/BgSoundController.h"
+#include "game/core/GSF_SaveLoad.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
+#include "game/services/LogEvents.h"
 
 namespace game {
 
@@ -31,6 +36,25 @@ void EnableSource(const eng::Ref<eng::AudioSource>& source, bool enabled) {
 
 void SetText(const eng::Ref<eng::Text>& label, const std::string& text) {
   if (eng::Text* t = label.get()) t->text = text;
+}
+
+void StartMenuScreen(const AnalyticsEvent& started) {
+  LogEvents::Instance().Event(started);
+  eng::Time::SetTimeScale(1);
+  eng::AudioListener::SetPause(false);
+  GameManager& gm = GameManager::Instance();
+  if (!gm.Initialized) {
+    gm.Initialized = true;
+    GSF_SaveLoad::LoadProgress();
+  }
+}
+
+void SilenceSwitchedOff(const eng::Ref<eng::AudioSource>& music,
+                        std::initializer_list<eng::Ref<eng::AudioSource>> effects) {
+  const SaveData& save = SaveData::Instance();
+  if (!save.isMusic) EnableSource(music, false);
+  if (!save.isSound)
+    for (const auto& effect : effects) EnableSource(effect, false);
 }
 
 void AdoptKeptMusic(eng::Ref<eng::AudioSource>& bgMusic) {

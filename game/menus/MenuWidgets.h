@@ -3,6 +3,7 @@
 // child look-ups by position (composite widgets are addressed by child index) and sounds
 // that stay silent when their source is missing or switched off.
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +18,8 @@ class Text;
 
 namespace game {
 
+struct AnalyticsEvent;
+
 // The screens' opening form: "000" for no coins (or a negative balance), else plain decimal.
 std::string CoinText(int coins);
 
@@ -30,6 +33,14 @@ void SetText(const eng::Ref<eng::Text>& label, const std::string& text);
 // screen's own source, if any, is stopped and `bgMusic` points at the carried one, so that the
 // music setting silences what is actually playing.
 void AdoptKeptMusic(eng::Ref<eng::AudioSource>& bgMusic);
+
+// What each menu screen does as it starts: reports `started`, runs time at its normal speed
+// with the sound unpaused, and loads the profile if no screen has loaded it yet.
+void StartMenuScreen(const AnalyticsEvent& started);
+// The profile's sound switches applied to a screen's sources: its music off while music is
+// off, its effects off while sound is.
+void SilenceSwitchedOff(const eng::Ref<eng::AudioSource>& music,
+                        std::initializer_list<eng::Ref<eng::AudioSource>> effects);
 
 // Child `index` of `obj`, or null when `obj` is null or has fewer children.
 eng::GameObject* ChildAt(eng::GameObject* obj, int index);

@@ -44,15 +44,32 @@ struct Look {
   const char* texture;  // null: plain
 };
 
+struct Sky {
+  Color top, horizon, bottom, ambient, fog;
+};
+
 struct Theme {
   std::map<std::string, Look> looks;
-  Color skyTop, skyHorizon, skyBottom, ambient, fog;
+  Sky sky;
 };
+
+// A level's sky and fog: its theme's colours, the fog over the same distances in every theme.
+void ApplySky(eng::RenderSettings& rs, const Sky& sky) {
+  rs.skyTop = sky.top;
+  rs.skyHorizon = sky.horizon;
+  rs.skyBottom = sky.bottom;
+  rs.ambient = sky.ambient;
+  rs.fogColor = sky.fog;
+  rs.fogStart = 80;
+  rs.fogEnd = 320;
+}
 
 const Theme& ThemeOf(const std::string& name) {
   static const std::map<std::string, Theme> themes = [] {
     std::map<std::string, Theme> t;
-    auto common = [](Theme& th, Color track, Color ramp, Color prop) {
+    // Sky colours: top, horizon, bottom, ambient light, fog.
+    auto common = [](Theme& th, Color track, Color ramp, Color prop, Sky sky) {
+      th.sky = sky;
       th.looks["track"] = {track, "track_checker"};
       th.looks["ramp"] = {ramp, "track_checker"};
       th.looks["kicker"] = {Color{0.95f, 0.85f, 0.2f, 1}, "track_checker"};
@@ -76,39 +93,27 @@ const Theme& ThemeOf(const std::string& name) {
       th.looks["pillar"] = {Color{0.82f, 0.8f, 0.76f, 1}, "rock_noise"};
     };
     Theme& island = t["island"];
-    common(island, Color{0.95f, 0.55f, 0.2f, 1}, Color{0.3f, 0.55f, 0.95f, 1}, Color{0.35f, 0.7f, 0.35f, 1});
-    island.skyTop = {0.25f, 0.55f, 0.95f, 1};
-    island.skyHorizon = {0.75f, 0.9f, 1.0f, 1};
-    island.skyBottom = {0.2f, 0.45f, 0.7f, 1};
-    island.ambient = {0.45f, 0.5f, 0.55f, 1};
-    island.fog = {0.75f, 0.88f, 1.0f, 1};
+    common(island, Color{0.95f, 0.55f, 0.2f, 1}, Color{0.3f, 0.55f, 0.95f, 1}, Color{0.35f, 0.7f, 0.35f, 1},
+           {{0.25f, 0.55f, 0.95f, 1}, {0.75f, 0.9f, 1.0f, 1}, {0.2f, 0.45f, 0.7f, 1},
+            {0.45f, 0.5f, 0.55f, 1}, {0.75f, 0.88f, 1.0f, 1}});
     Theme& desert = t["desert"];
-    common(desert, Color{0.85f, 0.6f, 0.35f, 1}, Color{0.75f, 0.35f, 0.2f, 1}, Color{0.8f, 0.65f, 0.4f, 1});
+    common(desert, Color{0.85f, 0.6f, 0.35f, 1}, Color{0.75f, 0.35f, 0.2f, 1}, Color{0.8f, 0.65f, 0.4f, 1},
+           {{0.45f, 0.6f, 0.9f, 1}, {1.0f, 0.85f, 0.6f, 1}, {0.8f, 0.65f, 0.45f, 1},
+            {0.55f, 0.5f, 0.42f, 1}, {1.0f, 0.88f, 0.7f, 1}});
     desert.looks["water"] = {Color{0.85f, 0.7f, 0.45f, 1}, "rock_noise"};  // sand floor
-    desert.skyTop = {0.45f, 0.6f, 0.9f, 1};
-    desert.skyHorizon = {1.0f, 0.85f, 0.6f, 1};
-    desert.skyBottom = {0.8f, 0.65f, 0.45f, 1};
-    desert.ambient = {0.55f, 0.5f, 0.42f, 1};
-    desert.fog = {1.0f, 0.88f, 0.7f, 1};
     Theme& mountain = t["mountain"];
-    common(mountain, Color{0.6f, 0.62f, 0.68f, 1}, Color{0.35f, 0.6f, 0.45f, 1}, Color{0.5f, 0.5f, 0.55f, 1});
+    common(mountain, Color{0.6f, 0.62f, 0.68f, 1}, Color{0.35f, 0.6f, 0.45f, 1}, Color{0.5f, 0.5f, 0.55f, 1},
+           {{0.3f, 0.4f, 0.7f, 1}, {0.85f, 0.88f, 0.95f, 1}, {0.6f, 0.62f, 0.7f, 1},
+            {0.45f, 0.48f, 0.55f, 1}, {0.85f, 0.88f, 0.95f, 1}});
     mountain.looks["water"] = {Color{0.45f, 0.6f, 0.42f, 1}, "grass_noise"};  // valley floor
     mountain.looks["pillar"] = {Color{0.55f, 0.55f, 0.6f, 1}, "rock_noise"};
-    mountain.skyTop = {0.3f, 0.4f, 0.7f, 1};
-    mountain.skyHorizon = {0.85f, 0.88f, 0.95f, 1};
-    mountain.skyBottom = {0.6f, 0.62f, 0.7f, 1};
-    mountain.ambient = {0.45f, 0.48f, 0.55f, 1};
-    mountain.fog = {0.85f, 0.88f, 0.95f, 1};
     Theme& impossible = t["impossible"];
-    common(impossible, Color{0.2f, 0.9f, 0.85f, 1}, Color{0.95f, 0.25f, 0.7f, 1}, Color{0.4f, 0.3f, 0.7f, 1});
+    common(impossible, Color{0.2f, 0.9f, 0.85f, 1}, Color{0.95f, 0.25f, 0.7f, 1}, Color{0.4f, 0.3f, 0.7f, 1},
+           {{0.05f, 0.02f, 0.15f, 1}, {0.45f, 0.15f, 0.5f, 1}, {0.05f, 0.05f, 0.1f, 1},
+            {0.4f, 0.35f, 0.5f, 1}, {0.3f, 0.12f, 0.35f, 1}});
     impossible.looks["water"] = {Color{0.12f, 0.04f, 0.22f, 1}, nullptr};  // a void far below
     impossible.looks["pillar"] = {Color{0.45f, 0.2f, 0.75f, 1}, nullptr};
     impossible.looks["bridge"] = {Color{0.95f, 0.6f, 0.15f, 1}, "track_checker"};
-    impossible.skyTop = {0.05f, 0.02f, 0.15f, 1};
-    impossible.skyHorizon = {0.45f, 0.15f, 0.5f, 1};
-    impossible.skyBottom = {0.05f, 0.05f, 0.1f, 1};
-    impossible.ambient = {0.4f, 0.35f, 0.5f, 1};
-    impossible.fog = {0.3f, 0.12f, 0.35f, 1};
     return t;
   }();
   auto it = themes.find(name);
@@ -289,13 +294,7 @@ class Builder {
     root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
     const Theme& th = ThemeOf(f_.record.theme);
     auto& rs = root_->AddComponent<eng::RenderSettings>();
-    rs.skyTop = th.skyTop;
-    rs.skyHorizon = th.skyHorizon;
-    rs.skyBottom = th.skyBottom;
-    rs.ambient = th.ambient;
-    rs.fogColor = th.fog;
-    rs.fogStart = 80;
-    rs.fogEnd = 320;
+    ApplySky(rs, th.sky);
 
     track_ = t_.Make("Track", root_);
     volumes_ = t_.Make("Volumes", root_);
@@ -746,16 +745,11 @@ std::optional<BuiltLevel> BuildLevelFromFile(eng::Engine& engine, const LevelFil
   if (parent) root->transform().SetParent(parent, false);
   // The renderer takes the first sky it finds, which is the scene's own: a level built into a
   // scene hands its theme's sky and fog to the skies already there.
-  if (auto* ours = root->GetComponent<eng::RenderSettings>())
-    for (eng::RenderSettings* other : engine.FindObjectsOfType<eng::RenderSettings>(true)) {
-      other->skyTop = ours->skyTop;
-      other->skyHorizon = ours->skyHorizon;
-      other->skyBottom = ours->skyBottom;
-      other->ambient = ours->ambient;
-      other->fogColor = ours->fogColor;
-      other->fogStart = ours->fogStart;
-      other->fogEnd = ours->fogEnd;
-    }
+  if (root->GetComponent<eng::RenderSettings>()) {
+    const Sky& sky = ThemeOf(file.record.theme).sky;
+    for (eng::RenderSettings* other : engine.FindObjectsOfType<eng::RenderSettings>(true))
+      ApplySky(*other, sky);
+  }
   // The scene's generic level music gives way to the theme's own track.
   for (eng::AudioSource* music : engine.FindObjectsOfType<eng::AudioSource>(true)) {
     if (music->clip != "music_level") continue;

@@ -218,99 +218,70 @@ eng::tween::Tween* MRS_Manager::Handle(int kindIndex) {
   return ref.get();
 }
 
-// The three pause routines share one shape; each reads its own fields afresh every step,
-// so they are written out rather than bound to references that a copy could outlive.
+MRS_Manager::Pause MRS_Manager::MovementPause() const {
+  const MovementProperties& p = movementProps;
+  return {p.fixMoveDelay,      p.randomMoveDelay,   p.ignoreTimeScale, p.fixMoveDelayValue,
+          p.minMoveDelayValue, p.maxMoveDelayValue, p.moveTime};
+}
+
+MRS_Manager::Pause MRS_Manager::RotationPause() const {
+  const RotationProperties& p = rotationProps;
+  return {p.fixRotationDelay,      p.randomRotationDelay,   p.ignoreTimeScale,
+          p.fixRotationDelayValue, p.minRotationDelayValue, p.maxRotationDelayValue,
+          p.rotationTime};
+}
+
+MRS_Manager::Pause MRS_Manager::ScalePause() const {
+  const ScaleProperties& p = scaleProps;
+  return {p.fixScaleDelay,      p.randomScaleDelay,   p.ignoreTimeScale, p.fixScaleDelayValue,
+          p.minScaleDelayValue, p.maxScaleDelayValue, p.scaleTime};
+}
 
 eng::Routine MRS_Manager::MovementDelayManager() {
-  const MovementProperties& p = movementProps;
-  if (!p.fixMoveDelay && !p.randomMoveDelay) co_return;
-  if (p.ignoreTimeScale) co_return;
-  while (true) {
-    if (!state->canMove) co_return;
-    if (p.fixMoveDelay && p.fixMoveDelayValue > 0) {
-      co_await eng::WaitForSeconds(0.05);
-      if (auto* t = Handle(int(eng::tween::Tween::Kind::Move))) t->delay = p.fixMoveDelayValue;
-      state->canMove = false;
-      co_await eng::NextFrame();
-    } else if (p.randomMoveDelay && p.minMoveDelayValue >= 0 && p.maxMoveDelayValue > 0) {
-      eng::tween::Tween* t = Handle(int(eng::tween::Tween::Kind::Move));
-      if (!state->setMoveDelay || !t) {
-        co_await eng::NextFrame();
-        continue;
-      }
-      state->setMoveDelay = false;
-      const float pause = eng::Random::Range(p.minMoveDelayValue, p.maxMoveDelayValue + 0.01f);
-      t->delay = pause;
-      const double wait = double(pause) + p.moveTime;
-      co_await eng::WaitForSeconds(wait);
-      state->setMoveDelay = true;
-      co_await eng::NextFrame();
-    } else {
-      state->canMove = false;
-      co_await eng::NextFrame();
-    }
-  }
+  return DelayManager(int(eng::tween::Tween::Kind::Move), &MRS_Manager::MovementPause,
+                      &State::canMove, &State::setMoveDelay);
 }
 
 eng::Routine MRS_Manager::RotationDelayManager() {
-  const RotationProperties& p = rotationProps;
-  if (!p.fixRotationDelay && !p.randomRotationDelay) co_return;
-  if (p.ignoreTimeScale) co_return;
-  while (true) {
-    if (!state->canRorate) co_return;
-    if (p.fixRotationDelay && p.fixRotationDelayValue > 0) {
-      co_await eng::WaitForSeconds(0.05);
-      if (auto* t = Handle(int(eng::tween::Tween::Kind::Rotate))) t->delay = p.fixRotationDelayValue;
-      state->canRorate = false;
-      co_await eng::NextFrame();
-    } else if (p.randomRotationDelay && p.minRotationDelayValue >= 0 &&
-               p.maxRotationDelayValue > 0) {
-      eng::tween::Tween* t = Handle(int(eng::tween::Tween::Kind::Rotate));
-      if (!state->setRotationDelay || !t) {
-        co_await eng::NextFrame();
-        continue;
-      }
-      state->setRotationDelay = false;
-      const float pause =
-          eng::Random::Range(p.minRotationDelayValue, p.maxRotationDelayValue + 0.01f);
-      t->delay = pause;
-      const double wait = double(pause) + p.rotationTime;
-      co_await eng::WaitForSeconds(wait);
-      state->setRotationDelay = true;
-      co_await eng::NextFrame();
-    } else {
-      state->canRorate = false;
-      co_await eng::NextFrame();
-    }
-  }
+  return DelayManager(int(eng::tween::Tween::Kind::Rotate), &MRS_Manager::RotationPause,
+                      &State::canRorate, &State::setRotationDelay);
 }
 
 eng::Routine MRS_Manager::ScaleDelayManager() {
-  const ScaleProperties& p = scaleProps;
-  if (!p.fixScaleDelay && !p.randomScaleDelay) co_return;
+  return DelayManager(int(eng::tween::Tween::Kind::Scale), &MRS_Manager::ScalePause,
+                      &State::canScale, &State::setScaleDelay);
+}
+
+// The settings are read again at every step (and after every wait), so a change to the
+// properties while a piece runs takes effect as it would on the fields themselves.
+eng::Routine MRS_Manager::DelayManager(int kind, Pause (MRS_Manager::*read)() const,
+                                       bool State::*can, bool State::*set) {
+  Pause p = (this->*read)();
+  if (!p.fix && !p.random) co_return;
   if (p.ignoreTimeScale) co_return;
   while (true) {
-    if (!state->canScale) co_return;
-    if (p.fixScaleDelay && p.fixScaleDelayValue > 0) {
+    if (!((*state).*can)) co_return;
+    p = (this->*read)();
+    if (p.fix && p.fixValue > 0) {
       co_await eng::WaitForSeconds(0.05);
-      if (auto* t = Handle(int(eng::tween::Tween::Kind::Scale))) t->delay = p.fixScaleDelayValue;
-      state->canScale = false;
+      if (auto* t = Handle(kind)) t->delay = (this->*read)().fixValue;
+      (*state).*can = false;
       co_await eng::NextFrame();
-    } else if (p.randomScaleDelay && p.minScaleDelayValue >= 0 && p.maxScaleDelayValue > 0) {
-      eng::tween::Tween* t = Handle(int(eng::tween::Tween::Kind::Scale));
-      if (!state->setScaleDelay || !t) {
+    } else if (p.random && p.minValue >= 0 && p.maxValue > 0) {
+      eng::tween::Tween* t = Handle(kind);
+      if (!((*state).*set) || !t) {
         co_await eng::NextFrame();
         continue;
       }
-      state->setScaleDelay = false;
-      const float pause = eng::Random::Range(p.minScaleDelayValue, p.maxScaleDelayValue + 0.01f);
+      (*state).*set = false;
+      const float pause = eng::Random::Range(p.minValue, p.maxValue + 0.01f);
       t->delay = pause;
-      const double wait = double(pause) + p.scaleTime;
+      const double wait = double(pause) + p.time;
       co_await eng::WaitForSeconds(wait);
-      state->setScaleDelay = true;
+      (*state).*set = true;
       co_await eng::NextFrame();
     } else {
-      state->canScale = false;
+      (*state).*can = false;
       co_await eng::NextFrame();
     }
   }

@@ -144,6 +144,19 @@ class MRS_Manager : public eng::Behaviour {
   eng::Routine MovementDelayManager();
   eng::Routine RotationDelayManager();
   eng::Routine ScaleDelayManager();
+
+  // One tween's pause settings, as its properties hold them now.
+  struct Pause {
+    bool fix, random, ignoreTimeScale;
+    float fixValue, minValue, maxValue, time;
+  };
+  Pause MovementPause() const;
+  Pause RotationPause() const;
+  Pause ScalePause() const;
+  // The pause routine of one tween kind; `read` gives its settings, `can` and `set` are its
+  // running and pause-pending flags in the state.
+  eng::Routine DelayManager(int kind, Pause (MRS_Manager::*read)() const, bool State::*can,
+                            bool State::*set);
 };
 
 }  // namespace game

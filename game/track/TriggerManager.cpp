@@ -124,74 +124,66 @@ void TriggerManager::OnTriggerExit(eng::Collider& other) {
   StartRoutine(ResetContainers());
 }
 
-// Stepped routines read the piece count again before every step, so pieces added while a
-// sequence runs are taken too.
+// Acts on each piece in turn, `actionTime` apart: the children of the pieces container
+// (child 0) or of the zone itself. The count is read again before every step, so pieces added
+// while a sequence runs are taken too.
+eng::Routine TriggerManager::EachInTurn(Pieces where, std::function<void(eng::GameObject&)> act) {
+  auto holder = [this, where] {
+    return where == Pieces::InContainer ? Child(gameObject(), 0) : &gameObject();
+  };
+  for (int i = 0;; ++i) {
+    if (i >= ChildCount(holder())) co_return;
+    co_await eng::WaitForSecondsRealtime(actionTime);
+    eng::GameObject* h = holder();
+    if (eng::GameObject* piece = h ? Child(*h, i) : nullptr) act(*piece);
+  }
+}
+
+namespace {
+// Starts a mover's tween; pieces without one are passed over.
+void StartMover(eng::GameObject& piece, bool showMesh) {
+  auto* mrs = piece.GetComponent<MRS_Manager>();
+  if (!mrs) return;
+  if (showMesh)
+    if (auto* mesh = MeshOf(piece)) mesh->SetEnabled(true);
+  mrs->SetEnabled(true);
+  mrs->StartTweening();
+}
+}  // namespace
 
 eng::Routine TriggerManager::BlastTrack() {
-  for (int i = 0;; ++i) {
-    eng::GameObject* pieces = Child(gameObject(), 0);
-    if (i >= ChildCount(pieces)) co_return;
-    co_await eng::WaitForSecondsRealtime(actionTime);
-    pieces = Child(gameObject(), 0);
-    eng::GameObject* piece = pieces ? Child(*pieces, i) : nullptr;
-    if (!piece) continue;
+  return EachInTurn(Pieces::InContainer, [this](eng::GameObject& piece) {
     if (auto* fx = effectParticles.get()) {
-      fx->transform().SetLocalPosition(piece->transform().localPosition() + eng::Vec3(0, 1, 0));
+      fx->transform().SetLocalPosition(piece.transform().localPosition() + eng::Vec3(0, 1, 0));
       fx->Play();
       if (auto* a = _audioEffect.get()) a->Play();
     }
-    piece->SetActive(false);
-  }
+    piece.SetActive(false);
+  });
 }
 
 eng::Routine TriggerManager::MoveTrack() {
-  for (int i = 0; i < ChildCount(&gameObject()); ++i) {
-    co_await eng::WaitForSecondsRealtime(actionTime);
-    eng::GameObject* child = Child(gameObject(), i);
-    if (!child) continue;
-    auto* mrs = child->GetComponent<MRS_Manager>();
-    if (!mrs) continue;
-    if (auto* mesh = MeshOf(*child)) mesh->SetEnabled(true);
-    mrs->SetEnabled(true);
-    mrs->StartTweening();
-  }
+  return EachInTurn(Pieces::OfZone, [](eng::GameObject& piece) { StartMover(piece, true); });
 }
 
 eng::Routine TriggerManager::AppearsTracks() {
-  for (int i = 0;; ++i) {
-    eng::GameObject* pieces = Child(gameObject(), 0);
-    if (i >= ChildCount(pieces)) co_return;
-    co_await eng::WaitForSecondsRealtime(actionTime);
-    pieces = Child(gameObject(), 0);
-    eng::GameObject* piece = pieces ? Child(*pieces, i) : nullptr;
-    if (!piece) continue;
-    piece->SetActive(true);
+  return EachInTurn(Pieces::InContainer, [this](eng::GameObject& piece) {
+    piece.SetActive(true);
     if (auto* a = _audioEffect.get()) a->Play();
-  }
+  });
 }
 
 eng::Routine TriggerManager::RotateObject() {
-  for (int i = 0; i < ChildCount(&gameObject()); ++i) {
-    co_await eng::WaitForSecondsRealtime(actionTime);
-    eng::GameObject* child = Child(gameObject(), i);
-    if (!child) continue;
-    auto* mrs = child->GetComponent<MRS_Manager>();
-    if (!mrs) continue;
-    mrs->SetEnabled(true);
-    mrs->StartTweening();
-  }
+  return EachInTurn(Pieces::OfZone, [](eng::GameObject& piece) { StartMover(piece, false); });
 }
 
 eng::Routine TriggerManager::PhysicsEffect() {
-  for (int i = 0; i < ChildCount(&gameObject()); ++i) {
-    co_await eng::WaitForSecondsRealtime(actionTime);
-    eng::GameObject* child = Child(gameObject(), i);
-    if (!child) continue;
-    if (auto* rb = child->GetComponent<eng::Rigidbody>()) {
+  return EachInTurn(Pieces::OfZone, [](eng::GameObject& piece) {
+    if (auto* rb = piece.GetComponent<eng::Rigidbody>()) {
       rb->SetIsKinematic(false);
       rb->WakeUp();
     }
-  }
+  });
 }
 
 eng::Routine TriggerManager::Swap(bool showAfter) {

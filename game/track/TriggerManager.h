@@ -13,6 +13,7 @@
 // Children lacking the expected part are skipped.
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/Component.h"
 #include "engine/core/Fresh.h"
@@ -93,6 +94,8 @@ class TriggerManager : public eng::Behaviour {
 
   void ApplyCameraValues();
   eng::Routine FindFollowCamera();
+  enum class Pieces { InContainer, OfZone };
+  eng::Routine EachInTurn(Pieces where, std::function<void(eng::GameObject&)> act);
   eng::Routine BlastTrack();
   eng::Routine MoveTrack();
   eng::Routine AppearsTracks();

@@ -311,12 +311,6 @@ TEST_F(PhysicsScene, WheelAtRestCompressesBySprungWeightOverSpring) {
   }
 }
 
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
-
 TEST_F(PhysicsScene, ParkedKinematicBodyRespawnsAndFallsFromTheResetPose) {
   GameObject& car = Box("Car", {0, 5, 0}, {2, 1, 4});
   auto& rb = car.AddComponent<Rigidbody>();
@@ -381,12 +375,6 @@ TEST_F(PhysicsScene, GravityIsTheWorldsAndCanBeChanged) {
   EXPECT_LT(ball.transform().position().y, 9.0f);
 }
 
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
-
 TEST_F(PhysicsScene, CapsuleAndConvexMeshRestOnTheirShapes) {
   GameObject& pill = engine.CreateGameObject("Pill");
   pill.transform().SetPosition({-3, 4, 0});
@@ -440,12 +428,6 @@ TEST_F(PhysicsScene, CollisionNamesTheTouchingColliderOfACompound) {
   EXPECT_EQ(bottomProbe.log, (std::vector<std::string>{"hit:Ground"}));
 }
 
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
-
 TEST_F(PhysicsScene, BodyLeavesWithItsObjectAndItsCollidersStayWhenItGoes) {
   GameObject& crate = Box("Crate", {0, 5, 0}, {2, 2, 2});
   auto& rb = crate.AddComponent<Rigidbody>();
@@ -472,12 +454,6 @@ TEST_F(PhysicsScene, BodyLeavesWithItsObjectAndItsCollidersStayWhenItGoes) {
   EXPECT_FLOAT_EQ(crate.transform().position().y, 5.0f);
 }
 
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
-
 TEST_F(PhysicsScene, LayerChangesReachRayCastsAfterTheNextStep) {
   GameObject& wall = Box("Wall", {0, 1, 10}, {4, 2, 1});
   RaycastHit hit;
@@ -487,12 +463,6 @@ TEST_F(PhysicsScene, LayerChangesReachRayCastsAfterTheNextStep) {
   engine.RunFrames(1);
   EXPECT_TRUE(cast());
 }
-
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
 
 TEST_F(PhysicsScene, KinematicResetTeleportsInsteadOfSwingingThrough) {
   GameObject& prop = Box("Prop", {-5, 0.5f, 0}, {1, 1, 1});
@@ -505,12 +475,6 @@ TEST_F(PhysicsScene, KinematicResetTeleportsInsteadOfSwingingThrough) {
   EXPECT_NEAR(prop.transform().position().x, -0.6f, 1e-5f);
   EXPECT_LT(glm::length(rb.velocity()), 5.0f);  // nudged out, not hit at 220 m/s
 }
-
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
 
 TEST_F(PhysicsScene, PartAnimatedOnAKinematicBodyMovesInIt) {
   // A mover with a blade on a child object; the game swings the blade up locally.
@@ -544,12 +508,6 @@ TEST_F(PhysicsScene, PartAnimatedOnAKinematicBodyMovesInIt) {
   ASSERT_TRUE(cast());
   EXPECT_NEAR(hit.distance, 13.0f, 1e-4f);
 }
-
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
 
 TEST_F(PhysicsScene, BodyOfSeveralCollidersEntersAndLeavesATriggerOnce) {
   GameObject& zone = Box("Zone", {0, 3, 0}, {2, 6, 2});
@@ -720,12 +678,6 @@ TEST_F(PhysicsScene, CopiedBodyKeepsItsSettingsAndIsABodyOfItsOwn) {
   Simulate(0.5f);
   EXPECT_LT(copy->transform().position().y, y - 0.5f) << "the copy still falls on its own";
 }
-
-}  // namespace
-}  // namespace eng
-
-namespace eng {
-namespace {
 
 TEST_F(PhysicsScene, BodyLandingOnTwoCollidersAtOnceCollidesOnce) {
   // A sled on two runners: both touch the ground in the same step.

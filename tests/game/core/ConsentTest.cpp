@@ -14,26 +14,14 @@
 #include "game/services/AdService.h"
 #include "tests/game/core/CoreTest.h"
 #include "tests/game/core/FakeScenes.h"
+#include "tests/game/core/RecordingAds.h"
 
 namespace game {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingAds : public AdService {
- public:
-  std::vector<bool> inits;
-  void Initialize(bool consent) override { inits.push_back(consent); }
-  void ShowInterstitial(int) override {}
-  void ShowRewardedVideo(int) override {}
-  BannerHandle CreateBanner() override { return 1; }
-  void ShowBanner(int, BannerHandle) override {}
-  void HideBanner(BannerHandle) override {}
-  bool IsRewardedVideoReady() const override { return false; }
-  int AddReadyListener(ReadyListener) override { return 0; }
-  int AddCompletedListener(CompletedListener) override { return 0; }
-  void RemoveListener(int) override {}
-};
+using gametest::RecordingAds;
 
 class Consent : public gametest::CoreTest {
  protected:

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,11 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneFiles.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/SaveData.h"
+#include "tests/game/core/CoreTest.h"
 
 namespace game {
 namespace {
@@ -78,27 +77,13 @@ std::vector<Hostile> Table() {
   };
 }
 
-class HostileFiles : public ::testing::Test {
+class HostileFiles : public gametest::CoreTest {
  protected:
-  void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    dir = fs::temp_directory_path() /
-          ("hostile-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Reset();
-  }
-  void TearDown() override {
-    eng::DataFolder::SetOverride({});
-    GSF_SaveLoad::ForgetFilePath();
-    fs::remove_all(dir);
-  }
+  // An empty data folder and a fresh save record, for each row of a table.
   void Reset() {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    GSF_SaveLoad::ForgetFilePath();
-    SaveData::Instance() = SaveData();
+    ResetGameState();
     eng::Log::Clear();
   }
   // Everything in the folder apart from `name` itself.
@@ -120,8 +105,6 @@ class HostileFiles : public ::testing::Test {
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, reason));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, others[0].string()));
   }
-
-  fs::path dir;
 };
 
 TEST_F(HostileFiles, SaveFileIsKeptAsideAndANewGameStarts) {

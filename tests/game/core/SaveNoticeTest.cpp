@@ -1,17 +1,16 @@
 #include "game/core/SaveNotice.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/GSF_SaveLoad.h"
-#include "game/core/SaveData.h"
+#include "tests/game/core/CoreTest.h"
 
 namespace game {
 namespace {
@@ -20,40 +19,35 @@ namespace fs = std::filesystem;
 
 // The player sees that progress cannot be saved, from the first frame, and the notice goes
 // once saving works again.
-TEST(SaveNotice, ShowsWhileProgressCannotBeSavedAndGoesAfterwards) {
-  eng::Log::SetEcho(false);
-  const fs::path dir = fs::temp_directory_path() / ("notice-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+using SaveNotice = gametest::CoreTest;
+
+// The player sees that progress cannot be saved, from the first frame, and the notice goes
+// once saving works again.
+TEST_F(SaveNotice, ShowsWhileProgressCannotBeSavedAndGoesAfterwards) {
   const fs::path blocker = dir / "a-file";
   std::ofstream(blocker) << "x";
   eng::DataFolder::SetOverride(blocker);
   GSF_SaveLoad::ForgetFilePath();
 
-  eng::Engine engine;
-  AttachSaveNotice(engine);
-  engine.Frame();
-  eng::GameObject* text = engine.FindByPath("SaveNotice/Band/Text");
+  engine = std::make_unique<eng::Engine>();
+  AttachSaveNotice(*engine);
+  engine->Frame();
+  eng::GameObject* text = engine->FindByPath("SaveNotice/Band/Text");
   ASSERT_NE(text, nullptr) << "shown before any save, the folder being unusable";
   EXPECT_NE(text->GetComponent<eng::Text>()->text.find(
                 "Progress cannot be saved: the data folder " + blocker.string() + " is not a folder"),
             std::string::npos);
 
   GSF_SaveLoad::SaveProgress();  // fails: the notice stays
-  engine.RunFrames(3);
-  EXPECT_NE(engine.FindByPath("SaveNotice"), nullptr);
+  engine->RunFrames(3);
+  EXPECT_NE(engine->FindByPath("SaveNotice"), nullptr);
 
   eng::DataFolder::SetOverride(dir);
   GSF_SaveLoad::ForgetFilePath();
   GSF_SaveLoad::SaveProgress();
   EXPECT_EQ(GSF_SaveLoad::SaveProblem(), "");
-  engine.RunFor(2.2);
-  EXPECT_EQ(engine.FindByPath("SaveNotice"), nullptr);
-
-  eng::DataFolder::SetOverride({});
-  GSF_SaveLoad::ForgetFilePath();
-  SaveData::Instance() = SaveData();
-  fs::remove_all(dir);
+  engine->RunFor(2.2);
+  EXPECT_EQ(engine->FindByPath("SaveNotice"), nullptr);
 }
 
 }  // namespace

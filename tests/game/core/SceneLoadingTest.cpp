@@ -13,24 +13,12 @@
 #include "game/services/GSF_AdsManager.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/core/FakeScenes.h"
+#include "tests/game/core/RecordingAds.h"
 
 namespace game {
 namespace {
 
-class RecordingAds : public AdService {
- public:
-  std::vector<int> interstitials;
-  void Initialize(bool) override {}
-  void ShowInterstitial(int id) override { interstitials.push_back(id); }
-  void ShowRewardedVideo(int) override {}
-  BannerHandle CreateBanner() override { return 1; }
-  void ShowBanner(int, BannerHandle) override {}
-  void HideBanner(BannerHandle) override {}
-  bool IsRewardedVideoReady() const override { return false; }
-  int AddReadyListener(ReadyListener) override { return 0; }
-  int AddCompletedListener(CompletedListener) override { return 0; }
-  void RemoveListener(int) override {}
-};
+using gametest::RecordingAds;
 
 // A screen stand-in that owns the routine, as each screen's LoadScene does.
 class Screen : public eng::Behaviour {};

@@ -1,6 +1,7 @@
 #pragma once
-// Menu screens under test: a scratch data folder (save file and preferences), the real
-// scene files of content/scenes, and small builders for widgets made in code.
+// Menu screens under test: the shared game fixture (a scratch data folder with the save file
+// and preferences), the real scene files of content/scenes, and small builders for widgets
+// made in code.
 
 #include <gtest/gtest.h>
 
@@ -12,80 +13,38 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Registration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/Prefs.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/core/GSF_SaveLoad.h"
-#include "game/core/GameManager.h"
-#include "game/core/SaveData.h"
 #include "game/menus/DailyCalendar.h"
-#include "game/services/AdService.h"
-
-namespace eng {
-void RegisterUiTypes();
-void RegisterAudioTypes();
-void RegisterTweenTypes();
-void RegisterRenderTypes();
-}  // namespace eng
-namespace game {
-void RegisterGameTypes();
-}
+#include "tests/game/core/CoreTest.h"
 
 namespace menutest {
 
 namespace fs = std::filesystem;
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public gametest::CoreTest {
  protected:
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    static bool registered = false;
-    if (!registered) {
-      eng::RegisterDataBuiltins();
-      eng::RegisterUiTypes();
-      eng::RegisterAudioTypes();
-      eng::RegisterTweenTypes();
-      eng::RegisterRenderTypes();
-      game::RegisterGameTypes();
-      registered = true;
-    }
-    dir = fs::temp_directory_path() /
-          ("menus-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    game::GSF_SaveLoad::ForgetFilePath();
-    eng::Prefs::SetCurrent(std::make_unique<eng::Prefs>(dir / "prefs.json"));
+    CoreTest::SetUp();
+    app::RegisterAllTypes();
+    OpenPrefs();
     game::GameManager::Instance() = game::GameManager();
     game::GameManager::Instance().Initialized = true;  // the profile below is the loaded one
-    game::SaveData::Instance() = game::SaveData();
     NewEngine();
   }
 
   void TearDown() override {
-    if (HasFailure())
-      for (const auto& line : eng::Log::Lines())
-        std::fprintf(stderr, "log: %s\n", line.text.c_str());
-    engine.reset();
-    game::AdService::SetInstance(nullptr);
-    eng::Prefs::SetCurrent(nullptr);
-    eng::DataFolder::SetOverride({});
-    game::GSF_SaveLoad::ForgetFilePath();
+    CoreTest::TearDown();
     game::DailyClock::Set(std::nullopt);
     eng::Application::ResetPlatform();
-    fs::remove_all(dir);
   }
 
   void NewEngine() {
@@ -144,8 +103,6 @@ class MenuFixture : public ::testing::Test {
     return s;
   }
 
-  fs::path dir;
-  std::unique_ptr<eng::Engine> engine;
   std::map<std::string, eng::GameObject*> made;
 };
 

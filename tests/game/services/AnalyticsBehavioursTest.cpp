@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -130,10 +129,6 @@ TEST_F(ServiceBehaviours, PushNotificationsLogWithoutTheTokenAndUnsubscribe) {
 
 // At exit the sink's unfinished check is waited for and delivered, and the services go.
 TEST_F(ServiceBehaviours, ShutdownDeliversTheSinksCheckAndDropsTheServices) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("sink-shutdown-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
   ServiceOptions options;
   options.dataFolder = dir;
   InstallServices(*engine, options);
@@ -150,13 +145,11 @@ TEST_F(ServiceBehaviours, ShutdownDeliversTheSinksCheckAndDropsTheServices) {
   std::string line;
   std::getline(in, line);
   EXPECT_NE(line.find("main_menu_started"), std::string::npos) << line;
-  std::filesystem::remove_all(dir);
 }
 
 // A check that fails says what to do about it.
 TEST_F(ServiceBehaviours, UnavailableAnalyticsNamesTheFileToFix) {
-  const std::filesystem::path blocker = std::filesystem::temp_directory_path() /
-                                        ("sink-blocker-" + std::to_string(::getpid()));
+  const std::filesystem::path blocker = dir / "a-file";
   std::ofstream(blocker) << "x";
   ServiceOptions options;
   options.dataFolder = blocker;  // a file where the folder should be
@@ -167,7 +160,6 @@ TEST_F(ServiceBehaviours, UnavailableAnalyticsNamesTheFileToFix) {
                                  "Could not resolve all analytics dependencies: UnavailableMissing ("));
   EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, (blocker / "analytics.jsonl").string()));
   ShutdownServices();
-  std::filesystem::remove(blocker);
 }
 
 }  // namespace

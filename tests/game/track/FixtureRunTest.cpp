@@ -3,44 +3,28 @@
 // blast with every zone back in its first state, then drives on to the finish.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 
+#include "app/Registration.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UISystem.h"
-#include "game/RegisterGameTypes.h"
-#include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
-#include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/track/MRS_Manager.h"
 #include "game/track/TriggerManager.h"
 #include "game/vehicle/CarManager.h"
-
-namespace eng {
-void RegisterUiTypes();
-void RegisterAudioTypes();
-void RegisterTweenTypes();
-void RegisterPhysicsTypes();
-void RegisterRenderTypes();
-}  // namespace eng
-namespace vkit {
-void RegisterTypes();
-}
+#include "tests/game/core/CoreTest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using eng::GameObject;
 using eng::Vec3;
 
@@ -71,40 +55,18 @@ std::map<GameObject*, Look> ZoneState(const std::vector<game::TriggerManager*>& 
   return out;
 }
 
-class FixtureRun : public ::testing::Test {
+class FixtureRun : public gametest::CoreTest {
  protected:
-  std::unique_ptr<eng::Engine> engine;
-  fs::path dir;
-
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
+    CoreTest::SetUp();
     eng::LayerMask::Load(eng::ContentPath("layers.json"));
-    eng::RegisterDataBuiltins();
-    eng::RegisterUiTypes();
-    eng::RegisterAudioTypes();
-    eng::RegisterTweenTypes();
-    eng::RegisterPhysicsTypes();
-    eng::RegisterRenderTypes();
-    vkit::RegisterTypes();
-    game::RegisterGameTypes();
-    dir = fs::temp_directory_path() / ("fixturerun-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    game::GSF_SaveLoad::ForgetFilePath();
-    game::SaveData::Instance() = game::SaveData();
+    app::RegisterAllTypes();
     game::GameManager::Instance() = game::GameManager();
     eng::EngineOptions eo;
     eo.scenes = std::make_unique<eng::data::FileSceneSource>();
     engine = std::make_unique<eng::Engine>(std::move(eo));
     engine->System<eng::InputSystem>();
     engine->System<eng::UISystem>();
-  }
-  void TearDown() override {
-    engine.reset();
-    eng::DataFolder::SetOverride({});
-    game::GSF_SaveLoad::ForgetFilePath();
-    fs::remove_all(dir);
   }
   void Key(const char* k, bool down) { engine->System<eng::InputSystem>().SetKey(k, down); }
   // Runs frames until `done` holds or `seconds` pass; false on time-out.

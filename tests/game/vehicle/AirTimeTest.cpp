@@ -17,8 +17,8 @@ struct AirTime : VehicleScene {
     Controller();
     Car({0, 0.3f, 0});
     rb->SetIsKinematic(true);
-    display = &engine.CreateGameObject("AirTimeCanvas");
-    label = &engine.CreateGameObject("Label", &display->transform()).AddComponent<eng::Text>();
+    display = &engine->CreateGameObject("AirTimeCanvas");
+    label = &engine->CreateGameObject("Label", &display->transform()).AddComponent<eng::Text>();
     display->SetActive(false);
     gc->gameplay_UI.airTimeCanvas.Reset(display);
     gc->gameplay_UI.inGameAirTime.Reset(label);
@@ -141,7 +141,7 @@ TEST_F(AttitudeLock, KeepsTheTrackPlaneAndPitchOnlyThroughACrash) {
   Frames(1);  // the controller's set-up has placed the vehicle
   car->transform().SetPositionAndRotation({1.5f, 0.3f, 0}, eng::EulerToQuat({0, 25, 10}));
   auto& probe = car->AddComponent<PoseProbe>();
-  eng::GameObject& wall = vkit::BuildPiece(engine, {0, 3, 25}, {8, 3, 1});
+  eng::GameObject& wall = vkit::BuildPiece(*engine, {0, 3, 25}, {8, 3, 1});
   wall.transform().SetRotation(eng::EulerToQuat({0, 35, 20}));
   car->GetComponent<vkit::CarController>()->SetScriptedInput(1);
   float maxDrift = 0, maxTwist = 0;

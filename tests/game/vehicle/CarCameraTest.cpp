@@ -17,17 +17,17 @@ struct Chase : VehicleScene {
   // A vehicle floating at (0, 5, 0) with gravity off, a 2 x 2 x 5 box around its origin,
   // and a rig bound to it.
   void Build() {
-    eng::GameObject& v = engine.CreateGameObject("Vehicle");
+    eng::GameObject& v = engine->CreateGameObject("Vehicle");
     v.transform().SetPosition({0, 5, 0});
-    eng::GameObject& body = engine.CreateGameObject("Body", &v.transform());
+    eng::GameObject& body = engine->CreateGameObject("Body", &v.transform());
     body.AddComponent<eng::BoxCollider>().SetSize({2, 2, 5});
     rb = &v.AddComponent<eng::Rigidbody>();
     rb->SetUseGravity(false);
     cm = &v.AddComponent<CarManager>();
     car = &v;
-    eng::GameObject& r = engine.CreateGameObject("Rig");
-    pivotObject = &engine.CreateGameObject("Pivot", &r.transform());
-    cam = &engine.CreateGameObject("Camera", &pivotObject->transform()).AddComponent<eng::Camera>();
+    eng::GameObject& r = engine->CreateGameObject("Rig");
+    pivotObject = &engine->CreateGameObject("Pivot", &r.transform());
+    cam = &engine->CreateGameObject("Camera", &pivotObject->transform()).AddComponent<eng::Camera>();
     rig = &r.AddComponent<CarCamera>();
     rig->pivot.Reset(pivotObject);
     rig->SetTarget(&v);
@@ -43,8 +43,9 @@ struct Chase : VehicleScene {
   }
 };
 
-// A scene of its own for each row of a table.
+// A scene of its own for each row of a table (inside the test's own data folder and state).
 struct ChaseRow : Chase {
+  ChaseRow() { engine = std::make_unique<eng::Engine>(); }
   void TestBody() override {}
 };
 
@@ -154,7 +155,7 @@ TEST_F(Chase, WallBetweenVehicleAndRigPullsTheRigInFrontOfItTriggersDoNot) {
   const eng::Vec3 from = car->transform().position();
   const eng::Vec3 dir = glm::normalize(clear - from);
   const eng::Vec3 mid = from + (clear - from) * 0.6f;
-  eng::GameObject& wall = engine.CreateGameObject("Wall");
+  eng::GameObject& wall = engine->CreateGameObject("Wall");
   wall.transform().SetPositionAndRotation(mid, eng::LookRotation(dir));
   auto& box = wall.AddComponent<eng::BoxCollider>();
   box.SetSize({10, 10, 0.2f});
@@ -210,7 +211,7 @@ TEST_F(Chase, RigPrefabFollowsTheVehicleItIsGiven) {
   std::string error;
   const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/ChaseCamera", &error);
   ASSERT_NE(tpl, nullptr) << error;
-  eng::GameObject* made = engine.Instantiate(*tpl);
+  eng::GameObject* made = engine->Instantiate(*tpl);
   ASSERT_NE(made, nullptr);
   auto* other = made->GetComponent<CarCamera>();
   ASSERT_NE(other, nullptr);

@@ -39,14 +39,14 @@ TEST_F(TrackEvents, BoostAddsTenAlongForwardOnEveryEntry) {
 
 TEST_F(TrackEvents, ConfettiFiresOncePerLevelLoadEvenAcrossRespawns) {
   Resting();
-  eng::GameObject& sfx = engine.CreateGameObject("Cheer");
+  eng::GameObject& sfx = engine->CreateGameObject("Cheer");
   auto& cheer = sfx.AddComponent<eng::AudioSource>();
   cheer.clip = "cheer";
   cheer.playOnAwake = false;
   gc->soundProps.cheerUpSFX.Reset(&cheer);
   eng::GameObject& zone = Volume("Confetti", CarAt() + eng::Vec3(0, 1, 0));
-  eng::GameObject& burstA = engine.CreateGameObject("BurstA", &zone.transform());
-  eng::GameObject& burstB = engine.CreateGameObject("BurstB", &zone.transform());
+  eng::GameObject& burstA = engine->CreateGameObject("BurstA", &zone.transform());
+  eng::GameObject& burstB = engine->CreateGameObject("BurstB", &zone.transform());
   burstA.SetActive(false);
   burstB.SetActive(false);
   Frames(2);
@@ -90,7 +90,7 @@ TEST_F(TrackEvents, FinishCompletesStopsAndFreezesOnlyWorldZ) {
 }
 
 TEST_F(TrackEvents, ExitTriggerEasesTheFollowCameraBackToItsBaseFraming) {
-  eng::GameObject& camObject = engine.CreateGameObject("FollowCam");
+  eng::GameObject& camObject = engine->CreateGameObject("FollowCam");
   auto& cam = camObject.AddComponent<vkit::FollowCamera>();
   cam.extraDistance = 3;
   cam.extraHeight = 4;
@@ -107,7 +107,7 @@ TEST_F(TrackEvents, ExitTriggerEasesTheFollowCameraBackToItsBaseFraming) {
 
 TEST_F(TrackEvents, FlipHurdleEnablesTheAnimatedPropOnItsParent) {
   Resting();
-  eng::GameObject& hurdle = engine.CreateGameObject("FlipHurdle");
+  eng::GameObject& hurdle = engine->CreateGameObject("FlipHurdle");
   hurdle.transform().SetPosition({0, 3, 30});
   const eng::ComponentType* type = eng::ComponentTypes::Find("MRS_Manager");
   if (type == nullptr || !type->create)
@@ -191,7 +191,7 @@ struct Blast : TrackEvents {
     ASSERT_NE(wreck, nullptr) << error;
     cm->destroyableObject =
         eng::data::AssetRef<const eng::GameObject>(wreck, "vehicles/StockWreck");
-    eng::GameObject& blast = engine.CreateGameObject("Blast");
+    eng::GameObject& blast = engine->CreateGameObject("Blast");
     fx = &blast.AddComponent<eng::ParticleSystem>();
     fx->preset = "blast";
     fx->looping = false;
@@ -204,7 +204,7 @@ TEST_F(Blast, HurdleBlowsTheVehicleUpAndTheRespawnClearsTheWreckAfterThreeSecond
   Controller();
   Car({0, 0.3f, 0});
   WithWreck();
-  eng::GameObject& hurdle = vkit::BuildPiece(engine, {0, 2, 20}, {6, 2, 1});
+  eng::GameObject& hurdle = vkit::BuildPiece(*engine, {0, 2, 20}, {6, 2, 1});
   hurdle.SetTag("Hurdle");
   Volume("CheckPoint", {0, 1, 0});
   car->GetComponent<vkit::CarController>()->SetScriptedInput(1);
@@ -273,7 +273,7 @@ TEST_F(Blast, WreckPiecesFlyApartTwoOneWayTheRestTheOther) {
 
 TEST_F(Blast, WithoutAWreckTemplateTheDeathStillReachesTheController) {
   Resting();
-  eng::GameObject& hurdle = vkit::BuildPiece(engine, {0, 2, 3}, {6, 2, 1});
+  eng::GameObject& hurdle = vkit::BuildPiece(*engine, {0, 2, 3}, {6, 2, 1});
   hurdle.SetTag("Hurdle");
   cm->OnCollisionEnter(eng::Collision{&hurdle});
   EXPECT_TRUE(cm->canBlast());
@@ -289,7 +289,7 @@ TEST_F(Blast, HurdleAfterADeadZoneBlastsWithoutCountingASecondDeath) {
   Frames(2);
   ASSERT_TRUE(cm->isDead());
   zone.SetActive(false);  // the respawn comes back to this place
-  eng::GameObject& hurdle = vkit::BuildPiece(engine, {0, 2, 3}, {6, 2, 1});
+  eng::GameObject& hurdle = vkit::BuildPiece(*engine, {0, 2, 3}, {6, 2, 1});
   hurdle.SetTag("Hurdle");
   cm->OnCollisionEnter(eng::Collision{&hurdle});
   EXPECT_TRUE(cm->canBlast());
@@ -305,7 +305,7 @@ TEST_F(Blast, HurdleAfterADeadZoneBlastsWithoutCountingASecondDeath) {
 
 TEST_F(Blast, DangerLayerUnderTheWheelsBlowsUpAndStopsTheAirCheck) {
   Controller();
-  eng::GameObject& lava = vkit::BuildPiece(engine, {0, 0, 0}, {8, 1, 40});
+  eng::GameObject& lava = vkit::BuildPiece(*engine, {0, 0, 0}, {8, 1, 40});
   lava.SetLayer(Layer("DangerZone"));
   Car({0, 0.3f, 0});
   WithWreck();

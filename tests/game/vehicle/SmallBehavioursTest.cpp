@@ -24,7 +24,7 @@ TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
   std::string error;
   const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/Stock", &error);
   ASSERT_NE(tpl, nullptr) << error;
-  eng::GameObject* v = engine.Instantiate(*tpl, {0, 0.3f, 0}, eng::Quat(1, 0, 0, 0));
+  eng::GameObject* v = engine->Instantiate(*tpl, {0, 0.3f, 0}, eng::Quat(1, 0, 0, 0));
   ASSERT_NE(v, nullptr);
   auto* manager = v->GetComponent<CarManager>();
   ASSERT_NE(manager, nullptr);
@@ -32,7 +32,7 @@ TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
   EXPECT_TRUE(manager->rayPoint);
   EXPECT_EQ(manager->groundMask, eng::LayerMask::GetMask({"Ground", "Track", "Prop"}));
   auto* ctl = v->GetComponent<vkit::CarController>();
-  ScriptedOnly(*ctl);
+  ctl->settings.useInputAxes = false;  // scripted input only
   ctl->SetScriptedInput(1);
   const std::vector<WheelManager*> wheels = v->GetComponentsInChildren<WheelManager>();
   ASSERT_EQ(wheels.size(), 4u);
@@ -51,7 +51,7 @@ TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
   }
 
   // A copy of the live vehicle shows its own wheels, not the original's.
-  eng::GameObject* twin = engine.Instantiate(*v, {0, 0.3f, 60}, eng::Quat(1, 0, 0, 0));
+  eng::GameObject* twin = engine->Instantiate(*v, {0, 0.3f, 60}, eng::Quat(1, 0, 0, 0));
   Frames(2);
   for (WheelManager* w : twin->GetComponentsInChildren<WheelManager>()) {
     ASSERT_TRUE(w->wheelCollider()->transform().IsChildOf(twin->transform()));
@@ -66,16 +66,16 @@ struct Harbour : VehicleScene {
   eng::GameObject* boat = nullptr;
   eng::GameObject* parent = nullptr;
   void Loop(std::initializer_list<eng::Vec3> points, eng::Vec3 start) {
-    parent = &engine.CreateGameObject("Harbour");
+    parent = &engine->CreateGameObject("Harbour");
     parent->transform().SetPositionAndRotation({40, -3, 7}, eng::EulerToQuat({0, 30, 0}));
-    boat = &engine.CreateGameObject("Boat", &parent->transform());
+    boat = &engine->CreateGameObject("Boat", &parent->transform());
     boat->transform().SetLocalPosition(start);
     boats = &parent->AddComponent<BoatManager>();
     boats->_Target.Reset(boat);
     int i = 0;
     for (const eng::Vec3& p : points) {
       eng::GameObject& w =
-          engine.CreateGameObject("Waypoint" + std::to_string(i++), &parent->transform());
+          engine->CreateGameObject("Waypoint" + std::to_string(i++), &parent->transform());
       w.transform().SetLocalPosition(p);
       boats->_WayPoint.emplace_back(&w);
     }
@@ -125,7 +125,7 @@ TEST_F(Harbour, SailsTheLoopInOrderHeadingAlongEachSide) {
 }
 
 TEST_F(Props, CameraOrbitsUntilAFingerTouchesTheScreenOrTheDragArea) {
-  eng::GameObject& go = engine.CreateGameObject("Orbit");
+  eng::GameObject& go = engine->CreateGameObject("Orbit");
   auto& follow = go.AddComponent<vkit::FollowCamera>();
   auto& drag = go.AddComponent<vkit::DragControl>();
   auto& orbit = go.AddComponent<CamRotation>();
@@ -136,7 +136,7 @@ TEST_F(Props, CameraOrbitsUntilAFingerTouchesTheScreenOrTheDragArea) {
   Frames(10);
   EXPECT_NEAR(follow.orbitAngle - a0, 10 * 50.0f * 5 / 1000, 1e-4f);
 
-  auto& input = engine.System<eng::InputSystem>();
+  auto& input = engine->System<eng::InputSystem>();
   input.SetPointer(900, 100, true);  // anywhere on the screen
   Frames(1);
   const float held = follow.orbitAngle;
@@ -150,23 +150,23 @@ TEST_F(Props, CameraOrbitsUntilAFingerTouchesTheScreenOrTheDragArea) {
 
 TEST_F(Props, RearWheelDriveSteersTheFrontDrivesTheRearAndShowsEachWheel) {
   Track();
-  eng::GameObject& cart = engine.CreateGameObject("Cart");
+  eng::GameObject& cart = engine->CreateGameObject("Cart");
   cart.transform().SetPosition({0, 1, 0});
   cart.AddComponent<eng::BoxCollider>().SetSize({1.5f, 0.5f, 3});
   std::vector<eng::WheelCollider*> wheels;
   for (float z : {1.2f, 0.0f, -1.2f}) {
-    eng::GameObject& w = engine.CreateGameObject("Wheel", &cart.transform());
+    eng::GameObject& w = engine->CreateGameObject("Wheel", &cart.transform());
     w.transform().SetLocalPosition({0.8f, 0, z});
     wheels.push_back(&w.AddComponent<eng::WheelCollider>());
   }
-  eng::GameObject& own = engine.CreateGameObject("OwnShape", &wheels[0]->transform());
+  eng::GameObject& own = engine->CreateGameObject("OwnShape", &wheels[0]->transform());
   cart.AddComponent<eng::Rigidbody>().SetMass(300);
   auto& drive = cart.AddComponent<RearWheelDrive>();
   std::string error;
   const eng::GameObject* shape = eng::data::Prefabs::Get("vehicles/Wheel", &error);
   ASSERT_NE(shape, nullptr) << error;
   drive.wheelShape = eng::data::AssetRef<const eng::GameObject>(shape, "vehicles/Wheel");
-  auto& input = engine.System<eng::InputSystem>();
+  auto& input = engine->System<eng::InputSystem>();
   input.SetAxis("Horizontal", 0.5f);
   input.SetAxis("Vertical", -1.0f);
   Frames(3);
@@ -188,10 +188,10 @@ TEST_F(Props, RearWheelDriveSteersTheFrontDrivesTheRearAndShowsEachWheel) {
 }
 
 TEST_F(Props, SuspensionIsDerivedFromTheSprungMass) {
-  eng::GameObject& go = engine.CreateGameObject("Body");
+  eng::GameObject& go = engine->CreateGameObject("Body");
   auto& body = go.AddComponent<eng::Rigidbody>();
   body.SetCenterOfMass({0, 0.4f, 0});
-  eng::GameObject& w = engine.CreateGameObject("Wheel", &go.transform());
+  eng::GameObject& w = engine->CreateGameObject("Wheel", &go.transform());
   w.transform().SetLocalPosition({0.8f, 0.2f, 1});
   auto& wheel = w.AddComponent<eng::WheelCollider>();
   wheel.radius = 0.35f;
@@ -215,15 +215,15 @@ namespace {
 // The vehicle sandbox scene, driven flat out: over the jump with the air time shown, then
 // into the hurdle, which blows the vehicle up and respawns it at the landing checkpoint.
 TEST_F(Props, SandboxSceneJumpsShowsAirTimeAndBlastsAtTheHurdle) {
-  engine.SetSceneSource(std::make_unique<eng::data::FileSceneSource>());
-  ASSERT_TRUE(engine.LoadSceneNow("VehicleSandbox"));
-  eng::GameObject* v = engine.Find("Vehicle");
+  engine->SetSceneSource(std::make_unique<eng::data::FileSceneSource>());
+  ASSERT_TRUE(engine->LoadSceneNow("VehicleSandbox"));
+  eng::GameObject* v = engine->Find("Vehicle");
   ASSERT_NE(v, nullptr);
   auto* manager = v->GetComponent<CarManager>();
   auto* ctl = v->GetComponent<vkit::CarController>();
-  ScriptedOnly(*ctl);
+  ctl->settings.useInputAxes = false;  // scripted input only
   ctl->SetScriptedInput(1);
-  eng::GameObject* display = engine.FindByPath("AirTimeCanvas");
+  eng::GameObject* display = engine->FindByPath("AirTimeCanvas");
   ASSERT_NE(display, nullptr);
   bool shown = false, blasted = false;
   float maxAir = 0;

@@ -5,100 +5,54 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "app/Registration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/DataFolder.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/vehicle/CarManager.h"
+#include "tests/game/core/CoreTest.h"
 #include "vehiclekit/CarController.h"
 #include "vehiclekit/CarFactory.h"
-#include "vehiclekit/KitTypes.h"
-
-namespace eng {
-void RegisterUiTypes();
-void RegisterAudioTypes();
-void RegisterTweenTypes();
-void RegisterPhysicsTypes();
-void RegisterRenderTypes();
-}  // namespace eng
-namespace game {
-void RegisterGameTypes();
-}
 
 namespace game::test {
-
-inline void RegisterEverything() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  eng::RegisterUiTypes();
-  eng::RegisterAudioTypes();
-  eng::RegisterTweenTypes();
-  eng::RegisterPhysicsTypes();
-  eng::RegisterRenderTypes();
-  vkit::RegisterTypes();
-  RegisterGameTypes();
-}
-
-// Scripted input only: the kit car ignores the keyboard and pads. (The kit keeps its
-// configured fields either on the controller or in its settings record.)
-template <class Controller>
-void ScriptedOnly(Controller& c) {
-  if constexpr (requires { c.settings.useInputAxes; })
-    c.settings.useInputAxes = false;
-  else
-    c.useInputAxes = false;
-}
 
 inline int Layer(const char* name) {
   return eng::LayerMask::NameToLayer(name);
 }
 
-struct VehicleScene : ::testing::Test {
-  eng::Engine engine;
-  std::filesystem::path dir;
+struct VehicleScene : gametest::CoreTest {
   GSF_GameController* gc = nullptr;
   eng::GameObject* car = nullptr;
   CarManager* cm = nullptr;
   eng::Rigidbody* rb = nullptr;
 
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    RegisterEverything();
+    CoreTest::SetUp();
+    app::RegisterAllTypes();
     eng::LayerMask::Load(std::string(SKY_SOURCE_DIR) + "/content/layers.json");
-    dir = std::filesystem::temp_directory_path() /
-          ("sky_vehicle_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    eng::DataFolder::SetOverride(dir);
+    engine = std::make_unique<eng::Engine>();
     GameManager& gm = GameManager::Instance();
     gm = GameManager{};
     gm.Initialized = true;  // no save file to load
     SaveData::Instance().isVibration = false;
   }
-  void TearDown() override {
-    eng::DataFolder::SetOverride({});
-    std::filesystem::remove_all(dir);
-  }
 
   // The track: a flat box whose top is y = 0 from z = -50 to z = 250.
   eng::GameObject& Track() {
-    eng::GameObject& t = vkit::BuildPiece(engine, {0, 0, 100}, {8, 1, 300});
+    eng::GameObject& t = vkit::BuildPiece(*engine, {0, 0, 100}, {8, 1, 300});
     t.SetLayer(Layer("Ground"));
     return t;
   }
 
   // The controller with one level of `chances` survival chances; the car as its vehicle.
   void Controller(int chances = 3) {
-    eng::GameObject& go = engine.CreateGameObject("Controller");
+    eng::GameObject& go = engine->CreateGameObject("Controller");
     gc = &go.AddComponent<GSF_GameController>();
     gc->modeProps.resize(1);
     gc->modeProps[0].gameplay_Level_Props.resize(1);
@@ -110,9 +64,9 @@ struct VehicleScene : ::testing::Test {
   eng::GameObject& Car(eng::Vec3 at, bool sideOn = true) {
     vkit::CarSpec spec;
     spec.sideOn = sideOn;
-    car = &vkit::BuildCar(engine, at, spec);
-    ScriptedOnly(*car->GetComponent<vkit::CarController>());
-    eng::GameObject& probe = engine.CreateGameObject("RayPoint", &car->transform());
+    car = &vkit::BuildCar(*engine, at, spec);
+    car->GetComponent<vkit::CarController>()->settings.useInputAxes = false;  // scripted only
+    eng::GameObject& probe = engine->CreateGameObject("RayPoint", &car->transform());
     probe.transform().SetLocalPosition({0, 0.45f, 0});
     probe.transform().SetLocalRotation(eng::EulerToQuat({180, 0, 0}));  // up points down
     cm = &car->AddComponent<CarManager>();
@@ -129,7 +83,7 @@ struct VehicleScene : ::testing::Test {
 
   // A trigger box tagged `tag` centred at `at`.
   eng::GameObject& Volume(const std::string& tag, eng::Vec3 at, eng::Vec3 size = {6, 4, 2}) {
-    eng::GameObject& v = engine.CreateGameObject(tag + "Volume");
+    eng::GameObject& v = engine->CreateGameObject(tag + "Volume");
     v.SetTag(tag);
     v.SetLayer(Layer("Trigger"));
     v.transform().SetPosition(at);
@@ -139,8 +93,8 @@ struct VehicleScene : ::testing::Test {
     return v;
   }
 
-  void Frames(int n) { engine.RunFrames(n); }
-  void Seconds(float s) { engine.RunFrames(int(s / 0.02f + 0.5f)); }
+  void Frames(int n) { engine->RunFrames(n); }
+  void Seconds(float s) { engine->RunFrames(int(s / 0.02f + 0.5f)); }
 };
 
 }  // namespace game::test
