@@ -40,6 +40,10 @@ class Canvas {
 
   void Blend(int x, int y, vec4 c, float coverage) {
     if (x < 0 || y < 0 || x >= b_.width || y >= b_.height || coverage <= 0) return;
+    if (coverage >= 1 && c.a >= 1) {
+      b_.Set(x, y, c);
+      return;
+    }
     const float a = c.a * coverage;
     const vec4 d = b_.At(x, y);
     const float outA = a + d.a * (1 - a);
@@ -48,7 +52,8 @@ class Canvas {
     b_.Set(x, y, vec4(rgb, outA));
   }
 
-  // Points in order (either winding).
+  // Points in order (either winding). Pixels wholly inside or outside are settled from their
+  // corners; only those on an edge are sampled 4x4.
   template <size_t N>
   void Polygon(const std::array<Vec2, N>& p, vec4 c) {
     float area = 0;
@@ -61,11 +66,13 @@ class Canvas {
     }
     if (std::abs(area) < 1e-6f) return;
     const float sign = area > 0 ? 1.0f : -1.0f;
+    auto edge = [&](size_t i, Vec2 q) {
+      const Vec2 a = p[i], b = p[(i + 1) % N];
+      return sign * ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x));
+    };
     auto inside = [&](Vec2 q) {
-      for (size_t i = 0; i < N; ++i) {
-        const Vec2 a = p[i], b = p[(i + 1) % N];
-        if (sign * ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) < 0) return false;
-      }
+      for (size_t i = 0; i < N; ++i)
+        if (edge(i, q) < 0) return false;
       return true;
     };
     const int x0 = std::max(0, int(std::floor(lo.x))),
@@ -74,6 +81,19 @@ class Canvas {
               y1 = std::min(b_.height - 1, int(std::ceil(hi.y)));
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
+        const Vec2 corners[4] = {{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}};
+        bool all = true, none = false;
+        for (size_t i = 0; i < N && !none; ++i) {
+          int in = 0;
+          for (const Vec2& q : corners) in += edge(i, q) >= 0;
+          all = all && in == 4;
+          none = in == 0;
+        }
+        if (none) continue;
+        if (all) {
+          Blend(x, y, c, 1.0f);
+          continue;
+        }
         int hits = 0;
         for (int sy = 0; sy < 4; ++sy)
           for (int sx = 0; sx < 4; ++sx) hits += inside({x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4});
@@ -89,10 +109,20 @@ class Canvas {
   eng::Bitmap& b_;
 };
 
+void FillRow(eng::Bitmap& b, int y, vec4 c) {
+  const uint32_t p = eng::PackColour(c);
+  const uint8_t bytes[4] = {uint8_t(p & 0xff), uint8_t((p >> 8) & 0xff), uint8_t((p >> 16) & 0xff),
+                            uint8_t(p >> 24)};
+  uint8_t* row = b.rgba.data() + size_t(y) * size_t(b.width) * 4;
+  for (int x = 0; x < b.width; ++x) std::copy(bytes, bytes + 4, row + size_t(x) * 4);
+}
+
 // The picture's corners are rounded like the buttons it sits on.
 void RoundCorners(eng::Bitmap& b, float radius) {
+  const int r = int(std::ceil(radius)) + 1;
   for (int y = 0; y < b.height; ++y)
     for (int x = 0; x < b.width; ++x) {
+      if ((y >= r && y < b.height - r) || (x >= r && x < b.width - r)) continue;
       const float cx = std::clamp(x + 0.5f, radius, b.width - radius);
       const float cy = std::clamp(y + 0.5f, radius, b.height - radius);
       const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
@@ -128,13 +158,11 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
     const float t = (y + 0.5f) / H;
     const vec4 c = t < 0.75f ? glm::mix(V(sky.top), V(sky.horizon), t / 0.75f)
                              : glm::mix(V(sky.horizon), V(sky.bottom), (t - 0.75f) / 0.25f);
-    for (int x = 0; x < width; ++x) out.Set(x, y, vec4(glm::vec3(c), 1));
+    FillRow(out, y, vec4(glm::vec3(c), 1));
   }
   // The level's floor (sea, sand, valley or void) along the bottom.
-  const float floorTop = H * 0.86f;
-  vec4 floor = V(ThemeLookColor(theme, "water"));
-  floor.a = 1;
-  canvas.Rect({0, floorTop}, {W, H}, floor);
+  const vec4 floor = vec4(glm::vec3(V(ThemeLookColor(theme, "water"))), 1);
+  for (int y = int(H * 0.86f); y < height; ++y) FillRow(out, y, floor);
 
   const TrackLayout L = LayOut(file);
   const float endZ = std::max(L.endZ, 1.0f);

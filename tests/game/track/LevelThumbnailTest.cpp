@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Level(const std::string& track) {
-  return R"({"theme": "island", "level": {"winReward": 10, "survivalChances": 2}, "track": )" + track + "}";
+  return R"({"theme": "island", "level": {"winReward": 10, "survivalChances": 2}, "track": )" +
+         track + "}";
 }
 
 LevelFile Parsed(const std::string& text) {
@@ -37,29 +38,35 @@ std::vector<int> TrackRows(const eng::Bitmap& b, int x) {
   std::vector<int> rows;
   for (int y = 0; y < b.height; ++y) {
     const glm::vec4 p = b.At(x, y);
-    if (std::abs(p.r - c.r) < 0.02f && std::abs(p.g - c.g) < 0.02f && std::abs(p.b - c.b) < 0.02f) rows.push_back(y);
+    if (std::abs(p.r - c.r) < 0.02f && std::abs(p.g - c.g) < 0.02f && std::abs(p.b - c.b) < 0.02f)
+      rows.push_back(y);
   }
   return rows;
 }
 
 // Column of the picture over level distance z, for a track of length `end`.
-int Column(float z, float end) { return int(kThumbnailWidth * 0.04f + kThumbnailWidth * 0.92f * z / end); }
+int Column(float z, float end) {
+  return int(kThumbnailWidth * 0.04f + kThumbnailWidth * 0.92f * z / end);
+}
 
 TEST(LevelThumbnail, IsASideViewOfTheTrackWithItsGapsAndHeights) {
   // 60 flat, 40 gap, 60 flat: the gap's middle shows no track, the flats do.
-  const eng::Bitmap gap = DrawLevelThumbnail(Parsed(Level(R"([{"flat": 60}, {"gap": 40}, {"flat": 60}])")));
+  const eng::Bitmap gap =
+      DrawLevelThumbnail(Parsed(Level(R"([{"flat": 60}, {"gap": 40}, {"flat": 60}])")));
   ASSERT_EQ(gap.width, kThumbnailWidth);
   ASSERT_EQ(gap.height, kThumbnailHeight);
   EXPECT_TRUE(TrackRows(gap, Column(80, 160)).empty());
   EXPECT_FALSE(TrackRows(gap, Column(40, 160)).empty());
   EXPECT_FALSE(TrackRows(gap, Column(130, 160)).empty());
-  const eng::Bitmap closed = DrawLevelThumbnail(Parsed(Level(R"([{"flat": 60}, {"flat": 40}, {"flat": 60}])")));
+  const eng::Bitmap closed =
+      DrawLevelThumbnail(Parsed(Level(R"([{"flat": 60}, {"flat": 40}, {"flat": 60}])")));
   EXPECT_FALSE(TrackRows(closed, Column(80, 160)).empty());
 
   // A climb in the middle: the far flat is drawn higher than the near one.
-  const eng::Bitmap climb =
-      DrawLevelThumbnail(Parsed(Level(R"([{"flat": 60}, {"ramp": 40, "rise": 12}, {"flat": 60}])")));
-  const auto nearRows = TrackRows(climb, Column(40, 160)), farRows = TrackRows(climb, Column(130, 160));
+  const eng::Bitmap climb = DrawLevelThumbnail(
+      Parsed(Level(R"([{"flat": 60}, {"ramp": 40, "rise": 12}, {"flat": 60}])")));
+  const auto nearRows = TrackRows(climb, Column(40, 160)),
+             farRows = TrackRows(climb, Column(130, 160));
   ASSERT_FALSE(nearRows.empty());
   ASSERT_FALSE(farRows.empty());
   EXPECT_LT(farRows.front() + 20, nearRows.front());
@@ -122,7 +129,8 @@ TEST_F(Cached, ABadgeShowsItsLevelOrKeepsItsStarWhenTheFileIsBroken) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     eng::Log::Clear();
-    std::string path = (dir / "levels" / "island" / (std::string(row.file) + ".level.json")).string();
+    std::string path =
+        (dir / "levels" / "island" / (std::string(row.file) + ".level.json")).string();
     if (!row.text.empty()) Write(row.text, row.file);
     eng::Engine engine;
     eng::GameObject& go = engine.CreateGameObject("Badge");
@@ -142,7 +150,8 @@ TEST_F(Cached, ABadgeShowsItsLevelOrKeepsItsStarWhenTheFileIsBroken) {
     } else {
       EXPECT_EQ(img.sprite, "star");
       EXPECT_EQ(rect.sizeDelta, eng::Vec2(44, 44));
-      EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "Level thumbnail of '" + path + "' not drawn"));
+      EXPECT_TRUE(
+          eng::Log::Contains(eng::LogLevel::Error, "Level thumbnail of '" + path + "' not drawn"));
       EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, row.logged));
       EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "keeps the plain badge"));
     }
