@@ -24,7 +24,7 @@ using eng::Vec2;
 using glm::vec4;
 
 // Bumped whenever the drawing changes, so pictures cached by an older build are redrawn.
-constexpr uint32_t kThumbnailFormat = 2;
+constexpr uint32_t kThumbnailFormat = 4;
 
 vec4 V(const eng::Color& c) {
   return {c.r, c.g, c.b, c.a};
@@ -168,7 +168,8 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
   const float endZ = std::max(L.endZ, 1.0f);
   const float margin = W * 0.04f;
   // Heights are stretched to fill the band above the floor; a flat level sits in its middle.
-  const float bandTop = H * 0.24f, bandBottom = H * 0.76f;
+  // The band starts low enough to leave the top right corner to the button's number.
+  const float bandTop = H * 0.40f, bandBottom = H * 0.78f;
   const float span = std::max(L.maxY - L.minY, 10.0f);
   const float mid = (L.maxY + L.minY) / 2;
   const float yScale = (bandBottom - bandTop) / span;
@@ -178,20 +179,30 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
   };
   const float minThick = std::max(3.0f, H / 28);
 
-  // Each block as its top face with its thickness below: gaps stay open.
-  for (const TrackBlock& b : L.blocks) {
-    const float a = -b.pitch * eng::kDegToRad;
-    const Vec2 dir(std::cos(a), std::sin(a));  // (z, y) along the block
-    const Vec2 up(-std::sin(a), std::cos(a));  // (z, y) its top side
-    const Vec2 top = Vec2(b.center.z, b.center.y) + up * (b.size.y / 2);
-    const Vec2 e0 = top - dir * (b.size.z / 2), e1 = top + dir * (b.size.z / 2);
-    const Vec2 p0 = px(e0.x, e0.y), p1 = px(e1.x, e1.y);
-    const float thick = std::max(minThick, b.size.y * yScale);
-    const vec4 c = V(ThemeLookColor(theme, b.look.empty() ? "track" : b.look));
-    canvas.Polygon<4>({p0, p1, p1 + Vec2(0, thick), p0 + Vec2(0, thick)}, Shade(c, 0.72f));
-    const float face = std::min(thick, minThick);
-    canvas.Polygon<4>({p0, p1, p1 + Vec2(0, face), p0 + Vec2(0, face)}, c);
-  }
+  // Each block as its top face with its thickness below: gaps stay open. A dark rim goes
+  // under all of them first, so pale tracks stand out from a pale sky and joints do not show.
+  const float rim = std::max(1.0f, H / 100);
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TrackBlock& b : L.blocks) {
+      const float a = -b.pitch * eng::kDegToRad;
+      const Vec2 dir(std::cos(a), std::sin(a));  // (z, y) along the block
+      const Vec2 up(-std::sin(a), std::cos(a));  // (z, y) its top side
+      const Vec2 top = Vec2(b.center.z, b.center.y) + up * (b.size.y / 2);
+      const Vec2 e0 = top - dir * (b.size.z / 2), e1 = top + dir * (b.size.z / 2);
+      const Vec2 p0 = px(e0.x, e0.y), p1 = px(e1.x, e1.y);
+      const float thick = std::max(minThick, b.size.y * yScale);
+      const vec4 c = V(ThemeLookColor(theme, b.look.empty() ? "track" : b.look));
+      if (pass == 0) {
+        const float o = rim;
+        canvas.Polygon<4>({p0 + Vec2(-o, -o), p1 + Vec2(o, -o), p1 + Vec2(o, thick + o),
+                           p0 + Vec2(-o, thick + o)},
+                          vec4(glm::vec3(Shade(c, 0.35f)), 0.85f));
+        continue;
+      }
+      canvas.Polygon<4>({p0, p1, p1 + Vec2(0, thick), p0 + Vec2(0, thick)}, Shade(c, 0.72f));
+      const float face = std::min(thick, minThick);
+      canvas.Polygon<4>({p0, p1, p1 + Vec2(0, face), p0 + Vec2(0, face)}, c);
+    }
 
   // What stands on the track: hurdles and crates in the driving plane (scenery stays out).
   const float unit = (W - 2 * margin) / endZ;
@@ -239,7 +250,7 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
   // The car at the start: a body on two wheels.
   const float spawnZ = L.ResolveZ(file.spawn, file);
   const Vec2 s = px(spawnZ, L.SurfaceY(spawnZ));
-  const float car = H * 0.09f;
+  const float car = H * 0.075f;
   canvas.Rect({s.x - car, s.y - car * 1.25f}, {s.x + car, s.y - car * 0.45f},
               vec4(0.95f, 0.2f, 0.2f, 1));
   canvas.Rect({s.x - car * 0.45f, s.y - car * 1.7f}, {s.x + car * 0.4f, s.y - car * 1.2f},

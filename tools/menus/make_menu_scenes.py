@@ -571,10 +571,10 @@ def level_button(i, colour, mode):
     # a level that cannot be drawn keeps the star.
     badge = icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge")
     badge["components"].append({"type": "LevelThumbnail", "level": f"{mode}/{i + 1:02d}",
-                                "pictureSize": [132, 72], "picturePosition": [0, 30]})
+                                "pictureSize": [132, 72], "picturePosition": [0, 24]})
     return button(f"Level{i + 1}", (-340 + 170 * (i % 5), 80 - 160 * (i // 5)), (150, 150), colour, [], [
         badge,
-        O("Label", [RT((0, -26), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
+        O("Label", [RT((0, -34), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
         label(str(i + 1), 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
         O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 28), (54, 54))]),
     ], sprite="panel")
