@@ -1,8 +1,10 @@
 // Level files: reading and checking a shipped level, building it into a scene (and throwing
-// it away), and a frame of a built level with its zones and props running.
+// it away), a frame of a built level with its zones and props running, and its level-button
+// thumbnail drawn from the file and read back from the atlas cache.
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Content.h"
@@ -10,8 +12,10 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/render/AtlasCache.h"
 #include "game/track/LevelBuilder.h"
 #include "game/track/LevelFile.h"
+#include "game/track/LevelThumbnail.h"
 #include "game/track/RegisterTrackTypes.h"
 
 namespace {
@@ -70,11 +74,39 @@ void BM_LevelFrame(benchmark::State& state, const char* name) {
   for (auto _ : state) engine.Frame();
 }
 
+// A mode's grid opening draws its ten: parsing, laying out and painting one level.
+void BM_DrawThumbnail(benchmark::State& state, const char* name) {
+  SetUp();
+  eng::AtlasCache::SetFolder("");
+  for (auto _ : state) {
+    eng::Bitmap b;
+    std::string error;
+    benchmark::DoNotOptimize(game::LevelThumbnailFor(name, b, error));
+  }
+}
+
+// A later start: the same picture out of the cache.
+void BM_CachedThumbnail(benchmark::State& state, const char* name) {
+  SetUp();
+  const auto dir = std::filesystem::temp_directory_path() / "skystunt-bench-thumbs";
+  eng::AtlasCache::SetFolder(dir.string());
+  eng::Bitmap b;
+  std::string error;
+  game::LevelThumbnailFor(name, b, error);
+  bool cached = false;
+  for (auto _ : state) benchmark::DoNotOptimize(game::LevelThumbnailFor(name, b, error, &cached));
+  if (!cached) state.SkipWithError("not read from the cache");
+  eng::AtlasCache::SetFolder("");
+  std::filesystem::remove_all(dir);
+}
+
 BENCHMARK_CAPTURE(BM_ParseLevel, island02, "island/02");
 BENCHMARK_CAPTURE(BM_ParseLevel, fixture, "fixture/01");
 BENCHMARK_CAPTURE(BM_BuildLevel, island02, "island/02")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BuildLevel, fixture, "fixture/01")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LevelFrame, island02, "island/02")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawThumbnail, impossible06, "impossible/06")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CachedThumbnail, impossible06, "impossible/06")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -115,7 +116,38 @@ std::vector<UiVertex>& UiPainter::BatchFor(int kind, const Bitmap* picture) {
   return batches_.back().vertices;
 }
 
+namespace {
+
+struct ProvidedPictures {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<const Bitmap>> byName;
+  std::vector<std::shared_ptr<const Bitmap>> replaced;
+};
+
+ProvidedPictures& Provided() {
+  static ProvidedPictures p;
+  return p;
+}
+
+}  // namespace
+
+void UiPainter::ProvidePicture(const std::string& name, std::shared_ptr<const Bitmap> picture) {
+  ProvidedPictures& p = Provided();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  auto& slot = p.byName[name];
+  if (slot) p.replaced.push_back(std::move(slot));
+  slot = std::move(picture);
+}
+
+std::shared_ptr<const Bitmap> UiPainter::ProvidedPicture(const std::string& name) {
+  ProvidedPictures& p = Provided();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  auto it = p.byName.find(name);
+  return it == p.byName.end() ? nullptr : it->second;
+}
+
 const Bitmap* UiPainter::Picture(const std::string& name) {
+  if (auto provided = ProvidedPicture(name); provided && !provided->empty()) return provided.get();
   auto it = pictures_.find(name);
   if (it != pictures_.end()) return it->second.get();
   std::unique_ptr<Bitmap> picture;

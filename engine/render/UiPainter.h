@@ -46,14 +46,21 @@ class UiPainter {
   // A vertical gradient through `colours` (top to bottom, evenly spaced), blended per pixel
   // and dithered.
   void Gradient(Vec2 min, Vec2 max, const std::vector<Vec4>& colours);
-  // A named sprite of the atlas, else the picture content/<name>.png (icons shipped as
-  // files); a name that is neither draws a plain rectangle.
+  // A named sprite of the atlas, else a picture handed in by ProvidePicture, else the
+  // picture content/<name>.png (icons shipped as files); a name that is none of these
+  // draws a plain rectangle.
   void Sprite(const std::string& name, Vec2 min, Vec2 max, Vec4 colour, const FillSpec& fill = {});
   void Text(std::string_view text, float size, Vec2 min, Vec2 max, TextAlign align, bool wrap, Vec4 colour,
             Vec4 outline = Vec4(0), float outlinePixels = 0.0f, float lineSpacing = 1.0f, bool bold = false);
   float MeasureText(std::string_view text, float size, bool bold = false);
   // Hands every batch to the renderer (no-op without one).
   void Flush();
+
+  // A picture the program drew (level thumbnails), drawn wherever a sprite of this name is
+  // asked for, by every painter. A later call under the same name replaces it; the one it
+  // replaces is kept, since renderers key their textures by the picture's address.
+  static void ProvidePicture(const std::string& name, std::shared_ptr<const Bitmap> picture);
+  static std::shared_ptr<const Bitmap> ProvidedPicture(const std::string& name);
 
   // Starts loading the fonts and sprites on worker threads (optional; else on first use).
   void Preload();

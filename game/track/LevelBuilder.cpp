@@ -800,6 +800,17 @@ void ResetLevel(GameObject& levelRoot) {
 
 void LevelLoader::Reflect(eng::data::Visitor& v) { v.Field("level", level); }
 
+eng::Color ThemeLookColor(const std::string& theme, const std::string& look) {
+  const Theme& th = ThemeOf(theme);
+  auto it = th.looks.find(look);
+  return it != th.looks.end() ? it->second.color : th.looks.at("prop").color;
+}
+
+ThemeSkyColors ThemeSky(const std::string& theme) {
+  const Theme& th = ThemeOf(theme);
+  return {th.sky.top, th.sky.horizon, th.sky.bottom};
+}
+
 void LevelLoader::Awake() {
   eng::Engine* e = gameObject().engine();
   if (!e || level.empty()) return;

@@ -2,6 +2,7 @@
 
 #include "engine/data/Reflect.h"
 #include "game/track/LevelBuilder.h"
+#include "game/track/LevelThumbnail.h"
 #include "game/track/MRS_Manager.h"
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
@@ -34,6 +35,7 @@ void RegisterTrackTypes() {
   d::Register<PhysicsEffects>("PhysicsEffects").Operation("ResetObject", &PhysicsEffects::ResetObject);
   d::Register<LevelLoader>("LevelLoader");
   d::Register<TrackPreview>("TrackPreview");
+  d::Register<LevelThumbnail>("LevelThumbnail");
 }
 
 }  // namespace game

@@ -566,10 +566,15 @@ def theme_art(kind):
     return O("Art", [RT((0, 40), (440, 230)), IMG("#00000000", ray=False)], parts)
 
 
-def level_button(i, colour):
+def level_button(i, colour, mode):
+    # The badge is a star until the level's own thumbnail is drawn, when the grid first opens;
+    # a level that cannot be drawn keeps the star.
+    badge = icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge")
+    badge["components"].append({"type": "LevelThumbnail", "level": f"{mode}/{i + 1:02d}",
+                                "pictureSize": [132, 72], "picturePosition": [0, 24]})
     return button(f"Level{i + 1}", (-340 + 170 * (i % 5), 80 - 160 * (i // 5)), (150, 150), colour, [], [
-        icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge"),
-        O("Label", [RT((0, -26), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
+        badge,
+        O("Label", [RT((0, -34), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
         label(str(i + 1), 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
         O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 28), (54, 54))]),
     ], sprite="panel")
@@ -620,7 +625,7 @@ def level_selection():
 
     grids = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
-        levels = [level_button(i, level_colour) for i in range(LEVELS_PER_MODE)]
+        levels = [level_button(i, level_colour, art) for i in range(LEVELS_PER_MODE)]
         win_id = new_id("gridwin")
         grids.append(O(f"{name.title()}Levels", [STRETCH(), pop_in([win_id], time=0.3)], [
             button("Back", (70, -55), (100, 86), RED, [SETACTIVE(grid_ids[m], False), SETACTIVE(I["modes"], True)],

@@ -2,6 +2,8 @@
 // level purchase, the back key.
 #include "MenuFixture.h"
 #include "engine/input/Input.h"
+#include "engine/render/UiPainter.h"
+#include "engine/ui/Graphic.h"
 #include "game/menus/GSF_LevelSelection.h"
 
 namespace {
@@ -305,6 +307,25 @@ TEST_F(LevelSelection, TheRealSceneHasTenLevelsPerModeAndPlayAsksForTheGameplay)
   s->PlayLevel();
   EXPECT_EQ(game::GameManager::Instance().selectedLevel, 0);
   EXPECT_EQ(LogCount("loading 'MyGamePlay'"), 1);
+}
+
+
+// Thumbnails are drawn when a mode's grid opens, not at the screen's start.
+TEST_F(LevelSelection, LevelBadgesBecomeTheirThumbnailsWhenTheirGridOpens) {
+  Open("MyLevelSelection");
+  const std::string island = "LevelSelection/NormalLevelPanel/IslandLevels";
+  const std::string badge = "/Window/Levels/Level3/Badge";
+  auto sprite = [&](const std::string& path) {
+    auto* img = At(path) ? At(path)->GetComponent<eng::Image>() : nullptr;
+    return img ? img->sprite : std::string("<none>");
+  };
+  EXPECT_EQ(sprite(island + badge), "star");
+  At(island)->SetActive(true);
+  engine->RunFor(0.1);
+  EXPECT_EQ(sprite(island + badge), "level-thumbnail/island/03");
+  EXPECT_TRUE(eng::UiPainter::ProvidedPicture("level-thumbnail/island/03"));
+  EXPECT_EQ(sprite("LevelSelection/NormalLevelPanel/DesertLevels" + badge), "star");
+  EXPECT_EQ(LogCount("Level thumbnail"), 0);
 }
 
 }  // namespace
