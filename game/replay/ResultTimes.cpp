@@ -23,6 +23,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/GSF_GameController.h"
+#include "game/menus/GSF_LevelSelection.h"
+#include "engine/ui/Selectable.h"
 #include "game/replay/LevelSession.h"
 #include "game/replay/Records.h"
 #include "game/track/LevelFile.h"
@@ -65,6 +67,55 @@ eng::GameObject* ShowLine(eng::GameObject& panel, const std::string& text) {
   label->alignment = eng::TextAnchor::MiddleCenter;
   label->text = text;
   return line;
+}
+
+// On each level button of the level selection, the medal its record holds for the chosen
+// vehicle: a copy of the button's number label, in the opposite corner.
+void ShowMedals(eng::Engine& engine) {
+  GSF_LevelSelection* ls = engine.FindObjectOfType<GSF_LevelSelection>(true);
+  if (!ls) return;
+  const RecordStore store(eng::DataFolder::Current().root());
+  const int vehicle = GameManager::Instance().selectedPlayer + 1;
+  const char* modes[] = {"island", "desert", "mountain", "impossible"};
+  eng::GameObject* grids[] = {ls->levelProps.islandLevels.get(), ls->levelProps.desertLevels.get(),
+                              ls->levelProps.mountainLevels.get(), ls->levelProps.impossibleLevels.get()};
+  for (int m = 0; m < 4; ++m) {
+    if (!grids[m]) continue;
+    // The buttons sit in the grid or one level down (a window holding them).
+    std::vector<eng::GameObject*> buttons;
+    for (eng::Button* b : grids[m]->GetComponentsInChildren<eng::Button>(true)) buttons.push_back(&b->gameObject());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      // The level a button opens is the number it shows.
+      eng::GameObject* number = nullptr;
+      for (eng::Transform* c : buttons[i]->transform().children())
+        if (c->gameObject().name() == "Number") number = &c->gameObject();
+      const eng::Text* shown = number ? number->GetComponent<eng::Text>() : nullptr;
+      const int level = shown ? std::atoi(shown->text.c_str()) : 0;
+      if (level < 1 || level > 99) continue;
+      char key[48];
+      std::snprintf(key, sizeof key, "%s:%02d", modes[m], level);
+      const RunRecord* r = store.Find(key, vehicle);
+      if (!r || r->medal == "none") continue;
+      eng::GameObject* medal = engine.Instantiate(*number, &buttons[i]->transform());
+      if (!medal) continue;
+      medal->SetName("Medal");
+      auto* rt = medal->GetComponent<eng::RectTransform>();
+      auto* label = medal->GetComponent<eng::Text>();
+      if (!rt || !label) continue;
+      // The top-left corner, clear of the badge in the middle.
+      rt->anchorMin.x = rt->anchorMax.x = 0;
+      rt->pivot.x = 0;
+      rt->anchoredPosition.x = 10;
+      rt->sizeDelta.x = std::max(rt->sizeDelta.x, float(label->fontSize) * 5);
+      label->alignment = eng::TextAnchor::UpperLeft;
+      std::string text = r->medal;
+      for (char& ch : text) ch = char(ch - 'a' + 'A');
+      label->text = text;
+      label->color = r->medal == "gold"     ? eng::Color{1.0f, 0.80f, 0.25f, 1}
+                     : r->medal == "silver" ? eng::Color{0.80f, 0.84f, 0.90f, 1}
+                                            : eng::Color{0.85f, 0.55f, 0.30f, 1};
+    }
+  }
 }
 
 }  // namespace
@@ -143,6 +194,7 @@ ResultTimesSystem::~ResultTimesSystem() {
 void ResultTimesSystem::SceneLoaded() {
   if (!engine()) return;
   newBest = false;
+  ShowMedals(*engine());
   GSF_GameController* found = nullptr;
   for (GSF_GameController* gc : engine()->FindObjectsOfType<GSF_GameController>(true)) {
     if (!gc->gameObject().GetComponent<ResultTimes>()) gc->gameObject().AddComponent<ResultTimes>();

@@ -47,4 +47,20 @@ PY
 # The kept replay plays back to the same record.
 "$bin" --replay "$work/data/replays/island-01-v1.replay" --data-dir "$work/again" > "$work/again.log" 2>&1 ||
   { cat "$work/again.log"; fail "the kept replay does not repeat its run"; }
+# The level selection shows the medal on the level's button.
+cat > "$work/levels.txt" <<'SCRIPT'
+click-if-shown ConsentScreen/Dialog/Agree
+wait 6
+click-text PLAY
+wait 2
+click-text PLAY
+wait 2
+click LevelSelection/NormalLevelPanel/ModesView/Carousel/Mode1/Card
+wait 1
+dump
+SCRIPT
+"$bin" --headless --date 2026-05-01 --data-dir "$work/data" --script "$work/levels.txt" > "$work/levels.log" 2>&1 ||
+  { cat "$work/levels.log" >&2; fail "the second walk"; }
+grep -Eq '/Levels/Level1/Medal text="(GOLD|SILVER|BRONZE)"' "$work/levels.log" || fail "no medal on the level 1 button"
+grep -q '/Levels/Level2/Medal' "$work/levels.log" && fail "a medal on level 2, which has no record"
 echo ok
