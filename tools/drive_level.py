@@ -21,8 +21,8 @@ VEHICLE_NAMES = ["Stock", "DuneHopper", "SkyRunner", "MudTruck", "RallyAce", "Mo
 
 def bot_script(seconds, tilts, vehicle=1):
     """The driver: waits out the start, presses PLAY when an instruction shows, holds the gas;
-    `tilts` is a list
-    of (start, end, key) holds of Q or E. Samples the vehicle's place every STEP seconds."""
+    `tilts` is a list of (start, end, key) holds of Q or E. Samples the vehicle's place every
+    STEP seconds."""
     lines = ["frames 2", "wait 3", "click-if-shown GameplayCanvas/InstructionPanel/Box/Play", "press Up"]
     events = []
     for start, end, key in tilts:
