@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,7 +21,6 @@
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
-#include "game/core/GameManager.h"
 
 namespace {
 
@@ -129,40 +127,6 @@ int RunHeadlessGame(app::GameApp& game, const app::Options& o, const std::vector
   return rc;
 }
 
-// SKYSTUNT_START_LEVEL=desert/03 and SKYSTUNT_START_VEHICLE=4 preset the menus' choices, so a
-// run that starts in the gameplay scene plays that level with that vehicle. False with the
-// message printed for a value that names no mode, level or vehicle number.
-bool ApplyStartChoice() {
-  static const char* kModes[] = {"island", "desert", "mountain", "impossible"};
-  game::GameManager& gm = game::GameManager::Instance();
-  if (const char* v = std::getenv("SKYSTUNT_START_LEVEL"); v && *v) {
-    const std::string s = v;
-    const auto slash = s.find('/');
-    int mode = -1;
-    for (int i = 0; i < 4 && slash != std::string::npos; ++i)
-      if (s.compare(0, slash, kModes[i]) == 0 && slash == std::strlen(kModes[i])) mode = i;
-    char* end = nullptr;
-    const long level = slash == std::string::npos ? 0 : std::strtol(s.c_str() + slash + 1, &end, 10);
-    if (mode < 0 || !end || *end || level < 1 || level > 99) {
-      std::fprintf(stderr, "skystunt: SKYSTUNT_START_LEVEL '%s' is not <mode>/<NN> (island, desert, "
-                   "mountain or impossible; 01 to 99)\n", v);
-      return false;
-    }
-    gm.currentMode = mode;
-    gm.selectedLevel = int(level) - 1;
-  }
-  if (const char* v = std::getenv("SKYSTUNT_START_VEHICLE"); v && *v) {
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (*end || n < 1 || n > 99) {
-      std::fprintf(stderr, "skystunt: SKYSTUNT_START_VEHICLE '%s' is not a vehicle number (1, 2, ...)\n", v);
-      return false;
-    }
-    gm.selectedPlayer = gm.selectedTexture = int(n) - 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,7 +181,6 @@ int main(int argc, char** argv) {
   std::vector<app::ScriptCommand> commands;
   if (o.headless && !o.script.empty() && !LoadScript(o.script, commands)) return 2;
 
-  if (!ApplyStartChoice()) return 2;
   app::GameApp game(o);
   if (!o.headless) return app::RunWindowed(game, o);
   return RunHeadlessGame(game, o, commands);

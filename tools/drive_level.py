@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
-"""Drives levels headless with the bot's script (full throttle; tilt keys held at the times
-given) and prints, per level: finished or not, the time to the finish, the deaths (respawns)
-and the distance reached. Used to tune the shipped levels:
+"""Drives levels headless at full throttle (`skystunt --play` with a script; tilt keys held at
+the times given) and prints, per level: finished or not, the time to the finish, the deaths
+(respawns) and the distance reached. Used to tune the shipped levels:
     python3 tools/drive_level.py BUILD/app/skystunt island/03 desert/01 ... [--vehicle N]
     python3 tools/drive_level.py BUILD/app/skystunt all
 Exit status 1 when a level was not finished.
 """
-import json
 import os
 import re
 import subprocess
@@ -20,11 +19,11 @@ STEP = 0.25
 VEHICLE_NAMES = ["Stock", "DuneHopper", "SkyRunner", "MudTruck", "RallyAce", "Monster", "Thunder", "PhantomGT"]
 
 
-def bot_script(level_path, seconds, tilts, vehicle=1):
-    """The bot: waits out the start, presses PLAY when an instruction shows, holds the gas;
-    `tilts` is a list of (start, end, key) holds of Q or E."""
-    lines = ["frames 2", "expect-scene MyGamePlay", "wait 3",
-             "click-if-shown GameplayCanvas/InstructionPanel/Box/Play", "press Up"]
+def bot_script(seconds, tilts, vehicle=1):
+    """The driver: waits out the start, presses PLAY when an instruction shows, holds the gas;
+    `tilts` is a list of (start, end, key) holds of Q or E. Samples the vehicle's place every
+    STEP seconds."""
+    lines = ["frames 2", "wait 3", "click-if-shown GameplayCanvas/InstructionPanel/Box/Play", "press Up"]
     events = []
     for start, end, key in tilts:
         events.append((start, "press " + key))
@@ -44,49 +43,35 @@ def bot_script(level_path, seconds, tilts, vehicle=1):
             lines.append("wait %.3f" % (nxt - t))
             t = nxt
         lines.append("where " + VEHICLE_NAMES[vehicle - 1])
-        lines.append("where-active GameplayCanvas/LevelCompletePanel")
-    lines.append("dump")
     lines.append("quit")
     return "\n".join(lines) + "\n"
 
 
 def run(binary, level, vehicle=1, seconds=100, tilts=(), keep=None):
-    path = os.path.join(ROOT, "content", "levels", level + ".level.json")
-    script = bot_script(path, seconds, list(tilts), vehicle)
+    """Plays `level` ("island/03") with `skystunt --play` on a throw-away data folder; the
+    program's own outcome line tells finished or failed, the time and the deaths."""
+    script = bot_script(seconds, list(tilts), vehicle)
     with tempfile.TemporaryDirectory() as work:
-        sp = os.path.join(work, "bot.txt")
-        # where-active is not a script command: strip it, the dump at the end tells the panel.
-        script = "\n".join(l for l in script.splitlines() if not l.startswith("where-active")) + "\n"
+        sp = os.path.join(work, "drive.txt")
         open(sp, "w").write(script)
-        env = dict(os.environ, SKYSTUNT_START_LEVEL=level, SKYSTUNT_START_VEHICLE=str(vehicle))
-        p = subprocess.run([binary, "--headless", "--scene", "MyGamePlay", "--data-dir",
-                            os.path.join(work, "data"), "--script", sp],
-                           env=env, capture_output=True, text=True, cwd=ROOT)
+        p = subprocess.run([binary, "--play", level.replace("/", ":"), "--vehicle", str(vehicle),
+                            "--headless", "--data-dir", os.path.join(work, "data"), "--script", sp],
+                           capture_output=True, text=True, cwd=ROOT)
         out = p.stdout + p.stderr
         if keep:
             open(keep, "w").write(out)
-    zs = [(float(m.group(2)), float(m.group(3))) for m in
-          re.finditer(r"^\S+ at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)", out, re.M)]
-    # The last level of a mode ends on the mode-complete panel.
-    complete = re.search(r"^GameplayCanvas/(LevelComplete|GameComplete)Panel$", out, re.M) is not None
-    failed = re.search(r"^GameplayCanvas/LevelFailedPanel$", out, re.M) is not None
-    deaths = 0
-    finish_t = None
-    best = 0.0
-    for i in range(1, len(zs)):
-        if zs[i][1] < zs[i - 1][1] - 3 or zs[i][0] > 500:
-            deaths += 1 if not (zs[i - 1][0] > 500) else 0
-        best = max(best, zs[i][1])
-    if complete:
-        # The vehicle stops dead in the finish volume: the first sample of the final rest.
-        last = zs[-1][1]
-        for i, (y, z) in enumerate(zs):
-            if abs(z - last) < 0.05:
-                finish_t = (i + 1) * STEP
-                break
+    best = max((float(m.group(1)) for m in
+                re.finditer(r"^\S+ at \([-\d.]+, [-\d.]+, ([-\d.]+)\)", out, re.M)), default=0.0)
+    m = re.search(r"^skystunt: level \S+: (finished in|failed after) ([\d.]+) s, (\d+) death", out, re.M)
+    complete = bool(m) and m.group(1) == "finished in"
+    failed = bool(m) and m.group(1) == "failed after"
     errors = [l for l in out.splitlines() if l.startswith("[error]")]
+    if p.returncode and not m:
+        # Refused before the level began (no such level, a bad vehicle): the program says why.
+        errors += [l for l in out.splitlines() if l.startswith("skystunt: ")] or ["exit %d" % p.returncode]
     return {"level": level, "vehicle": vehicle, "finished": complete, "failed": failed,
-            "time": finish_t, "deaths": deaths, "reached": best, "errors": errors, "rc": p.returncode}
+            "time": float(m.group(2)) if complete else None, "deaths": int(m.group(3)) if m else 0,
+            "reached": best, "errors": errors, "rc": p.returncode}
 
 
 def main(argv):

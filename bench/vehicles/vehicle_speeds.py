@@ -30,8 +30,8 @@ def drive(binary, work, content, vehicle, name, seconds, step):
     lines.append("quit")
     sp = os.path.join(work, "s.txt")
     open(sp, "w").write("\n".join(lines) + "\n")
-    env = dict(os.environ, SKYSTUNT_CONTENT_DIR=content, SKYSTUNT_START_VEHICLE=str(vehicle))
-    out = subprocess.run([binary, "--headless", "--scene", "MyGamePlay", "--data-dir",
+    env = dict(os.environ, SKYSTUNT_CONTENT_DIR=content)
+    out = subprocess.run([binary, "--play", "island:1", "--vehicle", str(vehicle), "--headless", "--data-dir",
                           os.path.join(work, "d"), "--script", sp], env=env, capture_output=True, text=True).stdout
     shutil.rmtree(os.path.join(work, "d"), ignore_errors=True)
     return [(float(m.group(1)), float(m.group(2))) for m in
