@@ -14,20 +14,20 @@
 #include "game/services/AdService.h"
 #include "tests/game/core/CoreTest.h"
 #include "tests/game/core/FakeScenes.h"
-#include "tests/game/core/RecordingAds.h"
+#include "tests/game/core/SimpleRecordingAds.h"
 
 namespace game {
 namespace {
 
 namespace fs = std::filesystem;
 
-using gametest::RecordingAds;
+using gametest::SimpleRecordingAds;
 
 class Consent : public gametest::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    auto a = std::make_unique<RecordingAds>();
+    auto a = std::make_unique<SimpleRecordingAds>();
     ads = a.get();
     AdService::SetInstance(std::move(a));
   }
@@ -54,7 +54,7 @@ class Consent : public gametest::CoreTest {
     return consent;
   }
 
-  RecordingAds* ads = nullptr;
+  SimpleRecordingAds* ads = nullptr;
   eng::GameObject* root = nullptr;
   eng::GameObject* dialog = nullptr;
 };

@@ -13,12 +13,12 @@
 #include "game/services/GSF_AdsManager.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/core/FakeScenes.h"
-#include "tests/game/core/RecordingAds.h"
+#include "tests/game/core/SimpleRecordingAds.h"
 
 namespace game {
 namespace {
 
-using gametest::RecordingAds;
+using gametest::SimpleRecordingAds;
 
 // A screen stand-in that owns the routine, as each screen's LoadScene does.
 class Screen : public eng::Behaviour {};
@@ -119,8 +119,8 @@ TEST_F(SceneLoadingTest, InterstitialLeadInAsksFirstAndLoadsThreeSecondsLater) {
   EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, GSF_AdsManager::kServiceMissing));
   eng::Log::Clear();
 
-  auto fake = std::make_unique<RecordingAds>();
-  RecordingAds* ads = fake.get();
+  auto fake = std::make_unique<SimpleRecordingAds>();
+  SimpleRecordingAds* ads = fake.get();
   AdService::SetInstance(std::move(fake));
   Shown second;
   screen->StopAllRoutines();

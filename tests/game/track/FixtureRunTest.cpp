@@ -4,24 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 
-#include "app/Registration.h"
-#include "engine/core/Content.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/data/SceneFiles.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/ui/UISystem.h"
-#include "game/core/GameManager.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/track/MRS_Manager.h"
 #include "game/track/TriggerManager.h"
 #include "game/vehicle/CarManager.h"
-#include "tests/game/core/CoreTest.h"
+#include "tests/game/ShippedSceneTest.h"
 
 namespace {
 
@@ -55,19 +48,8 @@ std::map<GameObject*, Look> ZoneState(const std::vector<game::TriggerManager*>& 
   return out;
 }
 
-class FixtureRun : public gametest::CoreTest {
+class FixtureRun : public gametest::ShippedSceneTest {
  protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    eng::LayerMask::Load(eng::ContentPath("layers.json"));
-    app::RegisterAllTypes();
-    game::GameManager::Instance() = game::GameManager();
-    eng::EngineOptions eo;
-    eo.scenes = std::make_unique<eng::data::FileSceneSource>();
-    engine = std::make_unique<eng::Engine>(std::move(eo));
-    engine->System<eng::InputSystem>();
-    engine->System<eng::UISystem>();
-  }
   void Key(const char* k, bool down) { engine->System<eng::InputSystem>().SetKey(k, down); }
   // Runs frames until `done` holds or `seconds` pass; false on time-out.
   template <class F>

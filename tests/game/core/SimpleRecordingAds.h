@@ -8,7 +8,7 @@
 
 namespace gametest {
 
-class RecordingAds : public game::AdService {
+class SimpleRecordingAds : public game::AdService {
  public:
   std::vector<bool> inits;
   std::vector<int> interstitials;
