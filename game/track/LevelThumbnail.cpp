@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
 #include "engine/platform/Files.h"
 #include "engine/render/AtlasCache.h"
@@ -323,10 +324,20 @@ void LevelThumbnail::Reflect(eng::data::Visitor& v) {
   v.Field("picturePosition", picturePosition);
 }
 
-void LevelThumbnail::OnEnable() {
+void LevelThumbnail::Update() {
   // Once per badge: the picture stays in place when the grid closes and opens again.
   if (*tried_ || level.empty()) return;
+  static std::int64_t lastDrawn = -1;
+  const std::int64_t frame = eng::Time::frameCount();
+  const std::string sprite = SpriteName(level);
+  const bool ready = eng::UiPainter::ProvidedPicture(sprite) != nullptr;
+  if (!ready && frame == lastDrawn) return;  // another badge drew this frame
+  if (!ready) lastDrawn = frame;
   *tried_ = true;
+  Show();
+}
+
+void LevelThumbnail::Show() {
   const std::string sprite = SpriteName(level);
   if (!eng::UiPainter::ProvidedPicture(sprite)) {
     auto picture = std::make_shared<eng::Bitmap>();

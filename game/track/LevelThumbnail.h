@@ -33,16 +33,17 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width = kThumbnailWidt
 bool LevelThumbnailFor(std::string_view nameOrPath, eng::Bitmap& out, std::string& error,
                        bool* fromCache = nullptr);
 
-// On a level button's badge: when it first shows, its image becomes the level's thumbnail
-// (sprite "level-thumbnail/<level>"), placed and sized as given. A level that cannot be
-// drawn leaves the badge as it is and logs why.
+// On a level button's badge: once it shows, its image becomes the level's thumbnail (sprite
+// "level-thumbnail/<level>"), placed and sized as given. Badges take turns, one picture a
+// frame, so a grid opening spreads its ten over its pop-in instead of stalling one frame.
+// A level that cannot be drawn leaves the badge as it is and logs why.
 class LevelThumbnail : public eng::Behaviour {
  public:
   std::string level;
   eng::Vec2 pictureSize{132, 72};
   eng::Vec2 picturePosition{0, 30};
 
-  void OnEnable() override;
+  void Update() override;
   void Reflect(eng::data::Visitor& v);
 
   static std::string SpriteName(std::string_view level) {
@@ -50,6 +51,7 @@ class LevelThumbnail : public eng::Behaviour {
   }
 
  private:
+  void Show();
   eng::Fresh<bool> tried_;
 };
 

@@ -321,7 +321,17 @@ TEST_F(LevelSelection, LevelBadgesBecomeTheirThumbnailsWhenTheirGridOpens) {
   };
   EXPECT_EQ(sprite(island + badge), "star");
   At(island)->SetActive(true);
-  engine->RunFor(0.1);
+  auto drawn = [&] {
+    int n = 0;
+    for (int i = 1; i <= 10; ++i)
+      n += sprite(island + "/Window/Levels/Level" + std::to_string(i) + "/Badge").rfind("level-thumbnail/", 0) == 0;
+    return n;
+  };
+  // One picture a frame, so opening the grid does not stall a frame drawing all ten.
+  engine->RunFrames(2);
+  EXPECT_LE(drawn(), 2);
+  engine->RunFor(0.5);
+  EXPECT_EQ(drawn(), 10);
   EXPECT_EQ(sprite(island + badge), "level-thumbnail/island/03");
   EXPECT_TRUE(eng::UiPainter::ProvidedPicture("level-thumbnail/island/03"));
   EXPECT_EQ(sprite("LevelSelection/NormalLevelPanel/DesertLevels" + badge), "star");

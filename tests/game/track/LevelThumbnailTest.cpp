@@ -142,6 +142,7 @@ TEST_F(Cached, ABadgeShowsItsLevelOrKeepsItsStarWhenTheFileIsBroken) {
     auto& thumb = go.AddComponent<LevelThumbnail>();
     thumb.level = path;
     go.SetActive(true);
+    engine.RunFrames(3);
     if (!row.logged) {
       EXPECT_EQ(img.sprite, LevelThumbnail::SpriteName(path));
       EXPECT_EQ(rect.sizeDelta, thumb.pictureSize);
