@@ -215,7 +215,7 @@ def navrow(keys, y=-175):
 def offer(oid):
     # The rewarded offer: a watched video pays the level's reward once more.
     return {"id": oid, "name": "DoubleReward", "components": [
-        rt((0, 120), (390, 66), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
+        rt((0, 128), (390, 62), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
         {"type": "Button"},
         {"type": "Animator", "updateMode": "UnscaledTime", "states": [
             {"name": "Idle"},
@@ -230,17 +230,21 @@ def offer(oid):
 
 P = []
 P.append(panel("instruction", "InstructionPanel", "How to play", GOLD, [
-    text("StartInstruction", "", 30, WHITE, "UpperLeft", rt((0, -20), (640, 240)), oid="startinstr", bold=False),
-    button("Play", "PLAY", rt((0, -185), (240, 76)), "#3aa05a", [on("StartPlaying")], size=32)]))
+    # The levels' instructions run to three short lines.
+    text("StartInstruction", "", 30, WHITE, "UpperCenter", rt((0, -28), (640, 120)), oid="startinstr", bold=False),
+    button("Play", "PLAY", rt((0, -130), (240, 76)), "#3aa05a", [on("StartPlaying")], size=32)], height=360))
 P.append(panel("pause", "PausePanel", "Paused", WHITE, navrow(["resume", "retry", "menu"], -60), height=320))
+# The result panels leave a line free under the title for the run's time and medal. The
+# success panels' last row is the level's winnings (reward and air time), so it is the
+# "Total"; the failure panel's row is the balance, the number the coin badge shows too.
 P.append(panel("complete", "LevelCompletePanel", "Level complete!", GOLD,
-               row("Reward", "lc_reward", 80) + row("Air time", "lc_air", 30) + row("Coins", "lc_total", -20, GOLD)
-               + [offer("lc_offer")] + navrow(["retry", "menu", "next"])))
+               row("Reward", "lc_reward", 62) + row("Air time", "lc_air", 12) + row("Total", "lc_total", -38, GOLD)
+               + [offer("lc_offer")] + navrow(["retry", "menu", "next"], -195), height=520))
 P.append(panel("gamecomplete", "GameCompletePanel", "Mode complete!", GOLD,
-               row("Reward", "gc_reward", 80) + row("Air time", "gc_air", 30) + row("Coins", "gc_total", -20, GOLD)
-               + [offer("gc_offer")] + navrow(["retry", "menu"])))  # the mode has no next level
+               row("Reward", "gc_reward", 62) + row("Air time", "gc_air", 12) + row("Total", "gc_total", -38, GOLD)
+               + [offer("gc_offer")] + navrow(["retry", "menu"], -195), height=520))  # the mode has no next level
 P.append(panel("failed", "LevelFailedPanel", "Level failed", "#ff6b5e",
-               row("Coins", "lf_total", 20, GOLD) + navrow(["retry", "menu"], -120), height=380))
+               row("Your coins", "lf_total", -5, GOLD) + navrow(["retry", "menu"], -110), height=360))
 P.append({"id": "loading", "name": "LoadingPanel", "active": False, "components": [fill()], "children": [
     image("Back", fill(), "#0a1430", raycast=True),
     text("Title", "Loading", 48, WHITE, r=rt((0, 60), (600, 70))),
@@ -264,15 +268,18 @@ tutorial = {"name": "Tutorial", "layer": "UI", "components": [
 msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slows you down.",
         "In the air, hold the tilt buttons (Q / E) to land on your wheels.",
         "Checkpoints mark where you come back. Reach the finish!"]
-# Under the panels and no wider than them, so an open panel hides the message entirely.
-tut_panel = image("MsgPanel", rt((0, -150), (700, 120), (0.5, 1), (0.5, 1)), PANEL, "panel", oid="tut_panel")
+# A message waits for its OK as long as it takes, so it sits out of the way: a low strip
+# above the tilt buttons, under the track the vehicle drives and flies over, drawn under the
+# panels (an open panel and its shade cover it).
+TUT_RECT = ((0, 170), (600, 76), (0.5, 0), (0.5, 0))
+tut_panel = image("MsgPanel", rt(*TUT_RECT), "#16223cc8", "panel", oid="tut_panel")
 tutorial["children"].append(tut_panel)
 for i, msg in enumerate(msgs):
     tutorial["children"].append({"id": "tut_%d" % i, "name": "Message %d" % (i + 1), "active": False,
-                                 "components": [rt((0, -150), (700, 120), (0.5, 1), (0.5, 1))],
-                                 "children": [text("Text", msg, 22, WHITE, "MiddleLeft", rt((-70, 0), (520, 100))),
-                                              button("Ok", "OK", rt((-50, 0), (100, 64), (1, 0.5), (1, 0.5)), "#3aa05a",
-                                                     [on("ShowInstruction", i + 1, "tutorial", "GameTutorial")], size=26)]})
+                                 "components": [rt(*TUT_RECT)],
+                                 "children": [text("Text", msg, 19, WHITE, "MiddleLeft", rt((-68, 0), (424, 68))),
+                                              button("Ok", "OK", rt((-16, 0), (84, 52), (1, 0.5), (1, 0.5)), "#3aa05a",
+                                                     [on("ShowInstruction", i + 1, "tutorial", "GameTutorial")], size=24)]})
 tutorial["id"] = "tutorial"
 tut_panel["active"] = False
 
