@@ -27,6 +27,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveNotice.h"
 #include "game/menus/DailyCalendar.h"
+#include "game/replay/Ghost.h"
 #include "game/replay/ResultTimes.h"
 #include "game/services/Services.h"
 
@@ -71,6 +72,10 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   // A game played through its menus records its level runs for the records.
   engine_->System<game::ResultTimesSystem>().recordRuns = options_.play.empty() &&
       options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
+  // The ghost rides along in played levels, not in runs that check or search.
+  auto& ghosts = engine_->System<game::GhostSystem>();
+  ghosts.show = options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
+  ghosts.makeTracks = ghosts.show && !options_.headless;
   onClick = [this](const std::string& path) {
     engine_->System<game::ResultTimesSystem>().NoteClick(path);
   };
