@@ -49,6 +49,7 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   if (options_.seed) eng::Random::InitState(*options_.seed);
   if (!options_.dataDir.empty()) eng::DataFolder::SetOverride(options_.dataDir);
   eng::Prefs::SetCurrent(eng::Prefs::InFolder(eng::DataFolder::Current()));
+  if (options_.ghost) eng::Prefs::Current().SetInt(game::kGhostPref, *options_.ghost ? 1 : 0);
   eng::RegisterDataBuiltins();
   RegisterAllTypes();
   // The daily reward calendar counts dates from this clock; headless runs stay repeatable.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The ghost car in a scripted run of island 2: absent without a track, following the best
-# run's track frame for frame when one is kept, absent when turned off in prefs.json, and
+# run's track frame for frame when one is kept, absent when turned off (--ghost off, kept in prefs.json), and
 # ignored with a log line when its track is damaged. The player's run ends in the same state
 # in every case.
 set -euo pipefail
@@ -22,9 +22,11 @@ grep -v '^where Ghost' "$work/drive.txt" > "$work/noghost.txt"
 echo quit | tee -a "$work/drive.txt" >> "$work/noghost.txt"
 
 digest() { sed -n 2p "$1" | python3 -c 'import json,sys; print(json.load(sys.stdin)["stateDigest"])'; }
-run() {  # run NAME SCRIPT: plays into data folder NAME, records NAME.replay
-  "$bin" --play island:2 --data-dir "$work/$1" --script "$work/$2" --record "$work/$1.replay" \
-    > "$work/$1.log" 2>&1 || { cat "$work/$1.log"; fail "run $1"; }
+run() {  # run NAME SCRIPT [OPTION...]: plays into data folder NAME, records NAME.replay
+  local name=$1 script=$2
+  shift 2
+  "$bin" --play island:2 --data-dir "$work/$name" --script "$work/$script" --record "$work/$name.replay" "$@" \
+    > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; fail "run $name"; }
 }
 ghosted() { grep -qx 'Ghost' "$work/$1.log"; }
 
@@ -62,11 +64,14 @@ for t, (g, c) in enumerate(zip(ghost, car)):
 PY
 [ "$(digest "$work/on.replay")" = "$(digest "$work/plain.replay")" ] || fail "the ghost changed the run"
 
-# Turned off: no ghost, though the track is there.
+# Turned off, and kept off in prefs.json: no ghost, though the track is there.
 keep off "$work/best.poses"
-echo '{"ghost": 0}' > "$work/off/prefs.json"
-run off noghost.txt
+run off noghost.txt --ghost off
 ghosted off && fail "a ghost while turned off"
+run off noghost.txt
+ghosted off && fail "the ghost came back on its own"
+python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["ghost"] == 0' "$work/off/prefs.json" ||
+  fail "--ghost off was not kept"
 [ "$(digest "$work/off.replay")" = "$(digest "$work/plain.replay")" ] || fail "turning the ghost off changed the run"
 
 # A damaged track: said, ignored, and the run goes on as before.
