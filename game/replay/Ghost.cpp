@@ -149,7 +149,10 @@ void GhostSystem::Draw() {
   const GhostSource src = FindGhostSource(eng::DataFolder::Current().root(), key, gm.selectedPlayer + 1, path);
   if (src.track.empty()) return;
   if (eng::FileExists(src.track)) {
-    Place(src.track);
+    // A damaged cached track is dropped, so that the next start of the level makes it anew.
+    std::error_code ec;
+    if (!Place(src.track) && !src.parReplay.empty() && std::filesystem::remove(src.track, ec))
+      eng::Log::Info("Ghost: the damaged track was removed from the cache; it is made again next time");
     return;
   }
 #ifdef SKY_CAN_SPAWN
@@ -208,16 +211,17 @@ void GhostSystem::Collect(bool wait) {
 #endif
 }
 
-void GhostSystem::Place(const std::filesystem::path& file) {
-  if (placed_ || !engine()) return;
+bool GhostSystem::Place(const std::filesystem::path& file) {
+  if (placed_ || !engine()) return true;
   std::shared_ptr<const PoseTrack> track;
-  if (!LoadTrack(file, track)) return;
+  if (!LoadTrack(file, track)) return false;
   placed_ = true;
   eng::Log::Info("Ghost: following " + file.filename().string());
   eng::GameObject& go = engine()->CreateGameObject("Ghost");
   auto& ghost = go.AddComponent<GhostCar>();
   ghost.track = std::move(track);
   ghost.origin = origin_;
+  return true;
 }
 
 }  // namespace game

@@ -58,7 +58,8 @@ class GhostSystem : public eng::EngineSystem {
   bool makeTracks = false;
 
  private:
-  void Place(const std::filesystem::path& track);
+  // False when the track is damaged (said in the log).
+  bool Place(const std::filesystem::path& track);
   void Collect(bool wait);
   int child_ = -1;
   std::filesystem::path making_, scratch_;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The ghost car in a scripted run of island 2: absent without a track, following the best
-# run's track frame for frame when one is kept, absent when turned off (--ghost off, kept in prefs.json), and
-# ignored with a log line when its track is damaged. The player's run ends in the same state
-# in every case.
+# The ghost car in a scripted run of island 2: absent without a track; following the best
+# run's track frame for frame when one is kept; absent when turned off (--ghost off, kept in
+# prefs.json); ignored with a log line when its track is damaged; the par run's track found
+# in cache/ and dropped from it when damaged. The player's run ends in the same state in
+# every case.
 set -euo pipefail
 bin=${1:?usage: ghost_car.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
@@ -82,4 +83,16 @@ ghosted damaged && fail "a ghost from a damaged track"
 grep -q 'Ghost: the pose track .*island-02-v1.poses is damaged (it is .* bytes, not the .*); no ghost' \
   "$work/damaged.log" || { cat "$work/damaged.log"; fail "no clear line about the damaged track"; }
 [ "$(digest "$work/damaged.replay")" = "$(digest "$work/plain.replay")" ] || fail "a damaged track changed the run"
-echo "ghost: absent, following, off and damaged cases passed"
+
+# Without a record the ghost follows the par run's track, cached under the par replay's
+# digest; a damaged one is dropped from the cache so that it is made again.
+cached="ghost-$(sha256sum content/levels/island/02.replay | cut -c1-32).poses"
+mkdir -p "$work/par/cache"
+cp "$work/best.poses" "$work/par/cache/$cached"
+run par noghost.txt
+grep -q "Ghost: following $cached" "$work/par.log" || fail "no ghost from the cached par track"
+cp "$work/cut.poses" "$work/par/cache/$cached"
+run par noghost.txt
+grep -q 'Ghost: the damaged track was removed from the cache' "$work/par.log" || fail "a damaged cached track kept"
+[ ! -e "$work/par/cache/$cached" ] || fail "the damaged cached track is still there"
+echo "ghost: absent, following, off, damaged and cached cases passed"
