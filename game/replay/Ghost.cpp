@@ -45,9 +45,13 @@ bool LoadTrack(const std::filesystem::path& file, std::shared_ptr<const PoseTrac
 
 }  // namespace
 
-bool GhostWanted() { return eng::Prefs::Current().GetInt(kGhostPref, 1) != 0; }
+bool GhostWanted() {
+  return eng::Prefs::Current().GetInt(kGhostPref, 1) != 0;
+}
 
-double GhostCar::RunTime() const { return eng::Time::time() - origin; }
+double GhostCar::RunTime() const {
+  return eng::Time::time() - origin;
+}
 
 void GhostCar::Update() {
   if (!track || track->empty()) return;
@@ -82,8 +86,8 @@ std::filesystem::path TrackBeside(const std::filesystem::path& replay) {
   return p.replace_extension(".poses");
 }
 
-GhostSource FindGhostSource(const std::filesystem::path& root, const std::string& level, int vehicle,
-                            const std::filesystem::path& levelFile) {
+GhostSource FindGhostSource(const std::filesystem::path& root, const std::string& level,
+                            int vehicle, const std::filesystem::path& levelFile) {
   GhostSource g;
   if (!level.empty()) {
     const RecordStore store(root);
@@ -114,7 +118,9 @@ GhostSystem::~GhostSystem() {
   Collect(true);
 }
 
-void GhostSystem::SceneUnloading() { inLevel_ = false; }
+void GhostSystem::SceneUnloading() {
+  inLevel_ = false;
+}
 
 void GhostSystem::SceneLoaded() {
   inLevel_ = false;
@@ -146,13 +152,15 @@ void GhostSystem::Draw() {
     key = slot;
     if (const auto s = key.find('/'); s != std::string::npos) key[s] = ':';
   }
-  const GhostSource src = FindGhostSource(eng::DataFolder::Current().root(), key, gm.selectedPlayer + 1, path);
+  const GhostSource src =
+      FindGhostSource(eng::DataFolder::Current().root(), key, gm.selectedPlayer + 1, path);
   if (src.track.empty()) return;
   if (eng::FileExists(src.track)) {
     // A damaged cached track is dropped, so that the next start of the level makes it anew.
     std::error_code ec;
     if (!Place(src.track) && !src.parReplay.empty() && std::filesystem::remove(src.track, ec))
-      eng::Log::Info("Ghost: the damaged track was removed from the cache; it is made again next time");
+      eng::Log::Info(
+          "Ghost: the damaged track was removed from the cache; it is made again next time");
     return;
   }
 #ifdef SKY_CAN_SPAWN
@@ -168,8 +176,14 @@ void GhostSystem::Draw() {
   const std::string replay = src.parReplay.string(), dir = scratch_.string(),
                     out = (scratch_ / "par.poses").string();
   char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
-  char* argv[] = {arg0, arg1, const_cast<char*>(replay.c_str()), arg3, const_cast<char*>(dir.c_str()),
-                  arg5, const_cast<char*>(out.c_str()), nullptr};
+  char* argv[] = {arg0,
+                  arg1,
+                  const_cast<char*>(replay.c_str()),
+                  arg3,
+                  const_cast<char*>(dir.c_str()),
+                  arg5,
+                  const_cast<char*>(out.c_str()),
+                  nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -179,7 +193,8 @@ void GhostSystem::Draw() {
   const int rc = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    eng::Log::Warning("Ghost: the par run could not be played (" + std::string(std::strerror(rc)) + ")");
+    eng::Log::Warning("Ghost: the par run could not be played (" + std::string(std::strerror(rc)) +
+                      ")");
     std::filesystem::remove_all(scratch_, ec);
     making_.clear();
     return;
@@ -198,7 +213,9 @@ void GhostSystem::Collect(bool wait) {
   const auto made = scratch_ / "par.poses";
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && eng::FileExists(made)) {
     std::filesystem::rename(made, making_, ec);
-    if (ec) std::filesystem::copy_file(made, making_, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+      std::filesystem::copy_file(made, making_, std::filesystem::copy_options::overwrite_existing,
+                                 ec);
     if (!wait && inLevel_ && makingScene_ == scene_ && !ec) Place(making_);
   } else if (!wait) {
     failed_.insert(makingHash_);

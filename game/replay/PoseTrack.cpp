@@ -48,7 +48,7 @@ bool WritePoseTrack(const std::string& path, const PoseTrack& track, std::string
                         std::uint8_t(count >> 24)};
   bytes.append(reinterpret_cast<const char*>(c), 4);
   for (const PoseSample& s : samples) {
-    const float f[kFloats] = {s.t, s.position.x, s.position.y, s.position.z,
+    const float f[kFloats] = {s.t,          s.position.x, s.position.y, s.position.z,
                               s.rotation.w, s.rotation.x, s.rotation.y, s.rotation.z};
     bytes.append(reinterpret_cast<const char*>(f), sizeof f);
   }
@@ -95,7 +95,8 @@ bool ReadPoseTrack(const std::string& path, PoseTrack& out, std::string& error) 
       }
     const eng::Quat q(f[4], f[5], f[6], f[7]);
     if (f[0] < last || std::abs(glm::length(q) - 1.0f) > 0.01f) {
-      error = "sample " + std::to_string(i) + (f[0] < last ? " goes back in time" : " has no rotation");
+      error =
+          "sample " + std::to_string(i) + (f[0] < last ? " goes back in time" : " has no rotation");
       return false;
     }
     last = f[0];

@@ -33,8 +33,8 @@ TEST(PoseTrack, PoseAtTimeBetweenAndBeyondTheSamples) {
     eng::Vec3 position;
     float degrees;  // about z
   } cases[] = {
-      {-1.0, {0, 0, 0}, 0},  {0.0, {0, 0, 0}, 0},     {0.25, {2.5f, 0.5f, 0}, 22.5f},
-      {0.5, {5, 1, 0}, 45},  {1.0, {10, 2, 0}, 90},  {1.75, {17.5f, 2, 0}, 90},
+      {-1.0, {0, 0, 0}, 0},  {0.0, {0, 0, 0}, 0},   {0.25, {2.5f, 0.5f, 0}, 22.5f},
+      {0.5, {5, 1, 0}, 45},  {1.0, {10, 2, 0}, 90}, {1.75, {17.5f, 2, 0}, 90},
       {2.0, {20, 2, 0}, 90}, {9.0, {20, 2, 0}, 90},
   };
   for (const Case& c : cases) {
@@ -48,8 +48,9 @@ TEST(PoseTrack, PoseAtTimeBetweenAndBeyondTheSamples) {
 class PoseFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("skystunt-ghost-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("skystunt-ghost-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -104,7 +105,8 @@ TEST_F(PoseFiles, DamagedTracksAreRefusedWithTheReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     EXPECT_EQ(out.samples().size(), 3u) << c.name << ": the track read into is left alone";
   }
-  EXPECT_FALSE(ReadPoseTrack((dir / "missing.poses").string(), *std::make_unique<PoseTrack>(), error));
+  EXPECT_FALSE(
+      ReadPoseTrack((dir / "missing.poses").string(), *std::make_unique<PoseTrack>(), error));
   EXPECT_NE(error.find("no such file"), std::string::npos);
 }
 
