@@ -19,6 +19,13 @@ constexpr std::uint32_t kMaxSamples = 360000;
 
 void PoseTrack::Add(double t, const eng::Vec3& position, const eng::Quat& rotation) {
   if (!samples_.empty() && float(t) < samples_.back().t) return;
+  // A car standing still (before the start, on the finish) is one stretch: its end moves on.
+  const std::size_t n = samples_.size();
+  auto same = [&](const PoseSample& s) { return s.position == position && s.rotation == rotation; };
+  if (n >= 2 && same(samples_[n - 1]) && same(samples_[n - 2])) {
+    samples_[n - 1].t = float(t);
+    return;
+  }
   samples_.push_back({float(t), position, rotation});
 }
 

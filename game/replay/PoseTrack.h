@@ -18,7 +18,8 @@ struct PoseSample {
 
 class PoseTrack {
  public:
-  // Samples must come in time order; one at an earlier time than the last is dropped.
+  // Samples must come in time order; one at an earlier time than the last is dropped. A run
+  // of equal poses keeps only its first and last sample.
   void Add(double t, const eng::Vec3& position, const eng::Quat& rotation);
   // The pose at time `t`, between the samples around it; before the first and after the last
   // the end poses hold.

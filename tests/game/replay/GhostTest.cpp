@@ -45,6 +45,15 @@ TEST(PoseTrack, PoseAtTimeBetweenAndBeyondTheSamples) {
   EXPECT_EQ(PoseTrack().At(1).position, eng::Vec3(0));
 }
 
+TEST(PoseTrack, StandingStillKeepsTheEndsOfTheStretch) {
+  PoseTrack t;
+  for (int i = 0; i <= 100; ++i) t.Add(i * 0.02, {1, 2, 3}, kTurned);
+  t.Add(2.02, {2, 2, 3}, kTurned);
+  ASSERT_EQ(t.samples().size(), 3u);
+  EXPECT_EQ(t.At(1.3).position, eng::Vec3(1, 2, 3));
+  EXPECT_NEAR(t.At(2.01).position.x, 1.5f, 1e-4);
+}
+
 class PoseFiles : public ::testing::Test {
  protected:
   void SetUp() override {
