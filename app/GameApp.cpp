@@ -27,6 +27,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveNotice.h"
 #include "game/menus/DailyCalendar.h"
+#include "game/replay/Ghost.h"
 #include "game/replay/ResultTimes.h"
 #include "game/services/Services.h"
 
@@ -48,6 +49,7 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   if (options_.seed) eng::Random::InitState(*options_.seed);
   if (!options_.dataDir.empty()) eng::DataFolder::SetOverride(options_.dataDir);
   eng::Prefs::SetCurrent(eng::Prefs::InFolder(eng::DataFolder::Current()));
+  if (options_.ghost) eng::Prefs::Current().SetInt(game::kGhostPref, *options_.ghost ? 1 : 0);
   eng::RegisterDataBuiltins();
   RegisterAllTypes();
   // The daily reward calendar counts dates from this clock; headless runs stay repeatable.
@@ -71,6 +73,10 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   // A game played through its menus records its level runs for the records.
   engine_->System<game::ResultTimesSystem>().recordRuns = options_.play.empty() &&
       options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
+  // The ghost rides along in played levels, not in runs that check or search.
+  auto& ghosts = engine_->System<game::GhostSystem>();
+  ghosts.show = options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
+  ghosts.makeTracks = ghosts.show && !options_.headless;
   onClick = [this](const std::string& path) {
     engine_->System<game::ResultTimesSystem>().NoteClick(path);
   };

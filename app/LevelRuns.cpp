@@ -20,7 +20,9 @@
 #include "game/core/SaveData.h"
 #include "game/replay/Bot.h"
 #include "game/replay/Records.h"
+#include "game/replay/Ghost.h"
 #include "game/replay/LevelSession.h"
+#include "game/replay/PoseTrack.h"
 #include "game/track/LevelFile.h"
 
 namespace app {
@@ -64,12 +66,14 @@ void ForgetProfile() {
 }
 
 bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
-                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error);
+                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error,
+                  game::PoseTrack* poses = nullptr);
 
 // A finished run joins the records of the data folder once a fresh, throw-away game has played
 // its replay to the same end.
 void OfferRecord(const Options& o, const game::Replay& run, const fs::path& dataRoot,
-                 const std::string& levelFile, bool alreadyVerified) {
+                 const std::string& levelFile, bool alreadyVerified,
+                 const game::PoseTrack* poses = nullptr) {
   if (!run.outcome.finished || !run.ended) return;
   // Records are of the game's own levels; a level file elsewhere shares only its name.
   game::PlayTarget target;
@@ -84,13 +88,16 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
     game::RunOutcome again;
     std::string digest, error;
     bool ended = false;
-    const bool played = PlayReplayIn(v, run, levelFile, again, digest, ended, error);
+    game::PoseTrack track;
+    const bool played = PlayReplayIn(v, run, levelFile, again, digest, ended, error, &track);
     std::error_code ec;
     fs::remove_all(tmpl, ec);
     if (!played || !ended || !(again == run.outcome) || digest != run.stateDigest) {
       std::printf("skystunt: the run's replay did not repeat it; no record is kept\n");
       return;
     }
+    OfferRecord(o, run, dataRoot, levelFile, true, &track);
+    return;
   }
   game::RecordStore store(dataRoot);
   const std::optional<double> par = game::ParTime(target.Path());
@@ -102,6 +109,10 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
   }
   const game::RunRecord* r = store.Find(run.level, run.vehicle);
   if (!r) return;
+  // The ghost of the new best follows its pose track, kept beside its replay.
+  if (best && poses && !poses->empty() && r->bestTime == run.outcome.time &&
+      !game::WritePoseTrack(game::TrackBeside(dataRoot / "replays" / r->replay).string(), *poses, error))
+    std::printf("skystunt: the ghost's track could not be saved: %s\n", error.c_str());
   char parText[64] = "no par";
   if (par) std::snprintf(parText, sizeof parText, "par %.2f s", *par);
   std::printf("skystunt: %s%s with vehicle %d: best %.2f s, fewest deaths %d, medal %s (%s)\n",
@@ -215,7 +226,8 @@ int RunPlay(const Options& o) {
 // Plays a replay in a fresh game on the given data folder; fills `out` and `digest`.
 // False with `error` when it is refused.
 bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
-                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error) {
+                  game::RunOutcome& out, std::string& digest, bool& ended, std::string& error,
+                  game::PoseTrack* poses) {
   game::PlayTarget target;
   if (!game::ParsePlayTarget(replay.level, target, error)) return false;
   target.file = levelFile;
@@ -240,6 +252,10 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
   for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
     session.ApplyClicks(i);
     game.engine().Frame();
+    double t = 0;
+    eng::Vec3 p;
+    eng::Quat q;
+    if (poses && session.VehiclePose(t, p, q)) poses->Add(t, p, q);
   }
   out = session.Outcome();
   digest = session.StateDigest();
@@ -277,10 +293,14 @@ int RunReplay(const Options& o) {
   game::RunOutcome out;
   std::string digest;
   bool ended = false;
-  if (!PlayReplayIn(o, replay, "", out, digest, ended, error)) {
+  game::PoseTrack poses;
+  if (!PlayReplayIn(o, replay, "", out, digest, ended, error, &poses)) {
     std::fprintf(stderr, "skystunt: replay %s refused: %s\n", o.replay.c_str(), error.c_str());
     return 1;
   }
+  // Written whatever the outcome: the caller keeps it only when the run repeated (exit 0).
+  if (!o.poses.empty() && !game::WritePoseTrack(o.poses, poses, error))
+    std::fprintf(stderr, "skystunt: cannot write the pose track %s: %s\n", o.poses.c_str(), error.c_str());
   PrintOutcome("replay of " + replay.level, out);
   std::printf("skystunt: state %s\n", digest.c_str());
   if (ended != replay.ended || !(out == replay.outcome) || digest != replay.stateDigest) {
@@ -291,7 +311,7 @@ int RunReplay(const Options& o) {
     return 1;
   }
   std::printf("skystunt: reproduced the stored run\n");
-  OfferRecord(o, replay, eng::DataFolder::Current().root(), "", true);
+  OfferRecord(o, replay, eng::DataFolder::Current().root(), "", true, &poses);
   return 0;
 }
 

@@ -36,6 +36,10 @@ std::string UsageText() {
          "  --paint N           the vehicle's paint with --play (default 1)\n"
          "  --record FILE       with --play: write the run's input replay to FILE\n"
          "  --replay FILE       play an input replay headless; exit 0 only when it ends as stored\n"
+         "  --ghost on|off      show the ghost car of your best run (or the par run) in levels;\n"
+         "                      kept in the data folder's prefs.json (default on)\n"
+         "  --poses FILE        with --replay: also write where the vehicle was each frame\n"
+         "                      (the ghost car's track) to FILE\n"
          "  --check-levels [FILE...]  check every level file (or those named) and replay\n"
          "                      the replay stored beside each one\n"
          "  --bot MODE:LEVEL    let the bot finish the level headless (MODE:LEVEL or a level\n"
@@ -92,6 +96,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.headless = true;
     } else if (a == "--record") {
       if (!value(o.record)) return false;
+    } else if (a == "--ghost") {
+      if (!value(v)) return false;
+      if (v != "on" && v != "off") {
+        error = "--ghost needs on or off, got '" + v + "'";
+        return false;
+      }
+      o.ghost = v == "on";
+    } else if (a == "--poses") {
+      if (!value(o.poses)) return false;
     } else if (a == "--replay") {
       if (!value(o.replay)) return false;
       o.headless = true;

@@ -25,6 +25,8 @@ struct Options {
   int vehicle = 1, paint = 1;  // 1-based, with --play or --bot
   std::string record;  // write the run's replay here
   std::string replay;  // play this replay and check its outcome
+  std::string poses;   // with --replay: write the run's pose track here
+  std::optional<bool> ghost;  // --ghost on|off: stored as the ghost preference
   std::string bot;     // MODE:LEVEL for the bot to finish
   bool checkLevels = false;
   std::vector<std::string> checkFiles;  // --check-levels FILE...; empty: every level

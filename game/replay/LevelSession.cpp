@@ -19,6 +19,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
+#include "game/replay/Ghost.h"
 #include "game/track/LevelFile.h"
 
 namespace game {
@@ -295,6 +296,8 @@ std::string LevelSession::StateDigest() const {
       [&](eng::GameObject& go) {
         // What earlier scenes left (music, service overlays) is not part of the run.
         if (go.transform().root()->gameObject().keptOnLoad()) return;
+        // Nor is the ghost, which only shows another run.
+        if (go.transform().root()->gameObject().GetComponent<GhostCar>()) return;
         b.s += go.name();
         b.Put(go.activeInHierarchy());
         b.Put(go.transform().position());
@@ -313,6 +316,16 @@ std::string LevelSession::StateDigest() const {
   b.Put(engine_->time().time);
   b.Put(engine_->time().frameCount);
   return GSF_SaveLoad::HashGenerator(b.s);
+}
+
+bool LevelSession::VehiclePose(double& t, eng::Vec3& position, eng::Quat& rotation) const {
+  GSF_GameController* gc = controller();
+  eng::GameObject* player = gc ? gc->ActivePlayer() : nullptr;
+  if (!player) return false;
+  t = engine_->time().time - origin_.time;
+  position = player->transform().position();
+  rotation = player->transform().rotation();
+  return true;
 }
 
 void SessionWatcher::Draw() {

@@ -84,6 +84,8 @@ class LevelSession {
   // SHA-256 of the run's state: every object's activity and pose, every body's motion and
   // the controller's figures.
   std::string StateDigest() const;
+  // The driven vehicle's pose now and the time since the run's origin; false without one.
+  bool VehiclePose(double& t, eng::Vec3& position, eng::Quat& rotation) const;
   // The replay of what was recorded so far (outcome and digest as of now).
   Replay TakeReplay() const;
 

@@ -25,6 +25,7 @@
 #include "game/gameplay/GSF_GameController.h"
 #include "game/menus/GSF_LevelSelection.h"
 #include "engine/ui/Selectable.h"
+#include "game/replay/Ghost.h"
 #include "game/replay/LevelSession.h"
 #include "game/replay/Records.h"
 #include "game/track/LevelFile.h"
@@ -188,7 +189,10 @@ ResultTimesSystem::~ResultTimesSystem() {
   Collect(true);
   std::error_code ec;
   if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
-  if (!pendingFile_.empty()) std::filesystem::remove(pendingFile_, ec);
+  if (!pendingFile_.empty()) {
+    std::filesystem::remove(pendingFile_, ec);
+    std::filesystem::remove(TrackBeside(pendingFile_), ec);
+  }
 }
 
 void ResultTimesSystem::SceneLoaded() {
@@ -261,9 +265,12 @@ void ResultTimesSystem::Verify(const Replay& run) {
   char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
   if (!::mkdtemp(tmpl)) return;
   scratch_ = tmpl;
-  const std::string file = pendingFile_.string(), dir = scratch_.string();
-  char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir";
-  char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()), nullptr};
+  // The check also writes the run's pose track, which the ghost follows once it is a record.
+  const std::string file = pendingFile_.string(), dir = scratch_.string(),
+                    poses = TrackBeside(pendingFile_).string();
+  char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
+  char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()),
+                  arg5, const_cast<char*>(poses.c_str()), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -300,12 +307,17 @@ void ResultTimesSystem::Collect(bool wait) {
       RecordStore store(eng::DataFolder::Current().root());
       newBest = store.Offer(*pending_, ParTime(target.Path()).value_or(0), error);
       if (!error.empty()) eng::Log::Warning("Records: " + error);
+      // A new best time brings its track along, beside the record's replay.
+      const RunRecord* r = store.Find(pending_->level, pending_->vehicle);
+      if (newBest && r && r->bestTime == pending_->outcome.time)
+        std::filesystem::rename(TrackBeside(pendingFile_), TrackBeside(pendingFile_.parent_path() / r->replay), ec);
     }
   } else if (pending_) {
     eng::Log::Info("Records: the run's replay did not repeat it; no record kept");
   }
   pending_.reset();
   std::filesystem::remove(pendingFile_, ec);
+  std::filesystem::remove(TrackBeside(pendingFile_), ec);
   pendingFile_.clear();
 #endif
 }

@@ -27,6 +27,7 @@ check "frames on a small scene" 0 "ran 30 frames headless; active scene 'EngineD
 check "help" 0 "--script FILE" -- "$bin" --help
 check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded.*the scenes are .*Sandbox" -- run --scene NoSuchScene --frames 1
 check "bad option" 2 "unknown option '--bogus'" -- "$bin" --bogus
+check "bad --ghost" 2 "--ghost needs on or off, got 'maybe'" -- "$bin" --ghost maybe
 
 cat > "$tmp/ok.script" <<'S'
 frames 2

@@ -42,6 +42,10 @@ rec = json.load(open(os.path.join(d, "Records.json")))["levels"]["island:01"]["1
 assert rec["bestTime"] > 0 and rec["medal"] in ("gold", "silver", "bronze"), rec
 assert os.path.exists(os.path.join(d, "replays", rec["replay"])), rec
 assert not os.path.exists(os.path.join(d, "replays", "pending.replay"))
+# The ghost's track of the best run, written by the check, sits beside its replay.
+track = os.path.join(d, "replays", rec["replay"].replace(".replay", ".poses"))
+assert os.path.getsize(track) > 15 + 32 * 100, track
+assert not os.path.exists(os.path.join(d, "replays", "pending.poses"))
 assert "Records" not in open(os.path.join(d, "SavedGame.json")).read()
 PY
 # The kept replay plays back to the same record.
