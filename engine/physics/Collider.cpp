@@ -34,6 +34,10 @@ void Collider::ShapeChanged() {
   if (link_->system != nullptr && link_->registered) link_->system->ShapeChanged(*this);
 }
 
+void Collider::WorldPoseChanged(Transform& /*t*/) {
+  if (link_->system != nullptr) link_->system->SoloMoved(*this);
+}
+
 void Collider::SetIsTrigger(bool trigger) {
   if (settings_.isTrigger == trigger) return;
   settings_.isTrigger = trigger;

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fresh.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 #include "engine/data/Assets.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -37,7 +38,7 @@ struct ColliderSettings {
   void Reflect(data::Visitor& v);
 };
 
-class Collider : public Behaviour {
+class Collider : public Behaviour, private TransformWatcher {
  public:
   Collider() = default;
   ~Collider() override;
@@ -67,6 +68,8 @@ class Collider : public Behaviour {
   virtual void FillShape(ShapeDef& shape) const = 0;
   // Tells the physics system the shape changed.
   void ShapeChanged();
+  // A collider with its own world object is told when its transform moves.
+  void WorldPoseChanged(Transform& t) override;
 
  private:
   friend class PhysicsSystem;
@@ -80,6 +83,8 @@ class Collider : public Behaviour {
     Vec3 builtScale{1, 1, 1};
     int layer = 0;
     bool registered = false;
+    bool moved = false;      // queued for the next sync
+    std::uint64_t seq = 0;   // order among the system's solo colliders
   };
   Fresh<WorldLink> link_;
 };

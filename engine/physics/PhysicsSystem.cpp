@@ -44,7 +44,11 @@ PhysicsSystem::~PhysicsSystem() {
     rb->link_->system = nullptr;
     rb->link_->id = kNoBody;
   }
-  for (Collider* c : solos_) c->link_->system = nullptr;
+  for (Collider* c : solos_) {
+    c->transform().RemoveWatcher(c);
+    c->link_->system = nullptr;
+    c->link_->moved = false;
+  }
   for (WheelCollider* w : wheels_) w->run_->system = nullptr;
 }
 
@@ -115,6 +119,12 @@ void PhysicsSystem::ShapeChanged(Collider& c) {
 void PhysicsSystem::MarkShapesDirty(Rigidbody& rb) {
   rb.link_->shapesDirty = true;
   PushOnce(dirtyBodies_, &rb);
+}
+
+void PhysicsSystem::SoloMoved(Collider& c) {
+  if (c.link_->moved || c.link_->solo == kNoBody) return;
+  c.link_->moved = true;
+  movedSolos_.push_back(&c);
 }
 
 void PhysicsSystem::Add(WheelCollider& w) {
@@ -199,6 +209,11 @@ void PhysicsSystem::DropSolo(Collider& c) {
   world_->Destroy(c.link_->solo);
   c.link_->solo = kNoBody;
   std::erase(solos_, &c);
+  c.transform().RemoveWatcher(&c);
+  if (c.link_->moved) {
+    std::erase(movedSolos_, &c);
+    c.link_->moved = false;
+  }
 }
 
 void PhysicsSystem::UpdateSolo(Collider& c) {
@@ -220,6 +235,8 @@ void PhysicsSystem::UpdateSolo(Collider& c) {
     d.user = nullptr;
     c.link_->solo = world_->Create(d);
     solos_.push_back(&c);
+    c.link_->seq = nextSoloSeq_++;
+    c.transform().AddWatcher(&c);
   } else {
     world_->SetShapes(c.link_->solo, {shape});
     world_->SetOwner(c.link_->solo, rb != nullptr ? rb->link_->ownerKey : 0);
@@ -232,7 +249,7 @@ void PhysicsSystem::UpdateSolo(Collider& c) {
 }
 
 void PhysicsSystem::SyncFromTransforms() {
-  // Layers have no change notice: they are compared in the same pass as the poses.
+  // Bodies are few: their layers and poses are compared every step.
   for (Rigidbody* rb : bodies_) {
     if (rb->link_->id == kNoBody) continue;
     if (int layer = rb->gameObject().layer(); layer != rb->link_->layer) {
@@ -281,8 +298,24 @@ void PhysicsSystem::SyncFromTransforms() {
       world_->SetShapePose(rb->link_->id, part.shape, p, q);
     }
   }
-  for (std::size_t i = 0; i < solos_.size(); ++i) {
-    Collider* c = solos_[i];
+  SyncSolos();
+}
+
+void PhysicsSystem::SyncSolos() {
+  // Only the solos whose transform moved are looked at, in the order they joined, as a walk
+  // over all of them would meet them. A layer change anywhere takes the full walk once.
+  std::vector<Collider*> moved;
+  moved.swap(movedSolos_);
+  for (Collider* c : moved) c->link_->moved = false;
+  const bool layersChanged = GameObject::layerChanges() != layerChanges_;
+  layerChanges_ = GameObject::layerChanges();
+  if (layersChanged) {
+    moved = solos_;
+  } else {
+    std::sort(moved.begin(), moved.end(),
+              [](const Collider* a, const Collider* b) { return a->link_->seq < b->link_->seq; });
+  }
+  for (Collider* c : moved) {
     GameObject& go = c->gameObject();
     if (go.layer() != c->link_->layer) {
       world_->SetLayer(c->link_->solo, go.layer());

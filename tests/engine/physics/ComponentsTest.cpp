@@ -221,6 +221,36 @@ TEST_F(PhysicsScene, StaticColliderFollowsItsParent) {
   EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
 }
 
+TEST_F(PhysicsScene, StaticCollidersFollowEveryMoveAcrossStepsAndRejoins) {
+  GameObject& arm = engine.CreateGameObject("Arm");
+  GameObject& piece = Box("Piece", {0, 1, 10}, {4, 2, 1}, &arm.transform());
+  GameObject& still = Box("Still", {0, 1, 40}, {4, 2, 1});
+  RaycastHit hit;
+  auto distance = [&] {
+    engine.RunFrames(1);
+    return Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 0) ? hit.distance : -1.0f;
+  };
+  EXPECT_NEAR(distance(), 9.5f, 1e-4f);
+  arm.transform().SetPosition({0, 0, 5});
+  EXPECT_NEAR(distance(), 14.5f, 1e-4f) << "moved by its parent";
+  arm.transform().SetPosition({0, 0, 10});
+  EXPECT_NEAR(distance(), 19.5f, 1e-4f) << "and again in a later step";
+  piece.transform().SetLocalPosition({0, 1, 2});
+  EXPECT_NEAR(distance(), 11.5f, 1e-4f) << "moved itself";
+  piece.SetActive(false);
+  EXPECT_NEAR(distance(), 39.5f, 1e-4f) << "the one that never moved is still there";
+  arm.transform().SetPosition({0, 0, 20});  // moved while out of the world
+  piece.SetActive(true);
+  EXPECT_NEAR(distance(), 21.5f, 1e-4f) << "rejoined where it is now";
+  arm.transform().SetPosition({0, 0, 0});
+  EXPECT_NEAR(distance(), 1.5f, 1e-4f) << "and still followed after rejoining";
+  arm.transform().SetPosition({0, 0, 3});
+  engine.Destroy(piece);  // moved and gone in the same step
+  EXPECT_NEAR(distance(), 39.5f, 1e-4f);
+  still.transform().SetPosition({0, 1, 30});
+  EXPECT_NEAR(distance(), 29.5f, 1e-4f);
+}
+
 TEST_F(PhysicsScene, AccelerationTorqueHeldOneSecondGivesFourRadPerSecond) {
   for (float sign : {1.0f, -1.0f}) {
     GameObject& car = Box("Car", {0, 20, 0}, {2, 1, 4});
