@@ -103,9 +103,10 @@ void CarController::FixedUpdate() {
   if (d.throttle == 0.0f && d.brake == 0.0f && std::abs(v) < 1.0f) brakeTorque = s.maxBrakeTorque;
   bool onGround = false;
   for (eng::WheelCollider* w : list) {
-    w->motorTorque = motor;
-    w->brakeTorque = brakeTorque;
-    w->steerAngle = w->transform().localPosition().z > 0.0f ? d.steer * s.maxSteerAngle : 0.0f;
+    eng::WheelSettings& ws = w->settings;
+    ws.motorTorque = motor;
+    ws.brakeTorque = brakeTorque;
+    ws.steerAngle = w->transform().localPosition().z > 0.0f ? d.steer * s.maxSteerAngle : 0.0f;
     onGround = onGround || w->isGrounded();
   }
   grounded = onGround;

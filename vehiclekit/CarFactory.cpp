@@ -36,13 +36,13 @@ eng::GameObject& BuildCar(eng::Engine& engine, const eng::Vec3& position, const 
     eng::GameObject& w = engine.CreateGameObject(names[i], &car.transform());
     w.transform().SetLocalPosition({xs[i], s.wheelY, zs[i]});
     auto& wc = w.AddComponent<eng::WheelCollider>();
-    wc.radius = s.wheelRadius;
-    wc.suspensionDistance = s.suspensionDistance;
-    wc.suspensionSpring = {spring, damper, 0.5f};
-    wc.forwardGrip = s.forwardGrip;
-    wc.sidewaysGrip = s.sidewaysGrip;
+    wc.settings.radius = s.wheelRadius;
+    wc.settings.suspensionDistance = s.suspensionDistance;
+    wc.settings.suspensionSpring = {spring, damper, 0.5f};
+    wc.settings.forwardGrip = s.forwardGrip;
+    wc.settings.sidewaysGrip = s.sidewaysGrip;
     // Tyre forces act at the body's height so that braking does not stand the car on its nose.
-    wc.forceAppPointDistance = s.wheelRadius + 0.15f;
+    wc.settings.forceAppPointDistance = s.wheelRadius + 0.15f;
   }
 
   // The body last: its colliders and wheels are all in place when it enters the world.

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   if (const char* v = std::getenv("TORQUE")) ctl->settings.maxMotorTorque = float(std::atof(v));
   if (const char* v = std::getenv("MAXSPEED")) ctl->settings.maxSpeed = float(std::atof(v));
   if (const char* v = std::getenv("DAMPER"))
-    for (auto* w : ctl->wheels()) w->suspensionSpring.damper = float(std::atof(v));
+    for (auto* w : ctl->wheels()) w->settings.suspensionSpring.damper = float(std::atof(v));
   for (int i = 0; i < frames; ++i) {
     engine.RunFrames(1);
     if (i % every == 0) Row(float(i + 1) * 0.02f, *car);

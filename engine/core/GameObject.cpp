@@ -1,10 +1,15 @@
 #include "engine/core/GameObject.h"
 
+#include <atomic>
+
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace eng {
+namespace {
+std::atomic<std::uint32_t> gLayerChanges{0};
+}  // namespace
 
 GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
 
@@ -16,8 +21,12 @@ void GameObject::SetLayer(int layer) {
                "' is outside 0-31; the layer is unchanged");
     return;
   }
+  if (layer_ == layer) return;
   layer_ = layer;
+  gLayerChanges.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::uint32_t GameObject::layerChanges() { return gLayerChanges.load(std::memory_order_relaxed); }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;

@@ -32,6 +32,9 @@ class GameObject : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
+  // Rises whenever any object's layer changes, so that mirrors of layers can skip the
+  // comparison in the steps where none did.
+  static std::uint32_t layerChanges();
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }

@@ -112,8 +112,15 @@ void Transform::MarkDirty() {
   if (dirty_) return;  // a dirty node's subtree is dirty already
   dirty_ = true;
   ++version_;
+  for (TransformWatcher* w : watchers_) w->WorldPoseChanged(*this);
   for (Transform* c : children_) c->MarkDirty();
 }
+
+void Transform::AddWatcher(TransformWatcher* w) {
+  if (std::find(watchers_.begin(), watchers_.end(), w) == watchers_.end()) watchers_.push_back(w);
+}
+
+void Transform::RemoveWatcher(TransformWatcher* w) { std::erase(watchers_, w); }
 
 void Transform::Clean() const {
   if (!dirty_) return;

@@ -12,6 +12,18 @@
 namespace eng {
 
 class GameObject;
+class Transform;
+
+// Told when a watched transform's world pose changes (also through a parent): once for the
+// first change after the pose was last read, since later ones show in the same reading. A
+// watcher stops watching before it or the transform goes.
+class TransformWatcher {
+ public:
+  virtual void WorldPoseChanged(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
@@ -73,6 +85,9 @@ class Transform {
 
   // Rises every time the world pose changes (for systems that mirror it, such as physics).
   std::uint32_t worldVersion() const { return version_; }
+  // Lets a mirror of the pose skip the transforms that did not move (see TransformWatcher).
+  void AddWatcher(TransformWatcher* w);
+  void RemoveWatcher(TransformWatcher* w);
 
  private:
   friend class GameObject;
@@ -90,6 +105,7 @@ class Transform {
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
   std::uint32_t version_ = 0;
+  std::vector<TransformWatcher*> watchers_;
 };
 
 }  // namespace eng

@@ -11,43 +11,47 @@ namespace eng {
 
 Collider::~Collider() {
   // The engine runs OnDisable / OnDestroy before freeing a live collider.
-  if (system_ != nullptr && registered_) system_->Remove(*this);
+  if (link_->system != nullptr && link_->registered) link_->system->Remove(*this);
 }
 
 void Collider::OnEnable() {
   Engine* e = gameObject().engine();
   if (e == nullptr) return;
-  system_ = &e->System<PhysicsSystem>();
-  system_->Add(*this);
+  link_->system = &e->System<PhysicsSystem>();
+  link_->system->Add(*this);
 }
 
 void Collider::OnDisable() {
-  if (system_ != nullptr) system_->Remove(*this);
+  if (link_->system != nullptr) link_->system->Remove(*this);
 }
 
 void Collider::OnDestroy() {
-  if (system_ != nullptr) system_->Remove(*this);
-  system_ = nullptr;
+  if (link_->system != nullptr) link_->system->Remove(*this);
+  link_->system = nullptr;
 }
 
 void Collider::ShapeChanged() {
-  if (system_ != nullptr && registered_) system_->ShapeChanged(*this);
+  if (link_->system != nullptr && link_->registered) link_->system->ShapeChanged(*this);
+}
+
+void Collider::WorldPoseChanged(Transform& /*t*/) {
+  if (link_->system != nullptr) link_->system->SoloMoved(*this);
 }
 
 void Collider::SetIsTrigger(bool trigger) {
-  if (isTrigger_ == trigger) return;
-  isTrigger_ = trigger;
+  if (settings_.isTrigger == trigger) return;
+  settings_.isTrigger = trigger;
   ShapeChanged();
 }
 
 void Collider::SetCenter(const Vec3& c) {
-  center_ = c;
+  settings_.center = c;
   ShapeChanged();
 }
 
 void Collider::SetMaterial(float friction, float bounciness) {
-  friction_ = std::max(0.0f, friction);
-  bounciness_ = std::clamp(bounciness, 0.0f, 1.0f);
+  settings_.friction = std::max(0.0f, friction);
+  settings_.bounciness = std::clamp(bounciness, 0.0f, 1.0f);
   ShapeChanged();
 }
 
@@ -62,9 +66,9 @@ ShapeDef Collider::MakeShape() const {
   ShapeDef s;
   Vec3 scale = transform().lossyScale();
   s.scale = scale;
-  s.position = center_ * scale;
-  s.friction = friction_;
-  s.restitution = bounciness_;
+  s.position = settings_.center * scale;
+  s.friction = settings_.friction;
+  s.restitution = settings_.bounciness;
   s.user = const_cast<Collider*>(this);
   FillShape(s);
   return s;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fresh.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 #include "engine/data/Assets.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -25,17 +27,29 @@ namespace eng {
 class Rigidbody;
 class PhysicsSystem;
 
-class Collider : public Behaviour {
+// The configured fields every collider shares, as written in scene and prefab files;
+// Instantiate copies the record whole (a shape's own fields are plain members beside it).
+struct ColliderSettings {
+  bool isTrigger = false;
+  Vec3 center{0, 0, 0};
+  float friction = 0.6f;
+  float bounciness = 0.0f;
+
+  void Reflect(data::Visitor& v);
+};
+
+class Collider : public Behaviour, private TransformWatcher {
  public:
   Collider() = default;
   ~Collider() override;
 
-  bool isTrigger() const { return isTrigger_; }
+  const ColliderSettings& settings() const { return settings_; }
+  bool isTrigger() const { return settings_.isTrigger; }
   void SetIsTrigger(bool trigger);
-  const Vec3& center() const { return center_; }
+  const Vec3& center() const { return settings_.center; }
   void SetCenter(const Vec3& c);
-  float friction() const { return friction_; }
-  float bounciness() const { return bounciness_; }
+  float friction() const { return settings_.friction; }
+  float bounciness() const { return settings_.bounciness; }
   void SetMaterial(float friction, float bounciness);
 
   // The body this collider moves with, or null for a static collider.
@@ -51,27 +65,28 @@ class Collider : public Behaviour {
   ShapeDef MakeShape() const;
 
  protected:
-  Collider(const Collider& o)
-      : Behaviour(o), isTrigger_(o.isTrigger_), center_(o.center_), friction_(o.friction_),
-        bounciness_(o.bounciness_) {}
   virtual void FillShape(ShapeDef& shape) const = 0;
   // Tells the physics system the shape changed.
   void ShapeChanged();
+  // A collider with its own world object is told when its transform moves.
+  void WorldPoseChanged(Transform& t) override;
 
  private:
   friend class PhysicsSystem;
-  bool isTrigger_ = false;
-  Vec3 center_{0, 0, 0};
-  float friction_ = 0.6f;
-  float bounciness_ = 0.0f;
+  ColliderSettings settings_;
 
-  // Physics-system state, never copied.
-  PhysicsSystem* system_ = nullptr;
-  BodyId solo_ = kNoBody;  // own object in the world: a static collider or any trigger
-  std::uint32_t version_ = 0;
-  Vec3 builtScale_{1, 1, 1};
-  int layer_ = 0;
-  bool registered_ = false;
+  // The collider's place in the physics system: a copy starts outside any world.
+  struct WorldLink {
+    PhysicsSystem* system = nullptr;
+    BodyId solo = kNoBody;  // own object in the world: a static collider or any trigger
+    std::uint32_t version = 0;
+    Vec3 builtScale{1, 1, 1};
+    int layer = 0;
+    bool registered = false;
+    bool moved = false;      // queued for the next sync
+    std::uint64_t seq = 0;   // order among the system's solo colliders
+  };
+  Fresh<WorldLink> link_;
 };
 
 class BoxCollider : public Collider {

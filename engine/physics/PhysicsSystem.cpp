@@ -44,8 +44,12 @@ PhysicsSystem::~PhysicsSystem() {
     rb->link_->system = nullptr;
     rb->link_->id = kNoBody;
   }
-  for (Collider* c : solos_) c->system_ = nullptr;
-  for (WheelCollider* w : wheels_) w->system_ = nullptr;
+  for (Collider* c : solos_) {
+    c->transform().RemoveWatcher(c);
+    c->link_->system = nullptr;
+    c->link_->moved = false;
+  }
+  for (WheelCollider* w : wheels_) w->run_->system = nullptr;
 }
 
 void PhysicsSystem::Add(Rigidbody& rb) {
@@ -57,7 +61,7 @@ void PhysicsSystem::Add(Rigidbody& rb) {
   PushOnce(dirtyBodies_, &rb);
   // Colliders below now move with this body (or carry its owner, for triggers).
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>())
-    if (c->registered_) PushOnce(dirtyColliders_, c);
+    if (c->link_->registered) PushOnce(dirtyColliders_, c);
 }
 
 void PhysicsSystem::Remove(Rigidbody& rb) {
@@ -73,16 +77,16 @@ void PhysicsSystem::Remove(Rigidbody& rb) {
   std::erase(dirtyBodies_, &rb);
   // What stays active below becomes static (or moves with a body further up).
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
-    if (c->registered_) {
+    if (c->link_->registered) {
       PushOnce(dirtyColliders_, c);
       if (Rigidbody* up = c->attachedRigidbody()) PushOnce(dirtyBodies_, up);
     }
 }
 
 void PhysicsSystem::Add(Collider& c) {
-  if (c.registered_) return;
-  c.registered_ = true;
-  c.system_ = this;
+  if (c.link_->registered) return;
+  c.link_->registered = true;
+  c.link_->system = this;
   PushOnce(dirtyColliders_, &c);
   // The body may not be registered yet when its object activates after this collider.
   for (const Transform* t = &c.transform(); t != nullptr; t = t->parent())
@@ -93,9 +97,9 @@ void PhysicsSystem::Add(Collider& c) {
 }
 
 void PhysicsSystem::Remove(Collider& c) {
-  if (!c.registered_) return;
+  if (!c.link_->registered) return;
   Rigidbody* rb = c.attachedRigidbody();
-  c.registered_ = false;
+  c.link_->registered = false;
   DropSolo(c);
   std::erase(dirtyColliders_, &c);
   if (rb != nullptr && !c.isTrigger()) {
@@ -117,15 +121,21 @@ void PhysicsSystem::MarkShapesDirty(Rigidbody& rb) {
   PushOnce(dirtyBodies_, &rb);
 }
 
+void PhysicsSystem::SoloMoved(Collider& c) {
+  if (c.link_->moved || c.link_->solo == kNoBody) return;
+  c.link_->moved = true;
+  movedSolos_.push_back(&c);
+}
+
 void PhysicsSystem::Add(WheelCollider& w) {
-  w.system_ = this;
+  w.run_->system = this;
   PushOnce(wheels_, &w);
 }
 
 void PhysicsSystem::Remove(WheelCollider& w) {
   std::erase(wheels_, &w);
-  w.state_ = WheelState{};
-  w.ground_.Reset();
+  w.run_->state = WheelState{};
+  w.run_->ground.Reset();
 }
 
 void PhysicsSystem::Flush() {
@@ -150,12 +160,12 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
   std::vector<ShapeDef> shapes;
   rb.link_->parts.clear();
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>()) {
-    if (!c->registered_ || c->attachedRigidbody() != &rb) continue;
+    if (!c->link_->registered || c->attachedRigidbody() != &rb) continue;
     if (c->isTrigger()) {
       PushOnce(dirtyColliders_, c);  // keeps its own object, with the body's owner
       continue;
     }
-    if (c->solo_ != kNoBody) DropSolo(*c);
+    if (c->link_->solo != kNoBody) DropSolo(*c);
     ShapeDef s = c->MakeShape();
     Transform& ct = c->transform();
     s.position = inv * (ct.TransformPoint(c->center()) - pos);
@@ -195,21 +205,26 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
 }
 
 void PhysicsSystem::DropSolo(Collider& c) {
-  if (c.solo_ == kNoBody) return;
-  world_->Destroy(c.solo_);
-  c.solo_ = kNoBody;
+  if (c.link_->solo == kNoBody) return;
+  world_->Destroy(c.link_->solo);
+  c.link_->solo = kNoBody;
   std::erase(solos_, &c);
+  c.transform().RemoveWatcher(&c);
+  if (c.link_->moved) {
+    std::erase(movedSolos_, &c);
+    c.link_->moved = false;
+  }
 }
 
 void PhysicsSystem::UpdateSolo(Collider& c) {
-  Rigidbody* rb = c.registered_ ? c.attachedRigidbody() : nullptr;
-  bool want = c.registered_ && (c.isTrigger() || rb == nullptr);
+  Rigidbody* rb = c.link_->registered ? c.attachedRigidbody() : nullptr;
+  bool want = c.link_->registered && (c.isTrigger() || rb == nullptr);
   Motion motion = c.isTrigger() ? Motion::Trigger : Motion::Static;
-  if (!want || (c.solo_ != kNoBody && world_->motion(c.solo_) != motion)) DropSolo(c);
+  if (!want || (c.link_->solo != kNoBody && world_->motion(c.link_->solo) != motion)) DropSolo(c);
   if (!want) return;
   Transform& t = c.transform();
   ShapeDef shape = c.MakeShape();
-  if (c.solo_ == kNoBody) {
+  if (c.link_->solo == kNoBody) {
     BodyDef d;
     d.motion = motion;
     d.shapes = {shape};
@@ -218,21 +233,23 @@ void PhysicsSystem::UpdateSolo(Collider& c) {
     d.layer = c.gameObject().layer();
     d.owner = rb != nullptr ? rb->link_->ownerKey : 0;
     d.user = nullptr;
-    c.solo_ = world_->Create(d);
+    c.link_->solo = world_->Create(d);
     solos_.push_back(&c);
+    c.link_->seq = nextSoloSeq_++;
+    c.transform().AddWatcher(&c);
   } else {
-    world_->SetShapes(c.solo_, {shape});
-    world_->SetOwner(c.solo_, rb != nullptr ? rb->link_->ownerKey : 0);
-    world_->SetLayer(c.solo_, c.gameObject().layer());
-    world_->SetPose(c.solo_, t.position(), t.rotation());
+    world_->SetShapes(c.link_->solo, {shape});
+    world_->SetOwner(c.link_->solo, rb != nullptr ? rb->link_->ownerKey : 0);
+    world_->SetLayer(c.link_->solo, c.gameObject().layer());
+    world_->SetPose(c.link_->solo, t.position(), t.rotation());
   }
-  c.builtScale_ = shape.scale;
-  c.version_ = t.worldVersion();
-  c.layer_ = c.gameObject().layer();
+  c.link_->builtScale = shape.scale;
+  c.link_->version = t.worldVersion();
+  c.link_->layer = c.gameObject().layer();
 }
 
 void PhysicsSystem::SyncFromTransforms() {
-  // Layers have no change notice: they are compared in the same pass as the poses.
+  // Bodies are few: their layers and poses are compared every step.
   for (Rigidbody* rb : bodies_) {
     if (rb->link_->id == kNoBody) continue;
     if (int layer = rb->gameObject().layer(); layer != rb->link_->layer) {
@@ -281,41 +298,58 @@ void PhysicsSystem::SyncFromTransforms() {
       world_->SetShapePose(rb->link_->id, part.shape, p, q);
     }
   }
-  for (std::size_t i = 0; i < solos_.size(); ++i) {
-    Collider* c = solos_[i];
+  SyncSolos();
+}
+
+void PhysicsSystem::SyncSolos() {
+  // Only the solos whose transform moved are looked at, in the order they joined, as a walk
+  // over all of them would meet them. A layer change anywhere takes the full walk once.
+  std::vector<Collider*> moved;
+  moved.swap(movedSolos_);
+  for (Collider* c : moved) c->link_->moved = false;
+  const bool layersChanged = GameObject::layerChanges() != layerChanges_;
+  layerChanges_ = GameObject::layerChanges();
+  if (layersChanged) {
+    moved = solos_;
+  } else {
+    std::sort(moved.begin(), moved.end(),
+              [](const Collider* a, const Collider* b) { return a->link_->seq < b->link_->seq; });
+  }
+  for (Collider* c : moved) {
     GameObject& go = c->gameObject();
-    if (go.layer() != c->layer_) {
-      world_->SetLayer(c->solo_, go.layer());
-      c->layer_ = go.layer();
+    if (go.layer() != c->link_->layer) {
+      world_->SetLayer(c->link_->solo, go.layer());
+      c->link_->layer = go.layer();
     }
     Transform& t = go.transform();
-    if (t.worldVersion() == c->version_) continue;
+    if (t.worldVersion() == c->link_->version) continue;
     Vec3 p = t.position();
     Quat q = t.rotation();
-    if (glm::any(glm::greaterThan(glm::abs(t.lossyScale() - c->builtScale_), Vec3(1e-6f)))) {
+    if (glm::any(glm::greaterThan(glm::abs(t.lossyScale() - c->link_->builtScale), Vec3(1e-6f)))) {
       UpdateSolo(*c);
       continue;
     }
-    world_->SetPose(c->solo_, p, q);
-    c->version_ = t.worldVersion();
+    world_->SetPose(c->link_->solo, p, q);
+    c->link_->version = t.worldVersion();
   }
 }
 
 void PhysicsSystem::RunWheels(float dt) {
   for (WheelCollider* w : wheels_) {
     Rigidbody* rb = w->attachedRigidbody();
-    w->sharedMass_ = 0.0f;
+    w->run_->sharedMass = 0.0f;
     if (rb == nullptr || rb->link_->id == kNoBody || rb->settings_.isKinematic) {
-      w->state_.grounded = false;
-      w->ground_.Reset();
+      w->run_->state.grounded = false;
+      w->run_->ground.Reset();
       continue;
     }
     int count = 0;
     for (WheelCollider* o : wheels_)
       if (o->attachedRigidbody() == rb) ++count;
-    w->sharedMass_ = rb->settings_.mass / float(std::max(count, 1));
-    UpdateWheel(*world_, rb->link_->id, w->Mount(), w->Params(), w->Input(), dt, w->state_);
-    w->ground_.Reset(w->state_.grounded ? static_cast<Collider*>(w->state_.hitUser) : nullptr);
+    w->run_->sharedMass = rb->settings_.mass / float(std::max(count, 1));
+    UpdateWheel(*world_, rb->link_->id, w->Mount(), w->Params(), w->Input(), dt, w->run_->state);
+    const WheelState& st = w->run_->state;
+    w->run_->ground.Reset(st.grounded ? static_cast<Collider*>(st.hitUser) : nullptr);
   }
 }
 

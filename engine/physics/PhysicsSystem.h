@@ -37,6 +37,7 @@ class PhysicsSystem : public EngineSystem {
   void Add(WheelCollider& w);
   void Remove(WheelCollider& w);
   void MarkShapesDirty(Rigidbody& rb);
+  void SoloMoved(Collider& c);
 
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                std::uint32_t layerMask, bool hitTriggers, RaycastHit* hit);
@@ -50,6 +51,7 @@ class PhysicsSystem : public EngineSystem {
   void UpdateSolo(Collider& c);
   void DropSolo(Collider& c);
   void SyncFromTransforms();
+  void SyncSolos();
   void RunWheels(float dt);
   void WriteBack();
   void Dispatch();
@@ -60,6 +62,10 @@ class PhysicsSystem : public EngineSystem {
   std::vector<WheelCollider*> wheels_;
   std::vector<Rigidbody*> dirtyBodies_;
   std::vector<Collider*> dirtyColliders_;
+  // Solo colliders whose transform moved since the last sync: the others cost nothing then.
+  std::vector<Collider*> movedSolos_;
+  std::uint64_t nextSoloSeq_ = 0;
+  std::uint32_t layerChanges_ = 0;  // GameObject::layerChanges() at the last sync
 };
 
 }  // namespace eng

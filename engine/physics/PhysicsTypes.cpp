@@ -10,12 +10,14 @@ namespace eng {
 // Fields are read straight into the members: files load before the component is enabled,
 // so the physics world sees the values when the component joins it.
 
-void Collider::Reflect(data::Visitor& v) {
-  v.Field("isTrigger", isTrigger_);
-  v.Field("center", center_);
-  v.Field("friction", friction_);
-  v.Field("bounciness", bounciness_);
+void ColliderSettings::Reflect(data::Visitor& v) {
+  v.Field("isTrigger", isTrigger);
+  v.Field("center", center);
+  v.Field("friction", friction);
+  v.Field("bounciness", bounciness);
 }
+
+void Collider::Reflect(data::Visitor& v) { settings_.Reflect(v); }
 
 void BoxCollider::Reflect(data::Visitor& v) {
   Collider::Reflect(v);
@@ -68,7 +70,7 @@ void JointSpring::Reflect(data::Visitor& v) {
   v.Field("targetPosition", targetPosition);
 }
 
-void WheelCollider::Reflect(data::Visitor& v) {
+void WheelSettings::Reflect(data::Visitor& v) {
   v.Field("radius", radius);
   v.Field("mass", mass);
   v.Field("suspensionDistance", suspensionDistance);
@@ -81,7 +83,7 @@ void WheelCollider::Reflect(data::Visitor& v) {
   v.Field("steerAngle", steerAngle);
   v.Field("motorTorque", motorTorque);
   v.Field("brakeTorque", brakeTorque);
-  v.Field("sprungMass", sprungMassOverride_);  // 0: shared from the body's mass
+  v.Field("sprungMass", sprungMass);  // 0: shared from the body's mass
 }
 
 void RegisterPhysicsTypes() {

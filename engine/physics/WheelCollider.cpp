@@ -11,23 +11,23 @@
 namespace eng {
 
 WheelCollider::~WheelCollider() {
-  if (system_ != nullptr) system_->Remove(*this);
+  if (run_->system != nullptr) run_->system->Remove(*this);
 }
 
 void WheelCollider::OnEnable() {
   Engine* e = gameObject().engine();
   if (e == nullptr) return;
-  system_ = &e->System<PhysicsSystem>();
-  system_->Add(*this);
+  run_->system = &e->System<PhysicsSystem>();
+  run_->system->Add(*this);
 }
 
 void WheelCollider::OnDisable() {
-  if (system_ != nullptr) system_->Remove(*this);
+  if (run_->system != nullptr) run_->system->Remove(*this);
 }
 
 void WheelCollider::OnDestroy() {
-  if (system_ != nullptr) system_->Remove(*this);
-  system_ = nullptr;
+  if (run_->system != nullptr) run_->system->Remove(*this);
+  run_->system = nullptr;
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {
@@ -38,8 +38,8 @@ Rigidbody* WheelCollider::attachedRigidbody() const {
 }
 
 float WheelCollider::sprungMass() const {
-  if (sprungMassOverride_ > 0.0f) return sprungMassOverride_;
-  if (sharedMass_ > 0.0f) return sharedMass_;
+  if (settings.sprungMass > 0.0f) return settings.sprungMass;
+  if (run_->sharedMass > 0.0f) return run_->sharedMass;
   Rigidbody* rb = attachedRigidbody();
   if (rb == nullptr) return 0.0f;
   int count = 0;
@@ -50,50 +50,50 @@ float WheelCollider::sprungMass() const {
 
 WheelMount WheelCollider::Mount() const {
   WheelMount m;
-  m.point = transform().TransformPoint(center);
+  m.point = transform().TransformPoint(settings.center);
   m.rotation = transform().rotation();
   return m;
 }
 
 WheelParams WheelCollider::Params() const {
   WheelParams p;
-  p.radius = std::max(radius, 0.01f);
-  p.mass = std::max(mass, 0.01f);
-  p.suspensionDistance = std::max(suspensionDistance, 0.0f);
-  p.spring = std::max(suspensionSpring.spring, 0.0f);
-  p.damper = std::max(suspensionSpring.damper, 0.0f);
-  p.targetPosition = std::clamp(suspensionSpring.targetPosition, 0.0f, 1.0f);
-  p.forceAppPointDistance = forceAppPointDistance;
-  p.forwardGrip = forwardGrip;
-  p.sidewaysGrip = sidewaysGrip;
-  p.layerMask = layerMask;
+  p.radius = std::max(settings.radius, 0.01f);
+  p.mass = std::max(settings.mass, 0.01f);
+  p.suspensionDistance = std::max(settings.suspensionDistance, 0.0f);
+  p.spring = std::max(settings.suspensionSpring.spring, 0.0f);
+  p.damper = std::max(settings.suspensionSpring.damper, 0.0f);
+  p.targetPosition = std::clamp(settings.suspensionSpring.targetPosition, 0.0f, 1.0f);
+  p.forceAppPointDistance = settings.forceAppPointDistance;
+  p.forwardGrip = settings.forwardGrip;
+  p.sidewaysGrip = settings.sidewaysGrip;
+  p.layerMask = settings.layerMask;
   return p;
 }
 
 WheelInput WheelCollider::Input() const {
   WheelInput in;
-  in.motorTorque = motorTorque;
-  in.brakeTorque = std::max(brakeTorque, 0.0f);
-  in.steerAngle = steerAngle;
+  in.motorTorque = settings.motorTorque;
+  in.brakeTorque = std::max(settings.brakeTorque, 0.0f);
+  in.steerAngle = settings.steerAngle;
   in.sprungMass = sprungMass();
   return in;
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
-  if (!state_.grounded) return false;
-  hit.point = state_.hitPoint;
-  hit.normal = state_.hitNormal;
-  hit.forwardDir = state_.forwardDir;
-  hit.sidewaysDir = state_.sidewaysDir;
-  hit.force = state_.suspensionForce;
-  hit.forwardSlip = state_.forwardSlip;
-  hit.sidewaysSlip = state_.sidewaysSlip;
-  hit.collider = ground_.get();
+  if (!run_->state.grounded) return false;
+  hit.point = run_->state.hitPoint;
+  hit.normal = run_->state.hitNormal;
+  hit.forwardDir = run_->state.forwardDir;
+  hit.sidewaysDir = run_->state.sidewaysDir;
+  hit.force = run_->state.suspensionForce;
+  hit.forwardSlip = run_->state.forwardSlip;
+  hit.sidewaysSlip = run_->state.sidewaysSlip;
+  hit.collider = run_->ground.get();
   return true;
 }
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
-  WheelPose(Mount(), Params(), Input(), state_, &position, &rotation);
+  WheelPose(Mount(), Params(), Input(), run_->state, &position, &rotation);
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 // Update; the pose and ground state are those of the last step.
 
 #include "engine/core/Component.h"
+#include "engine/core/Fresh.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/WheelModel.h"
@@ -37,12 +38,9 @@ struct WheelHit {
   Collider* collider = nullptr;
 };
 
-class WheelCollider : public Behaviour {
- public:
-  WheelCollider() = default;
-  ~WheelCollider() override;
-
-  // Configuration.
+// The configured fields of a wheel, as written in scene and prefab files; Instantiate copies
+// the record whole. The driving inputs are fields too: a file may set a parked wheel's brake.
+struct WheelSettings {
   float radius = 0.4f;
   float mass = 20.0f;
   float suspensionDistance = 0.3f;
@@ -58,29 +56,34 @@ class WheelCollider : public Behaviour {
   float motorTorque = 0.0f;  // newton metres
   float brakeTorque = 0.0f;
 
+  // Mass carried by the wheel; 0: the body's mass shared among its enabled wheels.
+  float sprungMass = 0.0f;
+
+  void Reflect(data::Visitor& v);
+};
+
+class WheelCollider : public Behaviour {
+ public:
+  WheelCollider() = default;
+  ~WheelCollider() override;
+
+  WheelSettings settings;
+
   // Mass carried by this wheel: the body's mass shared among its enabled wheels unless set.
   float sprungMass() const;
-  void SetSprungMass(float kg) { sprungMassOverride_ = kg; }
+  void SetSprungMass(float kg) { settings.sprungMass = kg; }
 
-  bool isGrounded() const { return state_.grounded; }
+  bool isGrounded() const { return run_->state.grounded; }
   bool GetGroundHit(WheelHit& hit) const;
   void GetWorldPose(Vec3& position, Quat& rotation) const;
-  float rpm() const { return state_.rpm; }
-  float compression() const { return state_.compression; }
+  float rpm() const { return run_->state.rpm; }
+  float compression() const { return run_->state.compression; }
   Rigidbody* attachedRigidbody() const;
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void Reflect(data::Visitor& v);
-
-  WheelCollider(const WheelCollider& o)
-      : Behaviour(o), radius(o.radius), mass(o.mass), suspensionDistance(o.suspensionDistance),
-        forceAppPointDistance(o.forceAppPointDistance), suspensionSpring(o.suspensionSpring),
-        center(o.center), forwardGrip(o.forwardGrip), sidewaysGrip(o.sidewaysGrip),
-        layerMask(o.layerMask), steerAngle(o.steerAngle), motorTorque(o.motorTorque),
-        brakeTorque(o.brakeTorque), sprungMassOverride_(o.sprungMassOverride_) {}
-  WheelCollider& operator=(const WheelCollider&) = delete;
+  void Reflect(data::Visitor& v) { settings.Reflect(v); }
 
  private:
   friend class PhysicsSystem;
@@ -88,11 +91,14 @@ class WheelCollider : public Behaviour {
   WheelParams Params() const;
   WheelInput Input() const;
 
-  float sprungMassOverride_ = 0.0f;
-  float sharedMass_ = 0.0f;
-  WheelState state_;
-  Ref<Collider> ground_;  // what the last step stood on
-  PhysicsSystem* system_ = nullptr;
+  // What the physics system keeps for the wheel: a copy starts off the ground, in no world.
+  struct Run {
+    float sharedMass = 0.0f;
+    WheelState state;
+    Ref<Collider> ground;  // what the last step stood on
+    PhysicsSystem* system = nullptr;
+  };
+  Fresh<Run> run_;
 };
 
 }  // namespace eng

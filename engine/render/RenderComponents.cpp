@@ -67,48 +67,50 @@ Camera* Camera::main() {
 }
 
 void ParticleSystem::Configure() {
+  const ParticleSystemSettings& c = settings;
   ParticleSettings s;
-  if (preset != "custom" && !ParticlePreset(preset, s) && warnedPreset_ != preset) {
-    warnedPreset_ = preset;
-    Log::Warning("ParticleSystem on " + gameObject().path() + ": unknown preset \"" + preset +
+  if (c.preset != "custom" && !ParticlePreset(c.preset, s) && run_->warnedPreset != c.preset) {
+    run_->warnedPreset = c.preset;
+    Log::Warning("ParticleSystem on " + gameObject().path() + ": unknown preset \"" + c.preset +
                  "\" (blast, confetti, dust, boost, custom)");
   }
   // A scene may turn looping off; it cannot make a one-shot preset loop.
-  s.looping = preset == "custom" ? looping : (s.looping && looping);
-  if (rateOverTime >= 0.0f) s.rateOverTime = rateOverTime;
-  if (startSize >= 0.0f) s.sizeMin = s.sizeMax = startSize;
-  if (startColor.r >= 0.0f) s.colourStart = glm::vec4(startColor.r, startColor.g, startColor.b, startColor.a);
+  s.looping = c.preset == "custom" ? c.looping : (s.looping && c.looping);
+  if (c.rateOverTime >= 0.0f) s.rateOverTime = c.rateOverTime;
+  if (c.startSize >= 0.0f) s.sizeMin = s.sizeMax = c.startSize;
+  if (c.startColor.r >= 0.0f)
+    s.colourStart = glm::vec4(c.startColor.r, c.startColor.g, c.startColor.b, c.startColor.a);
   // Each system differs a little, deterministically.
   s.seed = static_cast<uint32_t>(std::hash<std::string>{}(gameObject().path())) | 1u;
-  sim_.settings() = s;
-  configured_ = true;
+  run_->sim.settings() = s;
+  run_->configured = true;
 }
 
 void ParticleSystem::Awake() {
   Configure();
-  sim_.SetPosition(transform().position());
-  if (playOnAwake) Play();
+  run_->sim.SetPosition(transform().position());
+  if (settings.playOnAwake) Play();
 }
 
 void ParticleSystem::Play() {
-  // Fields may have changed since Awake (code sets a preset, then plays).
+  // Fields may have changed since Awake (code sets a settings.preset, then plays).
   Configure();
-  sim_.SetPosition(transform().position());
-  sim_.Play();
+  run_->sim.SetPosition(transform().position());
+  run_->sim.Play();
 }
 
-void ParticleSystem::Stop() { sim_.Stop(false); }
-void ParticleSystem::Clear() { sim_.Stop(true); }
+void ParticleSystem::Stop() { run_->sim.Stop(false); }
+void ParticleSystem::Clear() { run_->sim.Stop(true); }
 
 void ParticleSystem::Emit(int count) {
-  if (!configured_) Configure();
-  sim_.SetPosition(transform().position());
-  sim_.Emit(count);
+  if (!run_->configured) Configure();
+  run_->sim.SetPosition(transform().position());
+  run_->sim.Emit(count);
 }
 
 void ParticleSystem::Update() {
-  sim_.SetPosition(transform().position());
-  sim_.Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+  run_->sim.SetPosition(transform().position());
+  run_->sim.Simulate(settings.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fresh.h"
 #include "engine/core/Math.h"
 #include "engine/data/Reflect.h"
 #include "engine/render/Material.h"
@@ -124,8 +125,9 @@ class Outline : public Behaviour {
   }
 };
 
-class ParticleSystem : public Behaviour {
- public:
+// The configured fields of a particle system, as written in scene and prefab files;
+// Instantiate copies the record whole.
+struct ParticleSystemSettings {
   // "blast", "confetti", "dust", "boost", or "custom" for the fields below alone.
   std::string preset = "dust";
   bool playOnAwake = false;
@@ -136,18 +138,6 @@ class ParticleSystem : public Behaviour {
   // Scaled time (stands still at time scale 0) unless set.
   bool useUnscaledTime = false;
 
-  void Play();
-  void Stop();
-  void Clear();
-  void Emit(int count);
-  bool isPlaying() const { return sim_.isPlaying(); }
-  bool isEmitting() const { return sim_.isEmitting(); }
-  int particleCount() const { return sim_.particleCount(); }
-  const ParticleSimulation& simulation() const { return sim_; }
-
-  void Awake() override;
-  void Update() override;
-
   void Reflect(data::Visitor& v) {
     v.Field("preset", preset);
     v.Field("playOnAwake", playOnAwake);
@@ -157,18 +147,34 @@ class ParticleSystem : public Behaviour {
     v.Field("startColor", startColor);
     v.Field("useUnscaledTime", useUnscaledTime);
   }
+};
 
-  ParticleSystem() = default;
-  ParticleSystem(const ParticleSystem& o)
-      : Behaviour(o), preset(o.preset), playOnAwake(o.playOnAwake), looping(o.looping),
-        rateOverTime(o.rateOverTime), startSize(o.startSize), startColor(o.startColor),
-        useUnscaledTime(o.useUnscaledTime) {}
+class ParticleSystem : public Behaviour {
+ public:
+  ParticleSystemSettings settings;
+
+  void Play();
+  void Stop();
+  void Clear();
+  void Emit(int count);
+  bool isPlaying() const { return run_->sim.isPlaying(); }
+  bool isEmitting() const { return run_->sim.isEmitting(); }
+  int particleCount() const { return run_->sim.particleCount(); }
+  const ParticleSimulation& simulation() const { return run_->sim; }
+
+  void Awake() override;
+  void Update() override;
+  void Reflect(data::Visitor& v) { settings.Reflect(v); }
 
  private:
   void Configure();
-  ParticleSimulation sim_;
-  bool configured_ = false;
-  std::string warnedPreset_;
+  // The live particles: a copy starts with none and configures itself afresh.
+  struct Run {
+    ParticleSimulation sim;
+    bool configured = false;
+    std::string warnedPreset;
+  };
+  Fresh<Run> run_;
 };
 
 }  // namespace eng

@@ -375,10 +375,10 @@ class Builder {
         GameObject* fxHolder = t_.Make("Effect", go, back);
         GameObject* fx = t_.Make("Particles", fxHolder, parts.place + Vec3(0, 1, 0));
         auto& ps = fx->AddComponent<eng::ParticleSystem>();
-        ps.preset = z.effect;
-        ps.looping = false;
-        ps.playOnAwake = false;
-        ps.useUnscaledTime = true;
+        ps.settings.preset = z.effect;
+        ps.settings.looping = false;
+        ps.settings.playOnAwake = false;
+        ps.settings.useUnscaledTime = true;
         tm.effectParticles = &ps;
         break;
       }
@@ -639,9 +639,9 @@ class Builder {
         for (int side = -1; side <= 1; side += 2) {
           GameObject* c = t_.Make(side < 0 ? "ConfettiLeft" : "ConfettiRight", go, Vec3(side * 4.0f, 1, 0));
           auto& ps = c->AddComponent<eng::ParticleSystem>();
-          ps.preset = "confetti";
-          ps.playOnAwake = true;
-          ps.looping = false;
+          ps.settings.preset = "confetti";
+          ps.settings.playOnAwake = true;
+          ps.settings.looping = false;
           c->SetActive(false);
         }
       }

@@ -25,15 +25,16 @@ void EasySuspension::Update() {
     if (!(m > 0.0f)) continue;  // a wheel that carries nothing has no spring to derive
     const float root = std::sqrt(m) * naturalFrequency;
     const float spring = root * root;
-    w->suspensionSpring.spring = spring;
-    w->suspensionSpring.damper = 2.0f * dampingRatio * std::sqrt(spring * m);
+    w->settings.suspensionSpring.spring = spring;
+    w->settings.suspensionSpring.damper = 2.0f * dampingRatio * std::sqrt(spring * m);
     if (body != nullptr) {
       const float wheelY = transform().InverseTransformPoint(w->transform().position()).y;
-      w->forceAppPointDistance = (body->centerOfMass().y - wheelY + w->radius) - forceShift;
+      w->settings.forceAppPointDistance =
+          (body->centerOfMass().y - wheelY + w->settings.radius) - forceShift;
     }
-    const float target = w->suspensionSpring.targetPosition;
+    const float target = w->settings.suspensionSpring.targetPosition;
     if (target > 0.0f && setSuspensionDistance && spring > 0.0f)
-      w->suspensionDistance = m * g / (target * spring);
+      w->settings.suspensionDistance = m * g / (target * spring);
   }
 }
 

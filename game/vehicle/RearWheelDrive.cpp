@@ -32,8 +32,8 @@ void RearWheelDrive::Update() {
     eng::WheelCollider* w = ref.get();
     if (w == nullptr) continue;
     const float z = w->transform().localPosition().z;
-    if (z > 0.0f) w->steerAngle = angle;
-    if (z < 0.0f) w->motorTorque = torque;
+    if (z > 0.0f) w->settings.steerAngle = angle;
+    if (z < 0.0f) w->settings.motorTorque = torque;
     if (wheelShape) {
       eng::Transform* shown = w->transform().GetChild(0);
       if (shown == nullptr) continue;

@@ -61,10 +61,10 @@ TEST_F(Drive, SteeringTurnsTheFrontWheelsOnly) {
   for (auto* w : ctl->wheels()) {
     if (w->transform().localPosition().z > 0) {
       ++front;
-      EXPECT_FLOAT_EQ(w->steerAngle, 15.0f);
+      EXPECT_FLOAT_EQ(w->settings.steerAngle, 15.0f);
     } else {
       ++rear;
-      EXPECT_EQ(w->steerAngle, 0.0f);
+      EXPECT_EQ(w->settings.steerAngle, 0.0f);
     }
   }
   EXPECT_EQ(front, 2);

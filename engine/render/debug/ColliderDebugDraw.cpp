@@ -82,10 +82,10 @@ void InstallColliderDebugDraw(Engine& engine) {
       Quat rot;
       w->GetWorldPose(pos, rot);
       const Vec3 up = rot * Vec3(0, 1, 0), forward = rot * Vec3(0, 0, 1);
-      Circle(line, pos, up, forward, w->radius, kWheel);
+      Circle(line, pos, up, forward, w->settings.radius, kWheel);
       // The suspension's travel, from the mount straight down.
       const Vec3 mount = w->transform().position();
-      line(mount, mount - w->transform().up() * w->suspensionDistance, kWheel);
+      line(mount, mount - w->transform().up() * w->settings.suspensionDistance, kWheel);
     }
   });
 }

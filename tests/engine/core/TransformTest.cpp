@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 
 namespace {
@@ -36,6 +38,53 @@ TEST(Transform, EulerRoundTrips) {
     const eng::Quat back = eng::EulerToQuat(eng::QuatToEuler(q));
     EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5);
   }
+}
+
+// A mirror of poses relies on this: whenever a transform's world version moves, its watcher
+// was told, whatever moved it, and a watcher no longer watching hears nothing.
+TEST(Transform, WatcherIsToldOfEveryChangeOfTheWorldPose) {
+  struct Counter : eng::TransformWatcher {
+    int told = 0;
+    void WorldPoseChanged(eng::Transform&) override { ++told; }
+  } counter;
+  eng::Engine engine;
+  auto& top = engine.CreateGameObject("top");
+  auto& mid = engine.CreateGameObject("mid", &top.transform());
+  auto& leaf = engine.CreateGameObject("leaf", &mid.transform());
+  auto& other = engine.CreateGameObject("other");
+  eng::Transform& t = leaf.transform();
+  (void)t.position();
+  t.AddWatcher(&counter);
+  t.AddWatcher(&counter);  // once is enough
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool read;  // the pose is read afterwards, as a mirror does
+  };
+  const Step steps[] = {
+      {"own position", [&] { t.SetPosition({1, 2, 3}); }, true},
+      {"grandparent turns", [&] { top.transform().SetEulerAngles({0, 90, 0}); }, false},
+      {"parent scales, not read in between", [&] { mid.transform().SetLocalScale({2, 2, 2}); },
+       true},
+      {"parent moves after the read", [&] { mid.transform().SetLocalPosition({0, 1, 0}); }, true},
+      {"moved under another parent", [&] { t.SetParent(&other.transform(), false); }, true},
+      {"the new parent moves", [&] { other.transform().Translate({0, 0, 4}); }, true},
+      {"the old parent moves", [&] { mid.transform().SetLocalPosition({9, 9, 9}); }, true},
+  };
+  for (const Step& s : steps) {
+    const std::uint32_t v = t.worldVersion();
+    const int told = counter.told;
+    s.act();
+    EXPECT_EQ(t.worldVersion() != v, counter.told > told) << s.what;
+    EXPECT_LE(counter.told - told, 1) << s.what;
+    if (s.read) (void)t.position();
+  }
+  EXPECT_EQ(counter.told, 5) << "all but the change to a pose not yet read and the old parent";
+
+  t.RemoveWatcher(&counter);
+  t.SetPosition({0, 0, 0});
+  EXPECT_EQ(counter.told, 5);
 }
 
 TEST(Transform, WorldPoseFollowsParentsAndReparentingKeepsIt) {

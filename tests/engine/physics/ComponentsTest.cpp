@@ -221,6 +221,36 @@ TEST_F(PhysicsScene, StaticColliderFollowsItsParent) {
   EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
 }
 
+TEST_F(PhysicsScene, StaticCollidersFollowEveryMoveAcrossStepsAndRejoins) {
+  GameObject& arm = engine.CreateGameObject("Arm");
+  GameObject& piece = Box("Piece", {0, 1, 10}, {4, 2, 1}, &arm.transform());
+  GameObject& still = Box("Still", {0, 1, 40}, {4, 2, 1});
+  RaycastHit hit;
+  auto distance = [&] {
+    engine.RunFrames(1);
+    return Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, 1u << 0) ? hit.distance : -1.0f;
+  };
+  EXPECT_NEAR(distance(), 9.5f, 1e-4f);
+  arm.transform().SetPosition({0, 0, 5});
+  EXPECT_NEAR(distance(), 14.5f, 1e-4f) << "moved by its parent";
+  arm.transform().SetPosition({0, 0, 10});
+  EXPECT_NEAR(distance(), 19.5f, 1e-4f) << "and again in a later step";
+  piece.transform().SetLocalPosition({0, 1, 2});
+  EXPECT_NEAR(distance(), 11.5f, 1e-4f) << "moved itself";
+  piece.SetActive(false);
+  EXPECT_NEAR(distance(), 39.5f, 1e-4f) << "the one that never moved is still there";
+  arm.transform().SetPosition({0, 0, 20});  // moved while out of the world
+  piece.SetActive(true);
+  EXPECT_NEAR(distance(), 21.5f, 1e-4f) << "rejoined where it is now";
+  arm.transform().SetPosition({0, 0, 0});
+  EXPECT_NEAR(distance(), 1.5f, 1e-4f) << "and still followed after rejoining";
+  arm.transform().SetPosition({0, 0, 3});
+  engine.Destroy(piece);  // moved and gone in the same step
+  EXPECT_NEAR(distance(), 39.5f, 1e-4f);
+  still.transform().SetPosition({0, 1, 30});
+  EXPECT_NEAR(distance(), 29.5f, 1e-4f);
+}
+
 TEST_F(PhysicsScene, AccelerationTorqueHeldOneSecondGivesFourRadPerSecond) {
   for (float sign : {1.0f, -1.0f}) {
     GameObject& car = Box("Car", {0, 20, 0}, {2, 1, 4});
@@ -293,9 +323,9 @@ TEST_F(PhysicsScene, WheelAtRestCompressesBySprungWeightOverSpring) {
     GameObject& w = engine.CreateGameObject("Wheel", &car.transform());
     w.transform().SetLocalPosition(p);
     auto& wc = w.AddComponent<WheelCollider>();
-    wc.radius = 0.35f;
-    wc.suspensionDistance = 0.4f;
-    wc.suspensionSpring = {30000.0f, 3000.0f, 0.5f};
+    wc.settings.radius = 0.35f;
+    wc.settings.suspensionDistance = 0.4f;
+    wc.settings.suspensionSpring = {30000.0f, 3000.0f, 0.5f};
     wheels.push_back(&wc);
   }
   Simulate(4);
@@ -702,6 +732,103 @@ TEST_F(PhysicsScene, BodyLandingOnTwoCollidersAtOnceCollidesOnce) {
     EXPECT_EQ(p.point.x < 0, p.thisCollider->gameObject().name() == "Left");
   }
   EXPECT_TRUE(left && right);
+}
+
+TEST_F(PhysicsScene, CopiedCollidersKeepTheirSettingsAndAreInTheWorldOnTheirOwn) {
+  RegisterPhysicsTypes();
+  GameObject& wall = Box("Wall", {0, 2, 5}, {2, 3, 0.5f});
+  auto* box = wall.GetComponent<BoxCollider>();
+  box->SetCenter({0, 0.5f, 0});
+  box->SetMaterial(0.2f, 0.7f);
+  auto& zone = wall.AddComponent<SphereCollider>();
+  zone.SetIsTrigger(true);
+  zone.SetRadius(1.5f);
+  engine.RunFrames(1);
+  const std::size_t solos = engine.System<PhysicsSystem>().soloCount();
+
+  GameObject* copy = engine.Instantiate(wall, {20, 2, 5}, Quat(1, 0, 0, 0));
+  auto* cbox = copy->GetComponent<BoxCollider>();
+  auto* czone = copy->GetComponent<SphereCollider>();
+  ASSERT_NE(cbox, nullptr);
+  ASSERT_NE(czone, nullptr);
+  EXPECT_FALSE(cbox->isTrigger());
+  EXPECT_EQ(cbox->center(), Vec3(0, 0.5f, 0));
+  EXPECT_EQ(cbox->friction(), 0.2f);
+  EXPECT_EQ(cbox->bounciness(), 0.7f);
+  EXPECT_EQ(cbox->size(), Vec3(2, 3, 0.5f));
+  EXPECT_TRUE(czone->isTrigger());
+  EXPECT_EQ(czone->radius(), 1.5f);
+  engine.RunFrames(1);
+  EXPECT_EQ(engine.System<PhysicsSystem>().soloCount(), solos + 2) << "objects of their own";
+
+  // With the original gone, the copy still stands where it was put, and only there.
+  engine.Destroy(wall);
+  engine.RunFrames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({20, 2.5f, 0}, {0, 0, 1}, &hit, 20.0f,
+                               Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider, cbox);
+  EXPECT_NEAR(hit.point.z, 4.75f, 1e-4f);
+  EXPECT_FALSE(Physics::Raycast({0, 2.5f, 0}, {0, 0, 1}, nullptr, 20.0f));
+}
+
+TEST_F(PhysicsScene, CopiedWheelKeepsItsSettingsAndStartsOffTheGround) {
+  RegisterPhysicsTypes();
+  GameObject& cart = engine.CreateGameObject("Cart");
+  cart.transform().SetPosition({0, 0.8f, 0});
+  auto& rb = cart.AddComponent<Rigidbody>();
+  rb.SetMass(400);
+  rb.SetConstraints(kFreezeRotation | kFreezePositionX | kFreezePositionZ);
+  Box("Body", {0, 0.8f, 0}, {1, 0.3f, 1}, &cart.transform());
+  GameObject& w = engine.CreateGameObject("Wheel", &cart.transform());
+  auto& wc = w.AddComponent<WheelCollider>();
+  WheelSettings& s = wc.settings;
+  s.radius = 0.45f;
+  s.mass = 15.0f;
+  s.suspensionDistance = 0.35f;
+  s.forceAppPointDistance = 0.1f;
+  s.suspensionSpring = {20000.0f, 2500.0f, 0.4f};
+  s.center = {0, 0.05f, 0};
+  s.forwardGrip = 0.9f;
+  s.sidewaysGrip = 1.1f;
+  s.layerMask = 0x0Fu;
+  s.steerAngle = 5.0f;
+  s.motorTorque = 30.0f;
+  s.brakeTorque = 0.0f;
+  wc.SetSprungMass(380.0f);
+  Simulate(1);
+  ASSERT_TRUE(wc.isGrounded());
+  ASSERT_GT(wc.compression(), 0.0f);
+
+  GameObject* copy = engine.Instantiate(cart, {10, 0.8f, 0}, Quat(1, 0, 0, 0));
+  auto* cw = copy->GetComponentInChildren<WheelCollider>();
+  ASSERT_NE(cw, nullptr);
+  const WheelSettings& c = cw->settings;
+  EXPECT_EQ(c.radius, 0.45f);
+  EXPECT_EQ(c.mass, 15.0f);
+  EXPECT_EQ(c.suspensionDistance, 0.35f);
+  EXPECT_EQ(c.forceAppPointDistance, 0.1f);
+  EXPECT_EQ(c.suspensionSpring.spring, 20000.0f);
+  EXPECT_EQ(c.suspensionSpring.damper, 2500.0f);
+  EXPECT_EQ(c.suspensionSpring.targetPosition, 0.4f);
+  EXPECT_EQ(c.center, Vec3(0, 0.05f, 0));
+  EXPECT_EQ(c.forwardGrip, 0.9f);
+  EXPECT_EQ(c.sidewaysGrip, 1.1f);
+  EXPECT_EQ(c.layerMask, 0x0Fu);
+  EXPECT_EQ(c.steerAngle, 5.0f);
+  EXPECT_EQ(c.motorTorque, 30.0f);
+  EXPECT_EQ(cw->sprungMass(), 380.0f);
+  // The run-time state starts fresh: no ground, no spin, no compression, until it steps.
+  EXPECT_FALSE(cw->isGrounded());
+  EXPECT_EQ(cw->rpm(), 0.0f);
+  EXPECT_EQ(cw->compression(), 0.0f);
+  WheelHit hit;
+  EXPECT_FALSE(cw->GetGroundHit(hit));
+  engine.Destroy(cart);
+  Simulate(1);
+  EXPECT_TRUE(cw->isGrounded()) << "the copy stands on its own wheel";
+  ASSERT_TRUE(cw->GetGroundHit(hit));
+  EXPECT_EQ(hit.collider, ground->GetComponent<Collider>());
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(RenderScene, ParticlesSimulateHeadlessAndFreezeAtTimeScaleZero) {
   auto& go = engine->CreateGameObject("Blast");
   go.transform().SetPosition({5, 1, 0});
   auto& ps = go.AddComponent<ParticleSystem>();
-  ps.preset = "blast";
+  ps.settings.preset = "blast";
   EXPECT_FALSE(ps.isPlaying());
   ps.Play();
   EXPECT_TRUE(ps.isPlaying());
@@ -70,7 +70,7 @@ TEST_F(RenderScene, ParticlesSimulateHeadlessAndFreezeAtTimeScaleZero) {
 TEST_F(RenderScene, EmitterFollowsItsObjectAndUnknownPresetWarns) {
   auto& go = engine->CreateGameObject("Dust");
   auto& ps = go.AddComponent<ParticleSystem>();
-  ps.preset = "dust";
+  ps.settings.preset = "dust";
   ps.Play();
   go.transform().SetPosition({100, 0, 0});
   Step(0.2f);
@@ -78,9 +78,48 @@ TEST_F(RenderScene, EmitterFollowsItsObjectAndUnknownPresetWarns) {
   for (const Particle& p : ps.simulation().particles()) nearNewPlace |= p.position.x > 90;
   EXPECT_TRUE(nearNewPlace);
   auto& other = engine->CreateGameObject("Odd").AddComponent<ParticleSystem>();
-  other.preset = "sparkles";
+  other.settings.preset = "sparkles";
   other.Play();
   EXPECT_TRUE(Log::Contains(LogLevel::Warning, "sparkles"));
+}
+
+TEST_F(RenderScene, CopiedParticleSystemKeepsItsSettingsAndNoParticles) {
+  auto& go = engine->CreateGameObject("Sparks");
+  auto& ps = go.AddComponent<ParticleSystem>();
+  ParticleSystemSettings& s = ps.settings;
+  s.preset = "custom";
+  s.looping = false;
+  s.rateOverTime = 40.0f;
+  s.startSize = 0.3f;
+  s.startColor = {0.9f, 0.5f, 0.1f, 1.0f};
+  s.useUnscaledTime = true;
+  ps.Emit(25);
+  ASSERT_EQ(ps.particleCount(), 25);
+
+  GameObject* copy = engine->Instantiate(go);
+  auto* cps = copy->GetComponent<ParticleSystem>();
+  ASSERT_NE(cps, nullptr);
+  const ParticleSystemSettings& c = cps->settings;
+  EXPECT_EQ(c.preset, "custom");
+  EXPECT_FALSE(c.playOnAwake);
+  EXPECT_FALSE(c.looping);
+  EXPECT_EQ(c.rateOverTime, 40.0f);
+  EXPECT_EQ(c.startSize, 0.3f);
+  EXPECT_EQ(c.startColor.g, 0.5f);
+  EXPECT_EQ(c.startColor.b, 0.1f);
+  EXPECT_TRUE(c.useUnscaledTime);
+  EXPECT_EQ(cps->particleCount(), 0) << "the particles stay with the original";
+  EXPECT_FALSE(cps->isPlaying());
+  // Configured afresh from the copied settings, not from the original's simulation.
+  cps->Emit(3);
+  ASSERT_EQ(cps->particleCount(), 3);
+  EXPECT_FLOAT_EQ(cps->simulation().settings().sizeMin, 0.3f);
+  EXPECT_EQ(ps.particleCount(), 25);
+
+  auto& awake = engine->CreateGameObject("Confetti").AddComponent<ParticleSystem>();
+  awake.settings.preset = "confetti";
+  awake.settings.playOnAwake = true;
+  EXPECT_TRUE(engine->Instantiate(awake.gameObject())->GetComponent<ParticleSystem>()->isPlaying());
 }
 
 TEST_F(RenderScene, MainCameraIsTheEnabledOneOfHighestDepth) {

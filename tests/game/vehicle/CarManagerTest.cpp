@@ -193,8 +193,8 @@ struct Blast : TrackEvents {
         eng::data::AssetRef<const eng::GameObject>(wreck, "vehicles/StockWreck");
     eng::GameObject& blast = engine->CreateGameObject("Blast");
     fx = &blast.AddComponent<eng::ParticleSystem>();
-    fx->preset = "blast";
-    fx->looping = false;
+    fx->settings.preset = "blast";
+    fx->settings.looping = false;
     gc->blastParticles.Reset(fx);
   }
 };

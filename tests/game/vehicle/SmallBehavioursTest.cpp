@@ -170,12 +170,12 @@ TEST_F(Props, RearWheelDriveSteersTheFrontDrivesTheRearAndShowsEachWheel) {
   input.SetAxis("Horizontal", 0.5f);
   input.SetAxis("Vertical", -1.0f);
   Frames(3);
-  EXPECT_EQ(wheels[0]->steerAngle, 15.0f);
-  EXPECT_EQ(wheels[0]->motorTorque, 0.0f);
-  EXPECT_EQ(wheels[1]->steerAngle, 0.0f);  // exactly at z = 0: neither
-  EXPECT_EQ(wheels[1]->motorTorque, 0.0f);
-  EXPECT_EQ(wheels[2]->motorTorque, -300.0f);
-  EXPECT_EQ(wheels[2]->steerAngle, 0.0f);
+  EXPECT_EQ(wheels[0]->settings.steerAngle, 15.0f);
+  EXPECT_EQ(wheels[0]->settings.motorTorque, 0.0f);
+  EXPECT_EQ(wheels[1]->settings.steerAngle, 0.0f);  // exactly at z = 0: neither
+  EXPECT_EQ(wheels[1]->settings.motorTorque, 0.0f);
+  EXPECT_EQ(wheels[2]->settings.motorTorque, -300.0f);
+  EXPECT_EQ(wheels[2]->settings.steerAngle, 0.0f);
   EXPECT_EQ(wheels[0]->transform().GetChild(0), &own.transform());  // kept its own
   for (eng::WheelCollider* w : wheels) {
     ASSERT_EQ(w->transform().childCount(), 1);
@@ -194,16 +194,16 @@ TEST_F(Props, SuspensionIsDerivedFromTheSprungMass) {
   eng::GameObject& w = engine->CreateGameObject("Wheel", &go.transform());
   w.transform().SetLocalPosition({0.8f, 0.2f, 1});
   auto& wheel = w.AddComponent<eng::WheelCollider>();
-  wheel.radius = 0.35f;
-  wheel.suspensionSpring.targetPosition = 0.5f;
+  wheel.settings.radius = 0.35f;
+  wheel.settings.suspensionSpring.targetPosition = 0.5f;
   wheel.SetSprungMass(100);
   go.AddComponent<EasySuspension>();
   Frames(1);
-  EXPECT_NEAR(wheel.suspensionSpring.spring, 10000.0f, 1e-2f);
-  EXPECT_NEAR(wheel.suspensionSpring.damper, 1600.0f, 1e-2f);
-  EXPECT_EQ(wheel.suspensionSpring.targetPosition, 0.5f);
-  EXPECT_NEAR(wheel.forceAppPointDistance, 0.4f - 0.2f + 0.35f - 0.03f, 1e-5f);
-  EXPECT_NEAR(wheel.suspensionDistance, 100 * 9.81f / (0.5f * 10000), 1e-4f);
+  EXPECT_NEAR(wheel.settings.suspensionSpring.spring, 10000.0f, 1e-2f);
+  EXPECT_NEAR(wheel.settings.suspensionSpring.damper, 1600.0f, 1e-2f);
+  EXPECT_EQ(wheel.settings.suspensionSpring.targetPosition, 0.5f);
+  EXPECT_NEAR(wheel.settings.forceAppPointDistance, 0.4f - 0.2f + 0.35f - 0.03f, 1e-5f);
+  EXPECT_NEAR(wheel.settings.suspensionDistance, 100 * 9.81f / (0.5f * 10000), 1e-4f);
 }
 
 }  // namespace
