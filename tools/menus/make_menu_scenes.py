@@ -89,7 +89,7 @@ def main_menu():
         "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
         "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
         "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
-        "dailyWin", "rewardBox")}
+        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff")}
     M = I["menu"]
 
     def menu_op(method, arg=None):
@@ -176,20 +176,23 @@ def main_menu():
                                  {"type": "PositionManager"}],
                    [topbar, title, play, bottom, promo], id=I["menuPanel"])
 
-    # Settings: four toggles; each toggle holds its on and off indicators.
-    def toggle(name, y, op, on_id, off_id):
-        return O(name, [RT((0, y), (620, 84))], [
-            label(name.upper(), 34, (-150, 0), (300, 60), align="MiddleLeft"),
-            button("Toggle", (170, 0), (220, 76), "#ffffff", [menu_op(op)], [
+    # Settings: five rows, in a window whose top stays below the coins pill drawn over every
+    # panel; each toggle holds its on and off indicators. The ghost car's row sits with the
+    # on/off rows above the controls (a child after them, so their paths stay), and keeps its
+    # switch on itself: it is a preference of this device, not of the saved game.
+    def toggle(name, y, op, on_id, off_id, text=None, extra=(), id=None):
+        return O(name, [RT((0, y), (620, 80))] + list(extra), [
+            label(text or name.upper(), 34, (-150, 0), (300, 60), align="MiddleLeft"),
+            button("Toggle", (170, 0), (220, 72), "#ffffff", [op], [
                 O("On", [STRETCH(), IMG(GREEN, "button", ray=False)], [label("ON", 32, (0, 3), (200, 60))],
                   id=on_id),
                 O("Off", [STRETCH(), IMG(GREY, "button", ray=False)], [label("OFF", 32, (0, 3), (200, 60))],
                   id=off_id),
             ], extra=[sound_on(snd["click"])]),
-        ])
+        ], id=id)
 
     def side(name, x, op, on_id, off_id):
-        return button(name, (x, 0), (150, 76), "#ffffff", [menu_op(op)], [
+        return button(name, (x, 0), (150, 72), "#ffffff", [menu_op(op)], [
             O("On", [STRETCH(), IMG(GREEN, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
               id=on_id),
             O("Off", [STRETCH(), IMG(GREY, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
@@ -197,19 +200,22 @@ def main_menu():
         ], extra=[sound_on(snd["click"])])
 
     settings = blocker("SettingsPanel", I["settings"], [
-        window("Window", I["settingsWin"], (760, 600), WINDOW, "SETTINGS", [
-            toggle("Sound", 160, "AdjustSound", I["soundOn"], I["soundOff"]),
-            toggle("Music", 65, "AdjustMusic", I["musicOn"], I["musicOff"]),
-            toggle("Vibration", -30, "AdjustVibration", I["vibOn"], I["vibOff"]),
-            O("Controls", [RT((0, -125), (620, 84))], [
+        window("Window", I["settingsWin"], (760, 610), WINDOW, "SETTINGS", [
+            toggle("Sound", 165, menu_op("AdjustSound"), I["soundOn"], I["soundOff"]),
+            toggle("Music", 85, menu_op("AdjustMusic"), I["musicOn"], I["musicOff"]),
+            toggle("Vibration", 5, menu_op("AdjustVibration"), I["vibOn"], I["vibOff"]),
+            O("Controls", [RT((0, -155), (620, 80))], [
                 label("CONTROLS", 34, (-150, 0), (300, 60), align="MiddleLeft"),
                 side("Left", 95, "LeftControls", I["leftOn"], I["leftOff"]),
                 side("Right", 250, "RightControls", I["rightOn"], I["rightOff"]),
             ]),
-            text_button("Done", "DONE", (0, -240), (240, 78), GREEN, [SETACTIVE(I["settings"], False)],
+            toggle("Ghost", -75, B(I["ghost"], "GhostSwitch", "Toggle"), I["ghostOn"], I["ghostOff"],
+                   text="GHOST CAR", id=I["ghost"],
+                   extra=[{"type": "GhostSwitch", "on": ref(I["ghostOn"]), "off": ref(I["ghostOff"])}]),
+            text_button("Done", "DONE", (0, -247), (240, 76), GREEN, [SETACTIVE(I["settings"], False)],
                         extra=[sound_on(snd["click"])]),
-            close_button([SETACTIVE(I["settings"], False)], snd["click"], (340, 260)),
-        ], pos=(0, -35)),
+            close_button([SETACTIVE(I["settings"], False)], snd["click"], (340, 265)),
+        ], pos=(0, -48)),
     ], extra=[pop_in([I["settingsWin"]], time=0.3)])
 
     avatars = [button(f"Avatar{i + 1}", (-375 + 92 * i, -120), (84, 84), "#ffffff",

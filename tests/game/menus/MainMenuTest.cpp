@@ -4,6 +4,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/InputField.h"
 #include "game/menus/GSF_MainMenu.h"
+#include "game/replay/Ghost.h"
 #include "game/services/backends/AdSimulator.h"
 
 namespace {
@@ -70,6 +71,46 @@ TEST_F(MainMenu, EveryToggleIsSavedAtOnceAndShownAgainOnReturn) {
   EXPECT_TRUE(On("Vibration/Toggle") && !Off("Vibration/Toggle"));
   EXPECT_TRUE(On("Controls/Left") && !Off("Controls/Left"));
   EXPECT_TRUE(Off("Controls/Right") && !On("Controls/Right"));
+}
+
+// The ghost car's row holds a device preference, not a saved-game member: each press writes
+// it at once and clicks, and the row shows the preference again whenever the panel opens.
+TEST_F(MainMenu, TheGhostCarRowSwitchesThePreferenceAndShowsItOnReopening) {
+  Open("MyMainMenu");
+  const nlohmann::json savedBefore = Saved();
+  const struct {
+    bool press;   // press the row's toggle, else change the preference from outside
+    int setTo;    // the preference set from outside (when not pressed)
+    bool wanted;  // the ghost lookup's answer and the indicator shown afterwards
+  } rows[] = {
+      {true, 0, false}, {true, 0, true}, {true, 0, false}, {false, 1, true}, {false, 0, false}};
+  int clicks = 0;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
+    At("MainMenu/SettingsPanel")->SetActive(true);
+    engine->RunFor(0.4);
+    if (row.press) {
+      ASSERT_TRUE(
+          At(std::string(kSettings) + "Ghost/Toggle")->GetComponent<eng::Button>()->Press());
+      EXPECT_EQ(Click()->playCount(), ++clicks) << "row " << i << " clicks as the other toggles";
+      // Written through to the file, as a fresh start would read it.
+      EXPECT_EQ(eng::Prefs(dir / "prefs.json").GetInt(game::kGhostPref, 1), row.wanted ? 1 : 0)
+          << i;
+    } else {
+      eng::Prefs::Current().SetInt(game::kGhostPref, row.setTo);
+    }
+    EXPECT_EQ(game::GhostWanted(), row.wanted) << "row " << i;
+    At("MainMenu/SettingsPanel")->SetActive(false);
+    At("MainMenu/SettingsPanel")->SetActive(true);
+    EXPECT_EQ(On("Ghost/Toggle"), row.wanted) << "row " << i;
+    EXPECT_EQ(Off("Ghost/Toggle"), !row.wanted) << "row " << i;
+  }
+  EXPECT_EQ(Saved(), savedBefore) << "the saved game keeps its members as they were";
+  // Unset, the ghost is on and the row says so.
+  eng::Prefs::Current().DeleteKey(game::kGhostPref);
+  Open("MyMainMenu");
+  At("MainMenu/SettingsPanel")->SetActive(true);
+  EXPECT_TRUE(On("Ghost/Toggle") && !Off("Ghost/Toggle"));
 }
 
 TEST_F(MainMenu, MusicOffSilencesTheButtonSoundsWhileSoundOffOnlyMovesItsIndicators) {
