@@ -1,7 +1,8 @@
-// The main menu on its real scene: coin label, the four settings, the profile and the coins
-// reward, each saved at once.
+// The main menu on its real scene: coin label, the settings (the four saved ones and the ghost
+// car preference), the profile and the coins reward, each saved at once.
 #include "MenuFixture.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/InputField.h"
 #include "game/menus/GSF_MainMenu.h"
 #include "game/replay/Ghost.h"
@@ -111,6 +112,25 @@ TEST_F(MainMenu, TheGhostCarRowSwitchesThePreferenceAndShowsItOnReopening) {
   Open("MyMainMenu");
   At("MainMenu/SettingsPanel")->SetActive(true);
   EXPECT_TRUE(On("Ghost/Toggle") && !Off("Ghost/Toggle"));
+}
+
+// Keys alone reach the ghost car row: from the window's main button (DONE) up through the
+// controls, and a press there switches the ghost off.
+TEST_F(MainMenu, KeyboardFocusReachesTheGhostCarRow) {
+  Open("MyMainMenu");
+  At("MainMenu/SettingsPanel")->SetActive(true);
+  engine->RunFor(0.5);
+  auto& focus = engine->System<eng::FocusSystem>();
+  const char* path[] = {"Done", "Controls/Left", "Ghost/Toggle", "Vibration/Toggle"};
+  for (const char* expected : path) {
+    ASSERT_TRUE(focus.Move({0, 1})) << expected;
+    ASSERT_NE(focus.focused(), nullptr);
+    EXPECT_EQ(&focus.focused()->gameObject(), At(std::string(kSettings) + expected)) << expected;
+  }
+  ASSERT_TRUE(focus.Move({0, -1}));
+  ASSERT_TRUE(focus.PressFocused());
+  EXPECT_FALSE(game::GhostWanted());
+  EXPECT_TRUE(Off("Ghost/Toggle"));
 }
 
 TEST_F(MainMenu, MusicOffSilencesTheButtonSoundsWhileSoundOffOnlyMovesItsIndicators) {
