@@ -16,30 +16,18 @@
 #include <sstream>
 #include <string>
 
+#include "app/Registration.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/ui/UISystem.h"
-#include "game/RegisterGameTypes.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/services/Services.h"
-
-namespace eng {
-void RegisterUiTypes();
-void RegisterAudioTypes();
-void RegisterTweenTypes();
-void RegisterPhysicsTypes();
-void RegisterRenderTypes();
-}  // namespace eng
-namespace vkit {
-void RegisterTypes();
-}
 
 namespace {
 
@@ -104,14 +92,7 @@ struct Game {
     if (!registered) {
       registered = true;
       eng::LayerMask::Load(eng::ContentPath("layers.json"));
-      eng::RegisterDataBuiltins();
-      eng::RegisterUiTypes();
-      eng::RegisterAudioTypes();
-      eng::RegisterTweenTypes();
-      eng::RegisterPhysicsTypes();
-      eng::RegisterRenderTypes();
-      vkit::RegisterTypes();
-      game::RegisterGameTypes();
+      app::RegisterAllTypes();
     }
     data = fs::temp_directory_path() / ("bench-gameplay-" + std::to_string(::getpid()));
     fs::create_directories(data);

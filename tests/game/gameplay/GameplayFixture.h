@@ -32,6 +32,7 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/services/AdService.h"
 #include "game/services/AnalyticsService.h"
+#include "tests/game/core/CoreTest.h"
 #include "tests/game/core/FakeScenes.h"
 
 namespace gametest {
@@ -119,15 +120,13 @@ struct LevelSetup {
   bool finish = true;
 };
 
-class GameplayTest : public ::testing::Test {
+class GameplayTest : public CoreTest {
  protected:
   // Levels per mode, as the scene lists them (island, desert, mountain, impossible).
   std::vector<int> levelsPerMode{10, 10, 10, 10};
 
-  std::unique_ptr<eng::Engine> engine;
   RecordingAds* ads = nullptr;
   RecordingAnalytics* analytics = nullptr;
-  std::filesystem::path dir;
 
   eng::GameObject* controllerObject = nullptr;
   game::GSF_GameController* gc = nullptr;
@@ -145,17 +144,8 @@ class GameplayTest : public ::testing::Test {
   eng::AudioSource* carSound = nullptr;
 
   void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
+    CoreTest::SetUp();
     game::RegisterGameplayTypes();
-    dir = std::filesystem::temp_directory_path() /
-          ("gameplaytest-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    game::GSF_SaveLoad::ForgetFilePath();
-    game::SaveData::Instance() = game::SaveData();
     game::GameManager::Instance() = game::GameManager();
     game::GameManager::Instance().Initialized = true;  // as if the menus came first
     eng::Application::SetFocus(true);
@@ -176,13 +166,8 @@ class GameplayTest : public ::testing::Test {
 
   void TearDown() override {
     if (engine) eng::Time::SetTimeScale(1);
-    engine.reset();
-    game::AdService::SetInstance(nullptr);
-    game::AnalyticsService::SetInstance(nullptr);
+    CoreTest::TearDown();
     eng::Application::SetFocus(true);
-    eng::DataFolder::SetOverride({});
-    game::GSF_SaveLoad::ForgetFilePath();
-    std::filesystem::remove_all(dir);
   }
 
   eng::Text* Label(const std::string& name, eng::Transform* parent = nullptr) {

@@ -10,78 +10,22 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UISystem.h"
-#include "game/RegisterGameTypes.h"
-#include "game/core/GSF_SaveLoad.h"
-#include "game/core/GameManager.h"
-#include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/vehicle/CarManager.h"
-
-namespace eng {
-void RegisterUiTypes();
-void RegisterAudioTypes();
-void RegisterTweenTypes();
-void RegisterPhysicsTypes();
-void RegisterRenderTypes();
-}  // namespace eng
-namespace vkit {
-void RegisterTypes();
-}
+#include "tests/game/ShippedSceneTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ShippedScene : public ::testing::Test {
- protected:
-  std::unique_ptr<eng::Engine> engine;
-  fs::path dir;
-
-  void SetUp() override {
-    eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      eng::LayerMask::Load(eng::ContentPath("layers.json"));
-      eng::RegisterDataBuiltins();
-      eng::RegisterUiTypes();
-      eng::RegisterAudioTypes();
-      eng::RegisterTweenTypes();
-      eng::RegisterPhysicsTypes();
-      eng::RegisterRenderTypes();
-      vkit::RegisterTypes();
-      game::RegisterGameTypes();
-    }
-    dir = fs::temp_directory_path() / ("gameplayscene-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    eng::DataFolder::SetOverride(dir);
-    game::GSF_SaveLoad::ForgetFilePath();
-    game::SaveData::Instance() = game::SaveData();
-    game::GameManager::Instance() = game::GameManager();
-    eng::EngineOptions eo;
-    eo.scenes = std::make_unique<eng::data::FileSceneSource>();
-    engine = std::make_unique<eng::Engine>(std::move(eo));
-    engine->System<eng::InputSystem>();
-    engine->System<eng::UISystem>();
-  }
-  void TearDown() override {
-    engine.reset();
-    eng::DataFolder::SetOverride({});
-    game::GSF_SaveLoad::ForgetFilePath();
-    fs::remove_all(dir);
-  }
-};
+using ShippedScene = gametest::ShippedSceneTest;
 
 TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay")) << eng::Log::Lines().back().text;
