@@ -39,6 +39,19 @@ def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, amin=None, am
     return r
 
 
+# Thumb controls keep their size against the screen's short side on narrow (upright) screens,
+# where the canvas shrinks to fit the width; wider screens lay out as before. 1 keeps the
+# landscape size (a floor above 1 would grow them in landscape too). The pedals' floor is
+# lower so the tutorial strip (floor 1) clears the gas pedal's top, and the top row's so the
+# pause button and badges still fit beside the centred timer.
+TILT, PEDALS, TOP_ROW, TUTORIAL = 1.0, 0.85, 0.9, 1.0
+
+
+def floor(r, scale):
+    r["minShortSideScale"] = scale
+    return r
+
+
 def fill():
     return rt((0, 0), (0, 0), amin=(0, 0), amax=(1, 1))
 
@@ -139,18 +152,18 @@ hud = {"name": "GameplayCanvas", "layer": "UI", "components": [{"type": "Canvas"
        "children": []}
 H = hud["children"]
 
-H.append(button("PauseBtn", None, rt((24, -20), (84, 84), (0, 1), (0, 1)), "#2b3d66",
+H.append(button("PauseBtn", None, floor(rt((24, -20), (84, 84), (0, 1), (0, 1)), TOP_ROW), "#2b3d66",
                 [on("PauseGame")], oid="pausebtn", icon="icon_pause"))
-H.append(image("LevelBadge", rt((124, -20), (200, 84), (0, 1), (0, 1)), PANEL, "panel", children=[
+H.append(image("LevelBadge", floor(rt((124, -20), (200, 84), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
     text("Caption", "LEVEL", 22, "#9fb3d9", r=rt((0, 16), (180, 30))),
     text("Number", "1", 40, WHITE, r=rt((0, -14), (180, 44)), oid="levelnum")]))
-H.append(image("CoinBadge", rt((-24, -20), (240, 84), (1, 1), (1, 1)), PANEL, "panel", children=[
+H.append(image("CoinBadge", floor(rt((-24, -20), (240, 84), (1, 1), (1, 1)), TOP_ROW), PANEL, "panel", children=[
     image("Coin", rt((40, 0), (48, 48), (0, 0.5)), WHITE, "coin"),
     text("Coins", "0", 36, GOLD, "MiddleRight", rt((-20, 0), (150, 60), (1, 0.5), (1, 0.5)), oid="coins")]))
 H.append(image("TimeFrame", rt((0, -20), (220, 70), (0.5, 1), (0.5, 1)), PANEL, "panel", oid="timeframe", children=[
     text("LevelTime", "00 : 00", 38, WHITE, oid="leveltime")]))
 H.append({"id": "distbar", "name": "DistanceBar",
-          "components": [rt((0, -108), (520, 22), (0.5, 1), (0.5, 1)),
+          "components": [floor(rt((0, -108), (520, 22), (0.5, 1), (0.5, 1)), TOP_ROW),
                          {"type": "Image", "sprite": "panel", "color": "#0c1428cc", "raycastTarget": False},
                          {"type": "Slider", "interactable": False, "minValue": 0, "maxValue": 1,
                           "fillRect": ref("distfill")}],
@@ -163,7 +176,7 @@ H.append({"id": "distbar", "name": "DistanceBar",
 for name, icon, x, method in (("TiltBack", "arrow_left", -90, "RotateAntiClockwise"),
                               ("TiltForward", "arrow_right", 90, "RotateClockwise")):
     H.append({"name": name, "components": [
-        rt((x, 40), (120, 120), (0.5, 0), (0.5, 0)),
+        floor(rt((x, 40), (120, 120), (0.5, 0), (0.5, 0)), TILT),
         {"type": "Image", "sprite": "circle", "color": "#1d2a44cc"},
         {"type": "EventTrigger", "pointerDown": [on(method)], "pointerUp": [on("OnPointerUp")]}],
         "children": [image("Icon", rt((0, 0), (64, 64)), WHITE, icon)]})
@@ -175,10 +188,10 @@ for name, _ in VEHICLES:
               "components": [fill()],
               "children": [
                   {"id": "brake_" + name, "name": "Brake", "components": [
-                      rt((60, 40), (130, 100), (0, 0), (0, 0)), {"type": "Image", "sprite": "pedal_brake"},
+                      floor(rt((60, 40), (130, 100), (0, 0), (0, 0)), PEDALS), {"type": "Image", "sprite": "pedal_brake"},
                       {"type": "Pedal", "kind": "Brake"}]},
                   {"id": "gas_" + name, "name": "Gas", "components": [
-                      rt((-60, 40), (110, 150), (1, 0), (1, 0)), {"type": "Image", "sprite": "pedal_gas"},
+                      floor(rt((-60, 40), (110, 150), (1, 0), (1, 0)), PEDALS), {"type": "Image", "sprite": "pedal_gas"},
                       {"type": "Pedal", "kind": "Gas"}]}]})
 
 # ------------------------------------------------------------------ panels
@@ -272,11 +285,13 @@ msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slo
 # above the tilt buttons, under the track the vehicle drives and flies over, drawn under the
 # panels (an open panel and its shade cover it).
 TUT_RECT = ((0, 170), (600, 76), (0.5, 0), (0.5, 0))
-tut_panel = image("MsgPanel", rt(*TUT_RECT), "#16223cc8", "panel", oid="tut_panel")
+# Upright it grows with the controls under it, a little more than the pedals (its bottom 170
+# against the gas pedal's top 190), so they never cover it.
+tut_panel = image("MsgPanel", floor(rt(*TUT_RECT), TUTORIAL), "#16223cc8", "panel", oid="tut_panel")
 tutorial["children"].append(tut_panel)
 for i, msg in enumerate(msgs):
     tutorial["children"].append({"id": "tut_%d" % i, "name": "Message %d" % (i + 1), "active": False,
-                                 "components": [rt(*TUT_RECT)],
+                                 "components": [floor(rt(*TUT_RECT), TUTORIAL)],
                                  "children": [text("Text", msg, 19, WHITE, "MiddleLeft", rt((-68, 0), (424, 68))),
                                               button("Ok", "OK", rt((-16, 0), (84, 52), (1, 0.5), (1, 0.5)), "#3aa05a",
                                                      [on("ShowInstruction", i + 1, "tutorial", "GameTutorial")], size=24)]})

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <vector>
@@ -31,29 +32,56 @@ glm::mat3 RotateScale2(const Transform& t) {
   return m;
 }
 
+Vec2 ScreenOf(const GameObject& go) {
+  if (Engine* e = go.engine())
+    if (auto* ui = e->FindSystem<UISystem>()) return ui->screenSize();
+  return {Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+}
+
+float Growth(const RectTransform& rt, const Canvas* canvas, Vec2 screen) {
+  if (rt.minShortSideScale <= 0 || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay)
+    return 1.0f;
+  const Vec2 ref = glm::max(canvas->referenceResolution, Vec2(1, 1));
+  const float shortRef = std::min(ref.x, ref.y), shortScreen = std::min(screen.x, screen.y);
+  const float scale = canvas->scaleFactor();
+  if (shortScreen <= 0 || scale <= 0) return 1.0f;
+  const float grow = rt.minShortSideScale * (shortScreen / shortRef) / scale;
+  // Only ever grows: a floor at or under the canvas's own scale leaves the layout as it was.
+  return grow > 1.0f ? grow : 1.0f;
+}
+
 void Place(const GameObject& go, UiLayout& layout) {
   Vec2 anchorMin{0, 0}, anchorMax{1, 1}, pivot{0.5f, 0.5f}, position{0, 0}, sizeDelta{0, 0};
+  float grow = 1.0f;
   if (auto* rt = go.GetComponent<RectTransform>()) {
     anchorMin = rt->anchorMin;
     anchorMax = rt->anchorMax;
     pivot = rt->pivot;
     position = rt->anchoredPosition;
     sizeDelta = rt->sizeDelta;
+    grow = Growth(*rt, layout.canvas, ScreenOf(go));
   }
   const Rect& parent = layout.rect;
   const Vec2 amin = parent.min() + anchorMin * parent.size();
   const Vec2 amax = parent.min() + anchorMax * parent.size();
-  const Vec2 size = (amax - amin) + sizeDelta;
-  Vec2 pivotPos = amin + (amax - amin) * pivot + position;
+  if (grow == 1.0f) {
+    const Vec2 size = (amax - amin) + sizeDelta;
+    Vec2 pivotPos = amin + (amax - amin) * pivot + position;
+    pivotPos += Vec2(go.transform().localPosition());
+    layout.toCanvas = layout.toCanvas * Translate2(pivotPos) * RotateScale2(go.transform());
+    layout.rect = Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return;
+  }
+  // Grown: the anchors' span stays in the parent's units, the widget's own size and offset
+  // are scaled, and its local space is scaled so children and text grow with it.
+  const Vec2 span = (amax - amin) / grow;
+  const Vec2 size = span + sizeDelta;
+  Vec2 pivotPos = amin + (amax - amin) * pivot + position * grow;
   pivotPos += Vec2(go.transform().localPosition());
-  layout.toCanvas = layout.toCanvas * Translate2(pivotPos) * RotateScale2(go.transform());
+  glm::mat3 scale(1.0f);
+  scale[0][0] = scale[1][1] = grow;
+  layout.toCanvas = layout.toCanvas * Translate2(pivotPos) * scale * RotateScale2(go.transform());
   layout.rect = Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-}
-
-Vec2 ScreenOf(const GameObject& go) {
-  if (Engine* e = go.engine())
-    if (auto* ui = e->FindSystem<UISystem>()) return ui->screenSize();
-  return {Canvas::kReferenceWidth, Canvas::kReferenceHeight};
 }
 
 }  // namespace
@@ -132,6 +160,12 @@ void RectTransform::Reflect(data::Visitor& v) {
   v.Field("pivot", pivot);
   v.Field("anchoredPosition", anchoredPosition);
   v.Field("sizeDelta", sizeDelta);
+  v.Field("minShortSideScale", minShortSideScale, {0, 4});
+}
+
+float RectTransform::FloorGrowth() const {
+  const Canvas* canvas = FindRootCanvas(gameObject());
+  return Growth(*this, canvas, ScreenOf(gameObject()));
 }
 
 Rect RectTransform::rect() const {

@@ -66,11 +66,20 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0, 0};  // pivot from the anchors' reference point
   Vec2 sizeDelta{100, 100};     // size beyond the anchors' span (the size when they meet)
+  // A floor on the widget's on-screen scale, as a fraction of the screen's short side over
+  // the reference's (720): 0 is off, 1 keeps the size it has on a 1280x720 screen relative
+  // to the short side. On screens narrower than the reference shape an overlay canvas
+  // shrinks to fit the width, which would leave thumb-sized controls too small to press;
+  // with a floor the widget (its size, its offset from its anchors and its children) grows
+  // about its pivot instead. Screens as wide as the reference or wider are unchanged.
+  float minShortSideScale = 0;
 
   void Reflect(data::Visitor& v);
 
   // Own rectangle in pivot space (before the Transform's scale and rotation).
   Rect rect() const;
+  // The factor minShortSideScale grows the widget by on this screen (1 when it does not).
+  float FloorGrowth() const;
   UiLayout layout() const { return ComputeUiLayout(gameObject()); }
   std::array<Vec2, 4> canvasCorners() const { return layout().CanvasCorners(); }
   Rect canvasBounds() const { return layout().CanvasBounds(); }

@@ -134,4 +134,67 @@ TEST_F(Layout, OverlayScalesFromTheReferenceResolution) {
   EXPECT_EQ(clicks["b"], 1);
 }
 
+// A corner control with a floor keeps its size against the screen's short side on narrow
+// screens and is left exactly as it was on screens of the reference shape or wider.
+TEST_F(Layout, AFloorGrowsCornerControlsOnNarrowScreensOnly) {
+  auto& pedal = engine.CreateGameObject("pedal", &canvas->transform());
+  auto& rt = pedal.AddComponent<eng::RectTransform>();
+  rt.Set({1, 0}, {1, 0}, {-60, 40}, {110, 150});
+  rt.minShortSideScale = 1;
+  auto& icon = Widget("icon", pedal, 10, 10, 50, 50);
+  pedal.AddComponent<eng::Button>().AddListener([this] { ++clicks["pedal"]; });
+
+  struct Shape {
+    Vec2 screen;
+    float pixelsPerUnit;  // the pedal's scale on screen
+  } shapes[] = {
+      {{1280, 720}, 1.0f},      // the reference: unchanged
+      {{2340, 1080}, 1.5f},     // wide phone: the canvas's own 1.5, unchanged
+      {{2560, 1080}, 1.5f},     // wider still
+      {{720, 1280}, 1.0f},      // upright: 720 / 720 instead of the canvas's 0.5625
+      {{1080, 2340}, 1.5f},     // upright wide phone: 1080 / 720 instead of 0.84375
+      {{1080, 1080}, 1.5f},     // square
+      {{1280, 960}, 960 / 720.0f},  // 4:3: the canvas keeps 1.0, the floor gives 1.33
+  };
+  for (const Shape& s : shapes) {
+    ui().SetScreenSize(s.screen);
+    const float k = s.pixelsPerUnit;
+    const std::string what = std::to_string(int(s.screen.x)) + "x" + std::to_string(int(s.screen.y));
+    const Rect r = rt.screenBounds();
+    EXPECT_NEAR(r.width, 110 * k, 1e-2f) << what;
+    EXPECT_NEAR(r.height, 150 * k, 1e-2f) << what;
+    EXPECT_NEAR(r.x + r.width, s.screen.x - 60 * k, 1e-2f) << what << ": its gap to the corner grows too";
+    EXPECT_NEAR(r.y, 40 * k, 1e-2f) << what;
+    const Rect ri = icon.GetComponent<eng::RectTransform>()->screenBounds();
+    EXPECT_NEAR(ri.width, 50 * k, 1e-2f) << what << ": children grow with it";
+    EXPECT_NEAR(ri.x, r.x + 10 * k, 1e-2f) << what;
+    EXPECT_NEAR(rt.FloorGrowth() * pedal.GetComponent<eng::RectTransform>()->rootCanvas()->scaleFactor(),
+                k, 1e-4f) << what;
+  }
+
+  // Landscape is bit-for-bit the layout without a floor.
+  for (Vec2 screen : {Vec2{1280, 720}, Vec2{2340, 1080}, Vec2{1920, 1080}}) {
+    ui().SetScreenSize(screen);
+    const Rect with = rt.screenBounds();
+    rt.minShortSideScale = 0;
+    EXPECT_EQ(rt.screenBounds(), with) << screen.x << "x" << screen.y;
+    EXPECT_EQ(rt.FloorGrowth(), 1.0f);
+    rt.minShortSideScale = 1;
+  }
+
+  // A floor under the canvas's own scale changes nothing (0.5 < 0.5625 upright).
+  ui().SetScreenSize({720, 1280});
+  rt.minShortSideScale = 0.5f;
+  EXPECT_NEAR(rt.screenBounds().width, 110 * 0.5625f, 1e-3f);
+
+  // The pointer hits the pedal where it is drawn: upright at 720 wide the grown pedal spans
+  // x 550..660, the ungrown one 624..686.
+  rt.minShortSideScale = 1;
+  Tap(560, 100);
+  EXPECT_EQ(clicks["pedal"], 1) << "inside the grown pedal only";
+  rt.minShortSideScale = 0;
+  Tap(560, 100);
+  EXPECT_EQ(clicks["pedal"], 1) << "outside it ungrown";
+}
+
 }  // namespace
