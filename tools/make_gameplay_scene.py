@@ -45,6 +45,8 @@ def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, amin=None, am
 # lower so the tutorial strip (floor 1) clears the gas pedal's top, and the top row's so the
 # pause button and badges still fit beside the centred timer.
 TILT, PEDALS, TOP_ROW, TUTORIAL = 1.0, 0.85, 0.9, 1.0
+# Panels grow too, short of the width (a 720-wide box at 0.9 is 1152 of 1280 upright).
+PANELS = 0.9
 
 
 def floor(r, scale):
@@ -200,7 +202,7 @@ for name, _ in VEHICLES:
 def panel(oid, name, title, title_color, body, width=720, height=480):
     return {"id": oid, "name": name, "active": False, "components": [fill()], "children": [
         image("Shade", fill(), "#000000a0", raycast=True),
-        image("Box", rt((0, 0), (width, height)), "#16223c", "panel", children=[
+        image("Box", floor(rt((0, 0), (width, height)), PANELS), "#16223c", "panel", children=[
             text("Title", title, 54, title_color, r=rt((0, -52), (width - 40, 70), (0.5, 1), (0.5, 1)))] + body)]}
 
 
