@@ -1,16 +1,5 @@
 #include "game/replay/Ghost.h"
 
-#include <cstring>
-
-#if defined(__linux__) && !defined(__ANDROID__)
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#define SKY_CAN_SPAWN 1
-#endif
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -111,10 +100,8 @@ GhostSource FindGhostSource(const std::filesystem::path& root, const std::string
 }
 
 GhostSystem::~GhostSystem() {
-#ifdef SKY_CAN_SPAWN
   // A track half made is not kept: the next start makes it again.
-  if (child_ > 0) ::kill(child_, SIGTERM);
-#endif
+  check_.Stop();
   Collect(true);
 }
 
@@ -163,69 +150,38 @@ void GhostSystem::Draw() {
           "Ghost: the damaged track was removed from the cache; it is made again next time");
     return;
   }
-#ifdef SKY_CAN_SPAWN
-  if (!makeTracks || src.parReplay.empty() || child_ > 0 || failed_.count(src.parHash)) return;
+  if (!makeTracks || !ReplayCheck::Supported() || src.parReplay.empty() || check_.running() ||
+      failed_.count(src.parHash))
+    return;
   std::error_code ec;
   std::filesystem::create_directories(src.track.parent_path(), ec);
-  char tmpl[] = "/tmp/skystunt-ghost-XXXXXX";
-  if (!::mkdtemp(tmpl)) return;
-  scratch_ = tmpl;
   making_ = src.track;
   makingHash_ = src.parHash;
   makingScene_ = scene_;
-  const std::string replay = src.parReplay.string(), dir = scratch_.string(),
-                    out = (scratch_ / "par.poses").string();
-  char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
-  char* argv[] = {arg0,
-                  arg1,
-                  const_cast<char*>(replay.c_str()),
-                  arg3,
-                  const_cast<char*>(dir.c_str()),
-                  arg5,
-                  const_cast<char*>(out.c_str()),
-                  nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  // The program itself, by its own path: no shell and no search of PATH.
-  const int rc = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    eng::Log::Warning("Ghost: the par run could not be played (" + std::string(std::strerror(rc)) +
-                      ")");
-    std::filesystem::remove_all(scratch_, ec);
+  if (!check_.Start(src.parReplay, PartOf(making_), error)) {
+    eng::Log::Warning("Ghost: the par run could not be played (" + error + ")");
     making_.clear();
-    return;
   }
-  child_ = pid;
-#endif
+}
+
+// The track while its run is being checked; it takes the cache name only once it passed.
+std::filesystem::path GhostSystem::PartOf(const std::filesystem::path& track) {
+  return std::filesystem::path(track.string() + ".part");
 }
 
 void GhostSystem::Collect(bool wait) {
-#ifdef SKY_CAN_SPAWN
-  if (child_ <= 0) return;
-  int status = 0;
-  if (::waitpid(child_, &status, wait ? 0 : WNOHANG) != child_) return;
-  child_ = -1;
+  const std::optional<bool> repeated = check_.Poll(wait);
+  if (!repeated) return;
   std::error_code ec;
-  const auto made = scratch_ / "par.poses";
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && eng::FileExists(made)) {
+  const auto made = PartOf(making_);
+  if (*repeated && eng::FileExists(made)) {
     std::filesystem::rename(made, making_, ec);
-    if (ec)
-      std::filesystem::copy_file(made, making_, std::filesystem::copy_options::overwrite_existing,
-                                 ec);
     if (!wait && inLevel_ && makingScene_ == scene_ && !ec) Place(making_);
   } else if (!wait) {
     failed_.insert(makingHash_);
     eng::Log::Info("Ghost: the par replay no longer repeats its run; no ghost for this level");
   }
-  std::filesystem::remove_all(scratch_, ec);
-  scratch_.clear();
-#else
-  (void)wait;
-#endif
+  std::filesystem::remove(made, ec);
 }
 
 bool GhostSystem::Place(const std::filesystem::path& file) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "game/replay/ReplayCheck.h"
 #include "game/replay/PoseTrack.h"
 
 namespace game {
@@ -61,8 +62,9 @@ class GhostSystem : public eng::EngineSystem {
   // False when the track is damaged (said in the log).
   bool Place(const std::filesystem::path& track);
   void Collect(bool wait);
-  int child_ = -1;
-  std::filesystem::path making_, scratch_;
+  static std::filesystem::path PartOf(const std::filesystem::path& track);
+  ReplayCheck check_;
+  std::filesystem::path making_;
   std::string makingHash_;
   bool decided_ = false, placed_ = false;
   int scene_ = 0, makingScene_ = -1;

@@ -6,14 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__) && !defined(__ANDROID__)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#define SKY_CAN_VERIFY 1
-#endif
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -188,7 +180,6 @@ ResultTimesSystem::~ResultTimesSystem() {
   // A check still running at the end is waited for: its record is not lost.
   Collect(true);
   std::error_code ec;
-  if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
   if (!pendingFile_.empty()) {
     std::filesystem::remove(pendingFile_, ec);
     std::filesystem::remove(TrackBeside(pendingFile_), ec);
@@ -204,8 +195,7 @@ void ResultTimesSystem::SceneLoaded() {
     if (!gc->gameObject().GetComponent<ResultTimes>()) gc->gameObject().AddComponent<ResultTimes>();
     found = gc;
   }
-#ifdef SKY_CAN_VERIFY
-  if (!recordRuns || !found) return;
+  if (!recordRuns || !found || !ReplayCheck::Supported()) return;
   const GameManager& gm = GameManager::Instance();
   if (gm.currentMode < 0 || gm.currentMode >= int(found->modeProps.size())) return;
   const auto& levels = found->modeProps[std::size_t(gm.currentMode)].gameplay_Level_Props;
@@ -229,9 +219,6 @@ void ResultTimesSystem::SceneLoaded() {
     return;
   }
   session_->StartRecording();
-#else
-  (void)found;
-#endif
 }
 
 void ResultTimesSystem::NoteClick(const std::string& path) {
@@ -254,53 +241,26 @@ void ResultTimesSystem::Draw() {
 }
 
 void ResultTimesSystem::Verify(const Replay& run) {
-#ifdef SKY_CAN_VERIFY
-  if (child_ > 0) return;  // one at a time
+  if (check_.running()) return;  // one at a time
   const std::filesystem::path root = eng::DataFolder::Current().root();
   std::error_code ec;
   std::filesystem::create_directories(root / "replays", ec);
   pendingFile_ = root / "replays" / "pending.replay";
   std::string error;
   if (!WriteReplayFile(pendingFile_.string(), run, error)) return;
-  char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
-  if (!::mkdtemp(tmpl)) return;
-  scratch_ = tmpl;
   // The check also writes the run's pose track, which the ghost follows once it is a record.
-  const std::string file = pendingFile_.string(), dir = scratch_.string(),
-                    poses = TrackBeside(pendingFile_).string();
-  char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
-  char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()),
-                  arg5, const_cast<char*>(poses.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  // The program itself, by its own path: no shell and no search of PATH.
-  const int rc = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    eng::Log::Warning("Records: the run could not be checked (" + std::string(std::strerror(rc)) + ")");
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error)) {
+    eng::Log::Warning("Records: the run could not be checked (" + error + ")");
     return;
   }
-  child_ = pid;
   pending_ = run;
-#else
-  (void)run;
-#endif
 }
 
-
 void ResultTimesSystem::Collect(bool wait) {
-#ifdef SKY_CAN_VERIFY
-  if (child_ <= 0) return;
-  int status = 0;
-  if (::waitpid(child_, &status, wait ? 0 : WNOHANG) != child_) return;
-  child_ = -1;
+  const std::optional<bool> repeated = check_.Poll(wait);
+  if (!repeated) return;
   std::error_code ec;
-  std::filesystem::remove_all(scratch_, ec);
-  scratch_.clear();
-  if (pending_ && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  if (pending_ && *repeated) {
     PlayTarget target;
     std::string error;
     if (ParsePlayTarget(pending_->level, target, error)) {
@@ -319,7 +279,6 @@ void ResultTimesSystem::Collect(bool wait) {
   std::filesystem::remove(pendingFile_, ec);
   std::filesystem::remove(TrackBeside(pendingFile_), ec);
   pendingFile_.clear();
-#endif
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "game/replay/ReplayCheck.h"
 #include "game/replay/Replay.h"
 
 namespace game {
@@ -51,9 +52,9 @@ class ResultTimesSystem : public eng::EngineSystem {
   void Collect(bool wait = false);
   std::unique_ptr<LevelSession> session_;
   bool handled_ = false;
-  int child_ = -1;  // the verifying process
+  ReplayCheck check_;  // the run that verifies a finished run
   std::optional<Replay> pending_;
-  std::filesystem::path pendingFile_, scratch_;
+  std::filesystem::path pendingFile_;
 };
 
 }  // namespace game

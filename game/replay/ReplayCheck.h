@@ -1,0 +1,38 @@
+#pragma once
+// A headless run of this program that plays a replay on a scratch data folder and writes the
+// run's pose track: it says whether the replay still repeats its run without touching the
+// player's data. New records and par ghosts both rest on it. Only where the program can start
+// itself by its own path (Linux desktops); elsewhere nothing starts.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace game {
+
+class ReplayCheck {
+ public:
+  static bool Supported();
+
+  ReplayCheck() = default;
+  ~ReplayCheck();  // waits for a run still going, then removes its scratch folder
+  ReplayCheck(const ReplayCheck&) = delete;
+  ReplayCheck& operator=(const ReplayCheck&) = delete;
+
+  // Starts the check of `replay`, writing the pose track to `poses`. False with the reason
+  // in `error` (also when a check is already running).
+  bool Start(const std::filesystem::path& replay, const std::filesystem::path& poses,
+             std::string& error);
+  bool running() const { return child_ > 0; }
+  // The end of the run: empty while it goes on (or when none was started); true when the
+  // replay repeated its run and the track was written. `wait` blocks until it ends.
+  std::optional<bool> Poll(bool wait);
+  // Ends a run still going; its result is a failure.
+  void Stop();
+
+ private:
+  int child_ = -1;
+  std::filesystem::path scratch_;
+};
+
+}  // namespace game
