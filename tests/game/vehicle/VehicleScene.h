@@ -62,9 +62,9 @@ struct VehicleScene : gametest::CoreTest {
 
   // The kit car at `at` with a CarManager; the controller keeps it as its vehicle.
   eng::GameObject& Car(eng::Vec3 at, bool sideOn = true) {
-    vkit::CarSpec spec;
-    spec.sideOn = sideOn;
-    car = &vkit::BuildCar(*engine, at, spec);
+    vkit::CarSpec build;
+    build.sideOn = sideOn;
+    car = &vkit::BuildCar(*engine, at, build);
     car->GetComponent<vkit::CarController>()->settings.useInputAxes = false;  // scripted only
     eng::GameObject& probe = engine->CreateGameObject("RayPoint", &car->transform());
     probe.transform().SetLocalPosition({0, 0.45f, 0});
