@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
 #include "app/Registration.h"
 #include "app/Options.h"
@@ -147,8 +148,16 @@ int main(int argc, char** argv) {
     std::printf("skystunt %s\n", SKYSTUNT_VERSION);
     return 0;
   }
+  if (!o.date.empty() && !game::ParseDate(o.date)) {
+    std::fprintf(stderr,
+                 "skystunt: --date %s is not a calendar date; give one as YYYY-MM-DD, such as "
+                 "2026-05-01\n",
+                 o.date.c_str());
+    return 2;
+  }
   LocateContent(argv[0]);
   eng::Application::QuitOnSignals();
+  if (o.check.empty()) app::CleanLeftovers(o);
   if (!o.check.empty()) return RunCheck(o.check);
   if (app::IsLevelRun(o)) return app::RunLevelRun(o);
 

@@ -111,6 +111,17 @@ void ShowMedals(eng::Engine& engine) {
   }
 }
 
+// The decided run's time from the session that watched it: the menus' recording, else a run
+// from the command line.
+std::optional<double> WatchedRunTime(eng::Engine& engine) {
+  const ResultTimesSystem& rts = engine.System<ResultTimesSystem>();
+  if (rts.lastRunTime) return rts.lastRunTime;
+  if (const LevelSession* s = rts.session(); s && s->Decided()) return s->Outcome().time;
+  if (const SessionWatcher* w = engine.FindSystem<SessionWatcher>(); w && w->session && w->session->Decided())
+    return w->session->Outcome().time;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ResultTimes::Start() {
@@ -123,6 +134,12 @@ void ResultTimes::Update() {
   if (shown_ && !toldBest_ && line_ && eng::Engine::Current().System<ResultTimesSystem>().newBest) {
     toldBest_ = true;
     if (auto* label = line_->GetComponent<eng::Text>()) label->text += "  \xc2\xb7  New best!";
+  }
+  const ResultTimesSystem& system = eng::Engine::Current().System<ResultTimesSystem>();
+  if (shown_ && !toldProblem_ && line_ && !system.recordProblem.empty()) {
+    toldProblem_ = true;
+    if (auto* label = line_->GetComponent<eng::Text>()) label->text += "  \xc2\xb7  Record not saved";
+    eng::Log::Warning("Records: this run's record could not be saved: " + system.recordProblem);
   }
   if (!gc || shown_) return;
   if (!decided_ && gc->ResultDecided()) {
@@ -141,6 +158,9 @@ void ResultTimes::Update() {
   }
   if (!panel) return;
   shown_ = true;
+  // One figure everywhere: the time the run's replay, the printed outcome and the records
+  // keep, taken where the run was watched, when it was.
+  if (const std::optional<double> t = WatchedRunTime(eng::Engine::Current())) runTime_ = *t;
   char buf[160];
   std::snprintf(buf, sizeof buf, "Time %.2f s", runTime_);
   std::string text = buf;
@@ -189,6 +209,8 @@ ResultTimesSystem::~ResultTimesSystem() {
 void ResultTimesSystem::SceneLoaded() {
   if (!engine()) return;
   newBest = false;
+  lastRunTime.reset();
+  recordProblem.clear();
   ShowMedals(*engine());
   GSF_GameController* found = nullptr;
   for (GSF_GameController* gc : engine()->FindObjectsOfType<GSF_GameController>(true)) {
@@ -236,6 +258,7 @@ void ResultTimesSystem::Draw() {
   if (!session_->Done()) return;
   handled_ = true;
   const Replay run = session_->TakeReplay();
+  lastRunTime = run.outcome.time;
   session_.reset();
   if (run.outcome.finished) Verify(run);
 }
@@ -265,12 +288,19 @@ void ResultTimesSystem::Collect(bool wait) {
     std::string error;
     if (ParsePlayTarget(pending_->level, target, error)) {
       RecordStore store(eng::DataFolder::Current().root());
-      newBest = store.Offer(*pending_, ParTime(target.Path()).value_or(0), error);
-      if (!error.empty()) eng::Log::Warning("Records: " + error);
       // A new best time brings its track along, beside the record's replay.
-      const RunRecord* r = store.Find(pending_->level, pending_->vehicle);
-      if (newBest && r && r->bestTime == pending_->outcome.time)
-        std::filesystem::rename(TrackBeside(pendingFile_), TrackBeside(pendingFile_.parent_path() / r->replay), ec);
+      const std::filesystem::path made = TrackBeside(pendingFile_);
+      newBest = store.Offer(*pending_, ParTime(target.Path()).value_or(0), error,
+                            [&made](const std::filesystem::path& track, std::string& why) {
+                              std::error_code rec;
+                              std::filesystem::rename(made, track, rec);
+                              why = rec.message();
+                              return !rec;
+                            });
+      if (!error.empty()) {
+        eng::Log::Warning("Records: " + error);
+        recordProblem = error;
+      }
     }
   } else if (pending_) {
     eng::Log::Info("Records: the run's replay did not repeat it; no record kept");
