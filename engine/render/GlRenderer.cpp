@@ -56,12 +56,20 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
   return s;
 }
 
+// The driver a linked program's binary belongs to: another one's is never handed to this one.
+std::string DriverName() {
+  const auto* vendor = reinterpret_cast<const char*>(gl::GetString(GL_VENDOR));
+  const auto* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  const auto* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  return std::string(vendor ? vendor : "?") + " / " + (renderer ? renderer : "?") + " / " + (version ? version : "?");
+}
+
 // A program linked before by this driver, out of the cache; 0 when there is none or the
 // driver refuses it (a new driver version), and the program is then compiled afresh.
 GLuint LoadProgramBinary(const std::string& name, uint64_t key) {
   if (!gl::ProgramBinary) return 0;
   std::vector<uint8_t> payload;
-  if (!AtlasCache::Read(name, key, payload) || payload.size() <= sizeof(GLenum)) return 0;
+  if (!AtlasCache::Read(name, key, payload, DriverName()) || payload.size() <= sizeof(GLenum)) return 0;
   GLenum format = 0;
   std::memcpy(&format, payload.data(), sizeof format);
   const GLuint p = gl::CreateProgram();
@@ -85,7 +93,7 @@ void StoreProgramBinary(GLuint p, const std::string& name, uint64_t key) {
   if (written <= 0) return;
   std::memcpy(payload.data(), &format, sizeof format);
   payload.resize(sizeof format + static_cast<size_t>(written));
-  AtlasCache::Write(name, key, payload);
+  AtlasCache::Write(name, key, payload, DriverName());
 }
 
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "engine/data/internal/FieldLoader.h"
 #include <set>
 
 #include "engine/core/Content.h"
@@ -46,7 +48,10 @@ class Faults {
   bool all_;
 };
 
-const char* KindName(const Json& j) {
+std::string KindName(const Json& j) {
+  // A number beyond a double's range, marked by the reader: named with its text.
+  if (const std::string* token = eng::data::internal::OverflowToken(j))
+    return *token + ", a number beyond the range the game can hold";
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return "a true/false";
@@ -694,8 +699,10 @@ bool ParseLevel(std::string_view text, std::string_view label, LevelFile& out,
   file.label = std::string(label);
   Json doc;
   try {
-    doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+    // A number beyond a double's range ("1e400") is kept as a marked text, so that the field
+    // that holds it is named in the fault instead of the parse failing as a whole.
+    doc = eng::data::internal::ParseContent(std::string(text));
+  } catch (const Json::exception& e) {
     // The library's message carries the line and column.
     std::string what = e.what();
     const auto pos = what.find("parse error");
@@ -718,9 +725,9 @@ std::vector<std::string> CheckLevelText(std::string_view text, std::string_view 
 }
 
 std::vector<std::string> CheckLevelPath(const std::string& path) {
-  auto text = eng::ReadTextFile(path);
-  if (!text) return {path + ": cannot be read"};
-  return CheckLevelText(*text, path);
+  const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
+  if (!read.text) return {path + ": cannot be read: " + (read.missing ? "there is no such file" : read.error)};
+  return CheckLevelText(*read.text, path);
 }
 
 bool LevelNameToPath(std::string_view name, std::string& path, std::string& error) {
