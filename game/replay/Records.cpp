@@ -201,6 +201,10 @@ int RecordStore::RemoveLeftovers(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> gone;
   for (std::filesystem::directory_iterator it(replays, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
+    // A run whose check the game did not live to finish stays: it is checked at the next
+    // start through the menus (ResultTimesSystem), so its record is not lost.
+    if (name == kPendingReplay || name == std::filesystem::path(kPendingReplay).replace_extension(".poses").string())
+      continue;
     const bool ours = name.ends_with(".replay") || name.ends_with(".poses") ||
                       name.find(".tmp-") != std::string::npos;
     std::error_code sec;

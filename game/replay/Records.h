@@ -49,6 +49,9 @@ struct RunRecord {
   }
 };
 
+// replays/<this>: a finished run waiting for its check.
+inline constexpr const char* kPendingReplay = "pending.replay";
+
 class RecordStore {
  public:
   // Reads Records.json of `folder` (a missing file is an empty store; a damaged one is moved
@@ -72,7 +75,8 @@ class RecordStore {
              const PlaceTrack& placeTrack = {});
 
   // At start-up: removes what interrupted writes and checks left in `folder` (temporaries of
-  // Records.json and of replays/, a pending check's files, replays and tracks no record names).
+  // Records.json and of replays/, replays and tracks no record names; a run still waiting
+  // for its check stays).
   // Returns how many files went.
   static int RemoveLeftovers(const std::filesystem::path& folder);
 

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
@@ -217,6 +218,10 @@ void ResultTimesSystem::SceneLoaded() {
     if (!gc->gameObject().GetComponent<ResultTimes>()) gc->gameObject().AddComponent<ResultTimes>();
     found = gc;
   }
+  if (recordRuns && !resumed_ && ReplayCheck::Supported()) {
+    resumed_ = true;
+    ResumePendingCheck();
+  }
   if (!recordRuns || !found || !ReplayCheck::Supported()) return;
   const GameManager& gm = GameManager::Instance();
   if (gm.currentMode < 0 || gm.currentMode >= int(found->modeProps.size())) return;
@@ -263,12 +268,32 @@ void ResultTimesSystem::Draw() {
   if (run.outcome.finished) Verify(run);
 }
 
+void ResultTimesSystem::ResumePendingCheck() {
+  const std::filesystem::path file = eng::DataFolder::Current().root() / "replays" / kPendingReplay;
+  if (!eng::FileExists(file) || check_.running()) return;
+  Replay run;
+  std::string error;
+  std::error_code ec;
+  if (!ReadReplayFile(file.string(), run, error) || !run.outcome.finished) {
+    eng::Log::Warning("Records: the run left waiting for its check is dropped: " + error);
+    std::filesystem::remove(file, ec);
+    return;
+  }
+  pendingFile_ = file;
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error)) {
+    eng::Log::Warning("Records: the run left waiting could not be checked (" + error + ")");
+    return;
+  }
+  eng::Log::Info("Records: checking the run the game stopped before it was checked");
+  pending_ = run;
+}
+
 void ResultTimesSystem::Verify(const Replay& run) {
   if (check_.running()) return;  // one at a time
   const std::filesystem::path root = eng::DataFolder::Current().root();
   std::error_code ec;
   std::filesystem::create_directories(root / "replays", ec);
-  pendingFile_ = root / "replays" / "pending.replay";
+  pendingFile_ = root / "replays" / kPendingReplay;
   std::string error;
   if (!WriteReplayFile(pendingFile_.string(), run, error)) return;
   // The check also writes the run's pose track, which the ghost follows once it is a record.

@@ -54,6 +54,9 @@ class ResultTimesSystem : public eng::EngineSystem {
 
  private:
   void Verify(const Replay& run);
+  // A run whose check a stopped game did not see end is checked again now.
+  void ResumePendingCheck();
+  bool resumed_ = false;
   void Collect(bool wait = false);
   std::unique_ptr<LevelSession> session_;
   bool handled_ = false;
