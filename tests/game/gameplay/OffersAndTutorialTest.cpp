@@ -4,6 +4,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/GSF_OfferWall.h"
 #include "game/gameplay/GameTutorial.h"
+#include "game/services/WatchCard.h"
 #include "tests/game/gameplay/GameplayFixture.h"
 
 namespace gametest {
@@ -81,6 +82,48 @@ TEST_F(OfferTest, AVideoClosedEarlyOrAnInterstitialPaysNothing) {
   ads->Complete(AdKind::Interstitial, 3, true);
   ads->Complete(AdKind::RewardedVideo, 5, false);
   EXPECT_EQ(Coins(), 100);
+}
+
+// The desktop has no ad provider: an offer opens the reward card, which pays when its
+// countdown ends and then says what it paid; closing it early pays nothing and leaves the
+// offer for another try.
+TEST_F(OfferTest, WithoutAProviderTheRewardCardCountsDownPaysOnceAndSaysSo) {
+  game::WatchCard& card = game::WatchCard::Instance();
+  card.Reset();
+  game::AdService::SetInstance(nullptr);
+  ads = nullptr;
+  LevelSetup setup;
+  setup.winReward = 100;
+  Build(setup);
+  Play(0, 0);
+  MakeWall({RewardType::coinsBoost});
+  gc->LevelComplete();
+  Seconds(2.05);
+  ASSERT_EQ(Coins(), 100);
+  EXPECT_TRUE(wall->isVideo);
+
+  Click(0);
+  ASSERT_EQ(card.phase(), game::WatchCard::Phase::Counting);
+  card.Advance(1.0f);
+  card.Close();  // changed their mind
+  card.Advance(5.0f);
+  EXPECT_EQ(Coins(), 100);
+  EXPECT_TRUE(buttons[0]->interactable);
+
+  Click(0);
+  Click(0);  // one card at a time
+  card.Advance(2.9f);
+  EXPECT_EQ(Coins(), 100);
+  card.Advance(0.2f);
+  EXPECT_EQ(Coins(), 200);
+  EXPECT_EQ(card.phase(), game::WatchCard::Phase::Paid);
+  EXPECT_EQ(card.paidText(), "+100 coins");
+  EXPECT_TRUE(eng::Log::Contains("Reward paid: +100 coins"));
+  card.Close();
+  EXPECT_EQ(card.phase(), game::WatchCard::Phase::Hidden);
+  EXPECT_FALSE(buttons[0]->interactable);  // the level's reward doubles once
+  card.Advance(5.0f);
+  EXPECT_EQ(Coins(), 200);
 }
 
 TEST_F(OfferTest, ReviveAndSkipOnlyLog) {
