@@ -1,5 +1,6 @@
 // Rewarded offers (which offer pays, once per watched video, gameplay and elsewhere) and the
 // tutorial's message sequence.
+#include "engine/input/Input.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/GSF_OfferWall.h"
@@ -210,6 +211,75 @@ TEST_F(TutorialTest, ThePauseCountsGameTime) {
   eng::Time::SetTimeScale(1);
   Seconds(3.05);
   EXPECT_EQ(Showing(), 1);
+}
+
+// In a level the first message holds the clock (time scale and countdown) until it is
+// answered; Enter, the gamepad's A (bound to Enter) and the gas answer it, the panels come
+// first, and later messages are answered while driving.
+class TutorialInLevelTest : public TutorialTest {
+ protected:
+  void Start(bool instruction) {
+    LevelSetup setup;
+    setup.isTimeBased = true;
+    setup.timeInSeconds = 10;
+    setup.showInstruction = instruction;
+    setup.levelInstruction = "Go";
+    Build(setup);
+    Make(3);  // the tutorial is in the scene when the level starts
+    Play(0, 0);
+  }
+  void Tap(const char* key) {
+    eng::InputSystem* in = eng::Input::system();
+    in->SetKey(key, true);
+    engine->Frame();
+    in->SetKey(key, false);
+    engine->Frame();
+  }
+  void Gas(float v) { eng::Input::system()->SetAxis("Vertical", v); }
+};
+
+TEST_F(TutorialInLevelTest, TheFirstMessageHoldsTheClockUntilEnterAnswersIt) {
+  Start(/*instruction=*/true);
+  Tap("return");  // the start instruction's PLAY comes first
+  EXPECT_FALSE(Shown(gc->gameplay_UI.instructionPanel));
+  EXPECT_EQ(Showing(), 0);
+  Seconds(4);
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 10");  // reading costs nothing
+  gc->PauseGame();
+  gc->ResumeGame();
+  EXPECT_EQ(eng::Time::timeScale(), 0);  // still unanswered after a pause
+  Tap("return");
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  Seconds(1.05);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 09");
+  Seconds(2.0);
+  ASSERT_EQ(Showing(), 1);
+  EXPECT_EQ(eng::Time::timeScale(), 1);  // later messages do not stop the drive
+  gc->PauseGame();
+  Tap("return");  // resumes; the message waits
+  EXPECT_FALSE(Shown(gc->gameplay_UI.pausePanel));
+  EXPECT_EQ(Showing(), 1);
+  Tap("return");
+  EXPECT_EQ(Showing(), -1);
+}
+
+TEST_F(TutorialInLevelTest, TheGasAnswersTheFirstMessageOnly) {
+  Start(/*instruction=*/false);
+  engine->Frame();
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  Seconds(2);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 10");
+  Gas(1);
+  engine->Frame();
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  Seconds(3.1);
+  EXPECT_EQ(Showing(), 1);  // held gas does not answer the next one
+  Gas(0);
+  Tap("return");
+  EXPECT_EQ(Showing(), -1);
 }
 
 }  // namespace
