@@ -48,6 +48,10 @@ std::string UsageText() {
          "                      the replay stored beside each one\n"
          "  --bot MODE:LEVEL    let the bot finish the level headless (MODE:LEVEL or a level\n"
          "                      file); writes its replay beside the level file (or --record FILE)\n"
+         "  --generate MODE:NN  write the generated level file of that mode and number to\n"
+         "                      standard output; --seed N picks the seed (default 1),\n"
+         "                      --par SECONDS sets its countdown from the bot's time,\n"
+         "                      --no-countdown leaves the clock out\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -123,6 +127,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.checkLevels = true;
       o.headless = true;
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkFiles.push_back(args[++i]);
+    } else if (a == "--generate") {
+      if (!value(o.generate)) return false;
+    } else if (a == "--par") {
+      if (!value(o.par)) return false;
+    } else if (a == "--no-countdown") {
+      o.noCountdown = true;
     } else if (a == "--vehicle" || a == "--paint") {
       if (!value(v)) return false;
       if (!ToLong(v, n) || n < 1 || n > 99) {

@@ -31,6 +31,9 @@ struct Options {
   std::string bot;     // MODE:LEVEL for the bot to finish
   bool checkLevels = false;
   std::vector<std::string> checkFiles;  // --check-levels FILE...; empty: every level
+  std::string generate;  // MODE:NN: write the generated level file to standard output
+  std::string par;       // with --generate: the bot's time, which sets the countdown
+  bool noCountdown = false;  // with --generate: a level without a clock
   bool help = false, version = false;
 };
 
