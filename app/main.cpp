@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/GeneratorRuns.h"
 #include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
 #include "app/Registration.h"
@@ -22,6 +23,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Files.h"
 
 namespace {
 
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
   eng::Application::QuitOnSignals();
   if (o.check.empty()) app::CleanLeftovers(o);
   if (!o.check.empty()) return RunCheck(o.check);
+  if (app::IsGeneratorRun(o)) return app::RunGeneratorRun(o);
   if (app::IsLevelRun(o)) return app::RunLevelRun(o);
 
   if (!o.headless && !app::WindowAvailable(error) && o.screenshot.empty()) {
@@ -172,8 +175,8 @@ int main(int argc, char** argv) {
   std::string demoDir;
   if (o.headless && o.script.empty() && !o.frames && o.scene.empty()) {
     o.script = eng::ContentPath("demo/headless.script");
-    char tmpl[] = "/tmp/skystunt-demo-XXXXXX";
-    if (o.dataDir.empty() && ::mkdtemp(tmpl)) o.dataDir = demoDir = tmpl;
+    if (o.dataDir.empty())
+      if (const auto scratch = eng::MakeScratchFolder("demo")) o.dataDir = demoDir = scratch->string();
     std::printf("skystunt: headless demo (%s) on data folder %s\n", o.script.c_str(),
                 o.dataDir.c_str());
   }
