@@ -90,8 +90,11 @@ RecordStore::RecordStore(std::filesystem::path folder)
   if (why.empty()) {
     try {
       const nlohmann::json j = nlohmann::json::parse(*read.text);
-      for (const auto& [level, vehicles] : j.at("levels").items()) {
-        for (const auto& [vehicle, rec] : vehicles.items()) {
+      for (const auto& l : j.at("levels").items()) {
+        const std::string& level = l.key();
+        for (const auto& entry : l.value().items()) {
+          const std::string& vehicle = entry.key();
+          const nlohmann::json& rec = entry.value();
           RunRecord r;
           RunRecord::ForEachField(r, [&](const char* key, auto& field, bool required) {
             if (!rec.contains(key)) {
