@@ -466,8 +466,9 @@ class Builder {
     const std::string name = "Piece " + std::to_string(f_.pieces[b.piece].fileIndex) + " " +
                              (b.name.empty() ? std::string(PieceName(b.kind)) : b.name);
     GameObject* go = t_.Make(name, parent ? parent : track_, local, euler, b.size);
-    go->SetLayer(kTrack);
+    go->SetLayer(b.wall ? kProp : kTrack);
     t_.Box(*go, false);
+    if (b.motion.move) AddMotion(*go, b.motion, local, euler, true, true);
     // Long free pieces draw as tiles about 4 units long, so their texture keeps its scale;
     // a piece a zone drives keeps one mesh (zones switch the first one they find).
     const int tiles = zone < 0 && b.size.z > 8 ? int(std::ceil(b.size.z / 4)) : 1;
@@ -498,7 +499,7 @@ class Builder {
     const float bottom = L_.minY - f_.deadZoneDepth - 1;
     for (std::size_t i = 0; i < f_.pieces.size(); ++i) {
       const PieceSpec& p = f_.pieces[i];
-      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge) continue;
+      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator) continue;
       if (!p.name.empty() && claims_.count(p.name)) continue;
       const float z0 = L_.pieceStart[i], z1 = L_.pieceEnd[i];
       const int n = std::max(1, int((z1 - z0) / 12));
@@ -514,7 +515,8 @@ class Builder {
   }
 
   static const char* PieceName(PieceKind k) {
-    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill"};
+    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill",
+                              "curve", "drop", "elevator", "gate", "bumps", "pad"};
     return n[int(k)];
   }
 
