@@ -115,6 +115,9 @@ RecordStore::RecordStore(std::filesystem::path folder)
       }
     } catch (const std::exception& e) {
       why = e.what();
+      // The library's "[json.exception.parse_error.101] " tag means nothing to a player.
+      if (why.starts_with("[json.exception."))
+        if (const auto end = why.find("] "); end != std::string::npos) why.erase(0, end + 2);
       levels_.clear();
     }
   }
