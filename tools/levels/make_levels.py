@@ -2,7 +2,8 @@
 """Writes the level files of the four modes (island 03-10, desert, mountain, impossible 01-10)
 into content/levels/<mode>/<NN>.level.json from the recipes below: each level is a run of
 track sections (jumps, loose bridges, lifts, see-saws, hurdles, countdowns) plus its mode's
-scenery. Island 01 and 02 are written by hand and left alone. Check every level after a
+scenery. Island 01 and 02 are written by hand and left alone. `--out DIR` writes below DIR
+instead of the repository (the suite checks that the files match). Check every level after a
 change with  python3 tools/drive_level.py BUILD/app/skystunt all
 """
 import json
@@ -228,11 +229,11 @@ class Level:
             lo = min(lo, y)
         return lo
 
-    def write(self, mode, number):
+    def write(self, mode, number, root=ROOT):
         self.scenery()
         doc = {"theme": self.theme, "level": self.level, "track": self.track, "volumes": self.volumes,
                "zones": self.zones, "props": self.props}
-        path = os.path.join(ROOT, "content", "levels", mode, "%02d.level.json" % number)
+        path = os.path.join(root, "content", "levels", mode, "%02d.level.json" % number)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
             f.write(dump(doc))
@@ -396,12 +397,15 @@ for _m in MODE:
 
 
 def main():
-    import sys
-    only = sys.argv[1:]
+    import argparse
+    ap = argparse.ArgumentParser(description="Writes the generated level files.")
+    ap.add_argument("levels", nargs="*", help="only these (island/03 ...); default all")
+    ap.add_argument("--out", default=ROOT, help="the folder to write below (default: the repository)")
+    args = ap.parse_args()
     for (mode, number), fn in sorted(LEVELS.items()):
-        if only and "%s/%02d" % (mode, number) not in only:
+        if args.levels and "%s/%02d" % (mode, number) not in args.levels:
             continue
-        print("wrote", fn().write(mode, number))
+        print("wrote", fn().write(mode, number, args.out))
 
 
 if __name__ == "__main__":
