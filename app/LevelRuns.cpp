@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/GameApp.h"
+#include "app/Registration.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
 #include "engine/core/Content.h"
@@ -334,6 +335,8 @@ std::vector<std::string> AllLevelFiles() {
 
 int RunCheckLevels(const Options& o) {
   eng::Log::SetEcho(false);
+  // The named lists a level's names are checked against (looks, effects) come with the types.
+  RegisterAllTypes();
   const std::vector<std::string> files = o.checkFiles.empty() ? AllLevelFiles() : o.checkFiles;
   if (files.empty()) {
     std::printf("skystunt: no level files to check\n");

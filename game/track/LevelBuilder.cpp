@@ -120,6 +120,16 @@ const Theme& ThemeOf(const std::string& name) {
   return it == themes.end() ? themes.at("island") : it->second;
 }
 
+}  // namespace
+
+bool IsThemeLook(std::string_view look) {
+  for (const char* theme : {"island", "desert", "mountain", "impossible"})
+    if (ThemeOf(theme).looks.contains(std::string(look))) return true;
+  return false;
+}
+
+namespace {
+
 // The theme's material for a look, made once and then found by name ("island/track").
 eng::data::AssetRef<eng::Material> MaterialFor(const std::string& theme, const std::string& look) {
   const std::string name = theme + "/" + look;

@@ -36,6 +36,7 @@ void RegisterTrackTypes() {
   d::Register<LevelLoader>("LevelLoader");
   d::Register<TrackPreview>("TrackPreview");
   d::Register<LevelThumbnail>("LevelThumbnail");
+  d::SetNameList("look", IsThemeLook);
 }
 
 }  // namespace game
