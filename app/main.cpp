@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/GeneratorRuns.h"
 #include "app/LevelRuns.h"
 #include "app/Registration.h"
 #include "app/Options.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   LocateContent(argv[0]);
   eng::Application::QuitOnSignals();
   if (!o.check.empty()) return RunCheck(o.check);
+  if (app::IsGeneratorRun(o)) return app::RunGeneratorRun(o);
   if (app::IsLevelRun(o)) return app::RunLevelRun(o);
 
   if (!o.headless && !app::WindowAvailable(error) && o.screenshot.empty()) {

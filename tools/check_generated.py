@@ -2,7 +2,8 @@
 """Runs every content generator into a scratch folder and compares what it writes with the
 files in the repository: a generated file edited by hand, or a generator changed without
 running it, is drift, and this names each file that differs. Exit 0 when all match.
-    python3 tools/check_generated.py            (the suite runs it)
+    python3 tools/check_generated.py [BUILD/app/skystunt]      (the suite runs it)
+The program is the one the level generator runs (default build/release/app/skystunt).
 To add a generator: give it `--out DIR` (write below DIR instead of the repository) and add a
 line to GENERATORS.
 """
@@ -14,12 +15,13 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# name: the command (run from the repository), "{out}" standing for the scratch folder.
+# name: the command (run from the repository), "{out}" standing for the scratch folder and
+# "{skystunt}" for the program.
 GENERATORS = [
     ("vehicles", [sys.executable, "tools/vehicles/make_vehicles.py", "--out", "{out}"]),
     ("menu scenes", [sys.executable, "tools/menus/make_menu_scenes.py", "--out", "{out}"]),
     ("gameplay scene", [sys.executable, "tools/make_gameplay_scene.py", "--out", "{out}"]),
-    ("levels", [sys.executable, "tools/levels/make_levels.py", "--out", "{out}"]),
+    ("levels", [sys.executable, "tools/levels/make_levels.py", "{skystunt}", "--out", "{out}"]),
 ]
 
 
@@ -30,10 +32,10 @@ def first_difference(made, kept, name):
     return "\n".join("    " + line for line in lines[:12])
 
 
-def check(name, command, scratch):
+def check(name, command, scratch, skystunt):
     out = os.path.join(scratch, name.replace(" ", "_"))
     os.makedirs(out)
-    run = subprocess.run([part.replace("{out}", out) for part in command], cwd=ROOT,
+    run = subprocess.run([part.replace("{out}", out).replace("{skystunt}", skystunt) for part in command], cwd=ROOT,
                          capture_output=True, text=True)
     if run.returncode != 0:
         return ["%s: the generator failed (exit %d):\n%s" % (name, run.returncode, run.stderr.strip())]
@@ -56,10 +58,15 @@ def check(name, command, scratch):
 
 
 def main():
+    skystunt = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else \
+        os.path.join(ROOT, "build", "release", "app", "skystunt")
+    if not os.path.isfile(skystunt):
+        print("FAIL no program at %s (give the built skystunt)" % skystunt)
+        return 1
     faults = []
     with tempfile.TemporaryDirectory(prefix="skystunt-generated-") as scratch:
         for name, command in GENERATORS:
-            faults += check(name, command, scratch)
+            faults += check(name, command, scratch, skystunt)
     for f in faults:
         print("FAIL " + f)
     if faults:

@@ -51,7 +51,9 @@ def build(entry):
                   "MeshRenderer": {"materials": [entry["material"], "Car_Trim", "Car_Glass"]}},
         "Body": {"transform": {"position": rv([0, 0.75 + lift, 0])}, "BoxCollider": {"size": rv([w, h, l])}},
         "Cabin": {"transform": {"position": rv([0, 0.75 + lift + h / 2 + 0.25, -0.3])}},
-        "RayPoint": {"transform": {"position": rv([0, 0.45 + lift, 0])}},
+        # The danger probe points out through the roof and reaches half a unit past the
+        # cabin's top: a car that lands upside down meets the track with it.
+        "RayPoint": {"transform": {"position": rv([0, round(0.75 + lift + h / 2 + 0.5 - 0.7, 3), 0])}},
     }
     for name in WHEELS:
         side = -1 if name[-1] == "L" else 1

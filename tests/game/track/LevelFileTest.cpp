@@ -7,6 +7,7 @@
 #include "engine/platform/Files.h"
 #include "engine/render/RenderComponents.h"
 #include "game/track/LevelFile.h"
+#include "game/track/LevelLayout.h"
 #include "game/track/RegisterTrackTypes.h"
 
 namespace game {
