@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
@@ -81,8 +84,8 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
   std::string why;
   if (!levelFile.empty() || !game::ParsePlayTarget(run.level, target, why)) return;
   if (!alreadyVerified) {
-    char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
+    const std::string tmpl = eng::MakeScratchFolder("skystunt-verify");
+    if (tmpl.empty()) return;
     Options v = o;
     v.dataDir = tmpl;
     ForgetProfile();
@@ -265,6 +268,34 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
 }
 
 
+// --replay FILE --record OUT: the same inputs written again with this build's end state and
+// vehicle digest, once the run is seen to end exactly as stored (same outcome). For a change
+// that leaves every run alone but not the end state (an object added to the scene).
+int RestampReplay(const Options& o, game::Replay replay, const game::RunOutcome& out, bool ended,
+                  const std::string& digest) {
+  if (ended != replay.ended || !(out == replay.outcome)) {
+    std::printf("skystunt: the run no longer ends as stored (%s); %s is not written\n",
+                game::DescribeOutcome(replay.outcome).c_str(), o.record.c_str());
+    return 1;
+  }
+  replay.stateDigest = digest;
+  replay.vehicleHash.clear();
+  const std::string& name = replay.vehicleName;
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  });
+  const std::string prefab = eng::ContentPath("prefabs/vehicles/" + name + ".prefab.json");
+  std::error_code ec;
+  std::string error;
+  if (plain && fs::exists(prefab, ec)) replay.vehicleHash = game::LevelFileHash(prefab, error);
+  if (!game::WriteReplayFile(o.record, replay, error)) {
+    std::fprintf(stderr, "skystunt: cannot write %s: %s\n", o.record.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("skystunt: the same run written to %s with this build's end state\n", o.record.c_str());
+  return 0;
+}
+
 int RunReplay(const Options& o) {
   game::Replay replay;
   std::string error;
@@ -304,6 +335,7 @@ int RunReplay(const Options& o) {
     std::fprintf(stderr, "skystunt: cannot write the pose track %s: %s\n", o.poses.c_str(), error.c_str());
   PrintOutcome("replay of " + replay.level, out);
   std::printf("skystunt: state %s\n", digest.c_str());
+  if (!o.record.empty()) return RestampReplay(o, replay, out, ended, digest);
   if (ended != replay.ended || !(out == replay.outcome) || digest != replay.stateDigest) {
     std::printf("skystunt: the replay did not reproduce its run (stored: %s%s%s)\n",
                 game::DescribeOutcome(replay.outcome).c_str(),
@@ -345,8 +377,7 @@ int RunCheckLevels(const Options& o) {
   const auto t0 = std::chrono::steady_clock::now();
   int broken = 0, replays = 0;
   double gameSeconds = 0;
-  char tmpl[] = "/tmp/skystunt-check-XXXXXX";
-  const std::string scratch = ::mkdtemp(tmpl) ? tmpl : "";
+  const std::string scratch = eng::MakeScratchFolder("skystunt-check");
   for (const std::string& file : files) {
     const fs::path p(file);
     std::string stem = p.filename().string();
@@ -413,12 +444,12 @@ int RunBot(const Options& o) {
     return 2;
   }
   eng::Log::SetEcho(false);
-  char tmpl[] = "/tmp/skystunt-bot-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
-    std::fprintf(stderr, "skystunt: --bot: no scratch folder in /tmp\n");
+  std::string noScratch;
+  const std::string scratch = eng::MakeScratchFolder("skystunt-bot", &noScratch);
+  if (scratch.empty()) {
+    std::fprintf(stderr, "skystunt: --bot: %s\n", noScratch.c_str());
     return 1;
   }
-  const std::string scratch = tmpl;
   int trial = 0;
   // Every try is a fresh game on a scratch data folder: the search never touches a profile.
   const game::BotWorld world = [&](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,

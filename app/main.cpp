@@ -19,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
@@ -165,8 +166,7 @@ int main(int argc, char** argv) {
   std::string demoDir;
   if (o.headless && o.script.empty() && !o.frames && o.scene.empty()) {
     o.script = eng::ContentPath("demo/headless.script");
-    char tmpl[] = "/tmp/skystunt-demo-XXXXXX";
-    if (o.dataDir.empty() && ::mkdtemp(tmpl)) o.dataDir = demoDir = tmpl;
+    if (o.dataDir.empty()) o.dataDir = demoDir = eng::MakeScratchFolder("skystunt-demo");
     std::printf("skystunt: headless demo (%s) on data folder %s\n", o.script.c_str(),
                 o.dataDir.c_str());
   }

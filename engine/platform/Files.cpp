@@ -275,4 +275,16 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path
   return std::nullopt;
 }
 
+std::string MakeScratchFolder(std::string_view prefix, std::string* error) {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string name = (base / (std::string(prefix) + "-XXXXXX")).string();
+  if (!::mkdtemp(name.data())) {
+    if (error) *error = "no scratch folder in " + base.string() + ": " + std::strerror(errno);
+    return {};
+  }
+  return name;
+}
+
 }  // namespace eng

@@ -33,6 +33,10 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path,
                                         std::size_t maxBytes = kMaxContentFileBytes);
 
+// A new, empty folder of our own under the system's temporary folder ($TMPDIR, else /tmp),
+// named "<prefix>-XXXXXX". Empty when none can be made, with the reason in `error`.
+std::string MakeScratchFolder(std::string_view prefix, std::string* error = nullptr);
+
 // Replaces `path` with `contents` so that a crash or a failure at any point leaves either the
 // old file or the new one, whole: a temporary file in the same folder is written, flushed to
 // disk, then renamed over the target. On failure the old file is untouched, the temporary is

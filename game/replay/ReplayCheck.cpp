@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/platform/Files.h"
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <fcntl.h>
 #include <signal.h>
@@ -31,12 +33,8 @@ bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesyst
     error = "a check is already running";
     return false;
   }
-  char tmpl[] = "/tmp/skystunt-check-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
-    error = std::string("no scratch folder: ") + std::strerror(errno);
-    return false;
-  }
-  scratch_ = tmpl;
+  scratch_ = eng::MakeScratchFolder("skystunt-check", &error);
+  if (scratch_.empty()) return false;
   const std::string file = replay.string(), dir = scratch_.string(), out = poses.string();
   char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
   char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()),

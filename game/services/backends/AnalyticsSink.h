@@ -8,6 +8,8 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "game/services/AnalyticsService.h"
 
