@@ -7,6 +7,7 @@
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
 #include "game/track/ScrollerManager.h"
+#include "game/track/Themes.h"
 #include "game/track/TrackPreview.h"
 #include "game/track/TriggerManager.h"
 

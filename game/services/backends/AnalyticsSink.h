@@ -8,7 +8,6 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "game/services/AnalyticsService.h"
