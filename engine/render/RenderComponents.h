@@ -35,7 +35,7 @@ class MeshRenderer : public Behaviour {
   const Material* MaterialAt(size_t i) const;
 
   void Reflect(data::Visitor& v) {
-    v.Field("mesh", mesh);
+    v.Name("mesh", mesh, "mesh");
     v.Field("materials", sharedMaterials);
     v.Field("color", color);
   }
@@ -149,7 +149,7 @@ struct ParticleSystemSettings {
   bool useUnscaledTime = false;
 
   void Reflect(data::Visitor& v) {
-    v.Field("preset", preset);
+    v.Name("preset", preset, "effect");
     v.Field("playOnAwake", playOnAwake);
     v.Field("looping", looping);
     v.Field("rateOverTime", rateOverTime);

@@ -7,6 +7,7 @@
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
 #include "game/track/ScrollerManager.h"
+#include "game/track/Themes.h"
 #include "game/track/TrackPreview.h"
 #include "game/track/TriggerManager.h"
 
@@ -36,6 +37,7 @@ void RegisterTrackTypes() {
   d::Register<LevelLoader>("LevelLoader");
   d::Register<TrackPreview>("TrackPreview");
   d::Register<LevelThumbnail>("LevelThumbnail");
+  d::SetNameList("look", IsThemeLook);
 }
 
 }  // namespace game

@@ -150,4 +150,10 @@ ThemeSkyColors ThemeSky(const std::string& theme) {
   return {th.sky.top, th.sky.horizon, th.sky.bottom};
 }
 
+bool IsThemeLook(std::string_view look) {
+  for (const char* theme : {"island", "desert", "mountain", "impossible"})
+    if (ThemeOf(theme).looks.contains(std::string(look))) return true;
+  return false;
+}
+
 }  // namespace game
