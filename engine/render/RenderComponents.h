@@ -27,6 +27,8 @@ class MeshRenderer : public Behaviour {
   // Shared materials in order; a composed model uses one per part slot.
   std::vector<data::AssetRef<Material>> sharedMaterials;
   Color color{1, 1, 1, 1};  // tint applied over the materials' colours
+  // Off for what nothing stands behind (floors, far scenery): the shadow map skips it.
+  bool castShadows = true;
 
   // This renderer's own copies of its materials, made on first call, so repainting one
   // vehicle leaves the others alone.
@@ -38,11 +40,12 @@ class MeshRenderer : public Behaviour {
     v.Field("mesh", mesh);
     v.Field("materials", sharedMaterials);
     v.Field("color", color);
+    v.Field("castShadows", castShadows);
   }
 
   MeshRenderer() = default;
   MeshRenderer(const MeshRenderer& o)
-      : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color) {}
+      : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color), castShadows(o.castShadows) {}
 
  private:
   friend class RenderSystem;

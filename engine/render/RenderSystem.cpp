@@ -157,6 +157,20 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>
   return true;
 }
 
+namespace {
+std::unordered_map<std::string, MeshBuilder>& MeshBuilders() {
+  static std::unordered_map<std::string, MeshBuilder> builders;
+  return builders;
+}
+}  // namespace
+
+void RegisterMeshBuilder(const std::string& name, MeshBuilder build) { MeshBuilders()[name] = std::move(build); }
+bool HasMeshBuilder(const std::string& name) { return MeshBuilders().count(name) > 0; }
+std::vector<std::pair<MeshGeometry, int>> BuildRegisteredMesh(const std::string& name) {
+  const auto it = MeshBuilders().find(name);
+  return it == MeshBuilders().end() ? std::vector<std::pair<MeshGeometry, int>>{} : it->second();
+}
+
 const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second;
@@ -164,6 +178,8 @@ const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::
   MeshGeometry prim;
   if (MakePrimitive(name, prim)) {
     handles.emplace_back(renderer_->CreateMesh(prim), 0);
+  } else if (HasMeshBuilder(name)) {
+    for (auto& [data, slot] : BuildRegisteredMesh(name)) handles.emplace_back(renderer_->CreateMesh(data), slot);
   } else {
     std::vector<std::pair<MeshGeometry, int>> parts;
     std::string error;
@@ -253,7 +269,8 @@ void RenderSystem::Draw() {
       for (const auto& [mesh, slot] : parts) {
         const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
-        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour, mat ? mat->tileSize : 0.0f);
+        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour, mat ? mat->tileSize : 0.0f,
+                          mr->castShadows);
       }
     }
     for (ParticleSystem* ps : particleSystems_) {

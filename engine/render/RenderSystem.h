@@ -108,4 +108,13 @@ class RenderSystem : public EngineSystem {
 // False with a message naming the file and part at fault.
 bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error);
 
+// Meshes built by code (scenery, vehicle bodies), found by name like primitives and models:
+// the builder runs when a renderer first draws the name. Parts of a slot draw with the
+// renderer's material of that slot. Registering a name again replaces its builder.
+using MeshBuilder = std::function<std::vector<std::pair<MeshGeometry, int>>()>;
+void RegisterMeshBuilder(const std::string& name, MeshBuilder build);
+bool HasMeshBuilder(const std::string& name);
+// The builder's parts now (tests, pictures drawn on the CPU); empty when unknown.
+std::vector<std::pair<MeshGeometry, int>> BuildRegisteredMesh(const std::string& name);
+
 }  // namespace eng

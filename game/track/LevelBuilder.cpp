@@ -21,6 +21,7 @@
 #include "game/track/MRS_Manager.h"
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
+#include "game/track/Scenery.h"
 #include "game/track/ScrollerManager.h"
 #include "game/track/Themes.h"
 #include "game/track/TriggerManager.h"
@@ -211,6 +212,7 @@ class Builder {
     for (auto& b : L_.blocks) BuildBlock(b);
     BuildSupports();
     for (auto& p : f_.props) BuildProp(p);
+    BuildScenery();
     FinishZones();
     for (auto& v : f_.volumes) BuildVolume(v);
     BuildDeadZone();
@@ -429,7 +431,33 @@ class Builder {
     if (auto* c = solid.GetComponent<eng::BoxCollider>()) t_.Box(*copy, false, c->size(), c->center());
   }
 
+  // Unnamed props with nothing to touch or do are scenery: the theme's own scenery stands
+  // in their place.
+  bool IsDecoration(const PropSpec& p) const {
+    return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() && !p.physics && !p.scroller;
+  }
+
+  void BuildScenery() {
+    SceneryArea area;
+    area.zMin = -60;
+    area.zMax = L_.endZ + 60;
+    area.trackMinY = L_.minY;
+    area.trackMaxY = L_.maxY;
+    area.floorY = L_.minY - f_.deadZoneDepth + 1;
+    for (const PropSpec& p : f_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
+    uint32_t seed = 2166136261u;  // the level's name picks its scenery
+    for (char c : f_.label) seed = (seed ^ uint8_t(c)) * 16777619u;
+    GameObject* scenery = t_.Make("Scenery", root_);
+    for (const SceneryItem& s : PlanScenery(f_.record.theme, area, seed)) {
+      GameObject* go = t_.Make(s.mesh, scenery, s.position, s.euler, s.scale);
+      eng::MeshRenderer& r = t_.Mesh(*go, s.mesh, s.looks.front());
+      r.castShadows = s.castShadow;
+      for (size_t i = 1; i < s.looks.size(); ++i) r.sharedMaterials.push_back(ThemeMaterial(f_.record.theme, s.looks[i]));
+    }
+  }
+
   void BuildProp(const PropSpec& p) {
+    if (IsDecoration(p)) return;
     for (int k = 0; k < p.repeat; ++k) {
       Placement at = p.at;
       at.offset += p.every * k;
@@ -453,7 +481,8 @@ class Builder {
       GameObject* go = t_.Make(name, parent ? parent : props_, local, p.rotation, size);
       go->SetLayer(p.kind == PropKind::water ? kWater : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
-      t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+      eng::MeshRenderer& look = t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+      look.castShadows = p.kind != PropKind::water;  // a floor: nothing lies under it
       if (p.collider) t_.Box(*go, false);
       if (!p.tag.empty()) go->SetTag(p.tag);
       if (p.motion.move || p.motion.rotate || p.motion.scale)
