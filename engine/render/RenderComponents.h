@@ -56,6 +56,32 @@ class MeshRenderer : public Behaviour {
   std::uint32_t cachedGeneration_ = 0;
 };
 
+// Many still meshes drawn from one component, placed in its object's space: scenery. No
+// object per mesh, so nothing of it walks with the scene, moves or takes part in a run.
+class MeshBatch : public Behaviour {
+ public:
+  struct Item {
+    std::string mesh;                        // as MeshRenderer::mesh
+    std::vector<const Material*> materials;  // one per slot; the last serves any further slots
+    Mat4 local{1.0f};
+    bool castShadows = true;
+  };
+  void Add(Item item) { items_.push_back({std::move(item), nullptr, 0}); }
+  void Clear() { items_.clear(); }
+  size_t size() const { return items_.size(); }
+  const Item& item(size_t i) const { return items_[i].item; }
+  void Reflect(data::Visitor&) {}  // made in code, never written in files
+
+ private:
+  friend class RenderSystem;
+  struct Slot {
+    Item item;
+    const void* parts;  // the render system's resolved submeshes, for one renderer generation
+    std::uint32_t generation;
+  };
+  std::vector<Slot> items_;
+};
+
 class Camera : public Behaviour {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees, on screens at least widthAspect wide

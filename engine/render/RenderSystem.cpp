@@ -209,6 +209,7 @@ void RenderSystem::Draw() {
   renderers_.clear();
   particleSystems_.clear();
   cameras_.clear();
+  batches_.clear();
   engine->ForEachObject([&](GameObject& go) {
     for (const auto& c : go.components()) {
       Component* comp = c.get();
@@ -220,6 +221,8 @@ void RenderSystem::Draw() {
         if (cam->enabled()) cameras_.push_back(cam);
       } else if (auto* l = dynamic_cast<Light*>(comp)) {
         if (!light && l->enabled()) light = l;
+      } else if (auto* mb = dynamic_cast<MeshBatch*>(comp)) {
+        if (mb->enabled()) batches_.push_back(mb);
       } else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) {
         if (!settings) settings = rs;
       }
@@ -271,6 +274,23 @@ void RenderSystem::Draw() {
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
         renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour, mat ? mat->tileSize : 0.0f,
                           mr->castShadows);
+      }
+    }
+    for (MeshBatch* mb : batches_) {
+      const Mat4& base = mb->transform().localToWorldMatrix();
+      for (MeshBatch::Slot& s : mb->items_) {
+        if (s.generation != generation_ || !s.parts) {
+          s.parts = &MeshFor(s.item.mesh);
+          s.generation = generation_;
+        }
+        const Mat4 model = base * s.item.local;
+        const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(s.parts);
+        for (const auto& [mesh, slot] : parts) {
+          const auto& mats = s.item.materials;
+          const Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(slot), mats.size() - 1)];
+          renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, mat ? ToVec(mat->color) : Vec4(1),
+                            mat ? mat->tileSize : 0.0f, s.item.castShadows);
+        }
       }
     }
     for (ParticleSystem* ps : particleSystems_) {

@@ -100,6 +100,7 @@ class RenderSystem : public EngineSystem {
   std::vector<class MeshRenderer*> renderers_;
   std::vector<class ParticleSystem*> particleSystems_;
   std::vector<class Camera*> cameras_;
+  std::vector<class MeshBatch*> batches_;
 };
 
 // Composed models: content/models/<name>.model.json, a list of parts

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Engine.h"
@@ -431,8 +433,8 @@ class Builder {
     if (auto* c = solid.GetComponent<eng::BoxCollider>()) t_.Box(*copy, false, c->size(), c->center());
   }
 
-  // Unnamed props with nothing to touch or do are scenery: the theme's own scenery stands
-  // in their place.
+  // Unnamed props with nothing to touch or do are scenery: the theme's own scenery is drawn
+  // in their place. They are still made, unseen, so a run's state reads as it always did.
   bool IsDecoration(const PropSpec& p) const {
     return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() && !p.physics && !p.scroller;
   }
@@ -447,17 +449,20 @@ class Builder {
     for (const PropSpec& p : f_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
     uint32_t seed = 2166136261u;  // the level's name picks its scenery
     for (char c : f_.label) seed = (seed ^ uint8_t(c)) * 16777619u;
-    GameObject* scenery = t_.Make("Scenery", root_);
+    // On the root itself: no object of its own, so a run's state and its replay know nothing of it.
+    auto& batch = root_->AddComponent<eng::MeshBatch>();
     for (const SceneryItem& s : PlanScenery(f_.record.theme, area, seed)) {
-      GameObject* go = t_.Make(s.mesh, scenery, s.position, s.euler, s.scale);
-      eng::MeshRenderer& r = t_.Mesh(*go, s.mesh, s.looks.front());
-      r.castShadows = s.castShadow;
-      for (size_t i = 1; i < s.looks.size(); ++i) r.sharedMaterials.push_back(ThemeMaterial(f_.record.theme, s.looks[i]));
+      eng::MeshBatch::Item item;
+      item.mesh = s.mesh;
+      for (const std::string& look : s.looks) item.materials.push_back(ThemeMaterial(f_.record.theme, look).get());
+      item.local = glm::translate(eng::Mat4(1), s.position) * glm::mat4_cast(eng::EulerToQuat(s.euler)) *
+                   glm::scale(eng::Mat4(1), s.scale);
+      item.castShadows = s.castShadow;
+      batch.Add(std::move(item));
     }
   }
 
   void BuildProp(const PropSpec& p) {
-    if (IsDecoration(p)) return;
     for (int k = 0; k < p.repeat; ++k) {
       Placement at = p.at;
       at.offset += p.every * k;
@@ -481,8 +486,10 @@ class Builder {
       GameObject* go = t_.Make(name, parent ? parent : props_, local, p.rotation, size);
       go->SetLayer(p.kind == PropKind::water ? kWater : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
-      eng::MeshRenderer& look = t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
-      look.castShadows = p.kind != PropKind::water;  // a floor: nothing lies under it
+      if (!IsDecoration(p)) {
+        eng::MeshRenderer& look = t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+        look.castShadows = p.kind != PropKind::water;  // a floor: nothing lies under it
+      }
       if (p.collider) t_.Box(*go, false);
       if (!p.tag.empty()) go->SetTag(p.tag);
       if (p.motion.move || p.motion.rotate || p.motion.scale)
