@@ -62,12 +62,16 @@ Parts Pine(bool far) {
   trunk.Lathe({{0.28f, 0}, {0.2f, 2.2f}}, Opt(far ? 4 : 6, 0, 1, 0.5f));
   crown.aoFloor = 1.0f;
   crown.aoCeiling = 8.5f;
-  const float tiers[][3] = {{2.0f, 1.4f, 4.8f}, {1.55f, 3.4f, 6.7f}, {1.1f, 5.3f, 8.5f}};
-  for (int t = 0; t < (far ? 1 : 3); ++t) {
-    auto o = Opt(far ? 5 : 8, 0.1f, 11u + uint32_t(t), 0.45f);
+  struct Tier {
+    float radius, bottom, top;
+  };
+  static const Tier kNear[] = {{2.0f, 1.4f, 4.8f}, {1.55f, 3.4f, 6.7f}, {1.1f, 5.3f, 8.5f}};
+  static const Tier kFar[] = {{2.0f, 1.4f, 8.5f}};
+  int t = 0;
+  for (const Tier& tier : far ? std::vector<Tier>(std::begin(kFar), std::end(kFar)) : std::vector<Tier>(std::begin(kNear), std::end(kNear))) {
+    auto o = Opt(far ? 5 : 8, 0.1f, 11u + uint32_t(t++), 0.45f);
     o.capBottom = true;
-    const float r = far ? 2.0f : tiers[t][0], y0 = far ? 1.4f : tiers[t][1], y1 = far ? 8.5f : tiers[t][2];
-    crown.Lathe({{r, y0}, {r * 0.55f, (y0 + y1) * 0.5f}, {0.0f, y1}}, o);
+    crown.Lathe({{tier.radius, tier.bottom}, {tier.radius * 0.55f, (tier.bottom + tier.top) * 0.5f}, {0.0f, tier.top}}, o);
   }
   return Slots({&trunk, &crown});
 }
