@@ -39,12 +39,19 @@ std::string UsageText() {
          "  --ghost on|off      show the ghost car of your best run (or the par run) in levels;\n"
          "                      kept in the data folder's prefs.json (default on); the settings\n"
          "                      window's GHOST CAR row switches the same preference\n"
+         "  --ads none|simulate no ad provider (default: no interstitials or banners; rewarded\n"
+         "                      offers are a short card you choose) or the ad simulator's\n"
+         "                      stand-in interstitials, banners and videos\n"
          "  --poses FILE        with --replay: also write where the vehicle was each frame\n"
          "                      (the ghost car's track) to FILE\n"
          "  --check-levels [FILE...]  check every level file (or those named) and replay\n"
          "                      the replay stored beside each one\n"
          "  --bot MODE:LEVEL    let the bot finish the level headless (MODE:LEVEL or a level\n"
          "                      file); writes its replay beside the level file (or --record FILE)\n"
+         "  --generate MODE:NN  write the generated level file of that mode and number to\n"
+         "                      standard output; --seed N picks the seed (default 1),\n"
+         "                      --par SECONDS sets its countdown from the bot's time,\n"
+         "                      --no-countdown leaves the clock out\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -104,6 +111,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.ghost = v == "on";
+    } else if (a == "--ads") {
+      if (!value(v)) return false;
+      if (v != "none" && v != "simulate") {
+        error = "--ads needs none or simulate, got '" + v + "'";
+        return false;
+      }
+      o.simulateAds = v == "simulate";
     } else if (a == "--poses") {
       if (!value(o.poses)) return false;
     } else if (a == "--replay") {
@@ -113,6 +127,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.checkLevels = true;
       o.headless = true;
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkFiles.push_back(args[++i]);
+    } else if (a == "--generate") {
+      if (!value(o.generate)) return false;
+    } else if (a == "--par") {
+      if (!value(o.par)) return false;
+    } else if (a == "--no-countdown") {
+      o.noCountdown = true;
     } else if (a == "--vehicle" || a == "--paint") {
       if (!value(v)) return false;
       if (!ToLong(v, n) || n < 1 || n > 99) {

@@ -1,6 +1,8 @@
 // skystunt: picks the real or headless back ends and runs the game.
 
+#ifndef __EMSCRIPTEN__
 #include <malloc.h>
+#endif
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/GeneratorRuns.h"
+#include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
 #include "app/Registration.h"
 #include "app/Options.h"
@@ -21,6 +25,11 @@
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Files.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#include "engine/platform/sdl/SdlWeb.h"
+#endif
 
 namespace {
 
@@ -132,7 +141,9 @@ int RunHeadlessGame(app::GameApp& game, const app::Options& o, const std::vector
 int main(int argc, char** argv) {
   // The renderer's and the loaders' threads would each get a malloc arena of their own,
   // whose freed pages stay resident: megabytes for nothing in a program this size.
+#ifndef __EMSCRIPTEN__
   mallopt(M_ARENA_MAX, 2);
+#endif
   app::Options o;
   std::string error;
   if (!app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
@@ -147,9 +158,18 @@ int main(int argc, char** argv) {
     std::printf("skystunt %s\n", SKYSTUNT_VERSION);
     return 0;
   }
+  if (!o.date.empty() && !game::ParseDate(o.date)) {
+    std::fprintf(stderr,
+                 "skystunt: --date %s is not a calendar date; give one as YYYY-MM-DD, such as "
+                 "2026-05-01\n",
+                 o.date.c_str());
+    return 2;
+  }
   LocateContent(argv[0]);
   eng::Application::QuitOnSignals();
+  if (o.check.empty()) app::CleanLeftovers(o);
   if (!o.check.empty()) return RunCheck(o.check);
+  if (app::IsGeneratorRun(o)) return app::RunGeneratorRun(o);
   if (app::IsLevelRun(o)) return app::RunLevelRun(o);
 
   if (!o.headless && !app::WindowAvailable(error) && o.screenshot.empty()) {
@@ -163,8 +183,8 @@ int main(int argc, char** argv) {
   std::string demoDir;
   if (o.headless && o.script.empty() && !o.frames && o.scene.empty()) {
     o.script = eng::ContentPath("demo/headless.script");
-    char tmpl[] = "/tmp/skystunt-demo-XXXXXX";
-    if (o.dataDir.empty() && ::mkdtemp(tmpl)) o.dataDir = demoDir = tmpl;
+    if (o.dataDir.empty())
+      if (const auto scratch = eng::MakeScratchFolder("demo")) o.dataDir = demoDir = scratch->string();
     std::printf("skystunt: headless demo (%s) on data folder %s\n", o.script.c_str(),
                 o.dataDir.c_str());
   }
@@ -177,6 +197,16 @@ int main(int argc, char** argv) {
       if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
   } removeDemoDir{demoDir};
+
+#ifdef __EMSCRIPTEN__
+  if (!o.headless) {
+    // The browser drives the frames after main returns: the game lives as long as the page.
+    eng::WebChoosePlatform();
+    auto* page = new app::GameApp(o);
+    app::SetWebGame(page);
+    return app::RunWindowed(*page, o);
+  }
+#endif
 
   std::vector<app::ScriptCommand> commands;
   if (o.headless && !o.script.empty() && !LoadScript(o.script, commands)) return 2;

@@ -61,12 +61,20 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
   return s;
 }
 
+// The driver a linked program's binary belongs to: another one's is never handed to this one.
+std::string DriverName() {
+  const auto* vendor = reinterpret_cast<const char*>(gl::GetString(GL_VENDOR));
+  const auto* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  const auto* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  return std::string(vendor ? vendor : "?") + " / " + (renderer ? renderer : "?") + " / " + (version ? version : "?");
+}
+
 // A program linked before by this driver, out of the cache; 0 when there is none or the
 // driver refuses it (a new driver version), and the program is then compiled afresh.
 GLuint LoadProgramBinary(const std::string& name, uint64_t key) {
   if (!gl::ProgramBinary) return 0;
   std::vector<uint8_t> payload;
-  if (!AtlasCache::Read(name, key, payload) || payload.size() <= sizeof(GLenum)) return 0;
+  if (!AtlasCache::Read(name, key, payload, DriverName()) || payload.size() <= sizeof(GLenum)) return 0;
   GLenum format = 0;
   std::memcpy(&format, payload.data(), sizeof format);
   const GLuint p = gl::CreateProgram();
@@ -90,7 +98,7 @@ void StoreProgramBinary(GLuint p, const std::string& name, uint64_t key) {
   if (written <= 0) return;
   std::memcpy(payload.data(), &format, sizeof format);
   payload.resize(sizeof format + static_cast<size_t>(written));
-  AtlasCache::Write(name, key, payload);
+  AtlasCache::Write(name, key, payload, DriverName());
 }
 
 
@@ -600,16 +608,25 @@ TextureHandle GlRenderer::CreateAlphaTexture(int width, int height, const uint8_
   gl::GenTextures(1, &t);
   gl::BindTexture(GL_TEXTURE_2D, t);
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  // WebGL has no texture swizzle: the (1, 1, 1, r) texels are stored as they are sampled.
+  std::vector<uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 255);
+  for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i) rgba[i * 4 + 3] = pixels[i];
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+#endif
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#ifndef __EMSCRIPTEN__
   // Sampled as (1, 1, 1, r): the same shader path as a white picture with alpha.
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
   m.textures.push_back(t);
   m.textureMips.push_back(false);
   m.force = true;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/replay/LevelSession.h"
+#include "game/track/LevelGenerator.h"
 #include "vehiclekit/CarController.h"
 
 namespace game {
@@ -107,8 +107,18 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
     eng::GameObject* car = gc ? gc->ActivePlayer() : nullptr;
     if (gc && driveFrame < 0) {
       eng::Vec2 at;
-      if (gc->IsDriving() && car) {
+      if (gc->IsDriving() && car && !gc->IsClockHeldByTutorial()) {
         driveFrame = frame;
+      } else if (frame >= 2 && gc->IsClockHeldByTutorial()) {
+        // A tutorial message holds the clock: answer it with Enter, down one frame, up the next.
+        if (pressFrame < 0) {
+          in.SetKey("return", true);
+          pressFrame = frame;
+        } else if (frame == pressFrame + 1) {
+          in.SetKey("return", false);
+        } else if (frame > pressFrame + 10) {
+          pressFrame = -1;
+        }
       } else if (frame >= 2 && StartButtonCentre(*gc, at)) {
         // Press on one frame, lift on the next, as a finger would.
         if (pressFrame < 0) {
@@ -170,17 +180,17 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
   return t;
 }
 
-// Random choices for the segments [from, to), in short runs of one action.
-void Mutate(std::vector<Action>& plan, int from, int to, std::mt19937& rng) {
+// Random choices for the segments [from, to), in short runs of one action. The draws are the
+// level generator's own (no library distributions), so a search runs the same on every build.
+void Mutate(std::vector<Action>& plan, int from, int to, LevelRandom& rng) {
   if (int(plan.size()) < to) plan.resize(std::size_t(to));
-  std::uniform_int_distribution<int> len(1, 5), pct(0, 99);
   for (int s = std::max(0, from); s < to;) {
     Action a;
-    const int r = pct(rng);
+    const int r = rng.Below(100);
     a.throttle = r < 60 ? 1 : r < 80 ? 0 : -1;
-    const int q = pct(rng);
+    const int q = rng.Below(100);
     a.tilt = q < 40 ? 0 : q < 70 ? -1 : 1;
-    for (int n = len(rng); n > 0 && s < to; --n) plan[std::size_t(s++)] = a;
+    for (int n = 1 + rng.Below(5); n > 0 && s < to; --n) plan[std::size_t(s++)] = a;
   }
 }
 
@@ -188,7 +198,7 @@ void Mutate(std::vector<Action>& plan, int from, int to, std::mt19937& rng) {
 
 BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
   BotResult result;
-  std::mt19937 rng(options.seed);
+  LevelRandom rng(options.seed);
   bool judgeLanding = false;
   auto run = [&](const std::vector<Action>& plan, int allowedDeaths, Try& out) {
     std::string error;
@@ -250,8 +260,7 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
   }
   // A finish found: some more tries anywhere along the run for a faster one, which sets the par.
   for (int i = 0; best.finished && i < options.polishTries && result.tries < options.maxTries; ++i) {
-    std::uniform_int_distribution<int> at(0, std::max(0, int(best.taken.size()) - 1));
-    const int from = at(rng);
+    const int from = rng.Below(std::max(1, int(best.taken.size())));
     std::vector<Action> trial = best.taken;
     Mutate(trial, from, std::min(int(trial.size()), from + 5), rng);
     trial.resize(std::size_t(std::min(int(trial.size()), from + 5)));

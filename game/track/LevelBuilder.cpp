@@ -20,6 +20,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Tags.h"
+#include "game/track/LevelLayout.h"
 #include "game/track/MRS_Manager.h"
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
@@ -196,6 +197,7 @@ class Builder {
     kTrigger = LayerOf("Trigger", 13);
     kProp = LayerOf("Prop", 14);
     kWater = LayerOf("Water", 4);
+    kCeiling = LayerOf("Ceiling", 16);
 
     root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
     auto& rs = root_->AddComponent<eng::RenderSettings>();
@@ -370,8 +372,9 @@ class Builder {
     const std::string name = "Piece " + std::to_string(f_.pieces[b.piece].fileIndex) + " " +
                              (b.name.empty() ? std::string(PieceName(b.kind)) : b.name);
     GameObject* go = t_.Make(name, parent ? parent : track_, local, euler, b.size);
-    go->SetLayer(kTrack);
+    go->SetLayer(b.wall ? kProp : kTrack);
     t_.Box(*go, false);
+    if (b.motion.move) AddMotion(*go, b.motion, local, euler, true, true);
     // Long free pieces draw as tiles about 4 units long, so their texture keeps its scale;
     // a piece a zone drives keeps one mesh (zones switch the first one they find).
     const int tiles = zone < 0 && b.size.z > 8 ? int(std::ceil(b.size.z / 4)) : 1;
@@ -402,7 +405,7 @@ class Builder {
     const float bottom = L_.minY - f_.deadZoneDepth - 1;
     for (std::size_t i = 0; i < f_.pieces.size(); ++i) {
       const PieceSpec& p = f_.pieces[i];
-      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge) continue;
+      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator) continue;
       if (!p.name.empty() && claims_.count(p.name)) continue;
       const float z0 = L_.pieceStart[i], z1 = L_.pieceEnd[i];
       const int n = std::max(1, int((z1 - z0) / 12));
@@ -418,7 +421,8 @@ class Builder {
   }
 
   static const char* PieceName(PieceKind k) {
-    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill"};
+    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill",
+                              "curve", "drop", "elevator", "gate", "bumps", "pad"};
     return n[int(k)];
   }
 
@@ -484,7 +488,9 @@ class Builder {
       GameObject* parent = ParentFor(p.name, place, local, zone);
       const std::string name = p.name.empty() ? "Prop " + std::to_string(p.fileIndex) : p.name;
       GameObject* go = t_.Make(name, parent ? parent : props_, local, p.rotation, size);
-      go->SetLayer(p.kind == PropKind::water ? kWater : kProp);
+      // Track and solid props are on layers the vehicles' danger probe covers (a roof that
+      // meets them blows the car up); ceilings are not, so a car may drive under them.
+      go->SetLayer(p.kind == PropKind::water ? kWater : p.ceiling ? kCeiling : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
       if (!IsDecoration(p)) {
         eng::MeshRenderer& look = t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
@@ -665,7 +671,7 @@ class Builder {
   GameObject* props_ = nullptr;
   std::map<std::string, int> claims_;
   std::vector<ZoneParts> zoneParts_;
-  int kTrack = 10, kTrigger = 13, kProp = 14, kWater = 4;
+  int kTrack = 10, kTrigger = 13, kProp = 14, kWater = 4, kCeiling = 16;
 };
 
 }  // namespace

@@ -101,5 +101,13 @@ signalled() {
 }
 check "SIGTERM flushes the services and exits 0" 0 "analytics file kept" -- signalled
 
-echo "$(( 18 - fails )) passed, $fails failed"
+generated() {
+  mkdir -p "$tmp/gen/desert" && "$bin" --generate desert:07 --seed 9 >"$tmp/gen/desert/07.level.json" &&
+    "$bin" --check-levels "$tmp/gen/desert/07.level.json"
+}
+check "a generated level passes the level checker" 0 "ok   desert:07 \(no replay\)" -- generated
+check "generating an unknown mode" 2 "no level generator for mode 'moon'" -- "$bin" --generate moon:1
+check "a bad --par" 2 "--par needs a time in seconds" -- "$bin" --generate island:3 --par soon
+
+echo "$(( 21 - fails )) passed, $fails failed"
 [[ $fails -eq 0 ]]

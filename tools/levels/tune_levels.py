@@ -27,11 +27,12 @@ def main(argv):
         start = tuning.get(key, {}).get("seed", 1)
         found = None
         for seed in list(range(start, start + 200)):
-            L = make_levels.compose(mode, n, seed)
-            L.level.pop("countdown", None)  # the bot's own time decides the countdown
-            L.write(mode, n)
+            # No clock while the bot is timed: its own time decides the countdown.
+            text = make_levels.generate(binary, mode, n, seed, countdown=False)
+            make_levels.write(mode, n, text)
+            chances = json.loads(text)["level"]["survivalChances"]
             r = drive_level.run(binary, key, 1, 120)
-            if not (r["finished"] and r["deaths"] < L.level["survivalChances"] and not r["errors"]):
+            if not (r["finished"] and r["deaths"] < chances and not r["errors"]):
                 continue
             # The first vehicle and at least two others must finish it.
             others = 0
@@ -55,8 +56,8 @@ def main(argv):
     # Rewrite every level with its seed and countdown.
     import importlib
     importlib.reload(make_levels)
-    for (mode, n), fn in sorted(make_levels.LEVELS.items()):
-        fn().write(mode, n)
+    for (mode, n) in make_levels.LEVELS:
+        make_levels.write(mode, n, make_levels.build(binary, mode, n))
 
 
 if __name__ == "__main__":

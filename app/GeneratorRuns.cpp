@@ -1,0 +1,48 @@
+#include "app/GeneratorRuns.h"
+
+#include <cstdio>
+
+#include "game/replay/LevelSession.h"
+#include "game/track/LevelGenerator.h"
+
+namespace app {
+namespace {
+
+int RunGenerate(const Options& o) {
+  game::PlayTarget target;
+  std::string error;
+  if (!game::ParsePlayTarget(o.generate, target, error) || !target.file.empty()) {
+    std::fprintf(stderr, "skystunt: --generate: %s\n",
+                 error.empty() ? ("a generated level is MODE:NN, got '" + o.generate + "'").c_str()
+                               : error.c_str());
+    return 2;
+  }
+  game::LevelRecipe recipe;
+  recipe.mode = target.mode;
+  recipe.number = target.level;
+  recipe.seed = o.seed.value_or(1);
+  recipe.countdown = !o.noCountdown;
+  if (!o.par.empty()) {
+    double par = 0;
+    if (!game::ParseDecimal(o.par, par) || par <= 0 || par > 10000) {
+      std::fprintf(stderr, "skystunt: --par needs a time in seconds such as 14.25, got '%s'\n", o.par.c_str());
+      return 2;
+    }
+    recipe.par = par;
+  }
+  const std::string text = game::GenerateLevelFile(recipe, error);
+  if (text.empty()) {
+    std::fprintf(stderr, "skystunt: --generate %s: %s\n", o.generate.c_str(), error.c_str());
+    return 2;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+bool IsGeneratorRun(const Options& o) { return !o.generate.empty(); }
+
+int RunGeneratorRun(const Options& o) { return RunGenerate(o); }
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#pragma once
+// LevelGenerator: composes level files from a recipe: a start, a run of the mode's track
+// sections in an order drawn from the seed (checkpoints every fourth), a finish, then the
+// theme's scenery. The shipped levels (tools/levels/make_levels.py drives it) and the daily
+// level are made here. It writes text only; LevelFile reads it and LevelBuilder builds it.
+//
+// The same recipe gives the same bytes on every machine and build: every draw comes from
+// LevelRandom (no library distributions), the arithmetic is plain double with no fused
+// multiply-add (this file is compiled with contraction off), and LevelDoc writes the numbers.
+//
+// Adding a piece kind or section: one LevelComposer method writes its pieces, volumes, zones
+// and props (the only place they are written), and SectionPool offers it to the modes and
+// level numbers that use it. Draws from the composer's random source change every level
+// after them, so a new section goes at the end of its pool.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/track/LevelDoc.h"
+
+namespace game {
+
+// The Mersenne Twister (32-bit, 624 words), seeded from the seed's 32-bit words; the draws
+// are the ones the levels were first composed with, so the shipped levels keep their bytes.
+class LevelRandom {
+ public:
+  explicit LevelRandom(std::uint64_t seed);
+  std::uint32_t Next32();
+  double Uniform();  // [0, 1) with 53 bits
+  int Below(int n);  // [0, n) with no bias: the top bits of a draw, drawn again when too big
+  template <class T>
+  const T& Pick(const std::vector<T>& from) {
+    return from[std::size_t(Below(int(from.size())))];
+  }
+
+ private:
+  std::uint32_t state_[624];
+  int next_ = 624;
+};
+
+// Builds one level document section by section. Lengths and rises are LevelDoc numbers so a
+// whole number stays whole in the file.
+class LevelComposer {
+ public:
+  LevelComposer(std::string theme, std::uint32_t sceneryseed);
+
+  LevelDoc level = LevelDoc::Object();  // the file's "level" settings
+  double length() const { return z_; }
+
+  // ---- pieces
+  // Appends one piece; returns its name. Every piece but a hill moves the height on by its rise.
+  std::string Piece(const std::string& kind, const LevelDoc& length, const std::string& name,
+                    std::initializer_list<LevelDoc::Member> fields = {});
+  std::string NextName(const std::string& base);  // "k3": one counter for every kind
+
+  // ---- sections (each returns the piece later sections or zones refer to)
+  std::string Flat(const LevelDoc& length, const std::string& name = "");
+  std::string Ramp(const LevelDoc& length, const LevelDoc& rise);
+  // A hump; the flat after it lets the vehicle settle before whatever comes next.
+  std::string Hill(const LevelDoc& length, const LevelDoc& rise, int count = 8, int runout = 20);
+  std::string Steps(const LevelDoc& length, const LevelDoc& rise, int count = 4);
+  // A kicker, a gap and a landing that starts on a downslope; the landing may appear only once
+  // the vehicle flies, and the camera may widen for the flight.
+  struct JumpDef {
+    LevelDoc kick = 6, lip = 1.2, gap = 10, drop = -1.2, land = 24;
+    bool cam = false, appear = false;
+  };
+  std::string Jump(const JumpDef& j);
+  // A kicker that throws the vehicle over a red bar standing just past its lip.
+  std::string HurdleJump(const LevelDoc& lip = 1.4, const LevelDoc& land = 30, int at = 4);
+  std::string Checkpoint(const LevelDoc& length = 30);
+  std::string Boost(const LevelDoc& length = 24);
+  // A bridge that blows up block by block behind the vehicle.
+  std::string LooseBridge(const LevelDoc& length = 30, int count = 12, const LevelDoc& action = 0.16);
+  // A piece that rises into place as the vehicle comes.
+  std::string Lift(const LevelDoc& length = 14, const LevelDoc& depth = -8, const LevelDoc& lead = 16,
+                   const LevelDoc& time = 0.9);
+  // A piece that rocks up and down about its middle once the vehicle is near.
+  std::string Seesaw(const LevelDoc& length = 16, const LevelDoc& angle = 10, const LevelDoc& period = 1.6,
+                     const LevelDoc& lead = 12);
+  // A jump with a red bar rising and sinking in the gap on its own clock: the vehicle must fly
+  // past while it is low.
+  std::string MovingHurdle(const LevelDoc& kick = 6, const LevelDoc& lip = 1.4, const LevelDoc& gap = 14,
+                           const LevelDoc& drop = -1.4, const LevelDoc& period = 1.4,
+                           const LevelDoc& phaseFrom = -5.0, const LevelDoc& land = 26);
+  // A flip hurdle lying in a gap: it stands up as the vehicle flies over.
+  std::string FlipGap(const LevelDoc& kick = 6, const LevelDoc& lip = 1.4, const LevelDoc& gap = 14,
+                      const LevelDoc& drop = -1.5, const LevelDoc& land = 24);
+  std::string Crates(const LevelDoc& length = 30, int count = 4, int mass = 12);
+  // A roof over the track that turns to glass while the vehicle is under it.
+  std::string Tunnel(const LevelDoc& length = 24);
+  std::string Finish(const LevelDoc& length = 40);
+
+  // The theme's scenery behind the track (no colliders), then the whole document.
+  LevelDoc Document();
+
+ private:
+  void Scenery();
+  double Lowest() const;  // the lowest height the track reaches
+
+  std::string theme_;
+  std::vector<LevelDoc> track_, volumes_, zones_, props_;
+  int names_ = 0;
+  double z_ = 0, y_ = 0;
+  LevelRandom scenery_;
+};
+
+struct LevelRecipe {
+  std::string mode;         // "island", "desert", "mountain", "impossible": theme and sections
+  int number = 1;           // 1..10: how far into the mode (its difficulty)
+  std::uint32_t seed = 1;   // picks the order of the sections and the scenery
+  bool instruction = true;  // the mode's lesson text for this number, when it has one
+  bool countdown = true;    // false: no clock at all (the tuner times the bot without one)
+  std::optional<double> par;  // the bot's time on the level: sets the clock's seconds
+};
+
+// The sections a level of this mode and number draws from, in a fixed order.
+std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::string& mode, int number,
+                                               LevelRandom& r);
+
+// The level's document; false with `error` for an unknown mode or a number outside 1..10.
+bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error);
+// The level file's text; empty with `error` set on a bad recipe.
+std::string GenerateLevelFile(const LevelRecipe& recipe, std::string& error);
+// The four modes whose sections the generator knows.
+const std::vector<std::string>& GeneratorModes();
+
+}  // namespace game

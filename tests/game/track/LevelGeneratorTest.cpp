@@ -1,0 +1,147 @@
+// The level generator: its random source and number text are fixed to the bit, the shipped
+// levels come out of it byte for byte, and whatever it composes reads back as a sound level.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "game/track/LevelDoc.h"
+#include "game/track/LevelFile.h"
+#include "game/track/LevelGenerator.h"
+
+namespace game {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(LevelGenerator, RandomSourceGivesTheKnownDraws) {
+  // Reference draws of the 32-bit Mersenne Twister seeded through its array key.
+  LevelRandom one(1);
+  EXPECT_EQ(one.Uniform(), 0.13436424411240122);
+  EXPECT_EQ(one.Next32(), 3639700191u);
+  LevelRandom zero(0);
+  EXPECT_EQ(zero.Uniform(), 0.8444218515250481);
+  // A seed past 32 bits uses both words; Below draws again when the top bits are too big.
+  LevelRandom wide((1ull << 40) + 5);
+  EXPECT_EQ(wide.Uniform(), 0.5043802970418443);
+  const int expected[] = {2, 5, 0, 4, 6, 6, 6, 6};
+  for (int e : expected) EXPECT_EQ(wide.Below(7), e);
+}
+
+TEST(LevelGenerator, NumbersAreWrittenShortestAndLocaleFree) {
+  struct Row {
+    double v;
+    const char* text;
+  } rows[] = {
+      {12.0, "12.0"},          // a whole real keeps its point
+      {0.35, "0.35"},
+      {0.1 + 0.2, "0.30000000000000004"},  // the shortest text that reads back exactly
+      {1e-05, "1e-05"},        // small: exponent form, two digits at least
+      {0.0001, "0.0001"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {123456789012345678.0, "1.2345678901234568e+17"},
+      {-2.5e-7, "-2.5e-07"},
+      {-0.0, "-0.0"},
+      {4600.0, "4600.0"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(FormatReal(r.v), r.text) << r.text;
+  LevelDoc d = LevelDoc::Object({{"a", 1}, {"b", LevelDoc::List({2.5, "x\n\"y\"", true})}, {"c", LevelDoc::Object()}});
+  d.Set("a", -3);  // in place
+  EXPECT_EQ(d.Compact(), R"({"a": -3, "b": [2.5, "x\n\"y\"", true], "c": {}})");
+  EXPECT_EQ(LevelDoc("caf\xc3\xa9 \xf0\x9f\x9a\x97").Compact(), R"("caf\u00e9 \ud83d\ude97")");
+}
+
+TEST(LevelGenerator, ParsesPlainDecimalsExactly) {
+  double v = 0;
+  ASSERT_TRUE(ParseDecimal("14.25", v));
+  EXPECT_EQ(v, 14.25);
+  ASSERT_TRUE(ParseDecimal("33.1", v));
+  EXPECT_EQ(v, 33.1);
+  ASSERT_TRUE(ParseDecimal("-7", v));
+  EXPECT_EQ(v, -7.0);
+  for (const char* bad : {"", ".", "1e3", "1,5", "12.3.4", "nan", "1234567890123456"})
+    EXPECT_FALSE(ParseDecimal(bad, v)) << bad;
+}
+
+// Every shipped level the generator makes, from its seed and par in tuning.json.
+TEST(LevelGenerator, ShippedLevelsComeOutByteForByte) {
+  const std::string root = SKY_SOURCE_DIR;
+  const nlohmann::json tuning = nlohmann::json::parse(ReadFile(root + "/tools/levels/tuning.json"));
+  int checked = 0;
+  for (const std::string& mode : GeneratorModes())
+    for (int n = 1; n <= 10; ++n) {
+      if (mode == "island" && n <= 2) continue;  // written by hand
+      char key[32];
+      std::snprintf(key, sizeof key, "%s/%02d", mode.c_str(), n);
+      LevelRecipe recipe;
+      recipe.mode = mode;
+      recipe.number = n;
+      if (tuning.contains(key)) {
+        recipe.seed = tuning[key]["seed"].get<std::uint32_t>();
+        recipe.par = tuning[key]["time"].get<double>();
+      }
+      std::string error;
+      const std::string text = GenerateLevelFile(recipe, error);
+      ASSERT_TRUE(error.empty()) << error;
+      EXPECT_EQ(text, ReadFile(root + "/content/levels/" + key + ".level.json"))
+          << key << " differs from what the generator makes: run tools/levels/make_levels.py";
+      ++checked;
+    }
+  EXPECT_EQ(checked, 38);
+}
+
+TEST(LevelGenerator, EveryModeAndNumberMakesASoundLevel) {
+  for (const std::string& mode : GeneratorModes())
+    for (int n = 1; n <= 10; ++n)
+      for (std::uint32_t seed : {3u, 4000000000u}) {
+        LevelRecipe recipe;
+        recipe.mode = mode;
+        recipe.number = n;
+        recipe.seed = seed;
+        std::string error;
+        const std::string text = GenerateLevelFile(recipe, error);
+        const std::string label = mode + "/" + std::to_string(n) + " seed " + std::to_string(seed);
+        EXPECT_EQ(CheckLevelText(text, label), std::vector<std::string>{}) << label;
+        // The same recipe, the same bytes; another seed, another level.
+        EXPECT_EQ(GenerateLevelFile(recipe, error), text) << label;
+        recipe.seed += 1;
+        EXPECT_NE(GenerateLevelFile(recipe, error), text) << label;
+      }
+}
+
+TEST(LevelGenerator, RecipeChoicesShapeTheLevelAndBadRecipesAreRefused) {
+  LevelRecipe r;
+  r.mode = "impossible";
+  r.number = 1;
+  std::string error;
+  LevelDoc doc;
+  ASSERT_TRUE(ComposeLevel(r, doc, error));
+  EXPECT_EQ(doc.Find("level")->Find("countdown")->Find("seconds")->Compact(), "90");  // no par yet
+  EXPECT_NE(doc.Find("level")->Find("instruction"), nullptr);
+  r.par = 30;
+  ASSERT_TRUE(ComposeLevel(r, doc, error));
+  EXPECT_EQ(doc.Find("level")->Find("countdown")->Find("seconds")->Compact(), "54");  // 30 * 1.6 + 6
+  r.countdown = false;
+  r.instruction = false;
+  ASSERT_TRUE(ComposeLevel(r, doc, error));
+  EXPECT_EQ(doc.Find("level")->Find("countdown"), nullptr);
+  EXPECT_EQ(doc.Find("level")->Find("instruction"), nullptr);
+
+  r.mode = "moon";
+  EXPECT_FALSE(ComposeLevel(r, doc, error));
+  EXPECT_NE(error.find("'moon'"), std::string::npos) << error;
+  r.mode = "desert";
+  r.number = 11;
+  EXPECT_TRUE(GenerateLevelFile(r, error).empty());
+  EXPECT_NE(error.find("outside 1..10"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace game
