@@ -175,6 +175,7 @@ void RegisterRenderTypes() {
   });
   data::Register<MeshRenderer>("MeshRenderer");
   data::Register<Camera>("Camera");
+  data::Register<MeshBatch>("MeshBatch");
   data::Register<Light>("Light");
   data::Register<RenderSettings>("RenderSettings");
   data::Register<Outline>("Outline");

@@ -1,5 +1,7 @@
 #include "game/track/RegisterTrackTypes.h"
 
+#include "game/track/Scenery.h"
+
 #include "engine/data/Reflect.h"
 #include "game/track/LevelBuilder.h"
 #include "game/track/LevelThumbnail.h"
@@ -14,6 +16,7 @@
 namespace game {
 
 void RegisterTrackTypes() {
+  RegisterSceneryMeshes();
   namespace d = eng::data;
   d::RegisterEnum<PatchType>("PatchType", {"Blast", "Move", "Appear", "Transparent", "CamAngle",
                                            "CheckPoint", "Rotate", "PhysicsEffects"});
