@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,7 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
     return;
   }
   game::RecordStore store(dataRoot);
-  const std::optional<double> par = game::ParTime(target.Path());
+  const std::optional<double> par = game::ParTime(target.Path(), run.vehicle);
   std::string error;
   // The ghost of the new best follows its pose track, kept beside its replay.
   game::RecordStore::PlaceTrack placeTrack;
@@ -408,41 +409,50 @@ int RunCheckLevels(const Options& o) {
       for (const auto& f : faults) std::printf("  %s\n", f.c_str());
       continue;
     }
-    const fs::path replayPath = p.parent_path() / (stem + ".replay");
-    std::error_code ec;
-    if (!fs::exists(replayPath, ec)) {
+    // The par replays beside the level: the first vehicle's, then each other vehicle's.
+    const auto pars = game::ParReplays(p);
+    if (pars.empty()) {
       std::printf("ok   %s (no replay)\n", name.c_str());
       continue;
     }
-    game::Replay replay;
-    std::string error;
-    if (!game::ReadReplayFile(replayPath.string(), replay, error)) {
-      ++broken;
-      std::printf("FAIL %s: %s\n", name.c_str(), error.c_str());
-      continue;
+    for (const auto& [vehicle, replayPath] : pars) {
+      const std::string label = vehicle == 1 ? name : name + " vehicle " + std::to_string(vehicle);
+      game::Replay replay;
+      std::string error;
+      if (!game::ReadReplayFile(replayPath.string(), replay, error)) {
+        ++broken;
+        std::printf("FAIL %s: %s\n", label.c_str(), error.c_str());
+        continue;
+      }
+      if (replay.vehicle != vehicle) {
+        ++broken;
+        std::printf("FAIL %s: %s is a run of vehicle %d\n", label.c_str(), replayPath.filename().c_str(),
+                    replay.vehicle);
+        continue;
+      }
+      ++replays;
+      Options run = o;
+      run.dataDir = scratch + "/" + std::to_string(replays);
+      ForgetProfile();
+      game::RunOutcome out;
+      std::string digest;
+      bool ended = false;
+      if (!PlayReplayIn(run, replay, file, out, digest, ended, error)) {
+        ++broken;
+        std::printf("FAIL %s: its replay is refused: %s\n", label.c_str(), error.c_str());
+        continue;
+      }
+      gameSeconds += out.time;
+      if (!ended || !out.finished) {
+        ++broken;
+        std::printf("FAIL %s: its replay no longer finishes (%s)\n", label.c_str(),
+                    game::DescribeOutcome(out).c_str());
+        continue;
+      }
+      const bool same = out == replay.outcome && digest == replay.stateDigest;
+      std::printf("ok   %s: replay %s%s\n", label.c_str(), game::DescribeOutcome(out).c_str(),
+                  same ? "" : " (finishes, but not exactly as recorded)");
     }
-    ++replays;
-    Options run = o;
-    run.dataDir = scratch + "/" + std::to_string(replays);
-    ForgetProfile();
-    game::RunOutcome out;
-    std::string digest;
-    bool ended = false;
-    if (!PlayReplayIn(run, replay, file, out, digest, ended, error)) {
-      ++broken;
-      std::printf("FAIL %s: its replay is refused: %s\n", name.c_str(), error.c_str());
-      continue;
-    }
-    gameSeconds += out.time;
-    if (!ended || !out.finished) {
-      ++broken;
-      std::printf("FAIL %s: its replay no longer finishes (%s)\n", name.c_str(),
-                  game::DescribeOutcome(out).c_str());
-      continue;
-    }
-    const bool same = out == replay.outcome && digest == replay.stateDigest;
-    std::printf("ok   %s: replay %s%s\n", name.c_str(), game::DescribeOutcome(out).c_str(),
-                same ? "" : " (finishes, but not exactly as recorded)");
   }
   std::error_code ec;
   if (!scratch.empty()) fs::remove_all(scratch, ec);
@@ -485,6 +495,9 @@ int RunBot(const Options& o) {
     return true;
   };
   game::BotOptions bo;
+  // The level tuner caps each search (tools/levels/tune_levels.py).
+  if (const char* tries = std::getenv("SKYSTUNT_BOT_TRIES"))
+    if (const long n = std::strtol(tries, nullptr, 10); n > 0 && n <= 1000000) bo.maxTries = int(n);
   bo.progress = [](const std::string& line) {
     std::printf("  %s\n", line.c_str());
     std::fflush(stdout);
@@ -503,6 +516,9 @@ int RunBot(const Options& o) {
     return 1;
   }
   PrintOutcome("bot on " + target.Name(), result.replay.outcome);
+  std::printf("skystunt: the bot's run without the brake %s, without tilt %s\n",
+              result.finishesWithoutBrake ? "still finishes" : "does not finish",
+              result.finishesWithoutTilt ? "still finishes" : "does not finish");
   // The replay must stand on its own: played again in a fresh game it ends the same.
   game::RunOutcome again;
   std::string digest;
@@ -517,12 +533,8 @@ int RunBot(const Options& o) {
                  played ? game::DescribeOutcome(again).c_str() : error.c_str());
     return 1;
   }
-  // Beside the level file: <NN>.replay.
-  const fs::path level(target.Path());
-  const std::string name = level.filename().string();
-  const std::string out = o.record.empty()
-                              ? (level.parent_path() / (name.substr(0, name.find('.')) + ".replay")).string()
-                              : o.record;
+  // Beside the level file: <NN>.replay for the first vehicle, <NN>.v<k>.replay for vehicle k.
+  const std::string out = o.record.empty() ? game::ParReplayPath(target.Path(), o.vehicle).string() : o.record;
   std::string why;
   if (!game::WriteReplayFile(out, result.replay, why)) {
     std::fprintf(stderr, "skystunt: cannot write %s: %s\n", out.c_str(), why.c_str());

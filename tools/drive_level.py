@@ -56,7 +56,8 @@ def run(binary, level, vehicle=1, seconds=100, tilts=(), keep=None):
     with tempfile.TemporaryDirectory() as work:
         sp = os.path.join(work, "drive.txt")
         open(sp, "w").write(script)
-        p = subprocess.run([binary, "--play", level.replace("/", ":"), "--vehicle", str(vehicle),
+        target = level if level.endswith(".level.json") else level.replace("/", ":")
+        p = subprocess.run([binary, "--play", target, "--vehicle", str(vehicle),
                             "--headless", "--data-dir", os.path.join(work, "data"), "--script", sp],
                            capture_output=True, text=True, cwd=ROOT)
         out = p.stdout + p.stderr

@@ -93,8 +93,14 @@ bool StartButtonCentre(GSF_GameController& gc, eng::Vec2& at) {
   return false;
 }
 
+// What a run may use: a run without the brake coasts where the plan brakes; one without tilt
+// never tilts, in the plan or after it.
+struct Allowed {
+  bool brake = true, tilt = true;
+};
+
 Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>& plan,
-          bool judgeLanding, int allowedDeaths, double maxSeconds) {
+          bool judgeLanding, int allowedDeaths, double maxSeconds, Allowed allowed = {}) {
   Try t;
   eng::InputSystem& in = engine.System<eng::InputSystem>();
   Action held{0, 0};
@@ -133,7 +139,9 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
     }
     if (driveFrame >= 0 && car && !session.Decided() && (frame - driveFrame) % kSegmentFrames == 0) {
       const std::size_t seg = std::size_t((frame - driveFrame) / kSegmentFrames);
-      const Action a = seg < plan.size() ? plan[seg] : Policy(*car, judgeLanding);
+      Action a = seg < plan.size() ? plan[seg] : Policy(*car, judgeLanding);
+      if (!allowed.brake && a.throttle < 0) a.throttle = 0;
+      if (!allowed.tilt) a.tilt = 0;
       t.taken.push_back(a);
       if (a.throttle != held.throttle) in.SetAxis("Vertical", float(a.throttle));
       if (a.tilt != held.tilt) {
@@ -190,7 +198,15 @@ void Mutate(std::vector<Action>& plan, int from, int to, LevelRandom& rng) {
     a.throttle = r < 60 ? 1 : r < 80 ? 0 : -1;
     const int q = rng.Below(100);
     a.tilt = q < 40 ? 0 : q < 70 ? -1 : 1;
-    for (int n = 1 + rng.Below(5); n > 0 && s < to; --n) plan[std::size_t(s++)] = a;
+    int n = 1 + rng.Below(5);
+    // Now and then a long wait on the brake or coasting: pieces on their own clock (a gate, an
+    // elevator) are met by waiting for them.
+    if (rng.Below(100) < 12) {
+      a.throttle = rng.Below(100) < 70 ? -1 : 0;
+      a.tilt = 0;
+      n = 6 + rng.Below(12);
+    }
+    for (; n > 0 && s < to; --n) plan[std::size_t(s++)] = a;
   }
 }
 
@@ -274,6 +290,20 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
     return result;
   }
   result.ok = true;
+  // Does the winning run need the brake, or tilt? The same run without each, played again.
+  for (int k = 0; k < 2; ++k) {
+    Allowed allowed;
+    (k == 0 ? allowed.brake : allowed.tilt) = false;
+    Try without;
+    std::string error;
+    const std::vector<Action> winning = best.taken;
+    if (!world([&](eng::Engine& engine, LevelSession& session) {
+          without = Drive(engine, session, winning, judgeLanding, allowedDeaths, options.maxRunSeconds, allowed);
+        }, error))
+      break;
+    result.framesSimulated += without.frames;
+    (k == 0 ? result.finishesWithoutBrake : result.finishesWithoutTilt) = without.finished;
+  }
   result.replay = std::move(best.replay);
   return result;
 }

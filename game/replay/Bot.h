@@ -40,6 +40,8 @@ struct BotResult {
   Replay replay;
   int tries = 0;
   long long framesSimulated = 0;
+  // The winning run played again without the brake and without tilt: does it still finish?
+  bool finishesWithoutBrake = false, finishesWithoutTilt = false;
 };
 
 BotResult RunBotSearch(const BotWorld& world, const BotOptions& options = {});

@@ -88,8 +88,9 @@ GhostSource FindGhostSource(const std::filesystem::path& root, const std::string
       }
     }
   }
-  const std::string name = levelFile.filename().string();
-  const auto par = levelFile.parent_path() / (name.substr(0, name.find('.')) + ".replay");
+  // The par run of the vehicle driven; the first vehicle's when the bot has none with it.
+  auto par = ParReplayPath(levelFile, vehicle);
+  if (!eng::FileExists(par)) par = ParReplayPath(levelFile, 1);
   if (!eng::FileExists(par)) return g;
   std::string error;
   g.parHash = LevelFileHash(par.string(), error);

@@ -69,10 +69,27 @@ std::string TimeRefusal(const RunOutcome& run, double par) {
   return "";
 }
 
-std::optional<double> ParTime(const std::filesystem::path& levelFile) {
+std::filesystem::path ParReplayPath(const std::filesystem::path& levelFile, int vehicle) {
   const std::string name = levelFile.filename().string();
-  const std::filesystem::path replay = levelFile.parent_path() / (name.substr(0, name.find('.')) + ".replay");
-  if (!eng::FileExists(replay)) return std::nullopt;
+  const std::string stem = name.substr(0, name.find('.'));
+  return levelFile.parent_path() / (vehicle <= 1 ? stem + ".replay" : stem + ".v" + std::to_string(vehicle) + ".replay");
+}
+
+std::vector<std::pair<int, std::filesystem::path>> ParReplays(const std::filesystem::path& levelFile) {
+  std::vector<std::pair<int, std::filesystem::path>> out;
+  // Vehicles are few; look for each one's file rather than list the folder. Whatever stands
+  // at the name counts, so a folder or a broken file there is reported, not passed over.
+  for (int v = 1; v <= 64; ++v) {
+    std::error_code ec;
+    if (const auto p = ParReplayPath(levelFile, v); std::filesystem::exists(std::filesystem::symlink_status(p, ec)))
+      out.emplace_back(v, p);
+  }
+  return out;
+}
+
+namespace {
+
+std::optional<double> ReplayTime(const std::filesystem::path& replay, const std::filesystem::path& levelFile) {
   Replay r;
   std::string error;
   if (!ReadReplayFile(replay.string(), r, error)) {
@@ -81,6 +98,20 @@ std::optional<double> ParTime(const std::filesystem::path& levelFile) {
   }
   if (!r.outcome.finished || r.outcome.time <= 0) return std::nullopt;
   return r.outcome.time;
+}
+
+}  // namespace
+
+std::optional<double> ParTime(const std::filesystem::path& levelFile, int vehicle) {
+  const std::filesystem::path own = ParReplayPath(levelFile, vehicle);
+  if (eng::FileExists(own))
+    if (const auto t = ReplayTime(own, levelFile)) return t;
+  std::optional<double> fastest;
+  for (const auto& [v, path] : ParReplays(levelFile)) {
+    if (v == vehicle) continue;
+    if (const auto t = ReplayTime(path, levelFile); t && (!fastest || *t < *fastest)) fastest = t;
+  }
+  return fastest;
 }
 
 RecordStore::RecordStore(std::filesystem::path folder)

@@ -1,7 +1,7 @@
 #pragma once
 // Personal records: per level and vehicle the best time, the fewest deaths and the replay of
-// the best run, with the medal the time earns against the level's par (the time of the bot's
-// replay beside the level file). Kept in the data folder in "Records.json" and "replays/",
+// the best run, with the medal the time earns against the level's par for that vehicle (the
+// time of the bot's replay with it beside the level file). Kept in the data folder in "Records.json" and "replays/",
 // written atomically; a damaged file is moved aside, never overwritten. Nothing of it goes
 // into the save file.
 
@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/replay/Replay.h"
 
@@ -21,8 +23,16 @@ const char* MedalName(Medal m);  // "none", "bronze", "silver", "gold"
 // Gold within 10 % of par, silver within 35 %, bronze within 75 %; only finished runs count.
 Medal MedalFor(const RunOutcome& run, double parSeconds);
 
-// The par of a level: the stored replay's time; none without a finishing replay.
-std::optional<double> ParTime(const std::filesystem::path& levelFile);
+// The bot's par replay of a level for one vehicle (1-based), beside the level file:
+// <NN>.replay for the first vehicle, <NN>.v<k>.replay for vehicle k.
+std::filesystem::path ParReplayPath(const std::filesystem::path& levelFile, int vehicle);
+// Every par replay stored beside a level, as (vehicle, path), vehicles rising.
+std::vector<std::pair<int, std::filesystem::path>> ParReplays(const std::filesystem::path& levelFile);
+
+// The par of a level for a vehicle: the time of that vehicle's par replay. A vehicle the bot
+// did not finish the level with is held to the fastest par of the others, so no car earns a
+// medal for nothing; none when no par replay finishes.
+std::optional<double> ParTime(const std::filesystem::path& levelFile, int vehicle = 1);
 
 // A run faster than this share of the par is not one the level allows: no vehicle is two and
 // a half times as quick as the par run's, so such a time can only come from a crafted replay.

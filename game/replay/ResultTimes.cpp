@@ -174,7 +174,7 @@ void ResultTimes::Update() {
     RunOutcome run;
     run.finished = true;
     run.time = runTime_;
-    if (const auto par = ParTime(path)) {
+    if (const auto par = ParTime(path, GameManager::Instance().selectedPlayer + 1)) {
       const Medal m = MedalFor(run, *par);
       if (m != Medal::none) {
         std::string name = MedalName(m);
@@ -315,7 +315,7 @@ void ResultTimesSystem::Collect(bool wait) {
       RecordStore store(eng::DataFolder::Current().root());
       // A new best time brings its track along, beside the record's replay.
       const std::filesystem::path made = TrackBeside(pendingFile_);
-      newBest = store.Offer(*pending_, ParTime(target.Path()).value_or(0), error,
+      newBest = store.Offer(*pending_, ParTime(target.Path(), pending_->vehicle).value_or(0), error,
                             [&made](const std::filesystem::path& track, std::string& why) {
                               std::error_code rec;
                               std::filesystem::rename(made, track, rec);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "game/track/LevelFile.h"
+
 namespace game {
 
 // ------------------------------------------------------------------ LevelRandom
@@ -86,6 +88,23 @@ Doc Negate(const Doc& d) { return d.type() == Doc::Type::Whole ? Doc(-(long long
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
+// How much a piece written in a document changes the height: hills and bumps end where they
+// began; curves and pads rise by their angle; a kicker's lip is 1.5 unless given.
+double PieceRise(const Doc& p) {
+  const std::string& kind = p.Members().front().first;
+  if (kind == "hill" || kind == "bumps") return 0.0;
+  const double length = Num(p.Members().front().second);
+  const Doc* angle = p.Find("angle");
+  if (kind == "curve") {
+    const Doc* count = p.Find("count");
+    return CurveRise(float(length), angle ? float(Num(*angle)) : 30.0f, count ? int(Num(*count)) : 6);
+  }
+  if (kind == "pad") return PadRise(float(length), angle ? float(Num(*angle)) : -15.0f);
+  const Doc* rise = p.Find("rise");
+  if (rise) return Num(*rise);
+  return kind == "kicker" ? 1.5 : kind == "drop" ? -8.0 : kind == "elevator" ? 4.0 : 0.0;
+}
+
 }  // namespace
 
 LevelComposer::LevelComposer(std::string theme, std::uint32_t sceneryseed)
@@ -97,13 +116,11 @@ std::string LevelComposer::Piece(const std::string& kind, const Doc& length, con
                                  std::initializer_list<Doc::Member> fields) {
   Doc p = Doc::Object({{kind, length}});
   if (!name.empty()) p.Set("name", name);
-  const Doc* rise = nullptr;
   for (const auto& f : fields) {
     p.Set(f.first, f.second);
   }
-  rise = p.Find("rise");
   z_ += Num(length);
-  if (kind != "hill") y_ += rise ? Num(*rise) : kind == "kicker" ? 1.5 : 0.0;
+  y_ += PieceRise(p);
   track_.push_back(std::move(p));
   return name;
 }
@@ -229,6 +246,43 @@ std::string LevelComposer::Tunnel(const Doc& length) {
   return f;
 }
 
+std::string LevelComposer::CurveJump(const Doc& angle, const Doc& gap, const Doc& drop, const Doc& padAngle,
+                                     const Doc& pad, const Doc& land) {
+  Flat(14);
+  Piece("curve", 10, NextName("c"), {{"angle", angle}});
+  Piece("gap", gap, "", {{"rise", drop}});
+  const std::string landing = Piece("pad", pad, NextName("p"), {{"angle", padAngle}});
+  Flat(land);
+  return landing;
+}
+
+std::string LevelComposer::BigDrop(const Doc& rise, const Doc& land) {
+  Flat(16);
+  const std::string d = Piece("drop", land, NextName("d"), {{"rise", rise}});
+  Flat(16);
+  return d;
+}
+
+std::string LevelComposer::Elevator(const Doc& rise, const Doc& period, const Doc& pause) {
+  Flat(18);
+  const std::string e = Piece("elevator", 10, NextName("e"), {{"rise", rise}, {"period", period}, {"pause", pause}});
+  Flat(20);
+  return e;
+}
+
+std::string LevelComposer::Gate(const Doc& height, const Doc& period, const Doc& pause) {
+  Flat(14);
+  const std::string g = Piece("gate", 16, NextName("g"), {{"height", height}, {"period", period}, {"pause", pause}});
+  Flat(14);
+  return g;
+}
+
+std::string LevelComposer::Bumps(const Doc& length, const Doc& rise, int count) {
+  const std::string b = Piece("bumps", length, NextName("u"), {{"rise", rise}, {"count", count}});
+  Flat(16);
+  return b;
+}
+
 std::string LevelComposer::Finish(const Doc& length) {
   const std::string f = Flat(length, "finish");
   volumes_.push_back(Doc::Object({{"tag", "ExitTrigger"}, {"at", "finish"}, {"offset", 4}}));
@@ -239,11 +293,7 @@ std::string LevelComposer::Finish(const Doc& length) {
 double LevelComposer::Lowest() const {
   double y = 0, lo = 0;
   for (const Doc& p : track_) {
-    const std::string& kind = p.Members().front().first;
-    if (kind != "hill") {
-      const Doc* rise = p.Find("rise");
-      y += rise ? Num(*rise) : kind == "kicker" ? 1.5 : 0.0;
-    }
+    y += PieceRise(p);
     lo = std::min(lo, y);
   }
   return lo;
@@ -361,10 +411,13 @@ const std::map<std::string, ModeDef>& Modes() {
   // The clock tightens with the mode: island allows a careful run at well over twice the
   // bot's time, impossible little more than one and a half.
   static const std::map<std::string, ModeDef> modes = {
-      {"island", {250, 900, 3, 3, 6, false, 6, 10, 0, 2.2, 15}},
-      {"desert", {1000, 1900, 3, 4, 3, false, 8, 12, 2, 2.0, 10}},
-      {"mountain", {2100, 3300, 4, 4, 1, false, 9, 13, 4, 1.8, 8}},
-      {"impossible", {3600, 6000, 5, 5, 1, true, 11, 15, 6, 1.6, 6}},
+      // The rewards are set against the vehicle prices (tools/menus/make_menu_scenes.py): a
+      // player who finishes every level once can buy the last vehicle around the end of
+      // mountain, and not before the end of desert.
+      {"island", {200, 550, 3, 3, 6, false, 6, 10, 0, 2.2, 15}},
+      {"desert", {600, 1300, 3, 4, 3, false, 8, 12, 2, 2.0, 10}},
+      {"mountain", {2000, 3200, 4, 4, 1, false, 7, 10, 4, 1.8, 8}},
+      {"impossible", {3400, 5200, 5, 5, 1, true, 8, 11, 6, 1.6, 6}},
   };
   return modes;
 }
@@ -391,6 +444,45 @@ long long RoundEven(double x) {
   if (diff > 0.5) return (long long)f + 1;
   if (diff < 0.5) return (long long)f;
   return ((long long)f % 2 == 0) ? (long long)f : (long long)f + 1;
+}
+
+// The levels with a piece to wait for half way: every one past the first island lessons, so
+// that no key held from the start gets through on its own.
+bool WaitsOnTheWay(const std::string& mode, int n) {
+  return mode != "island" || n >= 3;
+}
+
+// Each mode's last level ends in a set piece of its own, laid out here by hand.
+void SetPiece(LevelComposer& c, const std::string& mode) {
+  c.Checkpoint(26);
+  if (mode == "island") {
+    // The long hop: a big launch over open water onto a sloped pad, a gate, a washboard home.
+    c.CurveJump(24, 18, -3, -12, 16);
+    c.Gate(2.5, 0.8, 1.6);
+    c.Bumps(16, 0.4, 4);
+  } else if (mode == "desert") {
+    // The canyon: off the cliff, through the gate, over the gorge, up the lift.
+    c.BigDrop(-10);
+    c.Gate(3, 0.6, 1.5);
+    c.CurveJump(28, 16, -3, -16);
+    c.Elevator(4, 2.0, 1.2);
+  } else if (mode == "mountain") {
+    // The climb: two lifts up the face, each on its own clock, then the long way down.
+    c.Elevator(4, 2.0, 2.0);
+    c.Checkpoint(26);
+    c.Elevator(5, 2.2, 2.2);
+    c.BigDrop(-14);
+    c.CurveJump(30, 16, -4, -20);
+  } else {
+    // Everything at once.
+    c.Gate(3.5, 0.5, 1.0);
+    c.Elevator(6, 1.6, 0.8);
+    c.CurveJump(34, 18, -5, -22, 10);
+    c.Checkpoint(26);
+    c.Bumps(20, 0.8, 6);
+    c.BigDrop(-16);
+    c.Gate(3.5, 0.5, 1.0);
+  }
 }
 
 }  // namespace
@@ -444,6 +536,10 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
       pool.push_back(fixedJump(1.2, 11, -1.2, false, true));
     }
     if (n >= 8) pool.push_back([&c] { c.HurdleJump(); });
+    if (n >= 3) pool.push_back([&c] { c.Bumps(16, 0.35, 4); });
+    if (n >= 4) pool.push_back([&c, &r] { c.CurveJump(int(16 + 6 * r.Uniform()), 10, -1.5, -10, 14); });
+    if (n >= 5) pool.push_back([&c] { c.Gate(2.5, 0.8, 2.0); });
+    if (n >= 7) pool.push_back([&c] { c.Elevator(3, 2.2, 1.6); });
   } else if (mode == "desert") {
     pool.push_back([&c, &r, d] { c.LooseBridge(30 + 6 * r.Uniform(), 13, 0.17 - 0.04 * d); });
     pool.push_back([&c, j = fixedJump(1.2, int(14 + 6 * d), -1.2, true, false)] {
@@ -461,6 +557,10 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
       pool.push_back([&c] { c.HurdleJump(1.5); });
     }
     if (n >= 8) pool.push_back([&c] { c.FlipGap(6, 1.4, 14); });
+    pool.push_back([&c, &r, d] { c.CurveJump(int(20 + 6 * d + 4 * r.Uniform()), int(12 + 4 * d), -2, -14); });
+    pool.push_back([&c, d] { c.BigDrop(int(-8 - 4 * d)); });
+    pool.push_back([&c, d] { c.Gate(3, 0.7, 1.8 - 0.4 * d); });
+    pool.push_back([&c, d] { c.Bumps(18, 0.45 + 0.2 * d, 5); });
   } else if (mode == "mountain") {
     pool.push_back([&c, &r, d] { c.Lift(14, -8 - 2 * r.Uniform(), 16, 0.9 - 0.3 * d); });
     pool.push_back([&c, d] { c.Seesaw(16, 6 + 4 * d, 1.8 - 0.5 * d); });
@@ -472,6 +572,11 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
     pool.push_back([&c] { c.Steps(14, -2, 4); });
     if (n >= 3) pool.push_back([&c] { c.HurdleJump(); });
     if (n >= 5) pool.push_back([&c, d] { c.MovingHurdle(6, 1.4, 14, -1.4, 1.3 - 0.3 * d); });
+    pool.push_back([&c, d] { c.Elevator(int(4 + 2 * d), 2.4 - 0.6 * d, 1.5 - 0.4 * d); });
+    pool.push_back([&c, &r, d] { c.CurveJump(int(26 + 6 * d + 4 * r.Uniform()), 14, -3, -18); });
+    pool.push_back([&c, d] { c.BigDrop(int(-10 - 4 * d)); });
+    pool.push_back([&c] { c.Gate(3, 0.6, 1.5); });
+    pool.push_back([&c] { c.Bumps(20, 0.6, 6); });
   } else {
     pool.push_back([&c] { c.Lift(14, -10, 14, 0.6); });
     pool.push_back([&c] { c.Seesaw(16, 10, 1.2); });
@@ -490,6 +595,11 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
       c.Boost(18);
       j();
     });
+    pool.push_back([&c] { c.Elevator(6, 1.6, 0.9); });
+    pool.push_back([&c, &r] { c.CurveJump(int(32 + 6 * r.Uniform()), 16, -4, -22, 10); });
+    pool.push_back([&c] { c.BigDrop(-16); });
+    pool.push_back([&c] { c.Gate(3.5, 0.5, 1.2); });
+    pool.push_back([&c] { c.Bumps(24, 0.8, 8); });
   }
   return pool;
 }
@@ -531,6 +641,7 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
   const std::vector<std::function<void()>> pool = SectionPool(c, recipe.mode, n, r);
   int count = int(m.length0 + (m.length1 - m.length0) * d);
   if (recipe.mode == "impossible" && n == 10) count -= 1;  // every mechanism at its hardest: one fewer
+  if (n == 10) count -= 2;  // the set piece at the end stands for them
   int last = -1;
   for (int k = 0; k < count; ++k) {
     int pick = r.Below(int(pool.size()));
@@ -538,7 +649,16 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
     last = pick;
     pool[std::size_t(pick)]();
     if (k % 4 == 3 && k < count - 1) c.Checkpoint(26);
+    // Pieces to wait for on the way, a lift a third of the way and a gate two thirds: the
+    // brake matters, and a key held from the start meets them as it comes.
+    if (WaitsOnTheWay(recipe.mode, n)) {
+      // In the long mountain and impossible levels they hold a little longer at each end.
+      const bool late = recipe.mode == "mountain" || recipe.mode == "impossible";
+      if (k == count / 3) c.Elevator(recipe.mode == "island" ? 3 : recipe.mode == "impossible" ? 5 : 4, 2.0, late ? 2.0 : 1.4);
+      if (k == (2 * count) / 3) c.Gate(recipe.mode == "island" ? 2.5 : 3, 0.6, late ? 1.8 : 1.3);
+    }
   }
+  if (n == 10) SetPiece(c, recipe.mode);
   c.Flat(20);
   c.Finish();
   out = c.Document();

@@ -92,6 +92,19 @@ class LevelComposer {
   std::string Crates(const LevelDoc& length = 30, int count = 4, int mass = 12);
   // A roof over the track that turns to glass while the vehicle is under it.
   std::string Tunnel(const LevelDoc& length = 24);
+  // A launch bending up to `angle`, a gap and a landing pad sloped at `padAngle`: the car must
+  // fly to the pad's slope.
+  std::string CurveJump(const LevelDoc& angle, const LevelDoc& gap, const LevelDoc& drop,
+                        const LevelDoc& padAngle, const LevelDoc& pad = 12, const LevelDoc& land = 22);
+  // The track falls away by `rise` onto a landing `land` long.
+  std::string BigDrop(const LevelDoc& rise, const LevelDoc& land = 36);
+  // A platform that lifts (or lowers) by `rise` on its own clock: arrive while it is at the near
+  // side, or wait for it.
+  std::string Elevator(const LevelDoc& rise, const LevelDoc& period, const LevelDoc& pause);
+  // A wall that sinks and rises on its own clock across the track: wait for it.
+  std::string Gate(const LevelDoc& height, const LevelDoc& period, const LevelDoc& pause);
+  // A washboard: too fast and it throws the car onto its roof.
+  std::string Bumps(const LevelDoc& length, const LevelDoc& rise, int count);
   std::string Finish(const LevelDoc& length = 40);
 
   // The theme's scenery behind the track (no colliders), then the whole document.

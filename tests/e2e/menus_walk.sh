@@ -60,7 +60,7 @@ click-text PLAY
 wait 2
 expect-scene MyPlayerSelection
 wait 1
-# the second vehicle costs 500
+# the second vehicle costs 1000
 click PlayerSelection/Arrows/Right
 wait 0.3
 click-text BUY
@@ -123,7 +123,7 @@ bad = [] if reward == str(win) else [f"success panel reward {reward!r}, level fi
 want = {
     "isMusic": False, "isSound": True, "isVibration": True, "isRightControls": True,
     "ProfileName": "ACE RIDER", "ProfileCreated": True, "SelectedAvatar": 2,
-    "Coins": 1000 + 100 - 500 + win + air,
+    "Coins": 1000 + 100 - 1000 + win + air,
     "IslandLevelUnlocked": 2, "DesertLevelUnlocked": 0, "MountainLevelUnlocked": 0,
     "ImpossibleLevelUnlocked": 10, "EventsUnlocked": 0,
 }

@@ -365,17 +365,16 @@ def main_menu():
 # ------------------------------------------------------------------------- vehicle selection
 
 def catalogue():
-    """The vehicles in catalogue order: name, health, damage, range, locked, price, body colour
-    and display shape. Health follows the mass (what it takes), damage the 0-100 km/h time,
-    range the top speed, as measured by bench/vehicles/vehicle_speeds.py; prices rise with them.
-    A vehicle with a price starts locked."""
+    """The vehicles in catalogue order: name, the three stat bars (top speed, acceleration,
+    climbing, kept in the saved members playerHealth, playerDamage and playerRange), locked,
+    price, body colour and display shape. A vehicle with a price starts locked."""
     with open(os.path.join(ROOT, "content", "vehicles.json")) as f:
         vehicles = json.load(f)["vehicles"]
     rows = []
     for v in vehicles:
         shape = {k: x for k, x in v["display"].items() if k != "colour"}
         s = v["stats"]
-        rows.append((v["name"], s["health"], s["damage"], s["range"], v["price"] > 0, v["price"],
+        rows.append((v["name"], s["topSpeed"], s["acceleration"], s["climbing"], v["price"] > 0, v["price"],
                      v["display"]["colour"], shape))
     return rows
 
@@ -421,7 +420,7 @@ def vehicle_model(i, name, colour, shape):
 
 def stat_row(name, y, fill_id, colour):
     return O(name, [RT((0, y), (330, 70))], [
-        label(name.upper(), 24, (-70, 16), (190, 30), align="MiddleLeft"),
+        label(name.upper(), 24, (-10, 16), (310, 30), align="MiddleLeft"),
         O("Back", [RT((0, -14), (310, 24)), IMG("#00000080", "bar", ray=False)], [
             O("Fill", [STRETCH(3), IMG(colour, "bar", ray=False, filled="Horizontal", fill=0.5)], id=fill_id)]),
     ])
@@ -459,9 +458,9 @@ def player_selection():
                [icon("arrow_right", (0, 0), (64, 64))], id=I["right"]),
     ], id=I["arrows"])
     stats = O("Stats", [RT((200, 150), (360, 250), anchor=(0, 0)), IMG("#0d1533b0", "panel", ray=False)], [
-        stat_row("Health", 75, I["health"], GREEN),
-        stat_row("Damage", 0, I["damage"], RED),
-        stat_row("Range", -75, I["range"], BLUE),
+        stat_row("Top speed", 75, I["health"], GREEN),
+        stat_row("Acceleration", 0, I["damage"], RED),
+        stat_row("Climbing", -75, I["range"], BLUE),
     ], id=I["stats"])
     bottom = O("BottomBar", [RT((0, 90), (900, 120), anchor=(0.5, 0))], [
         O("CoinSlot", [RT((300, 0), (210, 76)), IMG("#0d1533e0", "panel", ray=False)], [
@@ -508,7 +507,8 @@ def player_selection():
         props.append({"playerName": name, "playerHealth": h, "playerDamage": d, "playerRange": r,
                       "playerObject": ref(f"vehicle{i + 1}"), "isLocked": locked,
                       "unlockType": "withCoins" if locked else "none", "unlockCoins": price,
-                      "isCoinBased": locked, "updateNow": False})
+                      # The bars are measured figures: saved records take them at every opening.
+                      "isCoinBased": locked, "updateNow": True})
     controller = O("SelectionController", [{
         "type": "GSF_PlayerSelection",
         "soundProps": {"bgMusic": ref(snd["music"], component="AudioSource"),

@@ -161,3 +161,61 @@ TEST_F(RecordStoreTest, ADamagedFileIsSetAsideAndRecordsStartAfresh) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// Par replays beside a level, one per vehicle the bot finished with: each vehicle's medal is
+// judged against its own par; a vehicle without one against the fastest of the others.
+TEST_F(RecordStoreTest, EachVehicleIsJudgedAgainstItsOwnPar) {
+  const fs::path level = dir / "07.level.json";
+  std::ofstream(level) << "{}";
+  std::string error;
+  const struct {
+    int vehicle;
+    double par;
+  } pars[] = {{1, 30.0}, {3, 24.0}, {5, 40.0}};
+  for (const auto& p : pars)
+    ASSERT_TRUE(WriteReplayFile(ParReplayPath(level, p.vehicle).string(), Run(p.par, 0, p.vehicle), error)) << error;
+  EXPECT_EQ(ParReplayPath(level, 1).filename(), "07.replay");
+  EXPECT_EQ(ParReplayPath(level, 3).filename(), "07.v3.replay");
+  ASSERT_EQ(ParReplays(level).size(), 3u);
+
+  const struct {
+    int vehicle;
+    double time;
+    double par;
+    Medal medal;
+  } cases[] = {
+      {1, 32.0, 30.0, Medal::gold},    // within 10 % of its own par
+      {3, 32.0, 24.0, Medal::silver},  // the same time is slow for the faster car
+      {5, 32.0, 40.0, Medal::gold},    // and quick for the slower one
+      {2, 26.0, 24.0, Medal::gold},    // no par of its own: held to the fastest (vehicle 3's)
+      {2, 32.0, 24.0, Medal::silver},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("vehicle " + std::to_string(c.vehicle));
+    const auto par = ParTime(level, c.vehicle);
+    ASSERT_TRUE(par);
+    EXPECT_DOUBLE_EQ(*par, c.par);
+    RunOutcome o;
+    o.finished = true;
+    o.time = c.time;
+    EXPECT_EQ(MedalFor(o, *par), c.medal);
+  }
+
+  // The store keeps the medal each vehicle earned against its own par.
+  RecordStore store(dir);
+  ASSERT_TRUE(store.Offer(Run(32.0, 0, 3), *ParTime(level, 3), error)) << error;
+  ASSERT_TRUE(store.Offer(Run(32.0, 0, 5), *ParTime(level, 5), error)) << error;
+  EXPECT_EQ(store.Find("island:01", 3)->medal, "silver");
+  EXPECT_EQ(store.Find("island:01", 5)->medal, "gold");
+
+  // No finishing par anywhere: no par at all.
+  const fs::path bare = dir / "08.level.json";
+  std::ofstream(bare) << "{}";
+  EXPECT_FALSE(ParTime(bare, 1));
+}
+
+}  // namespace
+}  // namespace game

@@ -56,6 +56,7 @@ struct ProbeCase {
   const char* what;
   float z, height, pitch;
   bool blows;
+  float speed = 0;  // sliding along the track as it lands
 };
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.what; }
 struct Probe : RoofLanding, ::testing::WithParamInterface<ProbeCase> {};
@@ -64,6 +65,7 @@ TEST_P(Probe, BlowsUpARoofOnTheTrackOrASolidPropButNotUnderACeiling) {
   const ProbeCase& c = GetParam();
   Seconds(0.2f);
   Drop(c.z, c.height, c.pitch);
+  rb->SetVelocity({0, 0, c.speed});
   Seconds(1.5f);
   EXPECT_EQ(cm->canBlast(), c.blows);
   if (c.blows) {
@@ -77,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProbeCase{"upside down on the track", 30, 2.2f, 180, true},
                       ProbeCase{"upside down on the solid block", 60, 4.2f, 180, true},
                       ProbeCase{"on its back, nose a little down", 30, 2.2f, 160, true},
+                      ProbeCase{"sliding on its roof, nose down", 30, 2.2f, 150, true, 15},
+                      ProbeCase{"sliding on its roof, tail down", 30, 2.2f, 210, true, 15},
+                      ProbeCase{"sliding on its roof, flat", 30, 2.2f, 180, true, 20},
                       ProbeCase{"upright on the track", 30, 0.6f, 0, false},
                       ProbeCase{"upright under the low roof", 120, 0.6f, 0, false},
                       ProbeCase{"upright on the block", 60, 2.6f, 0, false}));
