@@ -821,4 +821,22 @@ bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) 
   return true;
 }
 
+void LevelRecord::ReflectSettings(eng::data::Visitor& v) {
+  v.Field("winReward", winReward, {0, 50000});
+  v.Field("loseReward", loseReward, {0, 50000});
+  v.Field("survivalChances", survivalChances, {0, 5});
+  v.Field("isKillingIncluded", isKillingIncluded);
+  v.Field("targetsToKill", targetsToKill, {0, 100});
+  v.Field("perKillReward", perKillReward, {0, 50000});
+  v.Field("isObjecttiveIncluded", isObjecttiveIncluded);
+  v.Field("totalObjectives", totalObjectives, {0, 100});
+  v.Field("perObjectiveReward", perObjectiveReward, {0, 50000});
+  v.Field("isTimeBased", isTimeBased);
+  v.Field("timeInSeconds", timeInSeconds, {0, 500});
+  v.Field("timeReward", timeReward, {0, 500});
+  v.Field("failOnTimeUp", failOnTimeUp);
+  v.Field("showInstruction", showInstruction);
+  v.Field("levelInstruction", levelInstruction);
+}
+
 }  // namespace game
