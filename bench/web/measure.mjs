@@ -63,7 +63,28 @@ try {
     js: performance.memory ? performance.memory.usedJSHeapSize : 0,
   }));
   console.log(`${level}: ${fps.toFixed(1)} frames/s over ${seconds} s, median frame ${gaps[gaps.length >> 1].toFixed(1)} ms, slowest 5 % ${gaps[Math.floor(gaps.length * 0.95)].toFixed(1)} ms`);
-  console.log(`memory: WebAssembly heap ${(memory.wasm / 2 ** 20).toFixed(0)} MiB, JavaScript heap ${(memory.js / 2 ** 20).toFixed(0)} MiB`);
+  // Every process of the browser together (its GPU, renderer and browser processes): this
+  // program's descendants.
+  const pid = process.pid;
+  let rss = 0;
+  if (pid) {
+    const { execFileSync } = await import('node:child_process');
+    const table = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=']).toString().trim().split('\n').map((l) => l.trim().split(/\s+/).map(Number));
+    const family = new Set([pid]);
+    for (let grew = true; grew; ) {
+      grew = false;
+      for (const [p, pp] of table) if (family.has(pp) && !family.has(p)) family.add(p), (grew = true);
+    }
+    // Proportional set sizes: pages the processes share are counted once between them.
+    const { readFileSync: read } = await import('node:fs');
+    for (const [p] of table) {
+      if (!family.has(p) || p === pid) continue;
+      try {
+        rss += Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${p}/smaps_rollup`, 'utf8'))[1]) * 1024;
+      } catch {}
+    }
+  }
+  console.log(`memory: WebAssembly heap ${(memory.wasm / 2 ** 20).toFixed(0)} MiB, JavaScript heap ${(memory.js / 2 ** 20).toFixed(0)} MiB, the browser's processes ${(rss / 2 ** 20).toFixed(0)} MiB (proportional set size)`);
   await g.shot(`${level.replace(':', '')}-portrait`);
 } finally {
   await phone.close();
