@@ -13,6 +13,9 @@
 #include "app/Registration.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#endif
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -221,7 +224,38 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
   return saved ? 0 : 1;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page that plays a level at once (index.html?play=island:1). The browser drives the
+// frames after this returns, so the run lives as long as the page. A record needs a second
+// run of the program to check the replay, which a page cannot start: the run pays as any
+// run does but is not offered as a record.
+int RunPlayInPage(const Options& o) {
+  game::PlayTarget target;
+  std::string error;
+  if (!game::ParsePlayTarget(o.play, target, error)) {
+    std::fprintf(stderr, "skystunt: --play: %s\n", error.c_str());
+    return 2;
+  }
+  Options opts = o;
+  opts.scene.clear();
+  auto* page = new GameApp(opts);
+  auto* session = new game::LevelSession();
+  if (!session->Begin(page->engine(), SetupFor(o, target), error)) {
+    std::fprintf(stderr, "skystunt: --play %s: %s\n", o.play.c_str(), error.c_str());
+    return 1;
+  }
+  auto& watcher = page->engine().System<game::SessionWatcher>();
+  watcher.session = session;
+  watcher.onDone = [session, name = target.Name()] { PrintOutcome("level " + name, session->Outcome()); };
+  SetWebGame(page);
+  return RunWindowed(*page, opts);
+}
+#endif
+
 int RunPlay(const Options& o) {
+#ifdef __EMSCRIPTEN__
+  if (!o.headless) return RunPlayInPage(o);
+#endif
   std::optional<game::Replay> finished;
   fs::path dataRoot;
   std::string levelFile;
