@@ -1,5 +1,7 @@
 #include "game/vehicle/CarManager.h"
 
+#include "game/core/VehicleLooks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +61,7 @@ void CarManager::Bind() {
   State& s = *run;
   if (s.bound) return;
   s.bound = true;
+  DressVehicle(gameObject());  // its body and wheels: looks only
   s.carRB.Reset(gameObject().GetComponent<eng::Rigidbody>());
   s.carController.Reset(gameObject().GetComponent<vkit::CarController>());
   eng::Engine* engine = gameObject().engine();
@@ -163,6 +166,7 @@ void CarManager::DestroyVehicle() {
   if (const eng::GameObject* tpl = destroyableObject.get()) {
     eng::GameObject* wreck = engine->Instantiate(*tpl, at, facing);
     s._DestroyAble.Reset(wreck);
+    if (wreck != nullptr) DressWreck(*wreck, gameObject());
     if (wreck != nullptr) {
       // The first two pieces fly one way, every later piece the other.
       const std::vector<eng::SphereCollider*> pieces =
