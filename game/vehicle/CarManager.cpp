@@ -1,6 +1,7 @@
 #include "game/vehicle/CarManager.h"
 
 #include "game/core/VehicleLooks.h"
+#include "game/vehicle/VehicleEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,8 @@ void CarManager::Bind() {
   State& s = *run;
   if (s.bound) return;
   s.bound = true;
-  DressVehicle(gameObject());  // its body and wheels: looks only
+  // Its body, wheels and effects: looks only.
+  if (DressVehicle(gameObject()) && !gameObject().GetComponent<VehicleEffects>()) gameObject().AddComponent<VehicleEffects>();
   s.carRB.Reset(gameObject().GetComponent<eng::Rigidbody>());
   s.carController.Reset(gameObject().GetComponent<vkit::CarController>());
   eng::Engine* engine = gameObject().engine();
