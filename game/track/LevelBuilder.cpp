@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Engine.h"
@@ -22,7 +24,9 @@
 #include "game/track/MRS_Manager.h"
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
+#include "game/track/Scenery.h"
 #include "game/track/ScrollerManager.h"
+#include "game/track/Themes.h"
 #include "game/track/TriggerManager.h"
 
 namespace game {
@@ -36,104 +40,6 @@ using eng::Vec3;
 int LayerOf(const char* name, int fallback) {
   const int l = eng::LayerMask::NameToLayer(name);
   return l >= 0 ? l : fallback;
-}
-
-// ---------------------------------------------------------------- themes
-
-struct Look {
-  Color color;
-  const char* texture;  // null: plain
-};
-
-struct Sky {
-  Color top, horizon, bottom, ambient, fog;
-};
-
-struct Theme {
-  std::map<std::string, Look> looks;
-  Sky sky;
-};
-
-// A level's sky and fog: its theme's colours, the fog over the same distances in every theme.
-void ApplySky(eng::RenderSettings& rs, const Sky& sky) {
-  rs.skyTop = sky.top;
-  rs.skyHorizon = sky.horizon;
-  rs.skyBottom = sky.bottom;
-  rs.ambient = sky.ambient;
-  rs.fogColor = sky.fog;
-  rs.fogStart = 80;
-  rs.fogEnd = 320;
-}
-
-const Theme& ThemeOf(const std::string& name) {
-  static const std::map<std::string, Theme> themes = [] {
-    std::map<std::string, Theme> t;
-    // Sky colours: top, horizon, bottom, ambient light, fog.
-    auto common = [](Theme& th, Color track, Color ramp, Color prop, Sky sky) {
-      th.sky = sky;
-      th.looks["track"] = {track, "track_checker"};
-      th.looks["ramp"] = {ramp, "track_checker"};
-      th.looks["kicker"] = {Color{0.95f, 0.85f, 0.2f, 1}, "track_checker"};
-      th.looks["steps"] = {Color{track.r * 0.85f, track.g * 0.85f, track.b * 0.85f, 1}, "track_checker"};
-      th.looks["bridge"] = {Color{0.62f, 0.42f, 0.24f, 1}, "track_checker"};
-      th.looks["boost"] = {Color{1, 1, 1, 1}, "boost_stripes"};
-      th.looks["prop"] = {prop, "rock_noise"};
-      th.looks["hurdle"] = {Color{0.9f, 0.12f, 0.1f, 1}, "boost_stripes"};
-      th.looks["mover"] = {Color{0.6f, 0.3f, 0.85f, 1}, "track_checker"};
-      th.looks["glass"] = {Color{0.6f, 0.85f, 1.0f, 0.3f}, nullptr};
-      th.looks["container"] = {Color{0.2f, 0.45f, 0.8f, 1}, "track_checker"};
-      th.looks["flag"] = {Color{0.9f, 0.15f, 0.15f, 1}, nullptr};
-      th.looks["flagReached"] = {Color{0.2f, 0.85f, 0.3f, 1}, nullptr};
-      th.looks["pole"] = {Color{0.9f, 0.9f, 0.92f, 1}, nullptr};
-      th.looks["finish"] = {Color{1, 1, 1, 1}, "track_checker"};
-      th.looks["water"] = {Color{0.15f, 0.45f, 0.75f, 0.85f}, nullptr};
-      th.looks["boat"] = {Color{0.95f, 0.95f, 0.9f, 1}, nullptr};
-      th.looks["grass"] = {Color{1, 1, 1, 1}, "grass_noise"};
-      th.looks["rock"] = {Color{1, 1, 1, 1}, "rock_noise"};
-      th.looks["wood"] = {Color{0.55f, 0.36f, 0.2f, 1}, nullptr};
-      th.looks["pillar"] = {Color{0.82f, 0.8f, 0.76f, 1}, "rock_noise"};
-    };
-    Theme& island = t["island"];
-    common(island, Color{0.95f, 0.55f, 0.2f, 1}, Color{0.3f, 0.55f, 0.95f, 1}, Color{0.35f, 0.7f, 0.35f, 1},
-           {{0.25f, 0.55f, 0.95f, 1}, {0.75f, 0.9f, 1.0f, 1}, {0.2f, 0.45f, 0.7f, 1},
-            {0.45f, 0.5f, 0.55f, 1}, {0.75f, 0.88f, 1.0f, 1}});
-    Theme& desert = t["desert"];
-    common(desert, Color{0.85f, 0.6f, 0.35f, 1}, Color{0.75f, 0.35f, 0.2f, 1}, Color{0.8f, 0.65f, 0.4f, 1},
-           {{0.45f, 0.6f, 0.9f, 1}, {1.0f, 0.85f, 0.6f, 1}, {0.8f, 0.65f, 0.45f, 1},
-            {0.55f, 0.5f, 0.42f, 1}, {1.0f, 0.88f, 0.7f, 1}});
-    desert.looks["water"] = {Color{0.85f, 0.7f, 0.45f, 1}, "rock_noise"};  // sand floor
-    Theme& mountain = t["mountain"];
-    common(mountain, Color{0.6f, 0.62f, 0.68f, 1}, Color{0.35f, 0.6f, 0.45f, 1}, Color{0.5f, 0.5f, 0.55f, 1},
-           {{0.3f, 0.4f, 0.7f, 1}, {0.85f, 0.88f, 0.95f, 1}, {0.6f, 0.62f, 0.7f, 1},
-            {0.45f, 0.48f, 0.55f, 1}, {0.85f, 0.88f, 0.95f, 1}});
-    mountain.looks["water"] = {Color{0.45f, 0.6f, 0.42f, 1}, "grass_noise"};  // valley floor
-    mountain.looks["pillar"] = {Color{0.55f, 0.55f, 0.6f, 1}, "rock_noise"};
-    Theme& impossible = t["impossible"];
-    common(impossible, Color{0.2f, 0.9f, 0.85f, 1}, Color{0.95f, 0.25f, 0.7f, 1}, Color{0.4f, 0.3f, 0.7f, 1},
-           {{0.05f, 0.02f, 0.15f, 1}, {0.45f, 0.15f, 0.5f, 1}, {0.05f, 0.05f, 0.1f, 1},
-            {0.4f, 0.35f, 0.5f, 1}, {0.3f, 0.12f, 0.35f, 1}});
-    impossible.looks["water"] = {Color{0.12f, 0.04f, 0.22f, 1}, nullptr};  // a void far below
-    impossible.looks["pillar"] = {Color{0.45f, 0.2f, 0.75f, 1}, nullptr};
-    impossible.looks["bridge"] = {Color{0.95f, 0.6f, 0.15f, 1}, "track_checker"};
-    return t;
-  }();
-  auto it = themes.find(name);
-  return it == themes.end() ? themes.at("island") : it->second;
-}
-
-// The theme's material for a look, made once and then found by name ("island/track").
-eng::data::AssetRef<eng::Material> MaterialFor(const std::string& theme, const std::string& look) {
-  const std::string name = theme + "/" + look;
-  auto& assets = eng::RenderAssets::Instance();
-  assets.Load();
-  if (eng::Material* m = assets.FindMaterial(name)) return {m, name};
-  const Theme& th = ThemeOf(theme);
-  auto it = th.looks.find(look);
-  const Look l = it != th.looks.end() ? it->second : th.looks.at("prop");
-  eng::Material* m = assets.AddMaterial(name);
-  m->color = l.color;
-  if (l.texture) m->mainTexture = assets.FindTexture(l.texture);
-  return {m, name};
 }
 
 // ---------------------------------------------------------------- detached object tree
@@ -158,7 +64,7 @@ class Tree {
                           Color tint = Color{1, 1, 1, 1}) {
     auto& r = go.AddComponent<eng::MeshRenderer>();
     r.mesh = mesh;
-    r.sharedMaterials.push_back(MaterialFor(file_.record.theme, look));
+    r.sharedMaterials.push_back(ThemeMaterial(file_.record.theme, look));
     r.color = tint;
     return r;
   }
@@ -294,9 +200,8 @@ class Builder {
     kCeiling = LayerOf("Ceiling", 16);
 
     root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
-    const Theme& th = ThemeOf(f_.record.theme);
     auto& rs = root_->AddComponent<eng::RenderSettings>();
-    ApplySky(rs, th.sky);
+    ApplyThemeSky(rs, f_.record.theme);
 
     track_ = t_.Make("Track", root_);
     volumes_ = t_.Make("Volumes", root_);
@@ -311,6 +216,7 @@ class Builder {
     for (auto& b : L_.blocks) BuildBlock(b);
     BuildSupports();
     for (auto& p : f_.props) BuildProp(p);
+    BuildScenery();
     FinishZones();
     for (auto& v : f_.volumes) BuildVolume(v);
     BuildDeadZone();
@@ -531,6 +437,35 @@ class Builder {
     if (auto* c = solid.GetComponent<eng::BoxCollider>()) t_.Box(*copy, false, c->size(), c->center());
   }
 
+  // Unnamed props with nothing to touch or do are scenery: the theme's own scenery is drawn
+  // in their place. They are still made, unseen, so a run's state reads as it always did.
+  bool IsDecoration(const PropSpec& p) const {
+    return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() && !p.physics && !p.scroller;
+  }
+
+  void BuildScenery() {
+    SceneryArea area;
+    area.zMin = -60;
+    area.zMax = L_.endZ + 60;
+    area.trackMinY = L_.minY;
+    area.trackMaxY = L_.maxY;
+    area.floorY = L_.minY - f_.deadZoneDepth + 1;
+    for (const PropSpec& p : f_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
+    uint32_t seed = 2166136261u;  // the level's name picks its scenery
+    for (char c : f_.label) seed = (seed ^ uint8_t(c)) * 16777619u;
+    // On the root itself: no object of its own, so a run's state and its replay know nothing of it.
+    auto& batch = root_->AddComponent<eng::MeshBatch>();
+    for (const SceneryItem& s : PlanScenery(f_.record.theme, area, seed)) {
+      eng::MeshBatch::Item item;
+      item.mesh = s.mesh;
+      for (const std::string& look : s.looks) item.materials.push_back(ThemeMaterial(f_.record.theme, look).get());
+      item.local = glm::translate(eng::Mat4(1), s.position) * glm::mat4_cast(eng::EulerToQuat(s.euler)) *
+                   glm::scale(eng::Mat4(1), s.scale);
+      item.castShadows = s.castShadow;
+      batch.Add(std::move(item));
+    }
+  }
+
   void BuildProp(const PropSpec& p) {
     for (int k = 0; k < p.repeat; ++k) {
       Placement at = p.at;
@@ -557,7 +492,10 @@ class Builder {
       // meets them blows the car up); ceilings are not, so a car may drive under them.
       go->SetLayer(p.kind == PropKind::water ? kWater : p.ceiling ? kCeiling : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
-      t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+      if (!IsDecoration(p)) {
+        eng::MeshRenderer& look = t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+        look.castShadows = p.kind != PropKind::water;  // a floor: nothing lies under it
+      }
       if (p.collider) t_.Box(*go, false);
       if (!p.tag.empty()) go->SetTag(p.tag);
       if (p.motion.move || p.motion.rotate || p.motion.scale)
@@ -752,9 +690,8 @@ std::optional<BuiltLevel> BuildLevelFromFile(eng::Engine& engine, const LevelFil
   // The renderer takes the first sky it finds, which is the scene's own: a level built into a
   // scene hands its theme's sky and fog to the skies already there.
   if (root->GetComponent<eng::RenderSettings>()) {
-    const Sky& sky = ThemeOf(file.record.theme).sky;
     for (eng::RenderSettings* other : engine.FindObjectsOfType<eng::RenderSettings>(true))
-      ApplySky(*other, sky);
+      ApplyThemeSky(*other, file.record.theme);
   }
   // The scene's generic level music gives way to the theme's own track.
   for (eng::AudioSource* music : engine.FindObjectsOfType<eng::AudioSource>(true)) {
@@ -805,17 +742,6 @@ void ResetLevel(GameObject& levelRoot) {
 }
 
 void LevelLoader::Reflect(eng::data::Visitor& v) { v.Field("level", level); }
-
-eng::Color ThemeLookColor(const std::string& theme, const std::string& look) {
-  const Theme& th = ThemeOf(theme);
-  auto it = th.looks.find(look);
-  return it != th.looks.end() ? it->second.color : th.looks.at("prop").color;
-}
-
-ThemeSkyColors ThemeSky(const std::string& theme) {
-  const Theme& th = ThemeOf(theme);
-  return {th.sky.top, th.sky.horizon, th.sky.bottom};
-}
 
 void LevelLoader::Awake() {
   eng::Engine* e = gameObject().engine();
