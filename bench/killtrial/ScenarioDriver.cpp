@@ -2,7 +2,7 @@
 // code, printing "done N" once write N has returned; the trial script kills it at random
 // moments. "check" then starts as the game does (its clean-up and settling included) and says
 // whether what is there is version N or N+1, whole, and nothing was lost or paid twice.
-//   scenario_driver SCENARIO run DIR
+//   scenario_driver SCENARIO run DIR N      (writes versions N+1, N+2, ...)
 //   scenario_driver SCENARIO check DIR N      (exit 0: intact; prints "intact ..." or "LOST ...")
 // Scenarios: claim (the daily prize: preferences, save, preferences), records (Records.json,
 // the best run's replay and its ghost track), cache (a cache entry), ghost (a par ghost track).
@@ -69,7 +69,7 @@ int ClaimDate() {
   return s ? s->lastClaimDate : 0;
 }
 
-int RunClaim(const fs::path& dir) {
+int RunClaim(const fs::path& dir, int) {
   Start(dir);
   for (int date = ClaimDate() + 1;; ++date) {
     game::RecordAndPay(game::kDailyStateKey, game::EncodeDailyState({date, 1}), 1, "Coins", kPrize, [] {
@@ -117,7 +117,7 @@ game::PoseTrack TrackOf(int n) {
   return t;
 }
 
-int RunRecords(const fs::path& dir) {
+int RunRecords(const fs::path& dir, int) {
   Start(dir);
   int n = 0;
   if (const game::RunRecord* r = game::RecordStore(dir).Find("island:01", 1))
@@ -160,10 +160,10 @@ std::string CheckRecords(const fs::path& dir, int confirmed) {
 // --- a cache entry: version N holds N bytes of N
 std::vector<uint8_t> EntryOf(int n) { return std::vector<uint8_t>(std::size_t(n % 5000 + 1), uint8_t(n)); }
 
-int RunCache(const fs::path& dir) {
+int RunCache(const fs::path& dir, int from) {
   Start(dir);
   eng::AtlasCache::SetFolder((dir / "cache").string());
-  for (int n = 1;; ++n) {
+  for (int n = from + 1;; ++n) {
     eng::AtlasCache::Write("entry", 7, EntryOf(n));
     Say(n);
   }
@@ -181,10 +181,10 @@ std::string CheckCache(const fs::path& dir, int confirmed) {
 }
 
 // --- a ghost track: version N has N % 300 + 2 samples
-int RunGhost(const fs::path& dir) {
+int RunGhost(const fs::path& dir, int from) {
   Start(dir);
   fs::create_directories(dir / "cache");
-  for (int n = 1;; ++n) {
+  for (int n = from + 1;; ++n) {
     std::string error;
     game::WritePoseTrack((dir / "cache" / "ghost-par.poses").string(), TrackOf(n), error);
     Say(n);
@@ -210,7 +210,7 @@ std::string CheckGhost(const fs::path& dir, int confirmed) {
 int main(int argc, char** argv) {
   const std::string scenario = argc > 1 ? argv[1] : "", mode = argc > 2 ? argv[2] : "";
   const fs::path dir = argc > 3 ? argv[3] : "";
-  using Run = int (*)(const fs::path&);
+  using Run = int (*)(const fs::path&, int);
   using Check = std::string (*)(const fs::path&, int);
   struct Row {
     const char* name;
@@ -222,7 +222,8 @@ int main(int argc, char** argv) {
               {"ghost", RunGhost, CheckGhost}};
   for (const Row& row : rows) {
     if (scenario != row.name) continue;
-    if (mode == "run" && argc == 4) return row.run(dir);
+    // run DIR N: goes on after version N (the claim and the records read theirs from disk).
+    if (mode == "run" && argc == 5) return row.run(dir, std::atoi(argv[4]));
     if (mode == "check" && argc == 5) {
       const std::string fault = row.check(dir, std::atoi(argv[4]));
       std::printf("%s now=%d leftovers=%d%s%s\n", fault.empty() ? "intact" : "LOST", gSeen, Leftovers(dir),
@@ -230,6 +231,6 @@ int main(int argc, char** argv) {
       return fault.empty() ? 0 : 1;
     }
   }
-  std::fprintf(stderr, "usage: %s claim|records|cache|ghost run DIR | check DIR N\n", argv[0]);
+  std::fprintf(stderr, "usage: %s claim|records|cache|ghost run DIR N | check DIR N\n", argv[0]);
   return 2;
 }

@@ -16,7 +16,7 @@ for scenario in "${scenarios[@]}"; do
   log="$dir.log"
   confirmed=0 intact=0 lost=0 left=0
   for ((i = 1; i <= n; i++)); do
-    "$driver" "$scenario" run "$dir" >"$log" 2>/dev/null &
+    "$driver" "$scenario" run "$dir" "$confirmed" >"$log" 2>/dev/null &
     pid=$!
     sleep "0.0$(printf '%02d' $((RANDOM % 40 + 1)))"
     kill -KILL "$pid" 2>/dev/null
