@@ -24,6 +24,7 @@ struct GpuMesh {
 struct Instance {
   glm::mat4 model;
   glm::vec4 colour;
+  float tile;
 };
 
 struct DrawItem {
@@ -314,6 +315,9 @@ struct GlRenderer::Impl {
     gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             Offset(base + offsetof(Instance, colour)));
     gl::VertexAttribDivisor(7, 1);
+    gl::EnableVertexAttribArray(9);
+    gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, tile)));
+    gl::VertexAttribDivisor(9, 1);
   }
 
   template <typename T>
@@ -649,14 +653,14 @@ void GlRenderer::BeginScene(const CameraView& camera, const Environment& env, bo
   m.scenes.push_back(sr);
 }
 
-void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour) {
+void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile) {
   Impl& m = *impl_;
   if (mesh == 0 || mesh >= m.meshes.size()) return;
   if (texture >= m.textures.size()) texture = 0;
   const uint64_t transparent = colour.a < 0.999f ? (1ull << 63) : 0;
   m.items.push_back({transparent | (static_cast<uint64_t>(mesh) << 32) | texture,
                      static_cast<uint32_t>(m.instances.size())});
-  m.instances.push_back({model, colour});
+  m.instances.push_back({model, colour, tile});
 }
 
 void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour) {
