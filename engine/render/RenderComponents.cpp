@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -132,8 +131,9 @@ bool IsSpriteName(std::string_view name) {
   auto it = byFile.find(file);
   if (it == byFile.end()) {
     std::set<std::string, std::less<>> names;
-    std::ifstream in(file);
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text;
+    ReadContentFile(file, text);  // capped, regular files only; a fault leaves no names
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("sprites") && doc["sprites"].is_object())
       for (auto s = doc["sprites"].begin(); s != doc["sprites"].end(); ++s) names.insert(s.key());
     it = byFile.emplace(file, std::move(names)).first;
