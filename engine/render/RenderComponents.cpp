@@ -111,6 +111,11 @@ void ParticleSystem::Emit(int count) {
   run_->sim.Emit(count);
 }
 
+void ParticleSystem::EmitAt(Vec3 at, int count, Vec3 carry, Vec4 tint, float scale) {
+  if (!run_->configured) Configure();
+  run_->sim.EmitAt(at, count, carry, tint, scale);
+}
+
 void ParticleSystem::Update() {
   run_->sim.SetPosition(transform().position());
   run_->sim.Simulate(settings.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
