@@ -1,6 +1,7 @@
 // The shipped gameplay scene as the program loads it: every mode's level entries name their
 // files, every vehicle is there, island level 1 starts with the stock car, and a fall into
 // the dead zone under the track costs a life and respawns the car at the spawn.
+#include "tests/support/Skips.h"
 #include "game/core/Modes.h"
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
 }
 
 TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -155,7 +156,7 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
 namespace {
 
 TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
