@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   LocateContent(argv[0]);
+#ifdef __EMSCRIPTEN__
+  eng::WebChoosePlatform();
+#endif
   eng::Application::QuitOnSignals();
   if (o.check.empty()) app::CleanLeftovers(o);
   if (!o.check.empty()) return RunCheck(o.check);
@@ -201,7 +204,6 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   if (!o.headless) {
     // The browser drives the frames after main returns: the game lives as long as the page.
-    eng::WebChoosePlatform();
     auto* page = new app::GameApp(o);
     app::SetWebGame(page);
     return app::RunWindowed(*page, o);

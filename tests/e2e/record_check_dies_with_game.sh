@@ -30,7 +30,12 @@ game=$!
 # The check is a child of the game playing the run's replay.
 check=""
 for _ in $(seq 1 600); do
-  check=$( (ps -o pid= --ppid "$game" 2>/dev/null || true) | head -n 1 | tr -d ' ')
+  # The game starts other short children too (the par ghost's track): wait until the run is
+  # pending and a scratch folder stands, so the child seen is the record's check.
+  check=""
+  if [ -f "$work/data/replays/pending.replay" ] && [ -n "$(ls "$TMPDIR")" ]; then
+    check=$( (ps -o pid= --ppid "$game" 2>/dev/null || true) | head -n 1 | tr -d ' ')
+  fi
   [ -n "$check" ] && break
   sleep 0.02
 done
