@@ -134,7 +134,7 @@ class RenderSettings : public Component {
   Color sunColor{1.0f, 0.95f, 0.8f, 1};
   Color cloudColor{1, 1, 1, 1};
   float cloudCover = 0.4f;       // 0: a clear sky
-  float shadowDistance = 50.0f;  // how far ahead of the camera shadows reach; 0: none
+  float shadowDistance = 40.0f;  // how far ahead of the camera shadows reach; 0: none
   float rim = 0.3f;              // edge light against the sky
   void Reflect(data::Visitor& v) {
     v.Field("skyTop", skyTop);
