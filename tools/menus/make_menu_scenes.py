@@ -493,7 +493,8 @@ def player_selection():
     models = [vehicle_model(i, v[0], v[6], v[7]) for i, v in enumerate(VEHICLES)]
     stage = [
         O("Sky", [{"type": "RenderSettings", "skyTop": "#14245a", "skyHorizon": "#5d8fe0", "skyBottom": "#22304f",
-                   "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120}], layer=None),
+                   "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120,
+                   "shadowDistance": 20, "cloudCover": 0.3}], layer=None),
         O("Sun", [{"type": "Light", "intensity": 1.1}], layer=None, transform={"rotation": [45, -35, 0]}),
         O("Main Camera", [{"type": "Camera", "fieldOfView": 38, "farClipPlane": 300}, {"type": "AudioListener"}],
           layer=None, transform={"position": [0, 3.4, -15.5], "rotation": [10, 0, 0]}),
