@@ -4,11 +4,12 @@
 # row must end promptly (no hang), without a crash, with a message naming the file or field,
 # and a refused replay must write and pay nothing.
 set -euo pipefail
+source "$(dirname "$0")/../support/skips.sh"
 bin=${1:?usage: hostile_files.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f content/levels/island/01.replay ] || { echo "SKIP: no par replay for island 1"; exit 77; }
+[ -f content/levels/island/01.replay ] || skip_or_fail "no par replay for island 1"
 
 # hostile KIND PATH: puts the thing at PATH.
 hostile() {
