@@ -316,7 +316,10 @@ void GSF_LevelSelection::PurchaseWithCoins() {
   if (n < 0 || n >= int(specialLevelProps.size())) return;
   SaveData& save = SaveData::Instance();
   if (save.Coins < specialLevelProps[n].unlockCoins) {
-    if (eng::Text* t = levelSelectionUI.notEnoughCoins.get()) t->gameObject().SetActive(true);
+    if (eng::Text* t = levelSelectionUI.notEnoughCoins.get()) {
+      t->text = MissingCoinsText(specialLevelProps[n].unlockCoins - save.Coins);
+      t->gameObject().SetActive(true);
+    }
     eng::Log::Info(kNotEnoughCoins);
     return;
   }

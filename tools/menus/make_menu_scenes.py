@@ -423,7 +423,7 @@ def player_selection():
     I = {k: new_id(k) for k in (
         "sel", "buy", "next", "profileImg", "slot", "fill", "profileName", "required", "progress",
         "coins", "popup", "right", "left", "loading", "health", "damage", "range", "name",
-        "top", "bottom", "stats", "popupWin", "arrows", "nameBox")}
+        "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
     S = I["sel"]
 
     def op(method, arg=None):
@@ -469,7 +469,9 @@ def player_selection():
                 O("Amount", [RT((70, 2), (172, 70)), TXT("0", 52, "#ffd54a", "MiddleLeft"), OUTLINE(3)],
                   id=I["required"]),
             ]),
-            text_button("BuyWithCoins", "BUY", (0, -120), (300, 96), GREEN, [op("BuyWithCoins")], size=44),
+            O("NotEnoughCoins", [RT((0, -58), (640, 40)), TXT("", 28, "#ff6b6b"), OUTLINE(2)],
+              id=I["notEnough"], active=False),
+            text_button("BuyWithCoins", "BUY", (0, -132), (300, 90), GREEN, [op("BuyWithCoins")], size=44),
             close_button([op("CancelPopup")], snd["click"], (320, 180)),
         ]),
     ], extra=[pop_in([I["popupWin"]], time=0.3)])
@@ -516,7 +518,8 @@ def player_selection():
                        "loadProgressText": ref(I["progress"], component="Text"),
                        "totalCoins": ref(I["coins"], component="Text"),
                        "buyingPopup": ref(I["popup"]), "rightBtn": ref(I["right"]), "leftBtn": ref(I["left"]),
-                       "loadingPanel": ref(I["loading"])},
+                       "loadingPanel": ref(I["loading"]),
+                       "notEnoughCoins": ref(I["notEnough"], component="Text")},
         "playerStats": {"healthFill": ref(I["health"], component="Image"),
                         "damageFill": ref(I["damage"], component="Image"),
                         "rangeFill": ref(I["range"], component="Image")},

@@ -223,7 +223,7 @@ TEST_F(LevelSelection, CoinLabelAtOpening) {
   const struct {
     int coins;
     const char* shown;
-  } rows[] = {{0, "000"}, {-4, "000"}, {5, "5"}};
+  } rows[] = {{0, "0"}, {-4, "0"}, {5, "5"}};
   for (const auto& row : rows) {
     NewEngine();
     SaveData::Instance().Coins = row.coins;
@@ -247,6 +247,7 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   EXPECT_EQ(SaveData::Instance().Coins, 299);
   EXPECT_EQ(SaveData::Instance().EventsUnlocked, 0);
   EXPECT_TRUE(Made("NotEnough")->activeSelf());
+  EXPECT_EQ(Made("NotEnough")->GetComponent<eng::Text>()->text, "Not enough coins: 1 more needed");
   EXPECT_TRUE(Made("Unlock")->activeSelf());
   EXPECT_EQ(LogCount("Not Enough Coins"), 1);
 
