@@ -10,6 +10,11 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODES = ["island", "desert", "mountain", "impossible"]
 LEVELS_PER_MODE = 10
+# The special levels (bought in the level selection) are the fifth list, one per level file.
+SPECIAL = "special"
+SPECIAL_LEVELS = len([f for f in os.listdir(os.path.join(ROOT, "content", "levels", SPECIAL))
+                      if f.endswith(".level.json")])
+LEVEL_LISTS = [(mode, LEVELS_PER_MODE) for mode in MODES] + [(SPECIAL, SPECIAL_LEVELS)]
 # The vehicle catalogue in order (index = GameManager.selectedPlayer).
 VEHICLES = [("Stock", "vehicles/Stock"), ("DuneHopper", "vehicles/DuneHopper"), ("SkyRunner", "vehicles/SkyRunner"),
             ("MudTruck", "vehicles/MudTruck"), ("RallyAce", "vehicles/RallyAce"), ("Monster", "vehicles/Monster"),
@@ -126,9 +131,9 @@ objects.append({"id": "blast", "name": "Blast", "components": [
 # Levels: one container per mode, one entry object per level; the level is built into the
 # entry from its file only when the controller keeps it.
 levels = {"name": "Levels", "children": []}
-for m, mode in enumerate(MODES):
+for m, (mode, count) in enumerate(LEVEL_LISTS):
     container = {"id": "mode_" + mode, "name": mode.capitalize(), "active": False, "children": []}
-    for j in range(LEVELS_PER_MODE):
+    for j in range(count):
         entry = {"id": "%s_%02d" % (mode, j + 1), "name": "Level %d" % (j + 1), "active": False}
         if m == 0 and j == 0:
             entry["children"] = ["TUTORIAL"]
@@ -337,9 +342,9 @@ sounds = {"name": "Sounds", "children": [
 objects.append(sounds)
 
 mode_props = []
-for m, mode in enumerate(MODES):
+for m, (mode, count) in enumerate(LEVEL_LISTS):
     lv = []
-    for j in range(LEVELS_PER_MODE):
+    for j in range(count):
         lv.append({"levelFile": "%s/%02d" % (mode, j + 1), "gameLevel": ref("%s_%02d" % (mode, j + 1))})
     mode_props.append({"gameplay_Level_Props": lv})
 

@@ -697,7 +697,10 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;
   eng::Ref<eng::GameObject> panel;
-  if (currentLevel + 1 == levels) {
+  if (mode == GameManager::kSpecialMode) {
+    // A special level stands alone: it opens nothing, and its next step is the level selection.
+    panel = gameplay_UI.levelCompletePanel;
+  } else if (currentLevel + 1 == levels) {
     // The panel says what the mode opened (desert after island, mountain after desert).
     std::string opened;
     if (mode == 0) opened = save.DesertLevelUnlocked == 0 ? "Desert mode is now open!" : "Desert mode is open.";
@@ -825,6 +828,10 @@ void GSF_GameController::NextLevel() {
   LogEvents::Instance().Event(AnalyticsEvents::GameplayToNextLevel());
   GameManager& gm = GameManager::Instance();
   const int mode = gm.currentMode;
+  if (mode == GameManager::kSpecialMode) {
+    LoadScene(std::string(SceneName(Scenes::MyLevelSelection)));
+    return;
+  }
   const int levels = mode >= 0 && mode < int(modeProps.size())
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;

@@ -1,5 +1,7 @@
 #include "game/replay/LevelSession.h"
 
+#include <iterator>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +27,9 @@
 namespace game {
 namespace {
 
-constexpr const char* kModes[] = {"island", "desert", "mountain", "impossible"};
+// The four modes, then the special levels bought in the level selection (the gameplay
+// scene's fifth list).
+constexpr const char* kModes[] = {"island", "desert", "mountain", "impossible", "special"};
 
 bool Active(const eng::Ref<eng::GameObject>& r) {
   return r && r->activeInHierarchy();
@@ -103,7 +107,7 @@ bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& erro
 }
 
 int ModeIndex(const std::string& mode) {
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < int(std::size(kModes)); ++i)
     if (mode == kModes[i]) return i;
   return -1;
 }

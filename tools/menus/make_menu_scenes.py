@@ -662,8 +662,8 @@ def level_selection():
         ], id=special_ids[n], sprite="panel"))
     special = O("SpecialLevelPanel", [STRETCH(), pop_in(special_ids, delay=0.06, time=0.3)], [
         label("SPECIAL EVENTS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
-        label("Events you buy stay yours; their tracks open in a coming update", 24, (0, -200), (1000, 40),
-              color="#cfe3ff", name="Note", anchor=(0.5, 0.5)),
+        label("Each event is a hand-made track, harder than its price suggests: buy it, then press it to play",
+              24, (0, -200), (1100, 40), color="#cfe3ff", name="Note", anchor=(0.5, 0.5)),
         *special_levels,
     ], id=I["special"], active=False)
     levels_btn = text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [op("NormalLevels")],

@@ -58,6 +58,8 @@ struct LevelSelection : MenuFixture {
     ui.notEnoughCoins = &Label("NotEnough");
     ui.normalLevelPanel = &Obj("Normal");
     ui.specialLevelPanel = &Obj("Special");
+    ui.loadingPanel = &Obj("Loading");
+    ui.loadingPanel->SetActive(false);
     ui.eventsBtn = &Obj("EventsBtn");
     ui.levelsBtn = &Obj("LevelsBtn");
     eng::GameObject& unlock = Obj("Unlock");
@@ -163,6 +165,11 @@ TEST_F(LevelSelection, ClickingALevelHighlightsOnlyItAndPicksIt) {
   screen->SwitchMode(1);
   EXPECT_EQ(screen->selectedLevel(), 1) << "a change of mode keeps the pick";
   EXPECT_EQ(game::GameManager::Instance().currentMode, 1);
+  // Back to the grid (as coming in again does): only the level PLAY starts is highlighted.
+  screen->SwitchMode(-1);
+  screen->CheckLevelStatus();
+  EXPECT_EQ(screen->selectedLevel(), 4);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Sprite("Island", i), i == 4 ? "bright" : "plain") << i;
 }
 
 TEST_F(LevelSelection, ModeCardsShowProgressAndLocks) {
@@ -268,6 +275,16 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
                   ->gameObject()
                   .GetComponent<eng::Button>()
                   ->interactable);
+
+  // The bought one plays: its button reads PLAY and starts the gameplay with the special list.
+  EXPECT_EQ(Made("Event1")->transform().GetChild(2)->gameObject().GetComponent<eng::Text>()->text, "PLAY");
+  ASSERT_TRUE(Made("Event2")->GetComponent<eng::Button>()->Press());  // not owned: nothing
+  EXPECT_FALSE(Made("Loading")->activeSelf());
+  EXPECT_NE(game::GameManager::Instance().currentMode, game::GameManager::kSpecialMode);
+  ASSERT_TRUE(Made("Event1")->GetComponent<eng::Button>()->Press());
+  EXPECT_EQ(game::GameManager::Instance().currentMode, game::GameManager::kSpecialMode);
+  EXPECT_EQ(game::GameManager::Instance().selectedLevel, 0);
+  EXPECT_TRUE(Made("Loading")->activeSelf());
 }
 
 TEST_F(LevelSelection, TheBackKeyLeavesOnlyOnPhonesOfThatKind) {
