@@ -636,8 +636,8 @@ void GSF_GameController::CalculateRewardAmount() {
   const int k = level->isKillingIncluded ? gm.totalKills * level->perKillReward : 0;
   const float o = level->isObjecttiveIncluded ? float(gm.objectivesAchieved * level->perObjectiveReward) : 0;
   const int bonus = static_cast<int>((t + o) + float(k));
-  save.Coins += bonus;
-  totalReward += bonus;
+  save.Coins = SaturatingAdd(save.Coins, bonus);
+  totalReward = SaturatingAdd(totalReward, bonus);
   run->reward = float(k) + (o + (t + float(level->winReward)));
   const std::string reward = FloatText(run->reward);
   SetText(gameplay_UI.levelCompleteRewardCoins, reward);
@@ -652,7 +652,7 @@ void GSF_GameController::CalculateRewardAmount() {
 // The success panels' rows add up: Reward (the win reward with its bonus, doubled once a
 // video doubled it) plus Air time is the Total paid for the run; the wallet is the coin badge.
 void GSF_GameController::ShowTotals() {
-  const float reward = run->doubled ? float(totalReward * 2) : run->reward;
+  const float reward = run->doubled ? float(SaturatingAdd(totalReward, totalReward)) : run->reward;
   const float air = float(GameManager::Instance().airTimeReward);
   const std::string rewardText = FloatText(reward);
   SetText(gameplay_UI.levelCompleteRewardCoins, rewardText);
@@ -677,8 +677,8 @@ void GSF_GameController::LevelComplete() {
   const std::string air = std::to_string(gm.airTimeReward);
   SetText(gameplay_UI.levelCompleteAirTime, air);
   SetText(gameplay_UI.gameCompleteAirTime, air);
-  save.Coins += level->winReward + gm.airTimeReward;
-  totalReward += level->winReward;
+  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->winReward, gm.airTimeReward));
+  totalReward = SaturatingAdd(totalReward, level->winReward);
   CalculateRewardAmount();
   ShowTotals();
   StartRoutine(LevelCompleteAction());
@@ -742,7 +742,7 @@ void GSF_GameController::LevelFailed(float _delay) {
   gm.showStats = true;
   DisableSounds(ActivePlayer());
   CalculateRewardAmount();
-  SaveData::Instance().Coins += level->loseReward;
+  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->loseReward);
   // What the failure paid: the lose reward and the bonus (the Reward row shows the win reward
   // with the bonus; that was not paid).
   SetText(gameplay_UI.levelFailedRewardCoins,
@@ -783,7 +783,7 @@ void GSF_GameController::DoubleYourReward() {
   }
   run->doubled = true;
   SaveData& save = SaveData::Instance();
-  save.Coins += totalReward;
+  save.Coins = SaturatingAdd(save.Coins, totalReward);
   GSF_SaveLoad::SaveProgress();
   const std::string coins = std::to_string(save.Coins);
   SetText(gameplay_UI.totalCoins, coins);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "engine/data/internal/FieldLoader.h"
 #include <set>
 
 #include "engine/core/Content.h"
@@ -46,7 +48,10 @@ class Faults {
   bool all_;
 };
 
-const char* KindName(const Json& j) {
+std::string KindName(const Json& j) {
+  // A number beyond a double's range, marked by the reader: named with its text.
+  if (const std::string* token = eng::data::internal::OverflowToken(j))
+    return *token + ", a number beyond the range the game can hold";
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return "a true/false";
@@ -254,7 +259,9 @@ void ReadMotion(const Json& j, const std::string& where, const std::string& fiel
 const std::vector<std::pair<const char*, PieceKind>> kPieceKinds = {
     {"flat", PieceKind::flat},   {"ramp", PieceKind::ramp},     {"kicker", PieceKind::kicker},
     {"gap", PieceKind::gap},     {"steps", PieceKind::steps},   {"bridge", PieceKind::bridge},
-    {"hill", PieceKind::hill}};
+    {"hill", PieceKind::hill},   {"curve", PieceKind::curve},   {"drop", PieceKind::drop},
+    {"elevator", PieceKind::elevator}, {"gate", PieceKind::gate}, {"bumps", PieceKind::bumps},
+    {"pad", PieceKind::pad}};
 
 const std::vector<std::pair<const char*, ZoneKind>> kZoneKinds = {
     {"blast", ZoneKind::blast},           {"move", ZoneKind::move},
@@ -352,7 +359,7 @@ class Parser {
       r.Number(kname, p.length, 0.1f, kMaxLength);
     }
     if (kinds != 1) {
-      f_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill) or \"use\""
+      f_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad) or \"use\""
                                    : "a piece has exactly one kind");
       r.Finish();
       return;
@@ -361,13 +368,52 @@ class Parser {
     if (p.kind == PieceKind::steps) p.count = 4;
     if (p.kind == PieceKind::hill) p.count = 8;
     if (p.kind == PieceKind::bridge) p.count = std::max(1, int(std::lround(p.length / 2)));
-    r.Number("rise", p.rise, -500, 500);
+    if (p.kind == PieceKind::curve) {
+      p.count = 6;
+      p.angle = 30;
+    }
+    if (p.kind == PieceKind::drop) p.rise = -8;
+    if (p.kind == PieceKind::elevator) {
+      p.rise = 4;
+      p.period = 2.5f;
+      p.pause = 1.5f;
+    }
+    if (p.kind == PieceKind::gate) {
+      p.period = 0.8f;
+      p.pause = 1.6f;
+    }
+    if (p.kind == PieceKind::bumps) {
+      p.rise = 0.5f;
+      p.count = 6;
+    }
+    if (p.kind == PieceKind::pad) p.angle = -15;
+    const bool angled = p.kind == PieceKind::curve || p.kind == PieceKind::pad;
+    if (angled && r.Has("rise")) r.Fault("rise", "a curve or pad rises by its \"angle\"");
+    if (!angled) r.Number("rise", p.rise, -500, 500);
     r.Int("count", p.count, 1, kMaxCount);
+    if (p.kind == PieceKind::curve) r.Number("angle", p.angle, 5, 85);
+    else if (p.kind == PieceKind::pad) r.Number("angle", p.angle, -60, 60);
+    else if (r.Has("angle")) r.Fault("angle", "only a curve or a pad has an angle");
+    const bool timed = p.kind == PieceKind::elevator || p.kind == PieceKind::gate;
+    if (timed) {
+      r.Number("period", p.period, 0.2f, 30);
+      r.Number("pause", p.pause, 0, 30);
+    } else {
+      if (r.Has("period")) r.Fault("period", "only an elevator or a gate moves on a clock");
+      if (r.Has("pause")) r.Fault("pause", "only an elevator or a gate moves on a clock");
+    }
+    if (p.kind == PieceKind::gate) r.Number("height", p.height, 0.5f, 20);
+    else if (r.Has("height")) r.Fault("height", "only a gate has a height");
+    if (p.kind == PieceKind::drop && p.rise >= 0) r.Fault("rise", "a drop falls: its rise is below 0");
+    if (p.kind == PieceKind::elevator && p.rise == 0) r.Fault("rise", "an elevator lifts or lowers: its rise is not 0");
+    if (p.kind == PieceKind::curve) p.rise = CurveRise(p.length, p.angle, p.count);
+    if (p.kind == PieceKind::pad) p.rise = PadRise(p.length, p.angle);
     r.Number("width", p.width, 0.5f, 100);
     r.Number("thickness", p.thickness, 0.1f, 50);
     r.String("look", p.look);
     if (p.look.empty()) {
-      static const char* looks[] = {"track", "ramp", "kicker", "", "steps", "bridge", "ramp"};
+      static const char* looks[] = {"track", "ramp", "kicker", "", "steps", "bridge", "ramp",
+                                    "kicker", "track", "mover", "track", "steps", "ramp"};
       p.look = looks[int(p.kind)];
     }
     if (p.kind == PieceKind::ramp || p.kind == PieceKind::kicker || p.kind == PieceKind::bridge)
@@ -572,6 +618,7 @@ class Parser {
       }
     }
     r.Bool("collider", p.collider);
+    r.Bool("ceiling", p.ceiling);
     r.Choice<std::string>("tag", p.tag, {{"Hurdle", "Hurdle"}, {"Untagged", ""}});
     if (const Json* m = r.Get("motion")) ReadMotion(*m, where, "motion", f_, p.motion);
     if (const Json* s = r.Get("spin")) {
@@ -673,9 +720,12 @@ class Parser {
             if (p.name == n && !p.collider) f_.Add(where, "pieces", "prop \"" + n + "\" has no collider to fall with");
       }
       for (auto& n : z.pieces)
-        for (auto& p : out_.pieces)
+        for (auto& p : out_.pieces) {
           if (p.name == n && p.kind == PieceKind::gap)
             f_.Add(where, "pieces", "\"" + n + "\" is a gap: nothing there to drive");
+          if (p.name == n && (p.kind == PieceKind::elevator || p.kind == PieceKind::gate))
+            f_.Add(where, "pieces", "\"" + n + "\" moves on its own clock; a zone cannot drive it");
+        }
     }
   }
 
@@ -694,8 +744,10 @@ bool ParseLevel(std::string_view text, std::string_view label, LevelFile& out,
   file.label = std::string(label);
   Json doc;
   try {
-    doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+    // A number beyond a double's range ("1e400") is kept as a marked text, so that the field
+    // that holds it is named in the fault instead of the parse failing as a whole.
+    doc = eng::data::internal::ParseContent(std::string(text));
+  } catch (const Json::exception& e) {
     // The library's message carries the line and column.
     std::string what = e.what();
     const auto pos = what.find("parse error");
@@ -718,9 +770,9 @@ std::vector<std::string> CheckLevelText(std::string_view text, std::string_view 
 }
 
 std::vector<std::string> CheckLevelPath(const std::string& path) {
-  auto text = eng::ReadTextFile(path);
-  if (!text) return {path + ": cannot be read"};
-  return CheckLevelText(*text, path);
+  const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
+  if (!read.text) return {path + ": cannot be read: " + (read.missing ? "there is no such file" : read.error)};
+  return CheckLevelText(*read.text, path);
 }
 
 bool LevelNameToPath(std::string_view name, std::string& path, std::string& error) {
@@ -755,134 +807,6 @@ bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) 
     return false;
   }
   return true;
-}
-
-// ---------------------------------------------------------------- layout
-
-float TrackLayout::SurfaceY(float z) const {
-  if (surface.empty()) return 0;
-  if (z <= surface.front().x) return surface.front().y;
-  if (z >= surface.back().x) return surface.back().y;
-  // The last point at or before z (a step has two points at one z: take the upper side's end).
-  auto it = std::upper_bound(surface.begin(), surface.end(), z,
-                             [](float v, const eng::Vec2& p) { return v < p.x; });
-  const eng::Vec2 b = *it;
-  const eng::Vec2 a = *(it - 1);
-  if (b.x - a.x < 1e-5f) return b.y;
-  return a.y + (b.y - a.y) * (z - a.x) / (b.x - a.x);
-}
-
-float TrackLayout::ResolveZ(const Placement& p, const LevelFile& file) const {
-  float z = p.atZ;
-  if (!p.atPiece.empty()) {
-    for (std::size_t i = 0; i < file.pieces.size(); ++i)
-      if (file.pieces[i].name == p.atPiece) {
-        z = p.atEnd ? pieceEnd[i] : pieceStart[i];
-        if (!p.atEnd) break;  // the end of a named group is its last piece's end
-      }
-  }
-  return z + p.offset;
-}
-
-eng::Vec3 TrackLayout::Resolve(const Placement& p, const LevelFile& file) const {
-  const float z = ResolveZ(p, file);
-  const float y = p.y ? *p.y : SurfaceY(z) + p.up;
-  return {p.x, y, z};
-}
-
-namespace {
-
-// A block whose top face runs from (z0, y0) to (z1, y1).
-TrackBlock Slab(const PieceSpec& p, int index, float z0, float y0, float z1, float y1, float extend) {
-  TrackBlock b;
-  b.name = p.name;
-  b.piece = index;
-  b.kind = p.kind;
-  b.look = p.look;
-  const float dz = z1 - z0, dy = y1 - y0;
-  const float len = std::sqrt(dz * dz + dy * dy) + extend;
-  const float angle = std::atan2(dy, dz);  // radians, up positive
-  b.pitch = -angle * eng::kRadToDeg;       // a positive pitch tips the front down
-  b.size = {p.width, p.thickness, len};
-  // The centre sits half a thickness below the top face's middle, along the block's up.
-  const eng::Vec3 up(0, std::cos(angle), -std::sin(angle));
-  b.center = eng::Vec3(0, (y0 + y1) / 2, (z0 + z1) / 2) - up * (p.thickness / 2);
-  return b;
-}
-
-}  // namespace
-
-TrackLayout LayOut(const LevelFile& file) {
-  TrackLayout L;
-  float z = 0, y = 0;
-  L.surface.push_back({z, y});
-  L.minY = L.maxY = 0;
-  for (std::size_t i = 0; i < file.pieces.size(); ++i) {
-    const PieceSpec& p = file.pieces[i];
-    const int idx = int(i);
-    L.pieceStart.push_back(z);
-    const float z1 = z + p.length, y1 = y + p.rise;
-    switch (p.kind) {
-      case PieceKind::flat:
-      case PieceKind::ramp:
-      case PieceKind::kicker:
-        // Flat pieces may rise too: then they are ramps by another look.
-        L.blocks.push_back(Slab(p, idx, z, y, z1, y1, 0));
-        L.surface.push_back({z1, y1});
-        break;
-      case PieceKind::gap:
-        L.surface.push_back({z1, y1});
-        break;
-      case PieceKind::steps: {
-        const float step = p.length / p.count;
-        for (int k = 0; k < p.count; ++k) {
-          const float sy = y + p.rise * float(k + 1) / float(p.count);
-          const float sz = z + step * k;
-          TrackBlock b = Slab(p, idx, sz, sy, sz + step, sy, 0);
-          // Steps reach down to the base, so they read as solid stairs.
-          const float depth = std::abs(sy - std::min(y, y1)) + p.thickness;
-          b.size.y = depth;
-          b.center.y = sy - depth / 2;
-          L.blocks.push_back(b);
-          L.surface.push_back({sz, sy});
-          L.surface.push_back({sz + step, sy});
-        }
-        break;
-      }
-      case PieceKind::bridge: {
-        const float seg = p.length / p.count;
-        // The blocks meet edge to edge, so wheels roll across; the builder draws the gaps.
-        for (int k = 0; k < p.count; ++k) {
-          const float a = z + seg * k, b = a + seg;
-          const float ya = y + p.rise * k / p.count, yb = y + p.rise * (k + 1) / p.count;
-          L.blocks.push_back(Slab(p, idx, a, ya, b, yb, 0));
-        }
-        L.surface.push_back({z1, y1});
-        break;
-      }
-      case PieceKind::hill: {
-        // A hump of height `rise` that ends where it began, in `count` slabs.
-        auto h = [&](int k) { return y + p.rise * std::sin(3.14159265f * float(k) / float(p.count)); };
-        const float seg = p.length / p.count;
-        for (int k = 0; k < p.count; ++k) {
-          L.blocks.push_back(Slab(p, idx, z + seg * k, h(k), z + seg * (k + 1), h(k + 1), 0.08f));
-          L.surface.push_back({z + seg * (k + 1), h(k + 1)});
-        }
-        L.pieceEnd.push_back(z1);
-        z = z1;  // y unchanged
-        L.minY = std::min(L.minY, y);
-        L.maxY = std::max(L.maxY, y + std::max(0.0f, p.rise));
-        continue;
-      }
-    }
-    L.pieceEnd.push_back(z1);
-    z = z1;
-    y = y1;
-    L.minY = std::min(L.minY, y);
-    L.maxY = std::max(L.maxY, y);
-  }
-  L.endZ = z;
-  return L;
 }
 
 }  // namespace game
