@@ -307,9 +307,10 @@ def main_menu():
         # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
         # cost a software renderer several milliseconds a frame.
         O("Clouds", [STRETCH()], [
-            O("Cloud", [RT((x, y), (w, w * 0.35)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "panel", ray=False)])
+            O("Cloud", [RT((x, y), (w, w * 0.375)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "cloud", ray=False)])
             for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
-        menu_panel, profile, settings, help_screen, daily, exit_dialog, hud,
+        # The coin counter sits under the dialogs, so their dimming covers it too.
+        menu_panel, hud, profile, settings, help_screen, daily, exit_dialog,
         loading_panel(I["loading"], I["fill"], I["progress"]),
     ], id=I["canvas"])
 
@@ -478,8 +479,9 @@ def player_selection():
     canvas = O("PlayerSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"},
                                    pop_in([I["top"], I["nameBox"], I["stats"], I["bottom"], I["arrows"]],
                                           delay=0.06, time=0.3)], [
-        top, name_box, arrows, stats, bottom, popup,
+        top, name_box, arrows, stats, bottom,
         O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(300, -55))]),
+        popup,
         loading_panel(I["loading"], I["fill"], I["progress"]),
     ])
     models = [vehicle_model(i, v[0], v[6], v[7]) for i, v in enumerate(VEHICLES)]
@@ -684,8 +686,9 @@ def level_selection():
 
     canvas = O("LevelSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
         gradient("Background", "#10205a", "#4a8be8"),
-        normal, special, levels_btn, unlock,
+        normal, special, levels_btn,
         O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(300, -55), id=I["coinsPill"])]),
+        unlock,
         loading_panel(I["loading"], I["fill"], I["progress"]),
     ])
     controller = O("LevelController", [{
