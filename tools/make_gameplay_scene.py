@@ -49,7 +49,7 @@ def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, amin=None, am
 # landscape size (a floor above 1 would grow them in landscape too). The pedals' floor is
 # lower so the tutorial strip (floor 1) clears the gas pedal's top, and the top row's so the
 # pause button and badges still fit beside the centred timer.
-TILT, PEDALS, TOP_ROW, TUTORIAL = 1.0, 0.85, 0.9, 1.0
+TILT, PEDALS, TOP_ROW, TUTORIAL = 1.0, 0.85, 1.0, 1.0
 # Panels grow too, short of the width (a 720-wide box at 0.9 is 1152 of 1280 upright).
 PANELS = 0.9
 
@@ -161,17 +161,19 @@ H = hud["children"]
 
 H.append(button("PauseBtn", None, floor(rt((24, -20), (84, 84), (0, 1), (0, 1)), TOP_ROW), "#2b3d66",
                 [on("PauseGame")], oid="pausebtn", icon="icon_pause"))
-H.append(image("LevelBadge", floor(rt((124, -20), (160, 84), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
-    text("Caption", "LEVEL", 22, "#9fb3d9", r=rt((0, 16), (150, 30))),
-    text("Number", "1", 40, WHITE, r=rt((0, -14), (150, 44)), oid="levelnum")]))
+# The top row fits an upright screen at its landscape size (its captions 21 and up, readable
+# on a 500-wide window): pause, level and coins beside the centred timer.
+H.append(image("LevelBadge", floor(rt((122, -20), (130, 84), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
+    text("Caption", "LEVEL", 21, "#9fb3d9", r=rt((0, 16), (124, 30))),
+    text("Number", "1", 40, WHITE, r=rt((0, -14), (124, 44)), oid="levelnum")]))
 # Lives left, counting the one being driven: a pill under the pause button and level, left of
 # the distance bar, so the top row keeps room for the timer on upright screens.
 H.append(image("LivesBadge", floor(rt((24, -114), (124, 38), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
-    text("Caption", "LIVES", 18, "#9fb3d9", "MiddleLeft", rt((14, 0), (70, 30), (0, 0.5), (0, 0.5))),
+    text("Caption", "LIVES", 21, "#9fb3d9", "MiddleLeft", rt((14, 0), (76, 30), (0, 0.5), (0, 0.5))),
     text("Number", "1", 26, "#ff8a80", "MiddleRight", rt((-12, 0), (40, 32), (1, 0.5), (1, 0.5)), oid="livesnum")]))
-H.append(image("CoinBadge", floor(rt((-24, -20), (240, 84), (1, 1), (1, 1)), TOP_ROW), PANEL, "panel", children=[
+H.append(image("CoinBadge", floor(rt((-24, -20), (216, 84), (1, 1), (1, 1)), TOP_ROW), PANEL, "panel", children=[
     image("Coin", rt((40, 0), (48, 48), (0, 0.5)), WHITE, "coin"),
-    text("Coins", "0", 36, GOLD, "MiddleRight", rt((-20, 0), (150, 60), (1, 0.5), (1, 0.5)), oid="coins")]))
+    text("Coins", "0", 36, GOLD, "MiddleRight", rt((-18, 0), (130, 60), (1, 0.5), (1, 0.5)), oid="coins")]))
 H.append(image("TimeFrame", floor(rt((0, -20), (210, 70), (0.5, 1), (0.5, 1)), TOP_ROW), PANEL, "panel", oid="timeframe", children=[
     text("LevelTime", "00 : 00", 38, WHITE, oid="leveltime")]))
 H.append({"id": "distbar", "name": "DistanceBar",
@@ -250,7 +252,7 @@ def offer(oid):
                                                   {"time": 0.4, "value": [0, 0, 0, 0]}]}]}]},
         {"type": "GSF_OfferWall", "SequenceID": 5, "videosProperties": [
             {"rewardType": "coinsBoost", "rewardPanel": None, "AdVideoBtn": ref(oid)}]}],
-        "children": [text("Label", "Watch a video: double reward", 22)]}
+        "children": [text("Label", "Double your reward", 26)]}
 
 
 P = []
