@@ -8,6 +8,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -301,6 +302,9 @@ std::string LevelSession::StateDigest() const {
         if (go.transform().root()->gameObject().keptOnLoad()) return;
         // Nor is the ghost, which only shows another run.
         if (go.transform().root()->gameObject().GetComponent<GhostCar>()) return;
+        // Nor is the display (panels, labels, buttons): a change of its layout leaves every run
+        // the same, so it must not make the stored replays look different.
+        if (go.GetComponent<eng::RectTransform>()) return;
         b.s += go.name();
         b.Put(go.activeInHierarchy());
         b.Put(go.transform().position());
@@ -310,7 +314,9 @@ std::string LevelSession::StateDigest() const {
           b.Put(rb->angularVelocity());
         }
       },
-      true);
+      // Only what takes part in the run: the vehicles not driven, the levels not played and
+      // other hidden objects stay out, so adding or changing them leaves stored runs valid.
+      false);
   if (GSF_GameController* gc = controller()) {
     b.Put(gc->deathCount);
     b.Put(gc->totalReward);

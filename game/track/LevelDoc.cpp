@@ -107,11 +107,16 @@ void AppendQuoted(std::string& out, const std::string& s) {
 std::string FormatReal(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  // The shortest round-trip digits, always in scientific form, are the one thing asked of the
-  // library (the standard fixes them exactly); the layout is ours.
+  // The shortest round-trip digits in scientific form: the fewest correctly rounded digits
+  // that read back as the same double (what std::to_chars gives, but the web build's library
+  // has no floating-point to_chars). Both C libraries round %e and strtod exactly.
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string sci(buf, r.ptr);
+  for (int precision = 0; precision <= 17; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*e", precision, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  std::string sci;
+  for (const char* c = buf; *c; ++c) sci += (*c == ',') ? '.' : *c;  // any locale's point
   std::string out;
   std::size_t at = 0;
   if (sci[0] == '-') {

@@ -30,7 +30,12 @@ game=$!
 # The check is a child of the game playing the run's replay.
 check=""
 for _ in $(seq 1 600); do
-  check=$( (ps -o pid= --ppid "$game" 2>/dev/null || true) | head -n 1 | tr -d ' ')
+  # The game starts other short children too (the par ghost's track): wait until the run is
+  # pending and a scratch folder stands, so the child seen is the record's check.
+  check=""
+  if [ -f "$work/data/replays/pending.replay" ] && [ -n "$(ls "$TMPDIR")" ]; then
+    check=$( (ps -o pid= --ppid "$game" 2>/dev/null || true) | head -n 1 | tr -d ' ')
+  fi
   [ -n "$check" ] && break
   sleep 0.02
 done
@@ -39,7 +44,9 @@ kill -KILL "$game"
 wait "$game" 2>/dev/null || true
 for _ in $(seq 1 100); do kill -0 "$check" 2>/dev/null || break; sleep 0.02; done
 kill -0 "$check" 2>/dev/null && { kill -KILL "$check"; fail "the check outlived the game"; }
-[ -f "$work/data/replays/pending.replay" ] || fail "the run waiting for its check is gone"
+# (A check that ended just before the kill has already kept its record.)
+[ -f "$work/data/replays/pending.replay" ] || [ -f "$work/data/Records.json" ] ||
+  { ls -R "$work/data"; fail "the run waiting for its check is gone"; }
 [ -n "$(ls "$TMPDIR")" ] || fail "expected the killed run's scratch folder before the next start"
 
 # The next start through the menus: the scratch folders go, the run is checked and kept.
