@@ -266,30 +266,21 @@ int RunPlay(const Options& o) {
 }
 
 
-// Plays a replay in a fresh game on the given data folder; fills `out` and `digest`.
-// False with `error` when it is refused.
+// Plays a replay in a fresh headless game on the given data folder (the session's part is
+// game::PlayReplay); fills `out` and `digest`. False with `error` when it is refused.
 bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
                   game::RunOutcome& out, std::string& digest, bool& ended, std::string& error,
                   game::PoseTrack* poses) {
   game::PlayTarget target;
   if (!game::ParsePlayTarget(replay.level, target, error)) return false;
   target.file = levelFile;
+  const game::SessionSetup setup = game::SetupOf(replay, target, SKYSTUNT_VERSION);
   Options o = base;
   o.headless = true;
-  o.vehicle = replay.vehicle;
-  o.paint = replay.paint;
-  o.seed = replay.seed;
-  game::SessionSetup setup = SetupFor(o, target);
-  std::string hash = game::LevelFileHash(target.Path(), error);
-  if (hash.empty()) return false;
-  if (!game::CheckReplayMatches(replay, setup, hash, error)) return false;
-  std::vector<double> starts;
-  starts.reserve(replay.frames.size());
-  for (const auto& f : replay.frames) starts.push_back(f.frameStart);
-  GameApp game(o, std::make_unique<game::ReplayClock>(std::move(starts)));
-  game::LevelSession session;
-  if (!session.Begin(game.engine(), setup, error)) return false;
-  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
+  o.vehicle = setup.vehicle;
+  o.paint = setup.paint;
+  o.seed = setup.seed;
+  GameApp game(o, std::make_unique<game::ReplayClock>(game::FrameStarts(replay)));
   // --screenshot: the run is drawn offscreen (drawing changes nothing in it) and its last
   // frame written; without drawing the replay still plays.
   std::unique_ptr<OffscreenVideo> video;
@@ -298,19 +289,11 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
     video = OpenOffscreenVideo(game, o, why);
     if (!video) std::fprintf(stderr, "skystunt: screenshots need offscreen drawing: %s\n", why.c_str());
   }
-  session.StartPlaying(replay);
-  game.engine().System<game::SessionWatcher>().session = &session;
-  for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
-    session.ApplyClicks(i);
-    game.engine().Frame();
-    double t = 0;
-    eng::Vec3 p;
-    eng::Quat q;
-    if (poses && session.VehiclePose(t, p, q)) poses->Add(t, p, q);
-  }
-  out = session.Outcome();
-  digest = session.StateDigest();
-  ended = session.Done();
+  game::ReplayedRun run;
+  if (!game::PlayReplay(game.engine(), setup, replay, run, error, poses)) return false;
+  out = run.outcome;
+  digest = run.digest;
+  ended = run.ended;
   if (video) {
     if (const std::string why = game.Screenshot(base.screenshot); !why.empty())
       std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());

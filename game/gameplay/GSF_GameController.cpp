@@ -20,6 +20,7 @@
 #include "engine/ui/Slider.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/Helper.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
@@ -96,21 +97,7 @@ void Gameplay_Level_Props::Reflect(eng::data::Visitor& v) {
   v.Field("gameLevel", gameLevel);
   v.Field("spawnPoint", spawnPoint);
   v.Field("finishPoint", finishPoint);
-  v.Field("winReward", winReward, {0, 50000});
-  v.Field("loseReward", loseReward, {0, 50000});
-  v.Field("survivalChances", survivalChances, {0, 5});
-  v.Field("isKillingIncluded", isKillingIncluded);
-  v.Field("targetsToKill", targetsToKill, {0, 100});
-  v.Field("perKillReward", perKillReward, {0, 50000});
-  v.Field("isObjecttiveIncluded", isObjecttiveIncluded);
-  v.Field("totalObjectives", totalObjectives, {0, 100});
-  v.Field("perObjectiveReward", perObjectiveReward, {0, 50000});
-  v.Field("isTimeBased", isTimeBased);
-  v.Field("timeInSeconds", timeInSeconds, {0, 500});
-  v.Field("timeReward", timeReward, {0, 500});
-  v.Field("failOnTimeUp", failOnTimeUp);
-  v.Field("showInstruction", showInstruction);
-  v.Field("levelInstruction", levelInstruction);
+  record.ReflectSettings(v);
 }
 
 void ModeProps::Reflect(eng::data::Visitor& v) {
@@ -226,21 +213,21 @@ void GSF_GameController::Start() {
   if (modeKnown && !modeProps[mode].gameplay_Level_Props.empty()) {
     Gameplay_Level_Props& level = modeProps[mode].gameplay_Level_Props[currentLevel];
     BuildKeptLevel(level);  // the level's settings come from its file
-    totalMinutes = level.timeInSeconds / 60;
-    totalSeconds = level.timeInSeconds % 60;
+    totalMinutes = level.record.timeInSeconds / 60;
+    totalSeconds = level.record.timeInSeconds % 60;
     SetTime();
     // The set-up runs for every kind of level, before the instruction or the countdown, so
     // the vehicle, the pause button and the progress bar are ready whichever comes first.
     SetInitialProps();
     if (run->levelMissing)
       ShowMissingLevel(level);
-    else if (level.showInstruction)
+    else if (level.record.showInstruction)
       ShowStartInstruction();
-    else if (level.isTimeBased && eng::FindObjectOfType<GameTutorial>())
+    else if (level.record.isTimeBased && eng::FindObjectOfType<GameTutorial>())
       StartRoutine(TimeManagerAfterTutorial());
-    else if (level.isTimeBased)
+    else if (level.record.isTimeBased)
       StartRoutine(TimeManager());
-    if (!level.isTimeBased) {
+    if (!level.record.isTimeBased) {
       if (eng::Text* t = gameplay_UI.levelTime.get())
         if (eng::Transform* frame = t->transform().parent()) frame->gameObject().SetActive(false);
     }
@@ -414,7 +401,7 @@ eng::Routine GSF_GameController::StartInstruction() {
   Show(gameplay_UI.instructionPanel, true);
   SetText(gameplay_UI.startInstruction, "");
   std::string text;
-  if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->levelInstruction;
+  if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->record.levelInstruction;
   for (char ch : text) {
     if (eng::Text* t = gameplay_UI.startInstruction.get()) t->text.push_back(ch);
     co_await eng::WaitForSecondsRealtime(0.01);
@@ -441,7 +428,7 @@ bool GSF_GameController::IsClockHeldByTutorial() const {
 
 void GSF_GameController::TutorialReleasedClock() {
   Gameplay_Level_Props* level = CurrentLevelProps();
-  if (level && level->isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
+  if (level && level->record.isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
 }
 
 // ---------------------------------------------------------------- timer and status
@@ -484,7 +471,7 @@ eng::Routine GSF_GameController::TimeManager() {
   }
   if (totalMinutes > 0 || totalSeconds > 0) co_return;
   Gameplay_Level_Props* level = CurrentLevelProps();
-  if (level && level->failOnTimeUp && !run->resultDecided) {
+  if (level && level->record.failOnTimeUp && !run->resultDecided) {
     gm.showStats = true;
     run->failReason = "Time is up";
     LevelFailed(2.0f);
@@ -497,7 +484,7 @@ void GSF_GameController::CheckLevelStatus(float _delay) {
   if (run->resultDecided) return;
   Vibrate();
   Gameplay_Level_Props* level = CurrentLevelProps();
-  const int chances = level ? level->survivalChances : 0;
+  const int chances = level ? level->record.survivalChances : 0;
   if (deathCount >= chances) {
     run->failReason = "Out of lives";
     SetText(gameplay_UI.livesLeft, "0");
@@ -511,7 +498,7 @@ void GSF_GameController::CheckLevelStatus(float _delay) {
 
 int GSF_GameController::LivesLeft() {
   Gameplay_Level_Props* level = CurrentLevelProps();
-  return std::max(0, (level ? level->survivalChances : 0) + 1 - deathCount);
+  return std::max(0, (level ? level->record.survivalChances : 0) + 1 - deathCount);
 }
 
 void GSF_GameController::ShowLives() {
@@ -605,21 +592,21 @@ void GSF_GameController::CalculateRewardAmount() {
   Gameplay_Level_Props* level = CurrentLevelProps();
   if (!level) return;
   float t = 0;
-  if (level->isTimeBased && level->timeInSeconds >= 1) {
+  if (level->record.isTimeBased && level->record.timeInSeconds >= 1) {
     const int left = totalMinutes * 60 + totalSeconds;
-    float v = float(left - 1) / float(level->timeInSeconds);
+    float v = float(left - 1) / float(level->record.timeInSeconds);
     v = v * 100.0f;
-    v = v * float(level->timeReward);
+    v = v * float(level->record.timeReward);
     v = v / 100.0f;
     // With no time left the formula gives -1: a bonus never takes coins away.
     t = std::max(0.0f, std::floor(v));
   }
-  const int k = level->isKillingIncluded ? gm.totalKills * level->perKillReward : 0;
-  const float o = level->isObjecttiveIncluded ? float(gm.objectivesAchieved * level->perObjectiveReward) : 0;
+  const int k = level->record.isKillingIncluded ? gm.totalKills * level->record.perKillReward : 0;
+  const float o = level->record.isObjecttiveIncluded ? float(gm.objectivesAchieved * level->record.perObjectiveReward) : 0;
   const int bonus = static_cast<int>((t + o) + float(k));
   save.Coins = SaturatingAdd(save.Coins, bonus);
   totalReward = SaturatingAdd(totalReward, bonus);
-  run->reward = float(k) + (o + (t + float(level->winReward)));
+  run->reward = float(k) + (o + (t + float(level->record.winReward)));
   const std::string reward = FloatText(run->reward);
   SetText(gameplay_UI.levelCompleteRewardCoins, reward);
   SetText(gameplay_UI.gameCompleterewardCoins, reward);
@@ -658,8 +645,8 @@ void GSF_GameController::LevelComplete() {
   const std::string air = std::to_string(gm.airTimeReward);
   SetText(gameplay_UI.levelCompleteAirTime, air);
   SetText(gameplay_UI.gameCompleteAirTime, air);
-  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->winReward, gm.airTimeReward));
-  totalReward = SaturatingAdd(totalReward, level->winReward);
+  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->record.winReward, gm.airTimeReward));
+  totalReward = SaturatingAdd(totalReward, level->record.winReward);
   CalculateRewardAmount();
   ShowTotals();
   StartRoutine(LevelCompleteAction());
@@ -678,7 +665,7 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;
   eng::Ref<eng::GameObject> panel;
-  if (mode == GameManager::kSpecialMode) {
+  if (mode == SpecialMode()) {
     // A special level stands alone: it opens nothing, and its next step is the level selection.
     panel = gameplay_UI.levelCompletePanel;
   } else if (currentLevel + 1 == levels) {
@@ -723,15 +710,15 @@ void GSF_GameController::LevelFailed(float _delay) {
   gm.showStats = true;
   DisableSounds(ActivePlayer());
   CalculateRewardAmount();
-  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->loseReward);
+  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->record.loseReward);
   // What the failure paid: the lose reward and the bonus (the Reward row shows the win reward
   // with the bonus; that was not paid).
   SetText(gameplay_UI.levelFailedRewardCoins,
-          FloatText(run->reward - float(level->winReward) + float(level->loseReward)));
+          FloatText(run->reward - float(level->record.winReward) + float(level->record.loseReward)));
   if (run->failReason.empty()) run->failReason = "Out of lives";
-  level->timeReward = 0;
-  level->perKillReward = 0;
-  level->perObjectiveReward = 0;
+  level->record.timeReward = 0;
+  level->record.perKillReward = 0;
+  level->record.perObjectiveReward = 0;
   if (currentPlayer >= 0 && currentPlayer < int(playerProps.size()))
     Show(playerProps[currentPlayer].playerControls, false);
   StartRoutine(LevelFailedAction(_delay));
@@ -809,7 +796,7 @@ void GSF_GameController::NextLevel() {
   LogEvents::Instance().Event(AnalyticsEvents::GameplayToNextLevel());
   GameManager& gm = GameManager::Instance();
   const int mode = gm.currentMode;
-  if (mode == GameManager::kSpecialMode) {
+  if (mode == SpecialMode()) {
     LoadScene(std::string(SceneName(Scenes::MyLevelSelection)));
     return;
   }

@@ -14,6 +14,7 @@
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/menus/MenuWidgets.h"
@@ -200,7 +201,7 @@ void GSF_LevelSelection::PlaySpecialLevel(int n) {
   state->loading = true;
   Play(soundProps.nextBtnSFX);
   GameManager& gm = GameManager::Instance();
-  gm.currentMode = GameManager::kSpecialMode;
+  gm.currentMode = SpecialMode();
   gm.selectedLevel = n;
   Show(levelSelectionUI.loadingPanel, true);
   StartRoutine(LoadScene());
@@ -285,7 +286,9 @@ void GSF_LevelSelection::ModeActivation() {
     if (!card) continue;
     const int c = CounterOf(mode);
     if (c > 0) {
-      if (eng::Text* progress = ChildText(card, 3)) progress->text = std::to_string(c) + "/10";
+      eng::GameObject* grid = GridOf(mode);
+      const int levels = grid ? grid->transform().childCount() : 0;
+      if (eng::Text* progress = ChildText(card, 3)) progress->text = std::to_string(c) + "/" + std::to_string(levels);
       Show(ChildAt(card, 4), false);
     } else if (eng::Button* b = ButtonOf(card)) {
       b->interactable = false;

@@ -1,5 +1,10 @@
 #include "game/menus/GSF_PlayerSelection.h"
 
+#include <cstdlib>
+
+#include "engine/render/ui/ModalOverlay.h"
+#include "game/core/VehicleLooks.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -295,7 +300,17 @@ void GSF_PlayerSelection::ShowAds(int sequence, std::string placement) {
   GSF_AdsManager::ShowInterstitial(sequence, placement);
 }
 
+void ModelTurntable::Start() {
+  // "Vehicle3" shows the catalogue's third vehicle.
+  const std::string& n = gameObject().name();
+  const auto digits = n.find_first_of("0123456789");
+  if (n.rfind("Vehicle", 0) == 0 && digits != std::string::npos) DressDisplayModel(gameObject(), std::atoi(n.c_str() + digits) - 1);
+}
+
 void ModelTurntable::Update() {
+  // Behind a modal card the model is hidden under the dim: standing still, it costs no redraws.
+  eng::Engine* e = gameObject().engine();
+  if (const auto* modal = e ? e->FindSystem<eng::ModalOverlaySystem>() : nullptr; modal && modal->visible()) return;
   state->owed += eng::Time::unscaledDeltaTime();
   const double step = stepsPerSecond > 0 ? 1.0 / stepsPerSecond : 0.0;
   if (state->owed < step) return;

@@ -20,17 +20,15 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/replay/Ghost.h"
+#include "game/replay/PoseTrack.h"
 #include "game/track/LevelFile.h"
 
 namespace game {
 namespace {
-
-// The four modes, then the special levels bought in the level selection (the gameplay
-// scene's fifth list).
-constexpr const char* kModes[] = {"island", "desert", "mountain", "impossible", "special"};
 
 bool Active(const eng::Ref<eng::GameObject>& r) {
   return r && r->activeInHierarchy();
@@ -107,11 +105,6 @@ bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& erro
   return true;
 }
 
-int ModeIndex(const std::string& mode) {
-  for (int i = 0; i < int(std::size(kModes)); ++i)
-    if (mode == kModes[i]) return i;
-  return -1;
-}
 
 std::string LevelFileHash(const std::string& path, std::string& error) {
   const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
@@ -153,7 +146,7 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
     GSF_SaveLoad::LoadProgress();
   }
   coinsBefore_ = SaveData::Instance().Coins;
-  const int mode = ModeIndex(t.mode);
+  const int mode = t.mode == kSpecialFolder ? SpecialMode() : ModeIndex(t.mode);
   gm.currentMode = mode < 0 ? 0 : mode;
   gm.selectedLevel = mode < 0 ? 0 : t.level - 1;
   gm.selectedPlayer = setup.vehicle - 1;
@@ -392,6 +385,47 @@ Replay LevelSession::TakeReplay() const {
   r.stateDigest = StateDigest();
   r.frames = frames_;
   return r;
+}
+
+SessionSetup SetupOf(const Replay& replay, const PlayTarget& target, const std::string& gameVersion) {
+  SessionSetup s;
+  s.target = target;
+  s.vehicle = replay.vehicle;
+  s.paint = replay.paint;
+  s.seed = replay.seed;
+  s.gameVersion = gameVersion;
+  return s;
+}
+
+std::vector<double> FrameStarts(const Replay& replay) {
+  std::vector<double> starts;
+  starts.reserve(replay.frames.size());
+  for (const auto& f : replay.frames) starts.push_back(f.frameStart);
+  return starts;
+}
+
+bool PlayReplay(eng::Engine& engine, const SessionSetup& setup, const Replay& replay,
+                ReplayedRun& out, std::string& error, PoseTrack* poses) {
+  const std::string hash = LevelFileHash(setup.target.Path(), error);
+  if (hash.empty() || !CheckReplayMatches(replay, setup, hash, error)) return false;
+  LevelSession session;
+  if (!session.Begin(engine, setup, error)) return false;
+  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
+  session.StartPlaying(replay);
+  engine.System<SessionWatcher>().session = &session;
+  for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
+    session.ApplyClicks(i);
+    engine.Frame();
+    double t = 0;
+    eng::Vec3 p;
+    eng::Quat q;
+    if (poses && session.VehiclePose(t, p, q)) poses->Add(t, p, q);
+  }
+  out.outcome = session.Outcome();
+  out.digest = session.StateDigest();
+  out.ended = session.Done();
+  engine.System<SessionWatcher>().session = nullptr;
+  return true;
 }
 
 bool CheckReplayMatches(const Replay& replay, const SessionSetup& setup,

@@ -71,6 +71,7 @@ test('a high pixel ratio is drawn at the cap, and the game lays out for it', asy
     assert.deepEqual(size, { w: 2 * PORTRAIT.width, h: 2 * PORTRAIT.height, cw: PORTRAIT.width });
     const agree = await g.waitShown('Agree');
     assert.ok(agree.x + agree.w <= PORTRAIT.width && agree.y + agree.h <= PORTRAIT.height, JSON.stringify(agree));
+    // A tap lands where the widget is drawn: touches are mapped at this ratio too.
     await g.tapInto('Agree', 'MySplashScreen');
   } finally {
     await phone.close();

@@ -1,6 +1,8 @@
 // The shipped gameplay scene as the program loads it: every mode's level entries name their
 // files, every vehicle is there, island level 1 starts with the stock car, and a fall into
 // the dead zone under the track costs a life and respawns the car at the spawn.
+#include "tests/support/Skips.h"
+#include "game/core/Modes.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,12 +36,12 @@ TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay")) << eng::Log::Lines().back().text;
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>(true);
   ASSERT_TRUE(gc);
-  const char* modes[] = {"island", "desert", "mountain", "impossible"};
-  ASSERT_EQ(gc->modeProps.size(), 5u);  // the four modes, then the special levels
+  const std::vector<std::string>& modes = game::ModeNames();
+  ASSERT_EQ(gc->modeProps.size(), modes.size() + 1);  // the modes, then the special levels
   std::size_t specials = 0;
   for (const auto& f : fs::directory_iterator(fs::path(eng::ContentPath("levels/special"))))
     specials += f.path().string().ends_with(".level.json");
-  const auto& special = gc->modeProps[game::GameManager::kSpecialMode].gameplay_Level_Props;
+  const auto& special = gc->modeProps[game::SpecialMode()].gameplay_Level_Props;
   ASSERT_EQ(special.size(), specials);
   for (std::size_t j = 0; j < special.size(); ++j) {
     char want[32];
@@ -47,12 +49,12 @@ TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
     EXPECT_EQ(special[j].levelFile, want);
     EXPECT_TRUE(special[j].gameLevel) << want;
   }
-  for (int m = 0; m < 4; ++m) {
+  for (std::size_t m = 0; m < modes.size(); ++m) {
     const auto& levels = gc->modeProps[m].gameplay_Level_Props;
-    ASSERT_EQ(levels.size(), 10u) << modes[m];
-    for (int j = 0; j < 10; ++j) {
+    ASSERT_EQ(int(levels.size()), game::LevelCount(modes[m])) << modes[m];
+    for (std::size_t j = 0; j < levels.size(); ++j) {
       char want[32];
-      std::snprintf(want, sizeof want, "%s/%02d", modes[m], j + 1);
+      std::snprintf(want, sizeof want, "%s/%02d", modes[m].c_str(), int(j + 1));
       EXPECT_EQ(levels[j].levelFile, want);
       ASSERT_TRUE(levels[j].gameLevel) << want;
       EXPECT_EQ(levels[j].gameLevel->transform().childCount() == 0 || (m == 0 && j == 0), true)
@@ -126,7 +128,7 @@ TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
 }
 
 TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -167,7 +169,7 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
 namespace {
 
 TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -197,7 +199,7 @@ TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
 // and NEXT leads back to the level selection.
 TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   auto& gm = game::GameManager::Instance();
-  gm.currentMode = game::GameManager::kSpecialMode;
+  gm.currentMode = game::SpecialMode();
   gm.selectedLevel = 0;
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
@@ -207,7 +209,7 @@ TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   EXPECT_EQ(gc->CurrentLevelProps()->levelFile, "special/01");
   ASSERT_TRUE(gc->ActivePlayer());
   EXPECT_GT(gc->CurrentLevelProps()->gameLevel->transform().childCount(), 0) << "its track is built";
-  EXPECT_GT(gc->CurrentLevelProps()->winReward, 0);
+  EXPECT_GT(gc->CurrentLevelProps()->record.winReward, 0);
   const auto before = game::SaveData::Instance();
   gc->StartPlaying();
   gc->LevelComplete();

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/UiPainter.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/Modes.h"
 #include "game/menus/GSF_LevelSelection.h"
 
 namespace {
@@ -280,9 +281,9 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   EXPECT_EQ(Made("Event1")->transform().GetChild(2)->gameObject().GetComponent<eng::Text>()->text, "PLAY");
   ASSERT_TRUE(Made("Event2")->GetComponent<eng::Button>()->Press());  // not owned: nothing
   EXPECT_FALSE(Made("Loading")->activeSelf());
-  EXPECT_NE(game::GameManager::Instance().currentMode, game::GameManager::kSpecialMode);
+  EXPECT_NE(game::GameManager::Instance().currentMode, game::SpecialMode());
   ASSERT_TRUE(Made("Event1")->GetComponent<eng::Button>()->Press());
-  EXPECT_EQ(game::GameManager::Instance().currentMode, game::GameManager::kSpecialMode);
+  EXPECT_EQ(game::GameManager::Instance().currentMode, game::SpecialMode());
   EXPECT_EQ(game::GameManager::Instance().selectedLevel, 0);
   EXPECT_TRUE(Made("Loading")->activeSelf());
 }
