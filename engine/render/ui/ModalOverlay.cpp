@@ -37,6 +37,8 @@ void ModalOverlaySystem::Build(Engine& engine) {
 
   GameObject& card = child(root, "Card");
   card.GetComponent<RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 420});
+  // On upright screens the card keeps its size against the short side, as far as it fits.
+  card.GetComponent<RectTransform>()->minShortSideScale = 660.0f / 720.0f;
   auto& cardImage = card.AddComponent<Image>();
   cardImage.sprite = "panel";
   cardImage.color = Color{0.16f, 0.2f, 0.3f, 1};
