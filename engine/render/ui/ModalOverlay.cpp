@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -23,6 +24,9 @@ void ModalOverlaySystem::Build(Engine& engine) {
   auto& canvas = root.AddComponent<Canvas>();
   canvas.sortOrder = kSortOrder;
   root.AddComponent<RectTransform>();
+  // Keyboard and gamepad reach the card too: Escape (B) or Return (A) press its close button
+  // (the backdrop keeps the screen below out of reach meanwhile).
+  root.AddComponent<KeyboardNavigation>();
   engine.DontDestroyOnLoad(root);
 
   auto child = [&engine](GameObject& parent, const char* name) -> GameObject& {
@@ -73,6 +77,7 @@ void ModalOverlaySystem::Build(Engine& engine) {
   close.AddComponent<Button>().AddListener([this] {
     if (onClose_) onClose_();
   });
+  close.AddComponent<FocusBack>();
   GameObject& cross = child(close, "Icon");
   cross.GetComponent<RectTransform>()->Stretch(14);
   auto& crossImage = cross.AddComponent<Image>();
