@@ -428,8 +428,9 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
                m.name.find("Software") != std::string::npos;
 
   m.preamble = shaders::Preamble(gles);
-  // A software rasteriser pays for every texel of the map: half the side there.
-  m.wantedShadowSize = m.software ? 1024 : 2048;
+  // A software rasteriser pays for every texel of the map, in time and in memory: a quarter
+  // of the side there.
+  m.wantedShadowSize = m.software ? 512 : 2048;
   m.skyProgram = Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error);
   m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error);
   if (!m.skyProgram || !m.uiProgram) return false;
