@@ -97,7 +97,7 @@ LoopType LoopOf(const std::string& n) {
 
 // Configures an MRS_Manager from a short motion; `place` and `euler` are the object's local
 // pose in its parent, where the motion's offsets apply. The object starts at place + from.
-MRS_Manager& AddMotion(GameObject& go, const MotionSpec& m, const Vec3& place, const Vec3& euler,
+MRS_Manager& AddMotion(GameObject& go, const MotionDef& m, const Vec3& place, const Vec3& euler,
                        bool onEnable, bool enabled) {
   auto& mrs = go.AddComponent<MRS_Manager>();
   mrs.isOnEnable = onEnable;
@@ -244,7 +244,7 @@ class Builder {
   };
 
   void BuildZoneShell(int index) {
-    const ZoneSpec& z = f_.zones[index];
+    const ZoneDef& z = f_.zones[index];
     ZoneParts parts;
     parts.place = L_.Resolve(z.at, f_);
     static const char* kinds[] = {"Blast", "Move", "Appear", "Transparent", "CamAngle", "CheckPoint", "Rotate", "PhysicsEffects"};
@@ -329,7 +329,7 @@ class Builder {
 
   // Gives a claimed object what its zone's kind drives.
   void Equip(GameObject& go, int zone, const Vec3& local, const Vec3& euler, float mass) {
-    const ZoneSpec& z = f_.zones[zone];
+    const ZoneDef& z = f_.zones[zone];
     ZoneParts& zp = zoneParts_[zone];
     zp.claimed.push_back(&go);
     switch (z.kind) {
@@ -399,7 +399,7 @@ class Builder {
     GameObject* supports = t_.Make("Supports", root_);
     const float bottom = L_.minY - f_.deadZoneDepth - 1;
     for (std::size_t i = 0; i < f_.pieces.size(); ++i) {
-      const PieceSpec& p = f_.pieces[i];
+      const PieceDef& p = f_.pieces[i];
       if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator) continue;
       if (!p.name.empty() && claims_.count(p.name)) continue;
       const float z0 = L_.pieceStart[i], z1 = L_.pieceEnd[i];
@@ -434,7 +434,7 @@ class Builder {
 
   // Unnamed props with nothing to touch or do are scenery: the theme's own scenery is drawn
   // in their place. They are still made, unseen, so a run's state reads as it always did.
-  bool IsDecoration(const PropSpec& p) const {
+  bool IsDecoration(const PropDef& p) const {
     return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() && !p.physics && !p.scroller;
   }
 
@@ -445,7 +445,7 @@ class Builder {
     area.trackMinY = L_.minY;
     area.trackMaxY = L_.maxY;
     area.floorY = L_.minY - f_.deadZoneDepth + 1;
-    for (const PropSpec& p : f_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
+    for (const PropDef& p : f_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
     uint32_t seed = 2166136261u;  // the level's name picks its scenery
     for (char c : f_.label) seed = (seed ^ uint8_t(c)) * 16777619u;
     // On the root itself: no object of its own, so a run's state and its replay know nothing of it.
@@ -461,7 +461,7 @@ class Builder {
     }
   }
 
-  void BuildProp(const PropSpec& p) {
+  void BuildProp(const PropDef& p) {
     for (int k = 0; k < p.repeat; ++k) {
       Placement at = p.at;
       at.offset += p.every * k;
@@ -514,7 +514,7 @@ class Builder {
     }
   }
 
-  void BuildBoatLoop(const PropSpec& p, const Vec3& pos) {
+  void BuildBoatLoop(const PropDef& p, const Vec3& pos) {
     GameObject* loop = t_.Make(p.name.empty() ? "BoatLoop " + std::to_string(p.fileIndex) : p.name, props_, pos);
     GameObject* boat = t_.Make("Boat", loop, p.waypoints.front());
     boat->SetLayer(kProp);
@@ -544,7 +544,7 @@ class Builder {
     }
   }
 
-  void BuildVolume(const VolumeSpec& v) {
+  void BuildVolume(const VolumeDef& v) {
     for (int k = 0; k < v.repeat; ++k) {
       Placement at = v.at;
       at.offset += v.every * k;
@@ -587,11 +587,11 @@ class Builder {
     }
   }
 
-  void BuildFlipHurdle(const VolumeSpec& v, const std::string& name, const Vec3& pos) {
+  void BuildFlipHurdle(const VolumeDef& v, const std::string& name, const Vec3& pos) {
     // Lies flat along the track (pitched 90) until the vehicle comes near, then flips up.
     GameObject* root = t_.Make(name, volumes_, pos, Vec3(90, 0, 0));
     root->SetLayer(kProp);
-    MotionSpec m = v.motion;
+    MotionDef m = v.motion;
     if (!m.rotate && !m.move && !m.scale) {
       m.rotate = true;
       m.angles = Vec3(-90, 0, 0);

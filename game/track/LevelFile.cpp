@@ -230,7 +230,7 @@ void ReadPlacement(Reader& r, Placement& p) {
 }
 
 void ReadMotion(const Json& j, const std::string& where, const std::string& field, Faults& faults,
-                MotionSpec& m) {
+                MotionDef& m) {
   if (!j.is_object()) {
     faults.Add(where, field, std::string("expected an object, found ") + KindName(j));
     return;
@@ -372,7 +372,7 @@ class Parser {
       r.Finish();
       return;
     }
-    PieceSpec p;
+    PieceDef p;
     p.fileIndex = index;
     p.name = name;
     int kinds = 0;
@@ -531,7 +531,7 @@ class Parser {
     const std::string where = "volume " + std::to_string(i);
     if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
     Reader r(e, where, f_);
-    VolumeSpec v;
+    VolumeDef v;
     v.fileIndex = i;
     if (!r.Has("tag")) r.Fault("tag", "missing");
     r.Choice<std::string>("tag", v.tag, kVolumeTags);
@@ -552,7 +552,7 @@ class Parser {
     const std::string where = "zone " + std::to_string(i);
     if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
     Reader r(e, where, f_);
-    ZoneSpec z;
+    ZoneDef z;
     z.fileIndex = i;
     if (!r.Has("kind")) r.Fault("kind", "missing");
     r.Choice<ZoneKind>("kind", z.kind, kZoneKinds);
@@ -610,7 +610,7 @@ class Parser {
     const std::string where = "prop " + std::to_string(i);
     if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
     Reader r(e, where, f_);
-    PropSpec p;
+    PropDef p;
     p.fileIndex = i;
     r.Choice<PropKind>("kind", p.kind, {{"block", PropKind::block}, {"boatLoop", PropKind::boatLoop}, {"water", PropKind::water}});
     r.String("name", p.name);

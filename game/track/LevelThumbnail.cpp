@@ -216,7 +216,7 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
     canvas.Rect({base.x - hw, base.y - h / 2}, {base.x + hw, base.y + h / 2}, c);
   };
   const vec4 hurdle = V(ThemeLookColor(theme, "hurdle"));
-  for (const VolumeSpec& v : file.volumes) {
+  for (const VolumeDef& v : file.volumes) {
     if (v.tag != "Hurdle" && v.tag != "FlipHurdle") continue;
     const eng::Vec3 size = v.size == eng::Vec3(0) ? eng::Vec3(6, 2, 1) : v.size;
     for (int r = 0; r < std::max(1, v.repeat); ++r) {
@@ -225,7 +225,7 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
       box(at, size, hurdle);
     }
   }
-  for (const PropSpec& p : file.props) {
+  for (const PropDef& p : file.props) {
     if (p.kind != PropKind::block || !p.collider || std::abs(p.at.x) > 4) continue;
     const vec4 c = p.color.a > 0 ? V(p.color) : V(ThemeLookColor(theme, p.look));
     for (int r = 0; r < std::max(1, p.repeat); ++r) {

@@ -120,12 +120,12 @@ const std::string* OverflowToken(const Json& j) {
   return &token;
 }
 
-bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail) {
+bool ParseRef(const Json& j, RefDef& out, const std::function<void(const std::string&)>& fail) {
   if (j.is_null()) return false;
   if (!j.is_object())
     fail(std::string("expected a reference ({\"ref\": \"id\"} or {\"path\": \"A/B\"}), got ") +
          JsonTypeName(j));
-  out = RefSpec{};
+  out = RefDef{};
   for (auto& [key, value] : j.items()) {
     if (key != "ref" && key != "path" && key != "component")
       fail("unknown key " + Quote(key) + " in a reference");
