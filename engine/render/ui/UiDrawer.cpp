@@ -60,7 +60,7 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
       painter.Gradient(mn, mx, colours);
     }
     if (drawImage) {
-      FillSpec fill;
+      FillDef fill;
       if (img->type == ImageType::Filled) {
         fill.kind = img->fillMethod == FillMethod::Horizontal ? FillKind::Horizontal
                     : img->fillMethod == FillMethod::Vertical ? FillKind::Vertical
