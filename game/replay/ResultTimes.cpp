@@ -310,7 +310,13 @@ void ResultTimesSystem::Verify(const Replay& run) {
   std::filesystem::create_directories(root / "replays", ec);
   pendingFile_ = root / "replays" / kPendingReplay;
   std::string error;
-  if (!WriteReplayFile(pendingFile_.string(), run, error)) return;
+  if (!WriteReplayFile(pendingFile_.string(), run, error)) {
+    // A full disk or a broken data folder: the player is told on the panel, not only here.
+    eng::Log::Warning("Records: the run could not be kept for its check: " + error);
+    recordProblem = error;
+    pendingFile_.clear();
+    return;
+  }
   // The check also writes the run's pose track, which the ghost follows once it is a record.
   if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error)) {
     eng::Log::Warning("Records: the run could not be checked (" + error + ")");
