@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
+#include <tuple>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -12,6 +14,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/GameManager.h"
+#include "game/replay/ResultTimes.h"
 #include "tests/game/ShippedSceneTest.h"
 
 namespace gametest {
@@ -62,6 +66,56 @@ TEST_F(PhoneSizes, MenuLabelsAreReadableAndButtonsThumbSized) {
       EXPECT_GT(labels, 10) << scene;
       EXPECT_GT(buttons, 3) << scene;
     }
+  }
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The level grid shows each level's medal for the chosen vehicle; a medal earned only with
+// another vehicle stays, faded, instead of vanishing when the vehicle changes.
+TEST_F(PhoneSizes, MedalsOfAnotherVehicleStayOnTheGridFaded) {
+  {
+    std::ofstream out(dir / "Records.json");
+    out << R"({"levels": {"island:01": {"1": {"bestTime": 14.0, "fewestDeaths": 0, "medal": "gold",
+                                              "replay": "island-01-v1.replay"}},
+                          "island:02": {"2": {"bestTime": 20.0, "fewestDeaths": 0, "medal": "silver",
+                                              "replay": "island-02-v2.replay"},
+                                        "1": {"bestTime": 30.0, "fewestDeaths": 1, "medal": "bronze",
+                                              "replay": "island-02-v1.replay"}}}})";
+  }
+  engine->System<game::ResultTimesSystem>();
+  struct Case {
+    int vehicle;           // 1-based, the one chosen
+    const char* level1;    // the medal on level 1's button and whether it is the vehicle's own
+    bool level1Own;
+    const char* level2;
+    bool level2Own;
+  } cases[] = {
+      {1, "GOLD", true, "BRONZE", true},    // its own medals, even where another did better
+      {2, "GOLD", false, "SILVER", true},   // level 1 only by vehicle 1: shown faded
+  };
+  for (const Case& c : cases) {
+    game::GameManager::Instance().selectedPlayer = c.vehicle - 1;
+    ASSERT_TRUE(engine->LoadSceneNow("MyLevelSelection"));
+    engine->Frame();
+    auto medal = [&](int level) -> const eng::Text* {
+      const std::string path =
+          "LevelSelection/NormalLevelPanel/IslandLevels/Window/Levels/Level" + std::to_string(level) + "/Medal";
+      eng::GameObject* m = engine->FindByPath(path);
+      return m ? m->GetComponent<eng::Text>() : nullptr;
+    };
+    for (const auto& [level, want, own] : {std::tuple{1, c.level1, c.level1Own}, std::tuple{2, c.level2, c.level2Own}}) {
+      SCOPED_TRACE("vehicle " + std::to_string(c.vehicle) + " level " + std::to_string(level));
+      const eng::Text* t = medal(level);
+      ASSERT_TRUE(t);
+      EXPECT_EQ(t->text, want);
+      EXPECT_EQ(t->color.a < 0.99f, !own);
+    }
+    EXPECT_EQ(medal(3), nullptr);  // no record: no medal
   }
 }
 
