@@ -31,7 +31,7 @@ std::string UsageText() {
          "  --debug-draw        outline colliders and triggers (F3 toggles while playing)\n"
          "  --date YYYY-MM-DD   the calendar date the daily rewards count (headless: 2026-01-01)\n"
          "  --check FILE        report every fault of a scene or prefab file, then exit\n"
-         "  --play MODE:LEVEL   start that level directly (island:1, fixture:1)\n"
+         "  --play MODE:LEVEL   start that level directly (island:1, fixture:1, daily:2027-01-02)\n"
          "  --vehicle N         the vehicle to drive with --play or --bot (default 1)\n"
          "  --paint N           the vehicle's paint with --play (default 1)\n"
          "  --record FILE       with --play: write the run's input replay to FILE\n"
@@ -42,13 +42,17 @@ std::string UsageText() {
          "  --poses FILE        with --replay: also write where the vehicle was each frame\n"
          "                      (the ghost car's track) to FILE\n"
          "  --check-levels [FILE...]  check every level file (or those named) and replay\n"
-         "                      the replay stored beside each one\n"
+         "                      the replay stored beside each one; daily:FROM..TO makes and\n"
+         "                      proves those days' daily levels\n"
          "  --bot MODE:LEVEL    let the bot finish the level headless (MODE:LEVEL or a level\n"
          "                      file); writes its replay beside the level file (or --record FILE)\n"
          "  --generate MODE:NN  write the generated level file of that mode and number to\n"
          "                      standard output; --seed N picks the seed (default 1),\n"
          "                      --par SECONDS sets its countdown from the bot's time,\n"
          "                      --no-countdown leaves the clock out\n"
+         "  --daily YYYY-MM-DD  make that day's daily level and prove it with the bot, kept in\n"
+         "                      the data folder's daily/; with --print the level file goes to\n"
+         "                      standard output instead, and --record FILE writes the bot's run\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -123,6 +127,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.par)) return false;
     } else if (a == "--no-countdown") {
       o.noCountdown = true;
+    } else if (a == "--daily") {
+      if (!value(o.daily)) return false;
+      o.headless = true;
+    } else if (a == "--print") {
+      o.print = true;
     } else if (a == "--vehicle" || a == "--paint") {
       if (!value(v)) return false;
       if (!ToLong(v, n) || n < 1 || n > 99) {

@@ -22,6 +22,8 @@
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataFolder.h"
+#include "game/replay/DailyStore.h"
 
 namespace {
 
@@ -149,6 +151,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   LocateContent(argv[0]);
+  // The day's levels live in the player's data folder, whatever scratch folders runs use.
+  game::SetDailyFolder(eng::DataFolder::Resolve(o.dataDir) / "daily");
   eng::Application::QuitOnSignals();
   if (!o.check.empty()) return RunCheck(o.check);
   if (app::IsGeneratorRun(o)) return app::RunGeneratorRun(o);
