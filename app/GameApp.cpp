@@ -82,10 +82,13 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   };
   // Keyboard and gamepad reach the menus' buttons; a phone's back key is left to the screens.
   engine_->System<eng::FocusSystem>().SetBackKeyEnabled(!eng::Application::isMobilePlatform());
-  // Ads, analytics and push are process-wide; headless ads finish on their own.
+  // Ads, analytics and push are process-wide; headless ads finish on their own. The desktop
+  // has no ad network: no provider unless the simulator is asked for.
   game::ServiceOptions so;
   so.dataFolder = eng::DataFolder::Current().root();
+  so.simulateAds = options_.simulateAds;
   so.ads.autoComplete = options_.headless;
+  so.headless = options_.headless;
   game::InstallServices(*engine_, so);
   game::AttachSaveNotice(*engine_);
 }

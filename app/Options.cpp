@@ -39,6 +39,9 @@ std::string UsageText() {
          "  --ghost on|off      show the ghost car of your best run (or the par run) in levels;\n"
          "                      kept in the data folder's prefs.json (default on); the settings\n"
          "                      window's GHOST CAR row switches the same preference\n"
+         "  --ads none|simulate no ad provider (default: no interstitials or banners; rewarded\n"
+         "                      offers are a short card you choose) or the ad simulator's\n"
+         "                      stand-in interstitials, banners and videos\n"
          "  --poses FILE        with --replay: also write where the vehicle was each frame\n"
          "                      (the ghost car's track) to FILE\n"
          "  --check-levels [FILE...]  check every level file (or those named) and replay\n"
@@ -112,6 +115,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.ghost = v == "on";
+    } else if (a == "--ads") {
+      if (!value(v)) return false;
+      if (v != "none" && v != "simulate") {
+        error = "--ads needs none or simulate, got '" + v + "'";
+        return false;
+      }
+      o.simulateAds = v == "simulate";
     } else if (a == "--poses") {
       if (!value(o.poses)) return false;
     } else if (a == "--replay") {

@@ -27,6 +27,7 @@ struct Options {
   std::string replay;  // play this replay and check its outcome
   std::string poses;   // with --replay: write the run's pose track here
   std::optional<bool> ghost;  // --ghost on|off: stored as the ghost preference
+  bool simulateAds = false;   // --ads simulate: the ad simulator instead of no provider
   std::string bot;     // MODE:LEVEL for the bot to finish
   bool checkLevels = false;
   std::vector<std::string> checkFiles;  // --check-levels FILE...; empty: every level

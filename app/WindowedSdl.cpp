@@ -17,18 +17,34 @@
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
 #include "engine/ui/UISystem.h"
+#include "game/services/WatchCard.h"
 #include "game/services/backends/AdSimulator.h"
 
 namespace app {
 namespace {
 
-// The ad simulator's interstitials and rewarded videos, drawn above every scene.
+// The ad simulator's interstitials and rewarded videos and the reward card, drawn above
+// every scene.
 void InstallAdOverlay(eng::Engine& engine) {
   auto simulator = [] { return dynamic_cast<game::AdSimulator*>(game::AdService::Instance()); };
   engine.System<eng::ModalOverlaySystem>().Configure(
       [simulator]() -> std::optional<eng::ModalOverlayView> {
         game::AdSimulator* sim = simulator();
-        if (!sim || !sim->overlay()) return std::nullopt;
+        if (!sim || !sim->overlay()) {
+          const game::WatchCard& card = game::WatchCard::Instance();
+          if (card.phase() == game::WatchCard::Phase::Hidden) return std::nullopt;
+          eng::ModalOverlayView view;
+          if (card.phase() == game::WatchCard::Phase::Counting) {
+            view.title = "Reward video";
+            view.body = "Your reward is paid when the count ends.\nClosing now pays nothing.";
+            view.remaining = card.remaining();
+            view.closableEarly = true;
+          } else {
+            view.title = game::WatchCard::kPaidTitle;
+            view.body = card.paidText();
+          }
+          return view;
+        }
         const bool rewarded = sim->overlay()->kind == game::AdKind::RewardedVideo;
         eng::ModalOverlayView view;
         view.title = rewarded ? "Rewarded video" : "Advertisement";
@@ -38,7 +54,11 @@ void InstallAdOverlay(eng::Engine& engine) {
         return view;
       },
       [simulator] {
-        if (game::AdSimulator* sim = simulator()) sim->Close();
+        game::AdSimulator* sim = simulator();
+        if (sim && sim->overlay())
+          sim->Close();
+        else
+          game::WatchCard::Instance().Close();
       });
 }
 

@@ -283,12 +283,11 @@ tutorial = {"name": "Tutorial", "layer": "UI", "components": [
 msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slows you down.",
         "In the air, hold the tilt buttons (Q / E) to land on your wheels.",
         "Checkpoints mark where you come back. Reach the finish!"]
-# A message waits for its OK as long as it takes, so it sits out of the way: a low strip
-# above the tilt buttons, under the track the vehicle drives and flies over, drawn under the
-# panels (an open panel and its shade cover it).
-TUT_RECT = ((0, 170), (600, 76), (0.5, 0), (0.5, 0))
-# Upright it grows with the controls under it, a little more than the pedals (its bottom 170
-# against the gas pedal's top 190), so they never cover it.
+# A message waits for its OK as long as it takes, so it sits clear of the track: a strip in
+# the sky under the distance bar, where the follow camera keeps nothing but sky, drawn under
+# the panels (an open panel and its shade cover it).
+TUT_RECT = ((0, -168), (600, 76), (0.5, 1), (0.5, 1))
+# Upright it keeps its landscape size, readable, under the top row.
 tut_panel = image("MsgPanel", floor(rt(*TUT_RECT), TUTORIAL), "#16223cc8", "panel", oid="tut_panel")
 tutorial["children"].append(tut_panel)
 for i, msg in enumerate(msgs):

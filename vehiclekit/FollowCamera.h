@@ -4,6 +4,13 @@
 // game sets (the trigger zones re-frame the shot with them). Side-on by default: from the
 // right of the track plane, so a car driving along +Z crosses the screen left to right.
 //
+// Look-ahead: the camera keeps the car towards the trailing side of the screen and backs off
+// with speed, so that the track the car will cover in the next `lookAheadTime` seconds (more
+// in the air, where the landing must be read) is in view on the screen's own shape,
+// landscape or portrait. The framing speed never drops below `minLookShare` of the car's top
+// speed, so the way ahead is still shown when the car starts or slows. The zones' extra
+// offsets come on top. A follow camera with no Camera beside it keeps the base framing.
+//
 // Gameplay mode: with a follow condition handed in, the camera follows only while the
 // condition is true and holds still otherwise. Runs in LateUpdate, after the car moved.
 
@@ -38,6 +45,30 @@ class FollowCamera : public eng::Behaviour {
   // Automatic orbit: AdvanceOrbit(speed) adds orbitSpeed * speed / 1000 degrees.
   float orbitSpeed = 50.0f;
   float orbitAngle = 0.0f;
+  // Look-ahead.
+  float lookAheadTime = 1.2f;  // seconds of track ahead kept in view at the framing speed
+  float airLookAhead = 0.4f;   // more seconds while the car is off the ground
+  float minLookShare = 0.6f;   // the framing speed is at least this share of the top speed
+  float trailing = 0.35f;      // the car's place behind the centre, a share of half the width
+  float lookEaseRate = 1.5f;   // per second, toward the speed's framing
+  // The car's place above the centre, a share of half the height: the driving controls
+  // sit along the bottom of the screen, so the track ahead is kept above them.
+  float raise = 0.3f;
+
+  // The horizontal half-width of the view one unit in front of the camera (the tangent of
+  // half the horizontal field of view), from this object's Camera and the screen; 1 when
+  // the object has no Camera.
+  float ViewHalfTan() const;
+  float ViewHalfTanVertical() const;
+  // The framing wanted for a car at `speed` m/s (top speed `topSpeed`), on the ground or in
+  // the air: how much further than the base distance the camera stands, and how far ahead
+  // of the car it aims.
+  struct LookAhead {
+    float extraDistance = 0, lead = 0;
+  };
+  LookAhead LookAheadFor(float speed, float topSpeed, bool airborne, float halfTan) const;
+  // The track visible ahead of the car once the camera has settled, in units along its way.
+  float TrackAheadInView() const;
 
   void SetTarget(eng::GameObject* target);
   eng::GameObject* target() const { return target_.get(); }
@@ -59,9 +90,12 @@ class FollowCamera : public eng::Behaviour {
  private:
   eng::Vec3 Heading() const;
   eng::Vec3 Wanted() const;
+  eng::Vec3 Aim() const;
+  LookAhead WantedLook() const;
   eng::Ref<eng::GameObject> target_;
   std::function<bool()> follow_;
   float curDistance_ = 16.0f, curHeight_ = 3.0f, curAngle_ = -90.0f;
+  LookAhead look_;
   bool placed_ = false;
   eng::Vec3 heading_{0, 0, 1};
 };

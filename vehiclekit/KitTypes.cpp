@@ -42,6 +42,12 @@ void FollowCamera::Reflect(eng::data::Visitor& v) {
   v.Field("followRate", followRate);
   v.Field("orbitSpeed", orbitSpeed);
   v.Field("orbitAngle", orbitAngle);
+  v.Field("lookAheadTime", lookAheadTime, {0, 10});
+  v.Field("airLookAhead", airLookAhead, {0, 10});
+  v.Field("minLookShare", minLookShare, {0, 1});
+  v.Field("trailing", trailing, {0, 0.9f});
+  v.Field("lookEaseRate", lookEaseRate, {0, 100});
+  v.Field("raise", raise, {-0.9f, 0.9f});
 }
 
 void Pedal::Reflect(eng::data::Visitor& v) {

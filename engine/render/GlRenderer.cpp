@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
@@ -17,6 +18,7 @@ namespace {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  float radius = 0.0f;  // of the vertices about the mesh's origin
 };
 
 struct Instance {
@@ -130,7 +132,46 @@ GLuint Link(const std::string& preamble, const char* vs, const char* fs, const s
 
 void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
+// The largest axis scale of a model matrix.
+float MaxScale(const glm::mat4& m) {
+  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                             glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
 }  // namespace
+
+ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance, int texels) {
+  ShadowFrame f;
+  const glm::vec3 dir = glm::normalize(lightDirection);
+  const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  // A fixed orientation: only the box's centre moves with the camera.
+  f.lightView = glm::lookAtLH(glm::vec3(0.0f), dir, up);
+  // The view slice from the camera to `distance`, bounded by a sphere whose radius depends
+  // on the lens alone (perspective: P[0][0] = 1 / tan(half x), P[1][1] = 1 / tan(half y)).
+  const float tx = camera.projection[0][0] != 0.0f ? 1.0f / camera.projection[0][0] : 1.0f;
+  const float ty = camera.projection[1][1] != 0.0f ? 1.0f / camera.projection[1][1] : 1.0f;
+  const float farCorner = distance * std::sqrt(tx * tx + ty * ty);
+  // The centre on the view axis as far from the eye as from the far corners (held inside
+  // the slice for wide lenses).
+  const float zc = std::min(distance, (distance * distance + farCorner * farCorner) / (2.0f * distance));
+  const float radius = std::max(std::sqrt(farCorner * farCorner + (distance - zc) * (distance - zc)), zc);
+  f.radius = std::ceil(radius);
+  const glm::mat4 world = glm::inverse(camera.view);
+  const glm::vec3 centreWorld = glm::vec3(world * glm::vec4(0, 0, zc, 1));
+  glm::vec3 c = glm::vec3(f.lightView * glm::vec4(centreWorld, 1));
+  f.texelWorld = 2.0f * f.radius / static_cast<float>(std::max(texels, 1));
+  c.x = std::floor(c.x / f.texelWorld) * f.texelWorld;
+  c.y = std::floor(c.y / f.texelWorld) * f.texelWorld;
+  f.centre = c;
+  // Casters up to 80 units towards the light still throw their shadow in.
+  f.nearZ = c.z - f.radius - 80.0f;
+  f.farZ = c.z + f.radius;
+  const glm::mat4 proj = glm::orthoLH_NO(c.x - f.radius, c.x + f.radius, c.y - f.radius, c.y + f.radius, f.nearZ, f.farZ);
+  f.lightViewProj = proj * f.lightView;
+  const glm::mat4 toUnit = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  f.lookup = toUnit * f.lightViewProj;
+  return f;
+}
 
 struct GlRenderer::Impl {
   bool ready = false;
@@ -139,23 +180,29 @@ struct GlRenderer::Impl {
   bool software = false;
   int width = 0, height = 0;
 
-  GLuint litProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0;
+  GLuint litProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0, shadowProgram = 0;
   GLint litViewProj = -1, litCamera = -1, litCameraForward = -1, litLightDir = -1, litLightColour = -1, litAmbient = -1,
-        litFogColour = -1, litFog = -1, litTex = -1;
-  GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1;
+        litSkyAmbient = -1, litFogColour = -1, litFog = -1, litTex = -1, litShadow = -1, litShadowMatrix = -1,
+        litShadowOffset = -1, litShadowParams = -1;
+  GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skySunDir = -1,
+        skySunColour = -1, skyCloud = -1;
+  GLint shadowLightViewProj = -1;
   GLint partViewProj = -1, partRight = -1, partUp = -1;
   GLint lineViewProj = -1;
   GLint uiScreen = -1, uiTex = -1;
   // Meshes, lines and particles get their programs when first drawn: each costs its
   // driver memory for the rest of the run, and a menu draws none of them.
   std::string preamble;
-  bool litFailed = false, particleFailed = false, lineFailed = false;
+  bool litFailed = false, particleFailed = false, lineFailed = false, shadowFailed = false;
   bool Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label, std::string* error = nullptr);
   bool EnsureLit(std::string* error = nullptr) { return Ensure(litProgram, litFailed, shaders::kLitVs, shaders::kLitFs, "lit", error); }
   bool EnsureParticle(std::string* error = nullptr) {
     return Ensure(particleProgram, particleFailed, shaders::kParticleVs, shaders::kParticleFs, "particle", error);
   }
   bool EnsureLine(std::string* error = nullptr) { return Ensure(lineProgram, lineFailed, shaders::kLineVs, shaders::kLineFs, "line", error); }
+  bool EnsureShadow(std::string* error = nullptr) {
+    return Ensure(shadowProgram, shadowFailed, shaders::kShadowVs, shaders::kShadowFs, "shadow", error);
+  }
   void Locate();
 
   std::vector<GpuMesh> meshes{GpuMesh{}};  // slot 0 unused
@@ -163,6 +210,19 @@ struct GlRenderer::Impl {
   std::vector<bool> textureMips;
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;
+  // The shadow map: a depth texture read with comparison (filtered edges in the lookup).
+  GLuint shadowFbo = 0, shadowTex = 0, shadowBuffer = 0;
+  size_t shadowCapacity = 0;
+  int shadowSize = 0;          // of the framebuffer made
+  int wantedShadowSize = 2048; // asked for; 0 is off
+  bool shadowBroken = false;   // the driver refused the framebuffer: no shadows this run
+  std::vector<Instance> shadowInstances;
+  struct ShadowRun {
+    uint32_t mesh;
+    size_t begin, end;
+  };
+  std::vector<ShadowRun> shadowRuns;
+  std::vector<std::pair<uint32_t, uint32_t>> shadowOrder;  // (mesh, instance) of the casters
   GLuint emptyVao = 0, skyVbo = 0;
   GLsizei skyVertices = 0;
   GLuint quadVao = 0, quadVbo = 0, billboardBuffer = 0;
@@ -218,13 +278,23 @@ struct GlRenderer::Impl {
   }
 
   void DrawScene(const SceneRecord& sr);
+  // The passes of one scene, in order.
+  size_t SortItems(const SceneRecord& sr);  // returns where the see-through items begin
+  bool DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, ShadowFrame& frame);
+  void UseLit(const SceneRecord& sr, const ShadowFrame* shadow);
+  void DrawItems(size_t begin, size_t end);
+  void DrawSky(const SceneRecord& sr);
+  void DrawLines(const SceneRecord& sr);
+  void DrawParticles(const SceneRecord& sr);
+  bool EnsureShadowTarget();
+  void AllocateShadowTexture(int size);
   void DrawUiRecord(const UiRecord& u);
   std::vector<BillboardInstance> billboards;
   std::vector<LineVertex> lines;
   RenderStats stats;
 
-  void SetupInstanceAttributes(size_t baseInstance) {
-    gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  void SetupInstanceAttributes(size_t baseInstance, GLuint buffer) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
     const size_t base = baseInstance * sizeof(Instance);
     for (int i = 0; i < 4; ++i) {
       gl::EnableVertexAttribArray(static_cast<GLuint>(3 + i));
@@ -260,11 +330,13 @@ GlRenderer::~GlRenderer() {
     if (g.ibo) gl::DeleteBuffers(1, &g.ibo);
   }
   if (!m.textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(m.textures.size()), m.textures.data());
-  GLuint buffers[] = {m.instanceBuffer, m.quadVbo, m.billboardBuffer, m.lineBuffer, m.uiBuffer, m.skyVbo};
-  gl::DeleteBuffers(6, buffers);
+  GLuint buffers[] = {m.instanceBuffer, m.quadVbo, m.billboardBuffer, m.lineBuffer, m.uiBuffer, m.skyVbo, m.shadowBuffer};
+  gl::DeleteBuffers(7, buffers);
+  if (m.shadowFbo) gl::DeleteFramebuffers(1, &m.shadowFbo);
+  if (m.shadowTex) gl::DeleteTextures(1, &m.shadowTex);
   GLuint vaos[] = {m.emptyVao, m.quadVao, m.lineVao, m.uiVao};
   gl::DeleteVertexArrays(4, vaos);
-  for (GLuint p : {m.litProgram, m.skyProgram, m.particleProgram, m.lineProgram, m.uiProgram}) {
+  for (GLuint p : {m.litProgram, m.skyProgram, m.particleProgram, m.lineProgram, m.uiProgram, m.shadowProgram}) {
     if (p) gl::DeleteProgram(p);
   }
 }
@@ -277,6 +349,15 @@ void GlRenderer::Impl::Locate() {
   litLightDir = loc(litProgram, "uLightDir");
   litLightColour = loc(litProgram, "uLightColour");
   litAmbient = loc(litProgram, "uAmbient");
+  litSkyAmbient = loc(litProgram, "uSkyAmbient");
+  litShadow = loc(litProgram, "uShadow");
+  litShadowMatrix = loc(litProgram, "uShadowMatrix");
+  litShadowOffset = loc(litProgram, "uShadowOffset");
+  litShadowParams = loc(litProgram, "uShadowParams");
+  skySunDir = loc(skyProgram, "uSunDir");
+  skySunColour = loc(skyProgram, "uSunColour");
+  skyCloud = loc(skyProgram, "uCloud");
+  shadowLightViewProj = loc(shadowProgram, "uLightViewProj");
   litFogColour = loc(litProgram, "uFogColour");
   litFog = loc(litProgram, "uFog");
   litTex = loc(litProgram, "uTex");
@@ -311,7 +392,7 @@ bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, con
 
 bool GlRenderer::BuildAllPrograms(std::string* error) {
   Impl& m = *impl_;
-  return m.ready && m.EnsureLit(error) && m.EnsureParticle(error) && m.EnsureLine(error);
+  return m.ready && m.EnsureLit(error) && m.EnsureParticle(error) && m.EnsureLine(error) && m.EnsureShadow(error);
 }
 
 bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
@@ -330,6 +411,8 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
                m.name.find("Software") != std::string::npos;
 
   m.preamble = shaders::Preamble(gles);
+  // A software rasteriser pays for every texel of the map: half the side there.
+  m.wantedShadowSize = m.software ? 1024 : 2048;
   m.skyProgram = Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error);
   m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error);
   if (!m.skyProgram || !m.uiProgram) return false;
@@ -337,6 +420,7 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
 
 
   gl::GenBuffers(1, &m.instanceBuffer);
+  gl::GenBuffers(1, &m.shadowBuffer);
   // Sky grid: 8 columns by 32 rows of the screen in normalised device coordinates.
   std::vector<float> grid;
   constexpr int kCols = 8, kRows = 32;
@@ -410,6 +494,11 @@ bool GlRenderer::ready() const { return impl_->ready; }
 const std::string& GlRenderer::rendererName() const { return impl_->name; }
 bool GlRenderer::isSoftware() const { return impl_->software; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+void GlRenderer::SetShadowMapSize(int texels) {
+  impl_->wantedShadowSize = std::clamp(texels, 0, 4096);
+  impl_->force = true;
+}
+int GlRenderer::shadowMapSize() const { return impl_->wantedShadowSize; }
 int GlRenderer::width() const { return impl_->width; }
 int GlRenderer::height() const { return impl_->height; }
 
@@ -428,6 +517,9 @@ MeshHandle GlRenderer::CreateMesh(const MeshGeometry& data) {
   gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, normal)));
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, uv)));
+  gl::EnableVertexAttribArray(8);
+  gl::VertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, ao)));
+  for (const Vertex& v : data.vertices) g.radius = std::max(g.radius, glm::length(v.position));
   gl::GenBuffers(1, &g.ibo);
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
@@ -630,144 +722,264 @@ bool GlRenderer::EndFrame() {
   return true;
 }
 
+// One scene: shadow map, opaque meshes, the sky behind them, see-through meshes, debug
+// lines, particles.
 void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
-  Impl& m = *this;
-  const CameraView& camera = sr.camera;
-  const Environment& env = sr.env;
   gl::Clear(GL_DEPTH_BUFFER_BIT);
-  // The sky goes after the opaque meshes at the far plane, so the depth test spares
-  // every pixel they cover (a software rasteriser pays for each one).
-  bool skyDrawn = !sr.sky;
-  auto drawSky = [&] {
-    if (skyDrawn) return;
-    skyDrawn = true;
-    gl::Disable(GL_CULL_FACE);
-    gl::Disable(GL_BLEND);
-    gl::DepthMask(GL_FALSE);
-    gl::UseProgram(m.skyProgram);
-    const glm::mat4 inv = glm::inverse(camera.projection * camera.view);
-    gl::UniformMatrix4fv(m.skyInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    gl::Uniform3fv(m.skyCamera, 1, glm::value_ptr(camera.position));
-    gl::Uniform3fv(m.skyTop, 1, glm::value_ptr(env.skyTop));
-    gl::Uniform3fv(m.skyHorizon, 1, glm::value_ptr(env.skyHorizon));
-    gl::Uniform3fv(m.skyBottom, 1, glm::value_ptr(env.skyBottom));
-    gl::BindVertexArray(m.emptyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, m.skyVertices);
-    ++m.stats.drawCalls;
-    gl::DepthMask(GL_TRUE);
-    gl::Enable(GL_CULL_FACE);
-  };
-  const glm::mat4 viewProj = camera.projection * camera.view;
+  const bool meshes = sr.itemEnd > sr.itemBegin && EnsureLit();
+  const size_t opaqueEnd = meshes ? SortItems(sr) : 0;
+  ShadowFrame shadow;
+  const bool shadowed = meshes && DrawShadowMap(sr, opaqueEnd, shadow);
+
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
   gl::Enable(GL_CULL_FACE);
   gl::CullFace(GL_BACK);
   gl::FrontFace(GL_CCW);
-
-  if (sr.itemEnd > sr.itemBegin && m.EnsureLit()) {
-    // Group by (transparency, mesh, texture): each group is one instanced draw.
-    m.sceneItems.assign(m.items.begin() + static_cast<std::ptrdiff_t>(sr.itemBegin),
-                        m.items.begin() + static_cast<std::ptrdiff_t>(sr.itemEnd));
-    std::sort(m.sceneItems.begin(), m.sceneItems.end(), [](const DrawItem& a, const DrawItem& b) {
-      return a.key < b.key || (a.key == b.key && a.instance < b.instance);
-    });
-    m.sorted.resize(m.sceneItems.size());
-    for (size_t i = 0; i < m.sceneItems.size(); ++i) m.sorted[i] = m.instances[m.sceneItems[i].instance];
-    m.Stream(m.instanceBuffer, m.instanceCapacity, m.sorted);
-
-    auto useLit = [&] {
-      gl::UseProgram(m.litProgram);
-      gl::UniformMatrix4fv(m.litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-      gl::Uniform3fv(m.litCamera, 1, glm::value_ptr(camera.position));
-      // The view's +Z in world space is the third row of the view matrix.
-      const glm::vec3 forward = glm::normalize(glm::vec3(camera.view[0][2], camera.view[1][2], camera.view[2][2]));
-      gl::Uniform3fv(m.litCameraForward, 1, glm::value_ptr(forward));
-      const glm::vec3 dir = glm::normalize(env.lightDirection);
-      const glm::vec3 light = env.lightColour * env.lightIntensity;
-      gl::Uniform3fv(m.litLightDir, 1, glm::value_ptr(dir));
-      gl::Uniform3fv(m.litLightColour, 1, glm::value_ptr(light));
-      gl::Uniform3fv(m.litAmbient, 1, glm::value_ptr(env.ambient));
-      gl::Uniform3fv(m.litFogColour, 1, glm::value_ptr(env.fogColour));
-      gl::Uniform2f(m.litFog, env.fogStart, std::max(env.fogEnd, env.fogStart + 0.01f));
-      gl::Uniform1i(m.litTex, 0);
-      gl::ActiveTexture(GL_TEXTURE0);
-    };
-    useLit();
-
-    size_t start = 0;
-    bool blending = false;
-    while (start < m.sceneItems.size()) {
-      const uint64_t key = m.sceneItems[start].key;
-      size_t end = start + 1;
-      while (end < m.sceneItems.size() && m.sceneItems[end].key == key) ++end;
-      const bool transparent = (key >> 63) != 0;
-      if (transparent && !blending) {
-        if (!skyDrawn) {
-          drawSky();
-          useLit();
-        }
-        gl::Enable(GL_BLEND);
-        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl::DepthMask(GL_FALSE);
-        blending = true;
-      }
-      const auto mesh = static_cast<uint32_t>((key >> 32) & 0x7fffffff);
-      const auto texture = static_cast<uint32_t>(key & 0xffffffff);
-      const GpuMesh& g = m.meshes[mesh];
-      gl::BindVertexArray(g.vao);
-      m.SetupInstanceAttributes(start);
-      gl::BindTexture(GL_TEXTURE_2D, m.textures[texture]);
-      const auto count = static_cast<GLsizei>(end - start);
-      gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
-      ++m.stats.drawCalls;
-      m.stats.instances += count;
-      m.stats.triangles += count * g.indexCount / 3;
-      start = end;
-    }
-    if (blending) {
-      gl::Disable(GL_BLEND);
-      gl::DepthMask(GL_TRUE);
-    }
+  if (meshes && opaqueEnd > 0) {
+    UseLit(sr, shadowed ? &shadow : nullptr);
+    DrawItems(0, opaqueEnd);
   }
-
-  drawSky();
-
-  if (sr.lineEnd > sr.lineBegin && m.EnsureLine()) {
-    gl::Disable(GL_DEPTH_TEST);
-    gl::UseProgram(m.lineProgram);
-    gl::UniformMatrix4fv(m.lineViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::BindVertexArray(m.lineVao);
-    m.sceneLines.assign(m.lines.begin() + static_cast<std::ptrdiff_t>(sr.lineBegin),
-                        m.lines.begin() + static_cast<std::ptrdiff_t>(sr.lineEnd));
-    m.Stream(m.lineBuffer, m.lineCapacity, m.sceneLines);
-    gl::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(m.sceneLines.size()));
-    ++m.stats.drawCalls;
-    gl::Enable(GL_DEPTH_TEST);
-  }
-
-  if (sr.billboardEnd > sr.billboardBegin && m.EnsureParticle()) {
-    gl::Disable(GL_CULL_FACE);
+  // The sky goes after the opaque meshes at the far plane, so the depth test spares
+  // every pixel they cover (a software rasteriser pays for each one).
+  if (sr.sky) DrawSky(sr);
+  if (meshes && opaqueEnd < sceneItems.size()) {
+    UseLit(sr, shadowed ? &shadow : nullptr);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
-    gl::UseProgram(m.particleProgram);
-    gl::UniformMatrix4fv(m.partViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::mat4 inv = glm::inverse(camera.view);
-    const glm::vec3 right = glm::normalize(glm::vec3(inv[0]));
-    const glm::vec3 up = glm::normalize(glm::vec3(inv[1]));
-    gl::Uniform3fv(m.partRight, 1, glm::value_ptr(right));
-    gl::Uniform3fv(m.partUp, 1, glm::value_ptr(up));
-    gl::BindVertexArray(m.quadVao);
-    m.sceneBillboards.assign(m.billboards.begin() + static_cast<std::ptrdiff_t>(sr.billboardBegin),
-                             m.billboards.begin() + static_cast<std::ptrdiff_t>(sr.billboardEnd));
-    m.Stream(m.billboardBuffer, m.billboardCapacity, m.sceneBillboards);
-    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.sceneBillboards.size()));
-    ++m.stats.drawCalls;
-    m.stats.particles += static_cast<int>(m.sceneBillboards.size());
-    gl::DepthMask(GL_TRUE);
+    DrawItems(opaqueEnd, sceneItems.size());
     gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
   }
+  DrawLines(sr);
+  DrawParticles(sr);
   gl::BindVertexArray(0);
+}
+
+size_t GlRenderer::Impl::SortItems(const SceneRecord& sr) {
+  // Group by (transparency, mesh, texture): each group is one instanced draw.
+  sceneItems.assign(items.begin() + static_cast<std::ptrdiff_t>(sr.itemBegin),
+                    items.begin() + static_cast<std::ptrdiff_t>(sr.itemEnd));
+  std::sort(sceneItems.begin(), sceneItems.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.key < b.key || (a.key == b.key && a.instance < b.instance);
+  });
+  sorted.resize(sceneItems.size());
+  for (size_t i = 0; i < sceneItems.size(); ++i) sorted[i] = instances[sceneItems[i].instance];
+  Stream(instanceBuffer, instanceCapacity, sorted);
+  const auto firstClear = std::find_if(sceneItems.begin(), sceneItems.end(),
+                                       [](const DrawItem& d) { return (d.key >> 63) != 0; });
+  return static_cast<size_t>(firstClear - sceneItems.begin());
+}
+
+void GlRenderer::Impl::AllocateShadowTexture(int size) {
+  if (!shadowTex) gl::GenTextures(1, &shadowTex);
+  gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  shadowSize = 0;  // no framebuffer is ready for this size yet
+}
+
+bool GlRenderer::Impl::EnsureShadowTarget() {
+  if (shadowBroken || wantedShadowSize <= 0) return false;
+  if (shadowSize == wantedShadowSize && shadowFbo) return true;
+  AllocateShadowTexture(wantedShadowSize);
+  if (!shadowFbo) gl::GenFramebuffers(1, &shadowFbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  const GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::ReadBuffer(GL_NONE);
+  const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    shadowBroken = true;
+    Log::Warning("Renderer: this driver cannot draw into a depth texture; no shadows");
+    return false;
+  }
+  shadowSize = wantedShadowSize;
+  return true;
+}
+
+bool GlRenderer::Impl::DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, ShadowFrame& frame) {
+  if (sr.env.shadowDistance <= 0.0f || opaqueEnd == 0 || !EnsureShadowTarget() || !EnsureShadow()) return false;
+  frame = FitShadowFrame(sr.camera, sr.env.lightDirection, sr.env.shadowDistance, shadowSize);
+  // Casters: opaque instances whose bounds reach into the light's box, grouped by mesh
+  // alone (the map does not care for textures).
+  shadowOrder.clear();
+  for (size_t i = 0; i < opaqueEnd; ++i) {
+    const Instance& in = sorted[i];
+    const auto mesh = static_cast<uint32_t>((sceneItems[i].key >> 32) & 0x7fffffff);
+    const float r = meshes[mesh].radius * MaxScale(in.model);
+    const glm::vec3 p = glm::vec3(frame.lightView * in.model[3]);
+    if (std::abs(p.x - frame.centre.x) > frame.radius + r || std::abs(p.y - frame.centre.y) > frame.radius + r ||
+        p.z + r < frame.nearZ || p.z - r > frame.farZ)
+      continue;
+    shadowOrder.emplace_back(mesh, static_cast<uint32_t>(i));
+  }
+  std::sort(shadowOrder.begin(), shadowOrder.end());
+  shadowInstances.clear();
+  shadowRuns.clear();
+  for (const auto& [mesh, index] : shadowOrder) {
+    if (shadowRuns.empty() || shadowRuns.back().mesh != mesh)
+      shadowRuns.push_back({mesh, shadowInstances.size(), shadowInstances.size()});
+    shadowInstances.push_back(sorted[index]);
+    shadowRuns.back().end = shadowInstances.size();
+  }
+
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  gl::Viewport(0, 0, shadowSize, shadowSize);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  if (!shadowInstances.empty()) {
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    // Both faces: open meshes (planes, flags) cast too; the offset keeps surfaces off themselves.
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 3.0f);
+    gl::UseProgram(shadowProgram);
+    gl::UniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(frame.lightViewProj));
+    Stream(shadowBuffer, shadowCapacity, shadowInstances);
+    for (const ShadowRun& run : shadowRuns) {
+      const GpuMesh& g = meshes[run.mesh];
+      gl::BindVertexArray(g.vao);
+      SetupInstanceAttributes(run.begin, shadowBuffer);
+      const auto count = static_cast<GLsizei>(run.end - run.begin);
+      gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+      ++stats.drawCalls;
+      stats.shadowCasters += count;
+    }
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(0, 0, width, height);
+  return true;
+}
+
+void GlRenderer::Impl::UseLit(const SceneRecord& sr, const ShadowFrame* shadow) {
+  const CameraView& camera = sr.camera;
+  const Environment& env = sr.env;
+  const glm::mat4 viewProj = camera.projection * camera.view;
+  gl::UseProgram(litProgram);
+  gl::UniformMatrix4fv(litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  gl::Uniform3fv(litCamera, 1, glm::value_ptr(camera.position));
+  // The view's +Z in world space is the third row of the view matrix.
+  const glm::vec3 forward = glm::normalize(glm::vec3(camera.view[0][2], camera.view[1][2], camera.view[2][2]));
+  gl::Uniform3fv(litCameraForward, 1, glm::value_ptr(forward));
+  const glm::vec3 dir = glm::normalize(env.lightDirection);
+  const glm::vec3 light = env.lightColour * env.lightIntensity;
+  gl::Uniform3fv(litLightDir, 1, glm::value_ptr(dir));
+  gl::Uniform3fv(litLightColour, 1, glm::value_ptr(light));
+  gl::Uniform3fv(litAmbient, 1, glm::value_ptr(env.ambient));
+  // Light from the open sky: the ambient tinted by the sky's top.
+  const glm::vec3 skyAmbient = env.ambient + env.skyTop * 0.08f;
+  gl::Uniform3fv(litSkyAmbient, 1, glm::value_ptr(skyAmbient));
+  gl::Uniform3fv(litFogColour, 1, glm::value_ptr(env.fogColour));
+  gl::Uniform2f(litFog, env.fogStart, std::max(env.fogEnd, env.fogStart + 0.01f));
+  gl::Uniform1i(litTex, 0);
+  gl::Uniform1i(litShadow, 1);
+  const glm::mat4 lookup = shadow ? shadow->lookup : glm::mat4(1.0f);
+  gl::UniformMatrix4fv(litShadowMatrix, 1, GL_FALSE, glm::value_ptr(lookup));
+  gl::Uniform1f(litShadowOffset, shadow ? shadow->texelWorld * 1.5f : 0.0f);
+  const float texel = shadow && shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+  gl::Uniform3fv(litShadowParams, 1, glm::value_ptr(glm::vec3(texel, shadow ? 1.0f : 0.0f, env.rim)));
+  // A sampler of a shadow type must always see a depth texture with comparison.
+  if (!shadowTex) AllocateShadowTexture(1);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+  gl::ActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::Impl::DrawItems(size_t begin, size_t end) {
+  size_t start = begin;
+  while (start < end) {
+    const uint64_t key = sceneItems[start].key;
+    size_t stop = start + 1;
+    while (stop < end && sceneItems[stop].key == key) ++stop;
+    const auto mesh = static_cast<uint32_t>((key >> 32) & 0x7fffffff);
+    const auto texture = static_cast<uint32_t>(key & 0xffffffff);
+    const GpuMesh& g = meshes[mesh];
+    gl::BindVertexArray(g.vao);
+    SetupInstanceAttributes(start, instanceBuffer);
+    gl::BindTexture(GL_TEXTURE_2D, textures[texture]);
+    const auto count = static_cast<GLsizei>(stop - start);
+    gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+    ++stats.drawCalls;
+    stats.instances += count;
+    stats.triangles += count * g.indexCount / 3;
+    start = stop;
+  }
+}
+
+void GlRenderer::Impl::DrawSky(const SceneRecord& sr) {
+  const CameraView& camera = sr.camera;
+  const Environment& env = sr.env;
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
+  gl::DepthMask(GL_FALSE);
+  gl::UseProgram(skyProgram);
+  const glm::mat4 inv = glm::inverse(camera.projection * camera.view);
+  gl::UniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+  gl::Uniform3fv(skyCamera, 1, glm::value_ptr(camera.position));
+  gl::Uniform3fv(skyTop, 1, glm::value_ptr(env.skyTop));
+  gl::Uniform3fv(skyHorizon, 1, glm::value_ptr(env.skyHorizon));
+  gl::Uniform3fv(skyBottom, 1, glm::value_ptr(env.skyBottom));
+  const glm::vec3 toSun = -glm::normalize(env.lightDirection);
+  gl::Uniform3fv(skySunDir, 1, glm::value_ptr(toSun));
+  gl::Uniform3fv(skySunColour, 1, glm::value_ptr(env.sunColour));
+  gl::Uniform4fv(skyCloud, 1, glm::value_ptr(glm::vec4(env.cloudColour, std::clamp(env.cloudCover, 0.0f, 1.0f))));
+  gl::BindVertexArray(emptyVao);
+  gl::DrawArrays(GL_TRIANGLES, 0, skyVertices);
+  ++stats.drawCalls;
+  gl::DepthMask(GL_TRUE);
+  gl::Enable(GL_CULL_FACE);
+}
+
+void GlRenderer::Impl::DrawLines(const SceneRecord& sr) {
+  if (sr.lineEnd <= sr.lineBegin || !EnsureLine()) return;
+  const glm::mat4 viewProj = sr.camera.projection * sr.camera.view;
+  gl::Disable(GL_DEPTH_TEST);
+  gl::UseProgram(lineProgram);
+  gl::UniformMatrix4fv(lineViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  gl::BindVertexArray(lineVao);
+  sceneLines.assign(lines.begin() + static_cast<std::ptrdiff_t>(sr.lineBegin),
+                    lines.begin() + static_cast<std::ptrdiff_t>(sr.lineEnd));
+  Stream(lineBuffer, lineCapacity, sceneLines);
+  gl::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(sceneLines.size()));
+  ++stats.drawCalls;
+  gl::Enable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::Impl::DrawParticles(const SceneRecord& sr) {
+  if (sr.billboardEnd <= sr.billboardBegin || !EnsureParticle()) return;
+  const CameraView& camera = sr.camera;
+  const glm::mat4 viewProj = camera.projection * camera.view;
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl::DepthMask(GL_FALSE);
+  gl::UseProgram(particleProgram);
+  gl::UniformMatrix4fv(partViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  const glm::mat4 inv = glm::inverse(camera.view);
+  const glm::vec3 right = glm::normalize(glm::vec3(inv[0]));
+  const glm::vec3 up = glm::normalize(glm::vec3(inv[1]));
+  gl::Uniform3fv(partRight, 1, glm::value_ptr(right));
+  gl::Uniform3fv(partUp, 1, glm::value_ptr(up));
+  gl::BindVertexArray(quadVao);
+  sceneBillboards.assign(billboards.begin() + static_cast<std::ptrdiff_t>(sr.billboardBegin),
+                         billboards.begin() + static_cast<std::ptrdiff_t>(sr.billboardEnd));
+  Stream(billboardBuffer, billboardCapacity, sceneBillboards);
+  gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(sceneBillboards.size()));
+  ++stats.drawCalls;
+  stats.particles += static_cast<int>(sceneBillboards.size());
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
 }
 
 bool GlRenderer::ReadPixels(Bitmap& out) {

@@ -38,6 +38,12 @@ struct Environment {
   glm::vec3 fogColour{0.75f, 0.88f, 1.0f};
   float fogStart = 60.0f;
   float fogEnd = 220.0f;
+  glm::vec3 sunColour{1.0f, 0.95f, 0.8f};  // the disc and glow in the sky
+  glm::vec3 cloudColour{1.0f, 1.0f, 1.0f};
+  float cloudCover = 0.4f;                  // 0 is a clear sky
+  // The light's shadows reach this far ahead of the camera (0: none).
+  float shadowDistance = 50.0f;
+  float rim = 0.3f;                         // edge light that shows a form against the sky
 };
 
 // One corner of an interface triangle, in pixels with y down.
@@ -57,7 +63,22 @@ struct RenderStats {
   int triangles = 0;
   int particles = 0;
   int uiVertices = 0;
+  int shadowCasters = 0;  // instances drawn into the shadow map
 };
+
+// Where the shadow map looks from: an orthographic box along the light around the part of
+// the view within `distance` of the camera. Its size depends only on the lens and the
+// distance, and its centre moves in whole texels, so edges do not crawl as the camera moves.
+struct ShadowFrame {
+  glm::mat4 lightView{1.0f};
+  glm::mat4 lightViewProj{1.0f};  // world to the map's clip space
+  glm::mat4 lookup{1.0f};         // world to map coordinates in [0, 1] (x, y and depth)
+  glm::vec3 centre{0.0f};         // in light view space, snapped
+  float radius = 0.0f;            // half the box's side
+  float nearZ = 0.0f, farZ = 0.0f;
+  float texelWorld = 0.0f;        // one texel's side in world units
+};
+ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance, int texels);
 
 class GlRenderer {
  public:
@@ -101,6 +122,10 @@ class GlRenderer {
   bool EndFrame();
   // The next EndFrame draws even when nothing changed (screenshots, exposed windows).
   void ForceNextFrame();
+
+  // Shadow map size in texels (0: no shadows). Changes take effect at the next frame.
+  void SetShadowMapSize(int texels);
+  int shadowMapSize() const;
 
   // The current back buffer as RGBA, top row first.
   bool ReadPixels(Bitmap& out);

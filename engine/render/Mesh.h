@@ -16,6 +16,7 @@ struct Vertex {
   glm::vec3 position{0.0f};
   glm::vec3 normal{0.0f, 1.0f, 0.0f};
   glm::vec2 uv{0.0f};
+  float ao = 1.0f;  // how open the corner is to the sky (1: fully), baked by mesh builders
 };
 
 struct MeshGeometry {

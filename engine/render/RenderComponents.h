@@ -102,6 +102,11 @@ class RenderSettings : public Component {
   Color fogColor{0.75f, 0.88f, 1.0f, 1};
   float fogStart = 60.0f;
   float fogEnd = 220.0f;
+  Color sunColor{1.0f, 0.95f, 0.8f, 1};
+  Color cloudColor{1, 1, 1, 1};
+  float cloudCover = 0.4f;       // 0: a clear sky
+  float shadowDistance = 50.0f;  // how far ahead of the camera shadows reach; 0: none
+  float rim = 0.3f;              // edge light against the sky
   void Reflect(data::Visitor& v) {
     v.Field("skyTop", skyTop);
     v.Field("skyHorizon", skyHorizon);
@@ -110,6 +115,11 @@ class RenderSettings : public Component {
     v.Field("fogColor", fogColor);
     v.Field("fogStart", fogStart);
     v.Field("fogEnd", fogEnd);
+    v.Field("sunColor", sunColor);
+    v.Field("cloudColor", cloudColor);
+    v.Field("cloudCover", cloudCover, {0, 1});
+    v.Field("shadowDistance", shadowDistance, {0, 500});
+    v.Field("rim", rim, {0, 2});
   }
 };
 

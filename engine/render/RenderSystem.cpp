@@ -217,6 +217,11 @@ void RenderSystem::Draw() {
     env.fogColour = ToVec3(settings->fogColor);
     env.fogStart = settings->fogStart;
     env.fogEnd = settings->fogEnd;
+    env.sunColour = ToVec3(settings->sunColor);
+    env.cloudColour = ToVec3(settings->cloudColor);
+    env.cloudCover = settings->cloudCover;
+    env.shadowDistance = settings->shadowDistance;
+    env.rim = settings->rim;
   }
   if (light) {
     env.lightDirection = light->transform().forward();

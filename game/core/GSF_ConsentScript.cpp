@@ -31,18 +31,19 @@ void GSF_ConsentScript::Awake() {
                       " has no dialog: it needs the dialog as its second child");
 
   if (eng::Prefs::Current().GetInt(kConsentKey) != 0) {
-    No();  // agreed before: straight on, without the dialog
+    // Agreed before: straight on, without the dialog.
+    InitializeAds(true);
+    Leave();
     return;
   }
   if (dialog) dialog->SetActive(true);
 }
 
-void GSF_ConsentScript::InitializeAds() {
-  // The dialog grants consent either way; declining only brings it back next launch.
-  if (AdService* ads = AdService::Instance())
-    ads->Initialize(true);
-  else
-    eng::Log::Warning("Ad mediation service instance not found; ads stay off");
+void GSF_ConsentScript::InitializeAds(bool consent) {
+  // Declining is not consent: the service starts with consent refused, and the dialog comes
+  // back next launch. A player who agreed once passes on with consent granted.
+  // No provider (the desktop): nothing to start; the ads facade says so at its first request.
+  if (AdService* ads = AdService::Instance()) ads->Initialize(consent);
 }
 
 void GSF_ConsentScript::Leave() {
@@ -58,13 +59,13 @@ void GSF_ConsentScript::Leave() {
 }
 
 void GSF_ConsentScript::Yes() {
-  InitializeAds();
+  InitializeAds(true);
   eng::Prefs::Current().SetInt(kConsentKey, 1);
   Leave();
 }
 
 void GSF_ConsentScript::No() {
-  InitializeAds();
+  InitializeAds(false);
   Leave();
 }
 

@@ -43,7 +43,7 @@ class GSF_ConsentScript : public eng::Behaviour {
   void Reflect(eng::data::Visitor& v);
 
  private:
-  void InitializeAds();
+  void InitializeAds(bool consent);
   void Leave();
   void Open(const std::string& address, const char* what);
   eng::Routine HideNoticeLater(int shown, float seconds);

@@ -79,10 +79,20 @@ void GSF_SplashScreen::ShowAlpha() {
 }
 
 eng::Routine GSF_SplashScreen::BlinkEffect() {
+  // Steps are kept on their schedule: a step delay shorter than a frame is caught up on the
+  // next frame rather than costing a frame each, so a fade lasts its 76 delays at any frame
+  // rate. A delay of zero or less still takes a frame per step.
+  double due = eng::Time::time();
   for (int step = 0; step < maxValue; ++step) {
     maxAlpha -= alphaDifference;
     ShowAlpha();
-    co_await eng::WaitForSeconds(splashDelay);
+    if (splashDelay <= 0) {
+      co_await eng::WaitForSeconds(splashDelay);
+      continue;
+    }
+    due += splashDelay;
+    const double wait = due - eng::Time::time();
+    if (wait > 0) co_await eng::WaitForSeconds(float(wait));
   }
 }
 

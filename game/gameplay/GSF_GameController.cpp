@@ -23,8 +23,10 @@
 #include "game/core/Helper.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
+#include "game/gameplay/GameTutorial.h"
 #include "game/gameplay/GameplayLevels.h"
 #include "game/vehicle/CarManager.h"
+#include "vehiclekit/Pedal.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/LogEvents.h"
 
@@ -250,6 +252,8 @@ void GSF_GameController::Start() {
       ShowMissingLevel(level);
     else if (level.showInstruction)
       ShowStartInstruction();
+    else if (level.isTimeBased && eng::FindObjectOfType<GameTutorial>())
+      StartRoutine(TimeManagerAfterTutorial());
     else if (level.isTimeBased)
       StartRoutine(TimeManager());
     if (!level.isTimeBased) {
@@ -437,8 +441,20 @@ void GSF_GameController::StartPlaying() {
     MainMenu();
     return;
   }
-  eng::Time::SetTimeScale(1);
   SetActive(gameplay_UI.instructionPanel, false);
+  // A tutorial message still to be read keeps the clock: it runs from the answer.
+  if (IsClockHeldByTutorial()) return;
+  eng::Time::SetTimeScale(1);
+  TutorialReleasedClock();
+}
+
+bool GSF_GameController::IsClockHeldByTutorial() const {
+  const GameTutorial* tutorial = eng::FindObjectOfType<GameTutorial>();
+  return tutorial && tutorial->HoldsClock() && !run->paused && !run->resultDecided &&
+         !(gameplay_UI.instructionPanel && gameplay_UI.instructionPanel->activeInHierarchy());
+}
+
+void GSF_GameController::TutorialReleasedClock() {
   Gameplay_Level_Props* level = CurrentLevelProps();
   if (level && level->isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
 }
@@ -456,6 +472,17 @@ void GSF_GameController::SetTime() {
   _Seconds = (seconds <= 9 ? _Zero : "") + std::to_string(seconds);
   levelTime = _Minutes + _Colon + _Seconds;
   SetText(gameplay_UI.levelTime, levelTime);
+}
+
+// A level without a start instruction starts its countdown at once, unless a tutorial message
+// holds the clock (the tutorial starts on the same first frame, so look one frame later).
+eng::Routine GSF_GameController::TimeManagerAfterTutorial() {
+  co_await eng::NextFrame();
+  if (IsClockHeldByTutorial()) {
+    eng::Time::SetTimeScale(0);
+    co_return;  // the answer starts it (TutorialReleasedClock)
+  }
+  if (!run->countdownStarted) StartRoutine(TimeManager());
 }
 
 eng::Routine GSF_GameController::TimeManager() {
@@ -539,6 +566,20 @@ void GSF_GameController::HandleKeys() {
       MainMenu();
     else if (run->resultShown && shown(gameplay_UI.levelFailPanel))
       RetryLevel();
+    else if (!run->resultShown)
+      if (GameTutorial* tutorial = eng::FindObjectOfType<GameTutorial>()) tutorial->AnswerShowing();
+  }
+  // The first tutorial message holds the clock until it is answered. It tells the player to
+  // hold the gas, so the gas (a key, a stick, the pedal) answers it too.
+  if (IsClockHeldByTutorial()) {
+    bool gas = eng::Input::GetAxisRaw("Vertical") > 0.5f;
+    for (vkit::Pedal* pedal : eng::FindObjectsOfType<vkit::Pedal>())
+      gas = gas || (pedal->kind == vkit::PedalKind::Gas && pedal->pressed());
+    GameTutorial* tutorial = eng::FindObjectOfType<GameTutorial>();
+    if (gas && tutorial)
+      tutorial->AnswerShowing();
+    else if (eng::Time::timeScale() > 0)
+      eng::Time::SetTimeScale(0);
   }
   // Leaving the window while driving pauses, as the pause button does.
   if (!eng::Application::hasFocus() && IsDriving()) PauseGame();
@@ -730,7 +771,7 @@ void GSF_GameController::PauseGame() {
 void GSF_GameController::ResumeGame() {
   if (!run->paused || run->loading) return;
   run->paused = false;
-  eng::Time::SetTimeScale(1);
+  eng::Time::SetTimeScale(IsClockHeldByTutorial() ? 0 : 1);
   eng::AudioListener::SetPause(false);
   SetActive(gameplay_UI.pausePanel, false);
   timerPaused = !timerPaused;

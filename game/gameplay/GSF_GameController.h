@@ -193,6 +193,11 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   eng::GameObject* ActivePlayer() const;
   // The level is being driven: set up, no result decided, not paused, no panel up.
   bool IsDriving() const;
+  // The tutorial's first message waits for its answer: the level's clock (time scale, the
+  // countdown) waits with it.
+  bool IsClockHeldByTutorial() const;
+  // The first message was answered: the countdown may start.
+  void TutorialReleasedClock();
   // A result has been decided (finish reached or failure started) in this attempt.
   bool ResultDecided() const { return run->resultDecided; }
 
@@ -206,6 +211,7 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   eng::Routine StartInstruction();
   void SetTime();
   eng::Routine TimeManager();
+  eng::Routine TimeManagerAfterTutorial();
   void CalculateDistance();
   void CalculateRewardAmount();
   eng::Routine LevelCompleteAction();

@@ -9,7 +9,9 @@
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/services/AdService.h"
+#include "game/core/SaveData.h"
 #include "game/services/GSF_AdsManager.h"
+#include "game/services/WatchCard.h"
 
 namespace game {
 
@@ -56,9 +58,11 @@ void GSF_OfferWall::Start() {
       GSF_OfferWall* w = self.get();
       if (!w || kind != AdKind::RewardedVideo || !w->state->awaitingVideo) return;
       w->state->awaitingVideo = false;
-      if (watched) w->RewardedVideoCompleted();
+      if (watched) WatchCard::Instance().ShowPaid(w->PayAndTell());
     });
     state->listening = ads;
+  } else {
+    isVideo = true;  // no ad network: the reward card is always there
   }
   StartRoutine(CheckRewardedVideo());
 }
@@ -86,12 +90,32 @@ void GSF_OfferWall::SetupOfferWalls() {
 
 eng::Routine GSF_OfferWall::CheckRewardedVideo() {
   co_await eng::WaitForSecondsRealtime(2.0);
-  if (AdService* ads = AdService::Instance()) isVideo = ads->IsRewardedVideoReady();
+  if (AdService* ads = AdService::Instance())
+    isVideo = ads->IsRewardedVideoReady();
+  else
+    isVideo = true;
+}
+
+// Pays the offer pressed last and tells the player what it paid.
+std::string GSF_OfferWall::PayAndTell() {
+  const long long before = SaveData::Instance().Coins;
+  RewardedVideoCompleted();
+  const long long paid = SaveData::Instance().Coins - before;
+  return paid > 0 ? "+" + std::to_string(paid) + " coins" : std::string();
 }
 
 void GSF_OfferWall::ShowRewardedVideo(int _Index) {
   rewardIndex = _Index;
   if (isVideo) {
+    if (!AdService::Instance()) {
+      // No ad network: a short card the player chose, counting down to the reward.
+      eng::Ref<GSF_OfferWall> self(this);
+      WatchCard::Instance().Open([self]() -> std::string {
+        GSF_OfferWall* w = self.get();
+        return w ? w->PayAndTell() : std::string();
+      });
+      return;
+    }
     isVideo = false;
     state->awaitingVideo = true;
     GSF_AdsManager::ShowRewardedVideo(SequenceID, "Rewarded Video");

@@ -3,8 +3,10 @@
 // facade for a rewarded video when one is ready, else plays the button's "NoVideoAnim". A
 // video watched to the end grants the reward of the offer pressed last: in gameplay the
 // level's reward again, in the main menu free coins (found by looking for the screen).
-// Readiness and completion come from the ad service (AdService listeners).
+// Readiness and completion come from the ad service (AdService listeners); with no service
+// (the desktop's default) an offer opens the reward card, which pays when its countdown ends.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -51,6 +53,7 @@ class GSF_OfferWall : public eng::Behaviour {
 
  private:
   void SetupOfferWalls();
+  std::string PayAndTell();
   eng::Routine CheckRewardedVideo();
   struct State {
     bool wired = false;

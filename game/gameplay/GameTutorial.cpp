@@ -1,8 +1,10 @@
 #include "game/gameplay/GameTutorial.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
+#include "game/gameplay/GSF_GameController.h"
 
 namespace game {
 
@@ -25,14 +27,24 @@ void GameTutorial::Start() {
   ++x;
 }
 
+void GameTutorial::AnswerShowing() {
+  if (nextMsg) ShowInstruction(x);
+}
+
 void GameTutorial::ShowInstruction(int count) {
   if (!nextMsg || count != x) return;
   if (count < 1 || count > int(Instruction.size())) return;
+  const bool first = count == 1;
+  // Behind the start instruction or the pause menu the game stays frozen; their own
+  // buttons let it run.
+  GSF_GameController* gc = eng::FindObjectOfType<GSF_GameController>();
+  const bool run = !gc || gc->IsClockHeldByTutorial() || eng::Time::timeScale() > 0;
   x = count + 1;
-  eng::Time::SetTimeScale(1);
+  if (run) eng::Time::SetTimeScale(1);
   Show(MsgPanel, false);
   Show(Instruction[count - 1], false);
   nextMsg = false;
+  if (first && gc) gc->TutorialReleasedClock();
   StartRoutine(ShowNextMsg(count));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Tutorial messages shown one at a time. A message waits for its acknowledgement (a button or
 // a track volume calling ShowInstruction with the message's number + 1); the next one shows
-// 3 s of game time later. Out-of-order or repeated acknowledgements are ignored.
+// 3 s of game time later. Out-of-order or repeated acknowledgements are ignored. Enter and the
+// gamepad's A answer the message showing (the gameplay controller passes them on, after its
+// panels). The first message holds the level's clock: the controller keeps the time scale at
+// 0 until it is answered, so reading costs nothing.
 
 #include <vector>
 
@@ -27,6 +30,10 @@ class GameTutorial : public eng::Behaviour {
 
   void Start() override;
   void ShowInstruction(int count);
+  // Answers the message showing, if one waits (Enter, gamepad A).
+  void AnswerShowing();
+  // The first message waits: the level's clock does not run yet.
+  bool HoldsClock() const { return nextMsg && x == 1; }
 
   void Reflect(eng::data::Visitor& v);
 

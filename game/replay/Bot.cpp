@@ -107,8 +107,18 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
     eng::GameObject* car = gc ? gc->ActivePlayer() : nullptr;
     if (gc && driveFrame < 0) {
       eng::Vec2 at;
-      if (gc->IsDriving() && car) {
+      if (gc->IsDriving() && car && !gc->IsClockHeldByTutorial()) {
         driveFrame = frame;
+      } else if (frame >= 2 && gc->IsClockHeldByTutorial()) {
+        // A tutorial message holds the clock: answer it with Enter, down one frame, up the next.
+        if (pressFrame < 0) {
+          in.SetKey("return", true);
+          pressFrame = frame;
+        } else if (frame == pressFrame + 1) {
+          in.SetKey("return", false);
+        } else if (frame > pressFrame + 10) {
+          pressFrame = -1;
+        }
       } else if (frame >= 2 && StartButtonCentre(*gc, at)) {
         // Press on one frame, lift on the next, as a finger would.
         if (pressFrame < 0) {

@@ -15,9 +15,19 @@ std::unique_ptr<AdService>& Slot() {
   return *slot;
 }
 
+// Without a provider (the desktop's default) every request is dropped; saying so once per
+// absence keeps the log readable, where a line per request would fill it.
+bool& MissingTold() {
+  static bool told = false;
+  return told;
+}
+
 AdService* Present() {
   AdService* service = AdService::Instance();
-  if (!service) eng::Log::Warning(GSF_AdsManager::kServiceMissing);
+  if (!service && !MissingTold()) {
+    MissingTold() = true;
+    eng::Log::Info(GSF_AdsManager::kServiceMissing);
+  }
   return service;
 }
 
@@ -40,6 +50,7 @@ std::unique_ptr<AdService> AdService::SetInstance(std::unique_ptr<AdService> ser
   std::unique_ptr<AdService> previous = std::move(Slot());
   Slot() = std::move(service);
   GSF_AdsManager::bannerView = 0;
+  MissingTold() = false;
   return previous;
 }
 

@@ -2,6 +2,8 @@
 // Advertising facade: screens request interstitials, rewarded videos and the banner with a
 // sequence id (handed to the service unchanged) and a scene label (for the log only). It logs,
 // checks that the service is present and forwards; it never waits for or reports an outcome.
+// With no service (the desktop build has no ad network) interstitials and banners are simply
+// not available: requests are dropped, and the log says so once.
 
 #include <string_view>
 
@@ -20,7 +22,7 @@ class GSF_AdsManager {
   static BannerHandle bannerHandle() { return bannerView; }
 
   static constexpr std::string_view kServiceMissing =
-      "Ad mediation service instance not found; request dropped";
+      "No ad provider: interstitials and banners are not available; requests are dropped";
 
  private:
   friend class AdService;  // a new service starts without a banner

@@ -10,7 +10,12 @@
 namespace game {
 
 void InstallServices(eng::Engine& engine, const ServiceOptions& options) {
-  AdService::SetInstance(std::make_unique<AdSimulator>(options.ads));
+  if (options.simulateAds)
+    AdService::SetInstance(std::make_unique<AdSimulator>(options.ads));
+  else
+    AdService::SetInstance(nullptr);
+  WatchCard::Instance().Reset();
+  WatchCard::Instance().Configure({.autoClose = options.headless});
   AnalyticsService::SetInstance(
       std::make_unique<AnalyticsSink>(options.dataFolder / AnalyticsSink::kFileName));
   PushService::SetInstance(std::make_unique<PushStub>());
@@ -22,6 +27,7 @@ void ShutdownServices() {
   AnalyticsService::SetInstance(nullptr);
   PushService::SetInstance(nullptr);
   AdService::SetInstance(nullptr);
+  WatchCard::Instance().Reset();
 }
 
 void AttachServicesSystem(eng::Engine& engine) {
@@ -31,6 +37,7 @@ void AttachServicesSystem(eng::Engine& engine) {
 void ServicesSystem::AfterRoutines() {
   if (auto* sim = dynamic_cast<AdSimulator*>(AdService::Instance()))
     sim->Advance(eng::Time::unscaledDeltaTime());
+  WatchCard::Instance().Advance(eng::Time::unscaledDeltaTime());
   if (AnalyticsService* analytics = AnalyticsService::Instance()) analytics->Pump();
 }
 

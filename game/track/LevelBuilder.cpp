@@ -18,6 +18,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Tags.h"
+#include "game/track/LevelLayout.h"
 #include "game/track/MRS_Manager.h"
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
@@ -290,6 +291,7 @@ class Builder {
     kTrigger = LayerOf("Trigger", 13);
     kProp = LayerOf("Prop", 14);
     kWater = LayerOf("Water", 4);
+    kCeiling = LayerOf("Ceiling", 16);
 
     root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
     const Theme& th = ThemeOf(f_.record.theme);
@@ -549,7 +551,9 @@ class Builder {
       GameObject* parent = ParentFor(p.name, place, local, zone);
       const std::string name = p.name.empty() ? "Prop " + std::to_string(p.fileIndex) : p.name;
       GameObject* go = t_.Make(name, parent ? parent : props_, local, p.rotation, size);
-      go->SetLayer(p.kind == PropKind::water ? kWater : kProp);
+      // Track and solid props are on layers the vehicles' danger probe covers (a roof that
+      // meets them blows the car up); ceilings are not, so a car may drive under them.
+      go->SetLayer(p.kind == PropKind::water ? kWater : p.ceiling ? kCeiling : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
       t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
       if (p.collider) t_.Box(*go, false);
@@ -727,7 +731,7 @@ class Builder {
   GameObject* props_ = nullptr;
   std::map<std::string, int> claims_;
   std::vector<ZoneParts> zoneParts_;
-  int kTrack = 10, kTrigger = 13, kProp = 14, kWater = 4;
+  int kTrack = 10, kTrigger = 13, kProp = 14, kWater = 4, kCeiling = 16;
 };
 
 }  // namespace

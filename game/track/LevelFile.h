@@ -3,8 +3,8 @@
 // content/levels/README.md). This module reads one strictly into a LevelFile (unknown
 // fields refused; every fault names the file, the piece / volume / zone / prop index and
 // the field), checks it as a whole (a checking mode that lists every fault, not only the
-// first) and lays the track out: where each piece, volume, zone and prop stands. It builds
-// no objects; LevelBuilder.h does.
+// first). Where each piece, volume, zone and prop stands is LevelLayout.h; the objects are
+// built by LevelBuilder.h.
 
 #include <optional>
 #include <string>
@@ -53,17 +53,6 @@ struct PieceSpec {
   float thickness = 1;
   std::string look;      // theme look: "track", "ramp", "kicker", "bridge", "steps", "boost"...
   int fileIndex = 0;     // the track entry it came from, for messages
-};
-
-// One object of the laid-out track (a piece makes one or several).
-struct TrackBlock {
-  std::string name;       // the piece's name (shared by all blocks of that piece)
-  int piece = 0;          // index in LevelFile::pieces
-  PieceKind kind = PieceKind::flat;
-  eng::Vec3 center{0};    // level space
-  float pitch = 0;        // degrees about +X (negative tips the front up)
-  eng::Vec3 size{1};
-  std::string look;
 };
 
 // A motion of an animated piece or prop (the MRS_Manager configuration, written short).
@@ -135,6 +124,7 @@ struct PropSpec {
   std::string look = "prop";
   eng::Color color{0, 0, 0, 0};  // alpha 0: the look's colour
   bool collider = true;
+  bool ceiling = false;     // a roof driven under: its underside never blows a car up
   std::string tag;          // "Hurdle" makes it deadly to touch
   MotionSpec motion;        // always-on motion (MRS_Manager on activation)
   bool spin = false;        // ObjectRotator
@@ -176,18 +166,5 @@ std::vector<std::string> CheckLevelPath(const std::string& path);
 bool LevelNameToPath(std::string_view name, std::string& path, std::string& error);
 // Reads the file of a level name or path ("island/01", "x/y.level.json").
 bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error);
-
-// The laid-out level: every block of the track and the height of its surface.
-struct TrackLayout {
-  std::vector<TrackBlock> blocks;
-  std::vector<eng::Vec2> surface;  // (z, y) points of the driven surface, z rising
-  std::vector<float> pieceStart, pieceEnd;  // z of each piece
-  float minY = 0, maxY = 0, endZ = 0;
-  float SurfaceY(float z) const;
-  // Resolves a placement to a level-space point (z, surface y + up or y).
-  eng::Vec3 Resolve(const Placement& p, const LevelFile& file) const;
-  float ResolveZ(const Placement& p, const LevelFile& file) const;
-};
-TrackLayout LayOut(const LevelFile& file);
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/track/LevelBuilder.h"
+#include "game/track/LevelLayout.h"
 
 namespace game {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fresh.h"
 #include "engine/core/Ref.h"
-#include "game/track/LevelFile.h"
+#include "game/track/LevelLayout.h"
 
 namespace eng {
 class GameObject;

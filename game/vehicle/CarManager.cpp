@@ -96,12 +96,15 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
       rb->AddForce(transform().forward() * kBoostSpeed, eng::ForceMode::VelocityChange);
   } else if (zone.CompareTag(Tags::finishPointTag)) {
     if (!zone.activeInHierarchy()) return;  // a second contact of the same step
-    zone.SetActive(false);
-    if (gc != nullptr) gc->LevelComplete();
-    if (eng::Rigidbody* rb = s.carRB.get()) {
-      rb->SetVelocity({0, 0, 0});
-      rb->SetConstraints(eng::kFreezePositionZ);
+    if (s.isDead || s.canBlast) return;
+    // Over the line on the roof is not a finish yet: the landing decides (on the wheels it
+    // counts then, on the roof the probe ends the life).
+    if (!IsUpright(transform().rotation()) && transform().up().y < 0.0f) {
+      s.pendingFinish.Reset(&zone);
+      s.pendingFinishTime = 0.0f;
+      return;
     }
+    TakeFinish(zone);
   } else if (zone.CompareTag(Tags::exitTriggerTag)) {
     if (vkit::FollowCamera* cam = s._Camera.get()) {
       cam->extraDistance = 0.0f;
@@ -123,6 +126,21 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
       gc->resetRotation = zone.transform().rotation();
     }
   }
+}
+
+void CarManager::TakeFinish(eng::GameObject& zone) {
+  State& s = *run;
+  s.pendingFinish.Reset();
+  zone.SetActive(false);
+  if (GSF_GameController* gc = s._GameController.get()) gc->LevelComplete();
+  if (eng::Rigidbody* rb = s.carRB.get()) {
+    rb->SetVelocity({0, 0, 0});
+    rb->SetConstraints(eng::kFreezePositionZ);
+  }
+}
+
+bool CarManager::IsUpright(const eng::Quat& rotation) {
+  return (rotation * eng::Vec3(0, 1, 0)).y > 0.34f;
 }
 
 void CarManager::OnCollisionEnter(const eng::Collision& collision) {
@@ -187,6 +205,9 @@ void CarManager::ResetVehicle() {
   State& s = *run;
   s.isDead = false;
   s.canBlast = false;
+  s.pendingFinish.Reset();
+  s.stuckTime = 0.0f;
+  s.stuckFrom = transform().position();
   if (eng::Rigidbody* rb = s.carRB.get()) {
     rb->SetIsKinematic(false);
     // A respawned vehicle starts still, spin included.
@@ -216,7 +237,45 @@ void CarManager::AttitudeLock() {
 }
 
 void CarManager::Update() {
+  // Once the level is decided (finished or failed) nothing more can end a life.
+  if (GSF_GameController* gc = run->_GameController.get(); gc != nullptr && gc->ResultDecided()) return;
   AirCheck();
+  StuckCheck();
+}
+
+void CarManager::StuckCheck() {
+  State& s = *run;
+  if (s.canBlast || s.isDead) {
+    s.stuckTime = 0.0f;
+    return;
+  }
+  const eng::Vec3 p = transform().position();
+  const bool upright = IsUpright(transform().rotation());
+  if (eng::GameObject* zone = s.pendingFinish.get()) {
+    s.pendingFinishTime += eng::Time::deltaTime();
+    const vkit::CarController* ctl = s.carController.get();
+    if (upright && ctl != nullptr && ctl->grounded && zone->activeInHierarchy()) {
+      TakeFinish(*zone);
+      return;
+    }
+    if (s.pendingFinishTime > kFinishLandingSeconds) s.pendingFinish.Reset();
+  }
+  if (glm::length(p - s.stuckFrom) > kStuckRadius) {
+    s.stuckFrom = p;
+    s.stuckTime = 0.0f;
+    return;
+  }
+  const vkit::CarController* ctl = s.carController.get();
+  const bool gas = ctl != nullptr && ctl->throttle() > 0.05f;
+  if (upright && !gas) {
+    s.stuckTime = 0.0f;
+    return;
+  }
+  s.stuckTime += eng::Time::deltaTime();
+  if (s.stuckTime < kStuckSeconds) return;
+  s.stuckTime = 0.0f;
+  GameManager::Instance().followCar = false;
+  DestroyVehicle();
 }
 
 void CarManager::AirCheck() {

@@ -65,6 +65,12 @@ class CarManager : public eng::Behaviour {
     std::string _Sec = "s";
     eng::Vec3 offset{0, 3.6f, 7};  // air-time display, from the vehicle's position
     bool bound = false;            // start-up ran
+    // Stuck rule: where the car last moved on from, and for how long it has stayed there.
+    eng::Vec3 stuckFrom{0, 0, 0};
+    float stuckTime = 0.0f;
+    // A finish crossed upside down, waiting for the car to land on its wheels.
+    eng::Ref<eng::GameObject> pendingFinish;
+    float pendingFinishTime = 0.0f;
   };
   eng::Fresh<State> run;
 
@@ -84,6 +90,15 @@ class CarManager : public eng::Behaviour {
   static constexpr eng::Vec3 kParking{0, 1000, 0};
   static constexpr float kDeadZoneDelay = 0.5f;
   static constexpr float kBlastDelay = 3.0f;
+  // A car that stays within kStuckRadius of one spot for kStuckSeconds while it is not on its
+  // wheels, or while the gas is held, cannot go on: it blows up and the run carries on from
+  // the checkpoint. Waiting on the brake, upright, is never stuck.
+  static constexpr float kStuckRadius = 0.5f;
+  static constexpr float kStuckSeconds = 3.0f;
+  // A finish crossed upside down counts only once the car lands on its wheels this soon after.
+  static constexpr float kFinishLandingSeconds = 2.5f;
+  // Upright enough to drive on: the car's up axis at most about 70 degrees off world up.
+  static bool IsUpright(const eng::Quat& rotation);
 
   void Start() override;
   void FixedUpdate() override;
@@ -96,6 +111,8 @@ class CarManager : public eng::Behaviour {
   void Bind();
   void AttitudeLock();
   void AirCheck();
+  void StuckCheck();
+  void TakeFinish(eng::GameObject& zone);
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "engine/render/RenderComponents.h"
 #include "game/track/LevelBuilder.h"
 #include "game/track/LevelFile.h"
+#include "game/track/LevelLayout.h"
 #include "game/track/RegisterTrackTypes.h"
 
 namespace game {

@@ -33,7 +33,7 @@ expect-scene Consent
 click ConsentScreen/Dialog/Agree
 frames 1
 expect-scene MySplashScreen
-wait 4.5
+wait 1.3
 expect-scene MySplashScreen
 wait 1
 expect-scene MyMainMenu
@@ -56,7 +56,7 @@ cat > "$work/second.txt" <<'SCRIPT'
 dump
 frames 1
 expect-scene MySplashScreen
-wait 5.5
+wait 1.7
 expect-scene MyMainMenu
 quit
 SCRIPT

@@ -33,7 +33,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 } > "$work/drive.txt"
 
 data="$work/data"
-"$bin" --headless --scene "$scene" --data-dir "$data" --script "$work/drive.txt" > "$work/drive.log" 2>&1 ||
+"$bin" --headless --ads simulate --scene "$scene" --data-dir "$data" --script "$work/drive.txt" > "$work/drive.log" 2>&1 ||
   { cat "$work/drive.log" >&2; fail "the drive script"; }
 if grep -q '^\[error\]' "$work/drive.log"; then
   cat "$work/drive.log" >&2

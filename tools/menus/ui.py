@@ -136,19 +136,10 @@ def pop_in(items, after=(), delay=0.05, time=0.3, ease="easeOutBack", initial=0.
     return c
 
 
-def gradient(name, top, bottom, bands=24):
-    """A full-screen vertical gradient of side-by-side bands, bottom colour first. The bands
-    do not overlap, so the background costs one layer of fill (software renderers feel it)."""
-    def mix(a, b, t):
-        a = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
-        b = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
-        return "#" + "".join(f"{round(x + (y - x) * t):02x}" for x, y in zip(a, b))
-    kids = []
-    for i in range(bands):
-        lo, hi = i / bands, (i + 1) / bands
-        kids.append(O(f"Band{i + 1}", [STRETCH(amin=(0, lo), amax=(1, hi)) | {"sizeDelta": [0, 1]},
-                                       IMG(mix(bottom, top, i / (bands - 1)), ray=False)]))
-    return O(name, [STRETCH()], kids)
+def gradient(name, top, bottom):
+    """A full-screen vertical gradient, blended per pixel and dithered by the renderer: one
+    layer of fill and no steps between colours."""
+    return O(name, [STRETCH(), {"type": "Gradient", "colors": [top, bottom], "raycastTarget": False}])
 
 
 def blocker(name, id, kids, active=False, dim="#050a1ccc", extra=()):

@@ -83,7 +83,10 @@ def build(name, v, stock):
         elif child["name"] == "Cabin":
             t["position"] = [0, 0.75 + lift + h / 2 + 0.25, -0.3]
         elif child["name"] == "RayPoint":
-            t["position"] = [0, 0.45 + lift, 0]
+            # The danger probe points out through the roof and reaches half a unit past the
+            # cabin's top: a car that lands upside down meets the track with it.
+            t["position"] = [0, round(0.75 + lift + h / 2 + 0.5 - 0.7, 3), 0]
+            t["rotation"] = [0, 0, 0]
         elif child["name"].startswith("Wheel"):
             side = -1 if child["name"][-1] == "L" else 1
             end = 1 if child["name"][-2] == "F" else -1

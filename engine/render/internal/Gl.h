@@ -69,7 +69,15 @@
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                 \
   X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)               \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                             \
-  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)          \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                           \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                       \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                 \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                       \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)             \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)         \
+  X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                               \
+  X(PFNGLREADBUFFERPROC, ReadBuffer)
 
 // Entry points a driver may lack; null then, and the renderer does without them.
 #define SKY_GL_OPTIONAL_FUNCTIONS(X)                                 \

@@ -8,7 +8,7 @@
 namespace eng::shaders {
 
 inline std::string Preamble(bool gles) {
-  return gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
+  return gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\nprecision highp sampler2DShadow;\n"
               : "#version 330 core\n";
 }
 
@@ -21,14 +21,20 @@ layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColour;
+layout(location = 8) in float aAo;
 uniform mat4 uViewProj;
 uniform vec3 uCamera;
 uniform vec3 uCameraForward;
 uniform vec2 uFog;
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
 out float vFog;
+out vec3 vToCamera;
+out vec3 vShadow;
+out float vAo;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPos, 1.0);
@@ -38,34 +44,94 @@ void main() {
   vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
   vUv = aUv;
   vColour = aColour;
+  vAo = aAo;
+  vToCamera = uCamera - world.xyz;
   // Fog by view depth: linear in the position, so it interpolates exactly across even
   // the largest triangle and the fragment shader only clamps it.
   vFog = (dot(world.xyz - uCamera, uCameraForward) - uFog.x) / (uFog.y - uFog.x);
+  // Looked up a little off the surface along its normal: no self-shadowing speckle.
+  vec3 n = normalize(vNormal);
+  vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
   gl_Position = uViewProj * world;
 }
 )";
 
+// Texture alpha is glow: 1 is an ordinary surface, 0 shines in its own colour (neon strips),
+// and the instance colour's alpha alone makes a surface see-through.
 inline const char* kLitFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
 in float vFog;
+in vec3 vToCamera;
+in vec3 vShadow;
+in float vAo;
 uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
 uniform vec3 uLightDir;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
 uniform vec3 uFogColour;
+// x: one shadow-map texel in map units, y: 1 with shadows, z: rim strength
+uniform vec3 uShadowParams;
 out vec4 fragColour;
+
+float Sunlit() {
+  if (uShadowParams.y < 0.5) return 1.0;
+  vec3 p = vShadow;
+  vec2 edge = abs(p.xy - 0.5) * 2.0;
+  float fade = smoothstep(0.85, 1.0, max(edge.x, edge.y));
+  if (fade >= 1.0 || p.z >= 1.0) return 1.0;
+  // Four bilinear comparisons a texel and a half apart: a soft edge of about four texels.
+  float t = uShadowParams.x * 0.75;
+  float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), p.z));
+  s += texture(uShadow, vec3(p.xy + vec2(t, -t), p.z));
+  s += texture(uShadow, vec3(p.xy + vec2(-t, t), p.z));
+  s += texture(uShadow, vec3(p.xy + vec2(t, t), p.z));
+  return mix(s * 0.25, 1.0, fade);
+}
+
 void main() {
-  vec4 base = texture(uTex, vUv) * vColour;
-  float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
-  vec3 colour = base.rgb * (uAmbient + uLightColour * diffuse);
-  fragColour = vec4(mix(colour, uFogColour, clamp(vFog, 0.0, 1.0)), base.a);
+  vec4 tex = texture(uTex, vUv);
+  vec3 base = tex.rgb * vColour.rgb;
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(vToCamera);
+  float diffuse = max(dot(n, -uLightDir), 0.0);
+  if (diffuse > 0.0) diffuse *= Sunlit();
+  // Sky light from above, a darker bounce from below, both held back in creases.
+  vec3 ambient = mix(uAmbient * 0.55, uSkyAmbient, n.y * 0.5 + 0.5) * vAo;
+  vec3 colour = base * (ambient + uLightColour * diffuse);
+  // A rim of sky light on edges turned away from the viewer shows the form.
+  // Not on faces turned up to the sky, which the eye meets at a slant (the ground).
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uShadowParams.z * (1.0 - max(n.y, 0.0));
+  colour += uSkyAmbient * rim * (0.35 + 0.65 * vAo);
+  colour = mix(base * 1.15, colour, tex.a);
+  fragColour = vec4(mix(colour, uFogColour, clamp(vFog, 0.0, 1.0)), vColour.a);
 }
 )";
 
-// The sky's colour is worked out per vertex of a screen grid and interpolated: no
-// per-pixel work beyond writing the colour, which a software rasteriser feels.
+// Depth only, from the light: the shadow map.
+inline const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  gl_Position = uLightViewProj * (model * vec4(aPos, 1.0));
+}
+)";
+
+inline const char* kShadowFs = R"(
+out vec4 fragColour;
+void main() { fragColour = vec4(1.0); }
+)";
+
+// The sky's gradient is worked out per vertex of a screen grid and interpolated; the sun
+// and the clouds per pixel, only where no mesh covers the sky.
 inline const char* kSkyVs = R"(
 layout(location = 0) in vec2 aNdc;
 uniform mat4 uInvViewProj;
@@ -74,22 +140,49 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 out vec3 vColour;
+out vec3 vDir;
 void main() {
   vec4 far = uInvViewProj * vec4(aNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCamera);
   float t = dir.y;
   vColour = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uBottom, pow(-t, 0.6));
+  vDir = dir;
   gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
 inline const char* kSkyFs = R"(
 in vec3 vColour;
+in vec3 vDir;
+uniform vec3 uCamera;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec3 uSunColour;
+uniform vec4 uCloud;      // colour, cover (0: none)
 out vec4 fragColour;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0)), f.x), f.y);
+}
 void main() {
+  vec3 dir = normalize(vDir);
+  vec3 colour = vColour;
+  float toSun = max(dot(dir, uSunDir), 0.0);
+  colour += uSunColour * (pow(toSun, 8.0) * 0.25 + pow(toSun, 90.0) * 0.5);
+  colour = mix(colour, uSunColour * 1.4, smoothstep(0.9985, 0.9992, toSun));
+  if (uCloud.a > 0.0 && dir.y > 0.02) {
+    // A layer of cloud 220 units up: it drifts past as the camera travels.
+    vec2 p = (uCamera.xz + dir.xz * (220.0 - uCamera.y) / dir.y) * 0.006;
+    float n = Noise(p) * 0.55 + Noise(p * 2.3 + 7.0) * 0.3 + Noise(p * 5.1 + 3.0) * 0.15;
+    float c = smoothstep(1.0 - uCloud.a, 1.05 - uCloud.a * 0.6, n) * smoothstep(0.02, 0.2, dir.y);
+    vec3 lit = uCloud.rgb * (0.85 + 0.3 * pow(toSun, 4.0));
+    colour = mix(colour, lit, c * 0.9);
+  }
   // Half a step of noise per pixel keeps the long, slow gradient free of 8-bit bands.
-  float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-  fragColour = vec4(vColour + (n - 0.5) / 255.0, 1.0);
+  float d = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  fragColour = vec4(colour + (d - 0.5) / 255.0, 1.0);
 }
 )";
 

@@ -145,7 +145,7 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   int programs = 0;
   for (const auto& e : fs::directory_iterator(dir)) programs += e.path().filename().string().rfind("program-", 0) == 0;
   if (programs == 0) GTEST_SKIP() << "this driver gives no program binaries";
-  EXPECT_EQ(programs, 5);
+  EXPECT_EQ(programs, 6);  // sky, interface, lit, particle, line, shadow
   {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
@@ -237,6 +237,64 @@ TEST(GlRender, GradientsBlendPerPixelWithoutBands) {
     biggest = std::max(biggest, rows[y] - rows[y - 1]);
   }
   EXPECT_LT(biggest, 1.2) << "a step of " << biggest << " levels between two rows";
+  rs.SetRenderer(nullptr, {});
+}
+
+// Seen from straight above, a box held over the ground under a light pitched 60 degrees
+// throws its shadow 0.577 of its height ahead along +Z: the shadow tells how high it is.
+TEST(GlRender, AShadowFallsWhereTheHeightOfItsCasterPutsIt) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+  Engine engine;
+  RegisterRenderTypes();
+  RenderSystem& rs = engine.System<RenderSystem>();
+  SdlWindow* w = window.get();
+  rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
+  auto& settings = engine.CreateGameObject("Look").AddComponent<RenderSettings>();
+  settings.fogStart = 1000;
+  settings.fogEnd = 2000;
+  settings.cloudCover = 0;
+  auto& cam = engine.CreateGameObject("Cam").AddComponent<Camera>();
+  cam.transform().SetPosition({0, 20, 0});
+  cam.transform().SetEulerAngles({90, 0, 0});
+  engine.CreateGameObject("Sun").AddComponent<Light>().transform().SetEulerAngles({60, 0, 0});
+  auto& ground = engine.CreateGameObject("Ground").AddComponent<MeshRenderer>();
+  ground.transform().SetLocalScale({30, 0.2f, 30});
+  ground.transform().SetPosition({0, -0.1f, 0});
+  auto& box = engine.CreateGameObject("Box").AddComponent<MeshRenderer>();
+  box.transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+
+  const Mat4 viewProj = cam.ProjectionMatrix(320.0f / 180.0f) * cam.ViewMatrix();
+  auto groundAt = [&](const Bitmap& frame, float z) {
+    const Vec4 clip = viewProj * Vec4(0, 0, z, 1);
+    const int x = int((clip.x / clip.w * 0.5f + 0.5f) * 320), y = int((0.5f - clip.y / clip.w * 0.5f) * 180);
+    const Vec4 c = frame.At(x, y);
+    return c.r + c.g + c.b;
+  };
+  auto draw = [&](float height) {
+    box.transform().SetPosition({0, height, 0});
+    Bitmap frame;
+    bool captured = false;
+    rs.RequestCapture(&frame, &captured);
+    engine.Frame();
+    EXPECT_TRUE(captured);
+    return frame;
+  };
+  const Bitmap high = draw(6);  // shadow centred 3.46 ahead
+  const Bitmap low = draw(3);   // 1.73 ahead
+  const float open = groundAt(high, -3.46f);
+  EXPECT_LT(groundAt(high, 3.46f), open * 0.75f);
+  EXPECT_NEAR(groundAt(high, 1.73f + 0.3f), open, open * 0.05f);
+  EXPECT_LT(groundAt(low, 1.73f), open * 0.75f);
+  EXPECT_NEAR(groundAt(low, 3.46f), open, open * 0.05f);
+
+  renderer.SetShadowMapSize(0);  // off: the ground is lit alike everywhere
+  const Bitmap none = draw(6);
+  EXPECT_NEAR(groundAt(none, 3.46f), groundAt(none, -3.46f), open * 0.05f);
   rs.SetRenderer(nullptr, {});
 }
 

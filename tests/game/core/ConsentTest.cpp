@@ -82,7 +82,7 @@ TEST_F(Consent, AgreeingIsRememberedAndTheNextLaunchSkipsTheDialog) {
 
 TEST_F(Consent, DecliningPassesOnButAsksAgainNextLaunch) {
   Launch().No();
-  EXPECT_EQ(ads->inits, std::vector<bool>{true});  // consent granted either way
+  EXPECT_EQ(ads->inits, std::vector<bool>{false});  // declining is not consent
   EXPECT_FALSE(eng::Prefs::Current().HasKey("IsFirsttime"));
   engine->Frame();
   EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");

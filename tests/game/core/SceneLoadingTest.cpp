@@ -112,11 +112,11 @@ TEST_F(SceneLoadingTest, ProgressIsShownEveryFrameUntilTheSceneIsReplaced) {
 }
 
 TEST_F(SceneLoadingTest, InterstitialLeadInAsksFirstAndLoadsThreeSecondsLater) {
-  // No ad service: the request is dropped with a warning, and the 3 s still pass.
+  // No ad service: the request is dropped (the log says so), and the 3 s still pass.
   Shown shown;
   screen->StartRoutine(
       LoadSceneWithProgress("Target", ViewInto(shown, false), LeadInInterstitial(true, 42)));
-  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, GSF_AdsManager::kServiceMissing));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Info, GSF_AdsManager::kServiceMissing));
   eng::Log::Clear();
 
   auto fake = std::make_unique<SimpleRecordingAds>();

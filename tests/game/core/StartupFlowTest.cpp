@@ -26,6 +26,7 @@
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/services/AdService.h"
+#include "game/services/GSF_AdsManager.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/RegisterServiceTypes.h"
 #include "game/services/Services.h"
@@ -54,8 +55,7 @@ class StartupFlow : public gametest::CoreTest {
     options.scenes = std::make_unique<eng::data::FileSceneSource>();
     engine = std::make_unique<eng::Engine>(std::move(options));
     ServiceOptions services;
-    services.dataFolder = dir;
-    services.ads.autoComplete = true;
+    services.dataFolder = dir;  // the program's default: no ad provider
     InstallServices(*engine, services);
     if (beforeFirstScene) beforeFirstScene();
     ASSERT_TRUE(engine->LoadSceneNow("Consent"));
@@ -91,7 +91,7 @@ TEST_F(StartupFlow, FirstLaunchAsksThenTheSplashLeadsToTheMainMenu) {
   EXPECT_TRUE(agree->Press());
   engine->Frame();
   ASSERT_EQ(engine->activeSceneName(), "MySplashScreen");
-  EXPECT_TRUE(static_cast<AdSimulator*>(AdService::Instance())->initialized());
+  EXPECT_EQ(AdService::Instance(), nullptr);
   EXPECT_TRUE(GameManager::Instance().Initialized);
   EXPECT_TRUE(fs::exists(dir / "SavedGame.json"));
 
@@ -99,11 +99,21 @@ TEST_F(StartupFlow, FirstLaunchAsksThenTheSplashLeadsToTheMainMenu) {
   ASSERT_NE(BgSoundController::Instance(), nullptr);
   auto* music = BgSoundController::Instance()->gameObject().GetComponent<eng::AudioSource>();
   EXPECT_TRUE(music->isPlaying());
-  engine->RunFor(4.9);
+  engine->RunFor(1.4);
   EXPECT_EQ(engine->activeSceneName(), "MySplashScreen");
   engine->RunFor(0.2);
   EXPECT_EQ(engine->activeSceneName(), "MyMainMenu");
   EXPECT_TRUE(music->isPlaying());
+  // No provider: the menu is there at once, nothing stands in front of it, and the log says
+  // so once rather than at every request.
+  engine->RunFrames(5);
+  EXPECT_FALSE(eng::Log::Contains("Show Ad Called"));
+  EXPECT_FALSE(eng::Log::Contains("Hide Banner Called"));
+  int told = 0;
+  for (const eng::LogLine& line : eng::Log::Lines())
+    told += line.text.find(GSF_AdsManager::kServiceMissing) != std::string::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), 0);
   EXPECT_TRUE(fs::exists(dir / "analytics.jsonl"));
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), 0);
 }

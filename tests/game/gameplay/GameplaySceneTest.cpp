@@ -18,6 +18,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/GSF_GameController.h"
+#include "game/gameplay/GameTutorial.h"
 #include "game/vehicle/CarManager.h"
 #include "tests/game/ShippedSceneTest.h"
 
@@ -118,6 +119,13 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
   ASSERT_TRUE(gc);
   gc->StartPlaying();
+  // Island level 1's tutorial holds the clock until its first message is answered.
+  engine->Frame();
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  auto* tutorial = engine->FindObjectOfType<game::GameTutorial>();
+  ASSERT_TRUE(tutorial);
+  tutorial->AnswerShowing();
+  EXPECT_EQ(eng::Time::timeScale(), 1);
   engine->RunFor(1.0);
   eng::GameObject* car = gc->ActivePlayer();
   ASSERT_TRUE(car);

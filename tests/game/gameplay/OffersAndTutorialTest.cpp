@@ -1,9 +1,11 @@
 // Rewarded offers (which offer pays, once per watched video, gameplay and elsewhere) and the
 // tutorial's message sequence.
+#include "engine/input/Input.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/GSF_OfferWall.h"
 #include "game/gameplay/GameTutorial.h"
+#include "game/services/WatchCard.h"
 #include "tests/game/gameplay/GameplayFixture.h"
 
 namespace gametest {
@@ -81,6 +83,48 @@ TEST_F(OfferTest, AVideoClosedEarlyOrAnInterstitialPaysNothing) {
   ads->Complete(AdKind::Interstitial, 3, true);
   ads->Complete(AdKind::RewardedVideo, 5, false);
   EXPECT_EQ(Coins(), 100);
+}
+
+// The desktop has no ad provider: an offer opens the reward card, which pays when its
+// countdown ends and then says what it paid; closing it early pays nothing and leaves the
+// offer for another try.
+TEST_F(OfferTest, WithoutAProviderTheRewardCardCountsDownPaysOnceAndSaysSo) {
+  game::WatchCard& card = game::WatchCard::Instance();
+  card.Reset();
+  game::AdService::SetInstance(nullptr);
+  ads = nullptr;
+  LevelSetup setup;
+  setup.winReward = 100;
+  Build(setup);
+  Play(0, 0);
+  MakeWall({RewardType::coinsBoost});
+  gc->LevelComplete();
+  Seconds(2.05);
+  ASSERT_EQ(Coins(), 100);
+  EXPECT_TRUE(wall->isVideo);
+
+  Click(0);
+  ASSERT_EQ(card.phase(), game::WatchCard::Phase::Counting);
+  card.Advance(1.0f);
+  card.Close();  // changed their mind
+  card.Advance(5.0f);
+  EXPECT_EQ(Coins(), 100);
+  EXPECT_TRUE(buttons[0]->interactable);
+
+  Click(0);
+  Click(0);  // one card at a time
+  card.Advance(2.9f);
+  EXPECT_EQ(Coins(), 100);
+  card.Advance(0.2f);
+  EXPECT_EQ(Coins(), 200);
+  EXPECT_EQ(card.phase(), game::WatchCard::Phase::Paid);
+  EXPECT_EQ(card.paidText(), "+100 coins");
+  EXPECT_TRUE(eng::Log::Contains("Reward paid: +100 coins"));
+  card.Close();
+  EXPECT_EQ(card.phase(), game::WatchCard::Phase::Hidden);
+  EXPECT_FALSE(buttons[0]->interactable);  // the level's reward doubles once
+  card.Advance(5.0f);
+  EXPECT_EQ(Coins(), 200);
 }
 
 TEST_F(OfferTest, ReviveAndSkipOnlyLog) {
@@ -167,6 +211,75 @@ TEST_F(TutorialTest, ThePauseCountsGameTime) {
   eng::Time::SetTimeScale(1);
   Seconds(3.05);
   EXPECT_EQ(Showing(), 1);
+}
+
+// In a level the first message holds the clock (time scale and countdown) until it is
+// answered; Enter, the gamepad's A (bound to Enter) and the gas answer it, the panels come
+// first, and later messages are answered while driving.
+class TutorialInLevelTest : public TutorialTest {
+ protected:
+  void Start(bool instruction) {
+    LevelSetup setup;
+    setup.isTimeBased = true;
+    setup.timeInSeconds = 10;
+    setup.showInstruction = instruction;
+    setup.levelInstruction = "Go";
+    Build(setup);
+    Make(3);  // the tutorial is in the scene when the level starts
+    Play(0, 0);
+  }
+  void Tap(const char* key) {
+    eng::InputSystem* in = eng::Input::system();
+    in->SetKey(key, true);
+    engine->Frame();
+    in->SetKey(key, false);
+    engine->Frame();
+  }
+  void Gas(float v) { eng::Input::system()->SetAxis("Vertical", v); }
+};
+
+TEST_F(TutorialInLevelTest, TheFirstMessageHoldsTheClockUntilEnterAnswersIt) {
+  Start(/*instruction=*/true);
+  Tap("return");  // the start instruction's PLAY comes first
+  EXPECT_FALSE(Shown(gc->gameplay_UI.instructionPanel));
+  EXPECT_EQ(Showing(), 0);
+  Seconds(4);
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 10");  // reading costs nothing
+  gc->PauseGame();
+  gc->ResumeGame();
+  EXPECT_EQ(eng::Time::timeScale(), 0);  // still unanswered after a pause
+  Tap("return");
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  Seconds(1.05);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 09");
+  Seconds(2.0);
+  ASSERT_EQ(Showing(), 1);
+  EXPECT_EQ(eng::Time::timeScale(), 1);  // later messages do not stop the drive
+  gc->PauseGame();
+  Tap("return");  // resumes; the message waits
+  EXPECT_FALSE(Shown(gc->gameplay_UI.pausePanel));
+  EXPECT_EQ(Showing(), 1);
+  Tap("return");
+  EXPECT_EQ(Showing(), -1);
+}
+
+TEST_F(TutorialInLevelTest, TheGasAnswersTheFirstMessageOnly) {
+  Start(/*instruction=*/false);
+  engine->Frame();
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  Seconds(2);
+  EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 10");
+  Gas(1);
+  engine->Frame();
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  Seconds(3.1);
+  EXPECT_EQ(Showing(), 1);  // held gas does not answer the next one
+  Gas(0);
+  Tap("return");
+  EXPECT_EQ(Showing(), -1);
 }
 
 }  // namespace

@@ -79,17 +79,24 @@ TEST_F(AdsFacade, HideWithoutBannerOnlyLogs) {
   EXPECT_TRUE(fake->calls.empty());
 }
 
-TEST_F(AdsFacade, MissingServiceWarnsAndDropsEveryRequest) {
+TEST_F(AdsFacade, NoProviderDropsEveryRequestAndSaysSoOnce) {
   GSF_AdsManager::ShowBanner(1, "Main Menu");  // a handle exists when the service goes away
   AdService::SetInstance(nullptr);
   eng::Log::Clear();
+  for (int round = 0; round < 2; ++round) {
+    GSF_AdsManager::ShowInterstitial(1, "Main Menu");
+    GSF_AdsManager::ShowRewardedVideo(1, "Rewarded Video");
+    GSF_AdsManager::ShowBanner(1, "Main Menu");
+    GSF_AdsManager::HideBanner();
+  }
+  ASSERT_EQ(eng::Log::Lines().size(), 1u);
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Info, GSF_AdsManager::kServiceMissing));
+  EXPECT_EQ(GSF_AdsManager::bannerHandle(), 0);
+  // A provider that comes and goes again is told about afresh.
+  AdService::SetInstance(std::make_unique<FakeAds>());
+  AdService::SetInstance(nullptr);
   GSF_AdsManager::ShowInterstitial(1, "Main Menu");
-  GSF_AdsManager::ShowRewardedVideo(1, "Rewarded Video");
-  GSF_AdsManager::ShowBanner(1, "Main Menu");
-  GSF_AdsManager::HideBanner();
-  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), 4);
-  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, GSF_AdsManager::kServiceMissing));
-  EXPECT_FALSE(eng::Log::Contains("Called"));
+  EXPECT_EQ(eng::Log::Lines().size(), 2u);
 }
 
 TEST(AdSimulatorTest, RewardedVideoReadinessAndCompletion) {

@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderComponents.h"
 #include "game/track/LevelBuilder.h"
+#include "game/track/LevelLayout.h"
 #include "game/track/MRS_Manager.h"
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"

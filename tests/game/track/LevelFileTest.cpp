@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "game/track/LevelFile.h"
+#include "game/track/LevelLayout.h"
 
 namespace game {
 namespace {
