@@ -12,7 +12,7 @@
 #include "engine/platform/Files.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyProof.h"
-#include "game/replay/DailyStore.h"
+#include "game/core/DailyStore.h"
 #include "game/track/DailyRecipe.h"
 
 namespace app {

@@ -23,7 +23,7 @@
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
-#include "game/replay/DailyStore.h"
+#include "game/core/DailyStore.h"
 
 namespace {
 

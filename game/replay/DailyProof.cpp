@@ -4,7 +4,7 @@
 
 #include "engine/platform/Files.h"
 #include "game/menus/DailyCalendar.h"
-#include "game/replay/DailyStore.h"
+#include "game/core/DailyStore.h"
 #include "game/track/DailyRecipe.h"
 
 namespace game {

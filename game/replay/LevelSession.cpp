@@ -20,7 +20,7 @@
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/menus/DailyCalendar.h"
-#include "game/replay/DailyStore.h"
+#include "game/core/DailyStore.h"
 #include "game/replay/Ghost.h"
 #include "game/track/LevelFile.h"
 
@@ -170,6 +170,8 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
   gm.selectedLevel = mode < 0 ? 0 : t.level - 1;
   gm.selectedPlayer = setup.vehicle - 1;
   gm.selectedTexture = setup.paint - 1;
+  gm.dailyDate = t.date;
+  gm.dailyLevelFile = t.IsDaily() ? t.Path() : "";
 
   if (!engine.LoadSceneNow(SceneName(Scenes::MyGamePlay))) {
     error = "the gameplay scene could not be loaded (see the error above)";

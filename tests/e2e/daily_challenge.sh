@@ -44,4 +44,24 @@ text = json.dumps(records)
 assert "daily:2027-01-12" in text and "daily:2027-01-13" in text, text
 PY
 grep -q "daily:2027-01-12 with vehicle 1: best" "$work/replay-2027-01-12.log" || fail "no record line for the first day"
+
+# The main menu's card: today (the headless runs' date) is offered with its par once made, starts
+# the day's level in the gameplay scene, and counts the day for the streak.
+menu="$work/menu"
+"$bin" --daily 2026-01-01 --data-dir "$menu" > /dev/null || fail "making the headless date's level"
+cat > "$work/menu.script" <<'S'
+wait 1
+dump
+click MainMenu/MenuPanel/DailyChallenge/Card
+wait 3
+expect-scene MyGamePlay
+dump
+quit
+S
+"$bin" --scene MyMainMenu --data-dir "$menu" --script "$work/menu.script" > "$work/menu.log" 2>&1 ||
+  { tail -20 "$work/menu.log"; fail "the daily card"; }
+grep -q 'THU 1 JAN  ISLAND' "$work/menu.log" || fail "the card does not show the date and theme"
+grep -q 'PAR [0-9.]* s   NOT PLAYED YET' "$work/menu.log" || fail "the card does not show the par"
+grep -q '"DAILY"' "$work/menu.log" || fail "the gameplay scene is not playing the daily level"
+grep -q '"dailyStreakCount": 1' "$menu/prefs.json" || fail "the day did not start a streak"
 echo ok

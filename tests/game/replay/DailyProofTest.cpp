@@ -9,8 +9,9 @@
 #include <sstream>
 
 #include "game/menus/DailyCalendar.h"
+#include "game/replay/DailyChallengeCard.h"
 #include "game/replay/DailyProof.h"
-#include "game/replay/DailyStore.h"
+#include "game/core/DailyStore.h"
 #include "game/track/DailyRecipe.h"
 
 namespace game {
@@ -150,6 +151,21 @@ TEST(DailyProof, ADayWithNoProvedSeedOrABrokenJudgeHasNoLevel) {
     EXPECT_FALSE(p.ok);
     EXPECT_NE(p.error.find("is not a date"), std::string::npos) << bad;
   }
+}
+
+TEST(DailyStreak, CountsDaysPlayedInARowAndStartsAgainAfterAMissedDay) {
+  DailyStreak s;
+  EXPECT_EQ(s.Shown(100), 0);
+  s.Played(100);
+  s.Played(100);  // the same day twice is one day
+  EXPECT_EQ(s.Shown(100), 1);
+  s.Played(101);
+  s.Played(102);
+  EXPECT_EQ(s.Shown(102), 3);
+  EXPECT_EQ(s.Shown(103), 3);  // not played yet today: the streak still stands
+  EXPECT_EQ(s.Shown(104), 0);  // a day missed
+  s.Played(105);
+  EXPECT_EQ(s.Shown(105), 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "game/replay/DailyStore.h"
+#include "game/core/DailyStore.h"
 
 #include "engine/platform/DataFolder.h"
 
