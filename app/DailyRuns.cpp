@@ -1,7 +1,5 @@
 #include "app/DailyRuns.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,8 +22,7 @@ namespace fs = std::filesystem;
 struct Scratch {
   std::string dir;
   Scratch() {
-    char tmpl[] = "/tmp/skystunt-daily-XXXXXX";
-    if (::mkdtemp(tmpl)) dir = tmpl;
+    if (const auto made = eng::MakeScratchFolder("daily")) dir = made->string();
   }
   ~Scratch() {
     std::error_code ec;
@@ -38,7 +35,7 @@ game::DailyProof ProveDay(const Options& o, const std::string& date, bool verbos
   Scratch scratch;
   game::DailyProof proof;
   if (scratch.dir.empty()) {
-    proof.error = "no scratch folder in /tmp";
+    proof.error = "no scratch folder";
     return proof;
   }
   Options bot = o;

@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
@@ -28,6 +30,7 @@
 #include "game/core/SaveNotice.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/Ghost.h"
+#include "game/replay/Records.h"
 #include "game/replay/ResultTimes.h"
 #include "game/services/Services.h"
 
@@ -43,6 +46,27 @@ std::string FirstScene() {
   return "Consent";
 }
 
+void CleanLeftovers(const Options& options) {
+  eng::RemoveStaleScratchFolders();
+  const std::filesystem::path root = eng::DataFolder::Resolve(options.dataDir);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) return;
+  game::RecordStore::RemoveLeftovers(root);
+  // The cache's unfinished entries: "<entry>.tmp-*" of its writers and the ghost's ".part"
+  // tracks of a check that did not end.
+  const std::filesystem::path cache = root / "cache";
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code sec;
+    if (std::filesystem::is_directory(it->symlink_status(sec))) continue;
+    if (name.find(".tmp-") == std::string::npos && !name.ends_with(".part")) continue;
+    if (std::filesystem::remove(it->path(), sec)) ++removed;
+  }
+  if (removed > 0)
+    eng::Log::Info("Removed " + std::to_string(removed) + " unfinished file(s) from " + cache.string());
+}
+
 GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : options_(options) {
   if (!eng::LayerMask::Load(eng::ContentPath("layers.json")))
     eng::Log::Warning("Using the built-in layer names");
@@ -54,10 +78,8 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   RegisterAllTypes();
   // The daily reward calendar counts dates from this clock; headless runs stay repeatable.
   if (!options_.date.empty()) {
-    if (const auto day = game::ParseDate(options_.date))
-      game::DailyClock::Set(day);
-    else
-      eng::Log::Warning("--date " + options_.date + " is not a calendar date; using today's");
+    // main() refuses a date that is not one before anything starts.
+    if (const auto day = game::ParseDate(options_.date)) game::DailyClock::Set(day);
   } else if (options_.headless) {
     game::DailyClock::Set(game::ParseDate("2026-01-01"));
   }

@@ -18,6 +18,10 @@ class Clock;
 
 namespace app {
 
+// Once at start-up: removes what killed runs left behind (scratch folders of processes that
+// are gone, unfinished files of the records, the replays and the cache in the data folder).
+void CleanLeftovers(const Options& options);
+
 class GameApp : public ScriptHost {
  public:
   // `clock`: where frame time comes from (replays); default the real clock, or the manual one

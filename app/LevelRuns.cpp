@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
@@ -81,10 +82,13 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
   std::string why;
   if (!levelFile.empty() || !game::ParsePlayTarget(run.level, target, why)) return;
   if (!alreadyVerified) {
-    char tmpl[] = "/tmp/skystunt-verify-XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
+    const std::optional<fs::path> tmpl = eng::MakeScratchFolder("verify", &why);
+    if (!tmpl) {
+      std::printf("skystunt: the run could not be checked (%s); no record is kept\n", why.c_str());
+      return;
+    }
     Options v = o;
-    v.dataDir = tmpl;
+    v.dataDir = tmpl->string();
     ForgetProfile();
     game::RunOutcome again;
     std::string digest, error;
@@ -92,7 +96,7 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
     game::PoseTrack track;
     const bool played = PlayReplayIn(v, run, levelFile, again, digest, ended, error, &track);
     std::error_code ec;
-    fs::remove_all(tmpl, ec);
+    fs::remove_all(*tmpl, ec);
     if (!played || !ended || !(again == run.outcome) || digest != run.stateDigest) {
       std::printf("skystunt: the run's replay did not repeat it; no record is kept\n");
       return;
@@ -103,17 +107,19 @@ void OfferRecord(const Options& o, const game::Replay& run, const fs::path& data
   game::RecordStore store(dataRoot);
   const std::optional<double> par = game::ParTime(target.Path());
   std::string error;
-  const bool best = store.Offer(run, par.value_or(0), error);
+  // The ghost of the new best follows its pose track, kept beside its replay.
+  game::RecordStore::PlaceTrack placeTrack;
+  if (poses && !poses->empty())
+    placeTrack = [poses](const fs::path& track, std::string& whyNot) {
+      return game::WritePoseTrack(track.string(), *poses, whyNot);
+    };
+  const bool best = store.Offer(run, par.value_or(0), error, placeTrack);
   if (!error.empty()) {
-    std::printf("skystunt: the record could not be saved: %s\n", error.c_str());
+    std::printf("skystunt: no record is kept: %s\n", error.c_str());
     return;
   }
   const game::RunRecord* r = store.Find(run.level, run.vehicle);
   if (!r) return;
-  // The ghost of the new best follows its pose track, kept beside its replay.
-  if (best && poses && !poses->empty() && r->bestTime == run.outcome.time &&
-      !game::WritePoseTrack(game::TrackBeside(dataRoot / "replays" / r->replay).string(), *poses, error))
-    std::printf("skystunt: the ghost's track could not be saved: %s\n", error.c_str());
   char parText[64] = "no par";
   if (par) std::snprintf(parText, sizeof parText, "par %.2f s", *par);
   std::printf("skystunt: %s%s with vehicle %d: best %.2f s, fewest deaths %d, medal %s (%s)\n",
@@ -267,11 +273,13 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
 }
 
 
+// A replay only checks a run: it is played on a scratch data folder, so it pays nothing and
+// changes no profile, however often it is given. A run it repeats exactly may join the records.
 int RunReplay(const Options& o) {
   game::Replay replay;
   std::string error;
   if (!game::ReadReplayFile(o.replay, replay, error)) {
-    std::fprintf(stderr, "skystunt: %s\n", error.c_str());
+    std::fprintf(stderr, "skystunt: replay refused, nothing is written or paid: %s\n", error.c_str());
     return 2;
   }
   if (replay.gameVersion != SKYSTUNT_VERSION)
@@ -293,28 +301,39 @@ int RunReplay(const Options& o) {
                  replay.vehicle, o.vehicle);
     return 1;
   }
+  const fs::path dataRoot = eng::DataFolder::Resolve(o.dataDir);
+  const std::optional<fs::path> scratch = eng::MakeScratchFolder("replay", &error);
+  if (!scratch) {
+    std::fprintf(stderr, "skystunt: replay %s not checked: %s\n", o.replay.c_str(), error.c_str());
+    return 1;
+  }
+  Options inScratch = o;
+  inScratch.dataDir = scratch->string();
   game::RunOutcome out;
   std::string digest;
   bool ended = false;
   game::PoseTrack poses;
-  if (!PlayReplayIn(o, replay, "", out, digest, ended, error, &poses)) {
+  const bool played = PlayReplayIn(inScratch, replay, "", out, digest, ended, error, &poses);
+  std::error_code ec;
+  fs::remove_all(*scratch, ec);
+  if (!played) {
     std::fprintf(stderr, "skystunt: replay %s refused: %s\n", o.replay.c_str(), error.c_str());
     return 1;
   }
-  // Written whatever the outcome: the caller keeps it only when the run repeated (exit 0).
-  if (!o.poses.empty() && !game::WritePoseTrack(o.poses, poses, error))
-    std::fprintf(stderr, "skystunt: cannot write the pose track %s: %s\n", o.poses.c_str(), error.c_str());
   PrintOutcome("replay of " + replay.level, out);
   std::printf("skystunt: state %s\n", digest.c_str());
   if (ended != replay.ended || !(out == replay.outcome) || digest != replay.stateDigest) {
-    std::printf("skystunt: the replay did not reproduce its run (stored: %s%s%s)\n",
+    std::printf("skystunt: the replay did not reproduce its run (stored: %s%s%s); nothing is kept\n",
                 game::DescribeOutcome(replay.outcome).c_str(),
                 replay.ended ? "" : ", cut off before its end",
                 out == replay.outcome && ended == replay.ended ? "; the end state differs" : "");
     return 1;
   }
   std::printf("skystunt: reproduced the stored run\n");
-  OfferRecord(o, replay, eng::DataFolder::Current().root(), "", true, &poses);
+  // Only a run that repeated has a track worth following.
+  if (!o.poses.empty() && !game::WritePoseTrack(o.poses, poses, error))
+    std::fprintf(stderr, "skystunt: cannot write the pose track %s: %s\n", o.poses.c_str(), error.c_str());
+  OfferRecord(o, replay, dataRoot, "", true, &poses);
   return 0;
 }
 
@@ -345,8 +364,7 @@ int RunCheckLevels(const Options& o) {
   const auto t0 = std::chrono::steady_clock::now();
   int broken = 0, replays = 0;
   double gameSeconds = 0;
-  char tmpl[] = "/tmp/skystunt-check-XXXXXX";
-  const std::string scratch = ::mkdtemp(tmpl) ? tmpl : "";
+  const std::string scratch = eng::MakeScratchFolder("levels").value_or(fs::path()).string();
   for (const std::string& file : files) {
     const fs::path p(file);
     std::string stem = p.filename().string();
@@ -413,12 +431,12 @@ int RunBot(const Options& o) {
     return 2;
   }
   eng::Log::SetEcho(false);
-  char tmpl[] = "/tmp/skystunt-bot-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
-    std::fprintf(stderr, "skystunt: --bot: no scratch folder in /tmp\n");
+  const std::optional<fs::path> scratchFolder = eng::MakeScratchFolder("bot", &error);
+  if (!scratchFolder) {
+    std::fprintf(stderr, "skystunt: --bot: %s\n", error.c_str());
     return 1;
   }
-  const std::string scratch = tmpl;
+  const std::string scratch = scratchFolder->string();
   const game::BotWorld world = ScratchBotWorld(o, target, scratch);
   game::BotOptions bo;
   bo.progress = [](const std::string& line) {
@@ -444,7 +462,7 @@ int RunBot(const Options& o) {
   std::string digest;
   bool ended = false;
   Options check = o;
-  check.dataDir = scratch + "-verify";
+  check.dataDir = scratch + "/verify";
   ForgetProfile();
   const bool played = PlayReplayIn(check, result.replay, target.file, again, digest, ended, error);
   fs::remove_all(check.dataDir, ec);

@@ -10,6 +10,7 @@
 
 #include "app/GameApp.h"
 #include "app/GeneratorRuns.h"
+#include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
 #include "app/Registration.h"
 #include "app/Options.h"
@@ -23,6 +24,7 @@
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "game/core/DailyStore.h"
 
 namespace {
@@ -150,10 +152,18 @@ int main(int argc, char** argv) {
     std::printf("skystunt %s\n", SKYSTUNT_VERSION);
     return 0;
   }
+  if (!o.date.empty() && !game::ParseDate(o.date)) {
+    std::fprintf(stderr,
+                 "skystunt: --date %s is not a calendar date; give one as YYYY-MM-DD, such as "
+                 "2026-05-01\n",
+                 o.date.c_str());
+    return 2;
+  }
   LocateContent(argv[0]);
   // The day's levels live in the player's data folder, whatever scratch folders runs use.
   game::SetDailyFolder(eng::DataFolder::Resolve(o.dataDir) / "daily");
   eng::Application::QuitOnSignals();
+  if (o.check.empty()) app::CleanLeftovers(o);
   if (!o.check.empty()) return RunCheck(o.check);
   if (app::IsGeneratorRun(o)) return app::RunGeneratorRun(o);
   if (app::IsLevelRun(o)) return app::RunLevelRun(o);
@@ -169,8 +179,8 @@ int main(int argc, char** argv) {
   std::string demoDir;
   if (o.headless && o.script.empty() && !o.frames && o.scene.empty()) {
     o.script = eng::ContentPath("demo/headless.script");
-    char tmpl[] = "/tmp/skystunt-demo-XXXXXX";
-    if (o.dataDir.empty() && ::mkdtemp(tmpl)) o.dataDir = demoDir = tmpl;
+    if (o.dataDir.empty())
+      if (const auto scratch = eng::MakeScratchFolder("demo")) o.dataDir = demoDir = scratch->string();
     std::printf("skystunt: headless demo (%s) on data folder %s\n", o.script.c_str(),
                 o.dataDir.c_str());
   }

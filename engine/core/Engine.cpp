@@ -114,6 +114,14 @@ void Engine::Frame() {
   gCurrent = previous ? previous : this;
 }
 
+void Engine::ResumeTime(const TimeState& t) {
+  time_ = t;
+  time_.timeScale = t.timeScale > 0 ? std::min(t.timeScale, Time::kMaxTimeScale) : 0.0f;
+  const double most = double(Time::kMaxDeltaTime) * double(Time::kMaxTimeScale);
+  time_.fixedAccumulator = t.fixedAccumulator > 0 ? std::min(t.fixedAccumulator, most) : 0.0;
+  lastFrameStart_ = t.realtime;
+}
+
 void Engine::RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) Frame();
 }

@@ -172,10 +172,9 @@ class Engine {
   };
   TimeState& time() { return time_; }
   // Carries on from a recorded moment: the clock's next reading counts from t.realtime.
-  void ResumeTime(const TimeState& t) {
-    time_ = t;
-    lastFrameStart_ = t.realtime;
-  }
+  // A scale or a carried-over step beyond what a frame can make is held to it, so that the
+  // fixed-step loop always ends.
+  void ResumeTime(const TimeState& t);
   const TimeState& time() const { return time_; }
 
   // Routines (Behaviour::StartRoutine and friends call these).

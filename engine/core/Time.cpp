@@ -64,7 +64,8 @@ float Time::timeScale() {
   return T().timeScale;
 }
 void Time::SetTimeScale(float scale) {
-  Engine::Current().time().timeScale = std::max(0.0f, scale);
+  // NaN and negatives stop time; a huge scale is held at the fastest.
+  Engine::Current().time().timeScale = scale > 0 ? std::min(scale, kMaxTimeScale) : 0.0f;
 }
 float Time::fixedDeltaTime() {
   return T().fixedDeltaTime;

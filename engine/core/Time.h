@@ -35,6 +35,9 @@ class Time {
   static bool inFixedTimeStep();
 
   static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
+  // The fastest time may run: a scale beyond it is held there, so one frame never asks for
+  // more than kMaxDeltaTime * kMaxTimeScale seconds of fixed steps.
+  static constexpr float kMaxTimeScale = 100.0f;
 };
 
 }  // namespace eng

@@ -1,8 +1,11 @@
 #include "engine/platform/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cerrno>
 #include <cstdint>
@@ -21,6 +24,7 @@ namespace {
 using internal::WriteStep;
 
 WriteStep gFault = WriteStep::None;
+int gWritesLeft = -1;
 bool gFailMoveAside = false;
 
 bool Faulty(WriteStep step) { return gFault == step; }
@@ -87,6 +91,7 @@ std::string UtcStamp(std::chrono::system_clock::time_point when) {
 namespace internal {
 void FailAtomicWritesAt(WriteStep step) { gFault = step; }
 void FailMoveAside(bool fail) { gFailMoveAside = fail; }
+void FailAtomicWritesAfter(int n) { gWritesLeft = n; }
 }  // namespace internal
 
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -97,6 +102,7 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) 
     if (errno == ENOENT) {
       r.missing = true;
     } else {
+      r.systemError = errno;
       r.error = ErrnoText(errno);
     }
     return r;
@@ -125,6 +131,7 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) 
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      r.systemError = errno;
       r.error = ErrnoText(errno);
       break;
     }
@@ -158,12 +165,14 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
     return false;
   };
 
+  if (gWritesLeft == 0) return fail("create temporary file", EIO, false);
+  if (gWritesLeft > 0) --gWritesLeft;
   temp = TempPathFor(path);
   int fd = -1;
   for (int attempt = 0; attempt < 8; ++attempt) {
     fd = Faulty(WriteStep::Open)
              ? (errno = EACCES, -1)
-             : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+             : CreateFileExclusive(temp);
     if (fd >= 0 || errno != EEXIST) break;
     temp = TempPathFor(path);  // taken (a stale temporary): pick another name
   }
@@ -216,6 +225,58 @@ int RemoveStaleTemporaries(const std::filesystem::path& path) {
               (removed == 1 ? "" : "s") + " left beside " + path.string() +
               " by an interrupted save");
   return removed;
+}
+
+std::filesystem::path TemporaryFolder() {
+  const char* t = std::getenv("TMPDIR");
+  return t && *t && t[0] == '/' ? std::filesystem::path(t) : std::filesystem::path("/tmp");
+}
+
+std::optional<std::filesystem::path> MakeScratchFolder(std::string_view kind, std::string* why) {
+  std::string tmpl = (TemporaryFolder() / ("skystunt-" + std::string(kind) + "-" +
+                                           std::to_string(::getpid()) + "-XXXXXX"))
+                         .string();
+  if (!::mkdtemp(tmpl.data())) {
+    if (why) *why = "no scratch folder in " + TemporaryFolder().string() + ": " + ErrnoText(errno);
+    return std::nullopt;
+  }
+  return std::filesystem::path(tmpl);
+}
+
+int RemoveStaleScratchFolders() {
+  std::error_code ec;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(TemporaryFolder(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    // skystunt-<kind>-<pid>-XXXXXX: the pid is the second field from the end.
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with("skystunt-")) continue;
+    const auto last = name.rfind('-');
+    if (last == std::string::npos || last < 10) continue;
+    const auto before = name.rfind('-', last - 1);
+    if (before == std::string::npos || before < 9) continue;
+    const std::string pidText = name.substr(before + 1, last - before - 1);
+    if (pidText.empty() || pidText.size() > 9 ||
+        pidText.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const pid_t pid = pid_t(std::stol(pidText));
+    if (pid <= 1 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code sec;
+    // Only our own folders, never a link planted under the name.
+    const auto st = it->symlink_status(sec);
+    if (!std::filesystem::is_directory(st)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || info.st_uid != ::getuid()) continue;
+    if (std::filesystem::remove_all(it->path(), sec) > 0 && !sec) ++removed;
+  }
+  if (removed > 0)
+    Log::Info("Removed " + std::to_string(removed) + " scratch folder" + (removed == 1 ? "" : "s") +
+              " left in " + TemporaryFolder().string() + " by runs that were stopped");
+  return removed;
+}
+
+int CreateFileExclusive(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 bool FileExists(const std::filesystem::path& path) {

@@ -24,6 +24,8 @@ struct FileRead {
   bool missing = false;             // nothing at the path (not an error)
   std::string error;                // why it was not read: "it is a folder", "it is 9000000
                                     // bytes, more than the limit of ...", a system message
+  int systemError = 0;              // errno when the system refused it (permission denied,
+                                    // an I/O error): the file may be intact, only unreadable
 };
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
 
@@ -46,6 +48,20 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
 // "<name>.tmp-*" that is not a folder). Called when a store opens its file at start-up;
 // returns how many were removed and logs them once.
 int RemoveStaleTemporaries(const std::filesystem::path& path);
+
+// A fresh, private scratch folder under the system's temporary folder ($TMPDIR, else /tmp),
+// named "skystunt-<kind>-<pid>-XXXXXX" so that a later start can tell whose it was. Empty
+// (with `why`) when none can be made.
+std::optional<std::filesystem::path> MakeScratchFolder(std::string_view kind, std::string* why = nullptr);
+// Removes the scratch folders of processes that are gone (killed runs leave theirs behind);
+// those of running processes are left alone. Returns how many were removed.
+int RemoveStaleScratchFolders();
+// The folder MakeScratchFolder uses.
+std::filesystem::path TemporaryFolder();
+
+// Creates `path` for writing only when nothing is there, never following a link (O_EXCL |
+// O_NOFOLLOW), mode 0644. The descriptor, or -1 with errno set.
+int CreateFileExclusive(const std::filesystem::path& path);
 
 // True when `path` names a regular file (or a link to one).
 bool FileExists(const std::filesystem::path& path);

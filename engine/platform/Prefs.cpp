@@ -44,6 +44,12 @@ Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
       values_ = std::move(*parsed);
       return;
     }
+  } else if (read.systemError != 0) {
+    // Unreadable but perhaps intact: left in place, and never written over this run.
+    writable_ = false;
+    Log::Error("Preferences file " + file_.string() + " cannot be read (" + read.error +
+               "); it is left as it is, and preferences will not be saved this run");
+    return;
   } else {
     why = "it could not be read: " + (read.missing ? std::string("it is gone") : read.error);
   }
@@ -126,10 +132,29 @@ void Prefs::DeleteAll() {
   Changed();
 }
 
+bool Prefs::Update(std::initializer_list<std::pair<std::string_view, std::optional<Value>>> changes) {
+  Values next = values_;
+  for (const auto& [key, value] : changes) {
+    if (!IsUtf8(key) || (value && std::holds_alternative<std::string>(*value) &&
+                         !IsUtf8(std::get<std::string>(*value)))) {
+      Log::Warning("Preferences refused: a key or value is not UTF-8 text");
+      return false;
+    }
+    if (value)
+      next.insert_or_assign(std::string(key), *value);
+    else if (auto it = next.find(key); it != next.end())
+      next.erase(it);
+  }
+  std::swap(values_, next);
+  if (Save()) return true;
+  std::swap(values_, next);  // none of it, as in the file
+  return false;
+}
+
 bool Prefs::Save() {
   if (!writable_) {
     Log::Error("Preferences not saved: " + file_.string() +
-               " is damaged and was not moved aside, so it is left as it is");
+               " could not be read or moved aside, so it is left as it is");
     return false;
   }
   return WriteFileAtomic(file_, internal::SerialisePrefs(values_));

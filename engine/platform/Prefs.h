@@ -4,6 +4,8 @@
 // half-writes it. Not for bulk data: each change rewrites the whole file. Main thread only.
 
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,9 +24,9 @@ class Prefs {
 
   static constexpr const char* kFileName = "prefs.json";
 
-  // Loads `file` if it exists. A damaged or unreadable file is moved aside (a warning names
-  // both paths) and the store starts empty; if it cannot be moved, the store stays in memory
-  // only and never writes over it.
+  // Loads `file` if it exists. A damaged file is moved aside (a warning names both paths) and
+  // the store starts empty; if it cannot be moved, or the file is only unreadable (permission
+  // denied), it is left as it is and the store stays in memory only, never writing over it.
   explicit Prefs(std::filesystem::path file);
   // The store in `folder`'s prefs.json.
   static std::unique_ptr<Prefs> InFolder(const DataFolder& folder);
@@ -40,6 +42,10 @@ class Prefs {
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
+
+  // Sets (a value) and deletes (nullopt) several keys in one write of the file: all of them
+  // reach it or none do. False, with the store as it was, when the write fails.
+  bool Update(std::initializer_list<std::pair<std::string_view, std::optional<Value>>> changes);
 
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);

@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include <unistd.h>
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace eng {
 namespace {
 
 constexpr uint32_t kMagic = 0x41594b53;  // "SKYA"
-constexpr uint32_t kFileVersion = 1;
+constexpr uint32_t kFileVersion = 2;  // 2: the entry names itself and its maker
 
 std::string& Folder() {
   static std::string folder;
@@ -37,50 +36,64 @@ uint64_t AtlasCache::Hash(const void* data, size_t size, uint64_t seed) {
   return h;
 }
 
-bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>& payload) {
+// This program and the caller's maker, as the entry records them.
+std::string MadeBy(std::string_view maker) {
+#ifdef SKYSTUNT_VERSION
+  std::string by = "skystunt " SKYSTUNT_VERSION;
+#else
+  std::string by = "skystunt";
+#endif
+  if (!maker.empty()) by += " | " + std::string(maker);
+  return by;
+}
+
+bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>& payload,
+                      std::string_view maker) {
   if (Folder().empty()) return false;
-  std::ifstream in(PathOf(name), std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const FileRead read = ReadWholeFile(PathOf(name), kMaxEntryBytes + 4096);
+  if (!read.text) {
+    if (!read.missing) Log::Warning("Cache entry " + PathOf(name) + " is not used: " + read.error);
+    return false;
+  }
+  const std::vector<uint8_t> file(read.text->begin(), read.text->end());
   ByteReader r(file);
-  uint32_t magic = 0, version = 0;
+  uint32_t magic = 0, version = 0, nameLength = 0, makerLength = 0;
   uint64_t storedKey = 0, size = 0, check = 0;
-  if (!r.Get(magic) || !r.Get(version) || !r.Get(storedKey) || !r.Get(size)) return false;
-  if (magic != kMagic || version != kFileVersion || storedKey != key) return false;
-  if (size != file.size() - 24 - sizeof(check)) return false;  // cut short or grown
+  if (!r.Get(magic) || !r.Get(version) || magic != kMagic || version != kFileVersion) return false;
+  if (!r.Get(storedKey) || storedKey != key || !r.Get(nameLength) || nameLength > 256) return false;
+  std::string storedName(nameLength, '\0');
+  if (!r.GetBytes(storedName.data(), nameLength) || storedName != name) return false;
+  if (!r.Get(makerLength) || makerLength > 4096) return false;
+  std::string storedMaker(makerLength, '\0');
+  if (!r.GetBytes(storedMaker.data(), makerLength) || storedMaker != MadeBy(maker)) return false;
+  const size_t header = 4 + 4 + 8 + 4 + nameLength + 4 + makerLength + 8;
+  if (!r.Get(size) || size > kMaxEntryBytes || size != file.size() - header - sizeof(check))
+    return false;  // cut short, grown, or claiming more than an entry can hold
   payload.resize(size);
   if (!r.GetBytes(payload.data(), size) || !r.Get(check) || !r.done()) return false;
   return check == Hash(payload.data(), payload.size());
 }
 
-bool AtlasCache::Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload) {
-  if (Folder().empty()) return false;
+bool AtlasCache::Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload,
+                       std::string_view maker) {
+  if (Folder().empty() || payload.size() > kMaxEntryBytes || name.size() > 256) return false;
   std::error_code ec;
   std::filesystem::create_directories(Folder(), ec);
-  const std::string path = PathOf(name);
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  const std::string by = MadeBy(maker);
   ByteWriter w;
   w.Put(kMagic);
   w.Put(kFileVersion);
   w.Put(key);
+  w.Put(static_cast<uint32_t>(name.size()));
+  w.PutBytes(name.data(), name.size());
+  w.Put(static_cast<uint32_t>(by.size()));
+  w.PutBytes(by.data(), by.size());
   w.Put(static_cast<uint64_t>(payload.size()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()));
-    out.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
-    const uint64_t check = Hash(payload.data(), payload.size());
-    out.write(reinterpret_cast<const char*>(&check), sizeof check);
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (!ec) return true;
-  std::filesystem::remove(temp, ec);
-  return false;
+  w.PutBytes(payload.data(), payload.size());
+  w.Put(Hash(payload.data(), payload.size()));
+  // "<entry>.atlas.tmp-<random>", created exclusively without following a link, then renamed.
+  return WriteFileAtomic(PathOf(name),
+                         std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
 }
 
 bool ByteReader::GetBytes(void* out, size_t size) {

@@ -20,10 +20,20 @@ class AtlasCache {
 
   static uint64_t Hash(const void* data, size_t size, uint64_t seed = 0xcbf29ce484222325ull);
 
-  // The payload stored under `name` for `key`; false when there is none that matches.
-  static bool Read(std::string_view name, uint64_t key, std::vector<uint8_t>& payload);
-  // Stores it through a temporary file and a rename; false (and nothing left) when it cannot.
-  static bool Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload);
+  // The payload stored under `name` for `key`; false when there is none that matches. An
+  // entry carries what made it: its own name, the key (a hash of its sources), this
+  // program's version, `maker` (the GL driver, for linked programs) and its size, all checked
+  // before use, so an entry copied under another name or made by another program or driver
+  // is refused and built again. Read through the capped reader: a folder, a pipe or a device
+  // at the entry's name is refused without waiting.
+  static bool Read(std::string_view name, uint64_t key, std::vector<uint8_t>& payload,
+                   std::string_view maker = {});
+  // Stores it through an exclusively created temporary file and a rename; false (and nothing
+  // left) when it cannot.
+  static bool Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload,
+                    std::string_view maker = {});
+  // The largest entry read or written.
+  static constexpr size_t kMaxEntryBytes = size_t(128) << 20;
 };
 
 // Plain values in and out of a payload, in this machine's byte order (the cache never

@@ -124,6 +124,142 @@ Bitmap MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size)
   return img;
 }
 
+namespace {
+
+// Value noise on a lattice of `period` cells across the picture, tiling at its edges;
+// (fx, fy) in cells.
+float TileNoise(float fx, float fy, int px, int py, uint32_t seed) {
+  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  const float tx = Smooth(fx - static_cast<float>(ix)), ty = Smooth(fy - static_cast<float>(iy));
+  auto at = [&](int x, int y) {
+    return Lattice(((x % px) + px) % px, ((y % py) + py) % py, std::max(px, py) * 7 + 1, seed);
+  };
+  return glm::mix(glm::mix(at(ix, iy), at(ix + 1, iy), tx), glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), tx), ty);
+}
+
+// Noise with `cellsX` by `cellsY` features across a picture of `size`.
+float Noise2(int x, int y, int size, int cellsX, int cellsY, uint32_t seed) {
+  return TileNoise(float(x) * float(cellsX) / float(size), float(y) * float(cellsY) / float(size), cellsX, cellsY, seed);
+}
+
+float Hash01(uint32_t a, uint32_t b) { return Lattice(static_cast<int>(a), static_cast<int>(b), 1 << 20, 977u); }
+
+glm::vec4 Shade(glm::vec4 c, float k) { return glm::vec4(glm::clamp(glm::vec3(c) * k, 0.0f, 1.0f), c.a); }
+
+}  // namespace
+
+Bitmap MakePlanks(glm::vec4 a, glm::vec4 b, int count, uint32_t seed, int size) {
+  Bitmap img(size, size);
+  count = std::max(count, 1);
+  const int board = std::max(2, size / count);
+  for (int y = 0; y < size; ++y) {
+    const int row = y / board;
+    const int inRow = y % board;
+    // Each board has its own shade and one butt joint somewhere along it.
+    const float tone = Hash01(static_cast<uint32_t>(row), seed);
+    const int joint = static_cast<int>(Hash01(static_cast<uint32_t>(row), seed + 5) * float(size));
+    for (int x = 0; x < size; ++x) {
+      const float grain = Noise2(x, y, size, 2, count * 6, seed) * 0.6f + Noise2(x, y, size, 8, count * 12, seed + 1) * 0.4f;
+      glm::vec4 c = glm::mix(a, b, std::clamp(0.15f + tone * 0.45f + (grain - 0.5f) * 0.7f, 0.0f, 1.0f));
+      const int dj = std::abs(x - joint);
+      if (inRow == 0 || inRow == board - 1 || std::min(dj, size - dj) == 0) c = Shade(b, 0.45f);
+      else if (inRow == 1) c = Shade(c, 1.12f);             // the lit edge of the board
+      else if (inRow == board - 2) c = Shade(c, 0.8f);     // the edge in shade
+      // Nails beside the joint.
+      if ((std::min(dj, size - dj) == 3) && (inRow == board / 4 || inRow == board - 1 - board / 4)) c = Shade(b, 0.35f);
+      img.Set(x, y, c);
+    }
+  }
+  return img;
+}
+
+Bitmap MakeStone(glm::vec4 a, glm::vec4 b, int rows, uint32_t seed, int size) {
+  Bitmap img(size, size);
+  rows = std::max(rows, 1);
+  const int h = std::max(3, size / rows), w = h * 2;
+  for (int y = 0; y < size; ++y) {
+    const int row = y / h, inRow = y % h;
+    const int shift = (row % 2) * (w / 2);
+    for (int x = 0; x < size; ++x) {
+      const int xs = (x + shift) % size;
+      const int col = xs / w, inCol = xs % w;
+      const float tone = Hash01(static_cast<uint32_t>(row * 31 + col), seed);
+      const float n = Noise2(x, y, size, 16, 16, seed) * 0.6f + Noise2(x, y, size, 32, 32, seed + 3) * 0.4f;
+      glm::vec4 c = glm::mix(a, b, std::clamp(tone * 0.5f + (n - 0.5f) * 0.6f, 0.0f, 1.0f));
+      if (inRow == 0 || inCol == 0) c = Shade(b, 0.55f);  // mortar
+      else if (inRow == 1 || inCol == 1) c = Shade(c, 1.15f);
+      else if (inRow == h - 1 || inCol == w - 1) c = Shade(c, 0.78f);
+      img.Set(x, y, c);
+    }
+  }
+  return img;
+}
+
+Bitmap MakeSand(glm::vec4 a, glm::vec4 b, uint32_t seed, int size) {
+  Bitmap img(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float warp = Noise2(x, y, size, 4, 4, seed);
+      // Wind ripples: bands bent by the noise, tiling because their count is whole.
+      const float ripple = 0.5f + 0.5f * std::sin((float(y) / float(size) * 12.0f + warp * 1.5f) * 6.2831853f);
+      const float grain = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y) + seed * 4096u);
+      const float t = std::clamp(ripple * 0.45f + Noise2(x, y, size, 16, 16, seed + 2) * 0.35f + grain * 0.2f, 0.0f, 1.0f);
+      img.Set(x, y, glm::mix(a, b, t));
+    }
+  return img;
+}
+
+Bitmap MakeSnow(glm::vec4 a, glm::vec4 b, uint32_t seed, int size) {
+  Bitmap img(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float n = Noise2(x, y, size, 6, 6, seed) * 0.7f + Noise2(x, y, size, 24, 24, seed + 1) * 0.3f;
+      glm::vec4 c = glm::mix(a, b, std::clamp((n - 0.35f) * 1.2f, 0.0f, 1.0f));
+      if (Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y) + seed * 4096u) > 0.985f) c = glm::vec4(1.0f);  // glints
+      img.Set(x, y, c);
+    }
+  return img;
+}
+
+Bitmap MakeMetal(glm::vec4 a, glm::vec4 b, int panels, uint32_t seed, int size) {
+  Bitmap img(size, size);
+  panels = std::max(panels, 1);
+  const int p = std::max(4, size / panels);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const int ix = x % p, iy = y % p;
+      // Brushed along x: long streaks.
+      const float brush = Noise2(x, y, size, 2, 48, seed) * 0.6f + Noise2(x, y, size, 4, 96, seed + 1) * 0.4f;
+      const float tone = Hash01(static_cast<uint32_t>(x / p), static_cast<uint32_t>(y / p) + seed);
+      glm::vec4 c = glm::mix(a, b, std::clamp(brush * 0.5f + tone * 0.3f, 0.0f, 1.0f));
+      if (ix == 0 || iy == 0) c = Shade(b, 0.5f);
+      else if (ix == 1 || iy == 1) c = Shade(c, 1.2f);
+      const int rx = std::min(ix, p - ix), ry = std::min(iy, p - iy);
+      if (rx >= 3 && rx <= 4 && ry >= 3 && ry <= 4) c = Shade(a, 1.25f);  // rivets
+      img.Set(x, y, c);
+    }
+  return img;
+}
+
+Bitmap MakeNeon(glm::vec4 a, glm::vec4 b, int count, uint32_t seed, int size) {
+  Bitmap img(size, size);
+  count = std::max(count, 1);
+  const int cell = std::max(4, size / count);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const int ix = x % cell, iy = y % cell;
+      const int d = std::min({ix, iy, cell - 1 - ix, cell - 1 - iy});
+      const float n = Noise2(x, y, size, 8, 8, seed);
+      glm::vec4 c = Shade(b, 0.8f + 0.4f * n);
+      // Glowing lines (alpha 0 shines) with a soft halo beside them.
+      if (d == 0) c = glm::vec4(glm::vec3(a), 0.0f);
+      else if (d == 1) c = glm::vec4(glm::mix(glm::vec3(b), glm::vec3(a), 0.6f), 0.35f);
+      else if (d == 2) c = glm::vec4(glm::mix(glm::vec3(b), glm::vec3(a), 0.25f), 1.0f);
+      img.Set(x, y, c);
+    }
+  return img;
+}
+
 bool MakeTexture(const TextureSpec& desc, Bitmap& out, std::string* error) {
   if (desc.size < 1 || desc.size > 2048) {
     if (error) *error = "texture size " + std::to_string(desc.size) + " is outside 1..2048";
@@ -133,8 +269,16 @@ bool MakeTexture(const TextureSpec& desc, Bitmap& out, std::string* error) {
   else if (desc.kind == "stripes") out = MakeStripes(desc.a, desc.b, desc.count, desc.vertical, desc.size);
   else if (desc.kind == "checker") out = MakeChecker(desc.a, desc.b, desc.count, desc.size);
   else if (desc.kind == "noise") out = MakeNoise(desc.a, desc.b, desc.scale, desc.seed, desc.size);
+  else if (desc.kind == "planks") out = MakePlanks(desc.a, desc.b, desc.count, desc.seed, desc.size);
+  else if (desc.kind == "stone") out = MakeStone(desc.a, desc.b, desc.count, desc.seed, desc.size);
+  else if (desc.kind == "sand") out = MakeSand(desc.a, desc.b, desc.seed, desc.size);
+  else if (desc.kind == "snow") out = MakeSnow(desc.a, desc.b, desc.seed, desc.size);
+  else if (desc.kind == "metal") out = MakeMetal(desc.a, desc.b, desc.count, desc.seed, desc.size);
+  else if (desc.kind == "neon") out = MakeNeon(desc.a, desc.b, desc.count, desc.seed, desc.size);
   else {
-    if (error) *error = "unknown texture kind \"" + desc.kind + "\" (solid, stripes, checker, noise)";
+    if (error)
+      *error = "unknown texture kind \"" + desc.kind +
+               "\" (solid, stripes, checker, noise, planks, stone, sand, snow, metal, neon)";
     return false;
   }
   return true;

@@ -1,6 +1,6 @@
 #pragma once
 // RGBA8 pictures on the CPU and the procedural texture generators (solid, stripes,
-// checker, noise). The renderer uploads them; tests and the sprite generator read them.
+// checker, noise, and surfaces: planks, stone, sand, snow, metal, neon). The renderer uploads them; tests and the sprite generator read them.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ glm::vec4 UnpackColour(uint32_t rgba);
 
 // A procedural texture description as scenes and vehicles write it.
 struct TextureSpec {
-  std::string kind = "solid";  // solid | stripes | checker | noise
+  std::string kind = "solid";  // solid | stripes | checker | noise | planks | stone | sand | snow | metal | neon
   glm::vec4 a{1.0f};
   glm::vec4 b{0.0f, 0.0f, 0.0f, 1.0f};
   int size = 64;       // square, pixels
@@ -44,6 +44,16 @@ Bitmap MakeStripes(glm::vec4 a, glm::vec4 b, int count, bool vertical, int size 
 Bitmap MakeChecker(glm::vec4 a, glm::vec4 b, int cells, int size = 64);
 // Smooth value noise that tiles across the picture's edges.
 Bitmap MakeNoise(glm::vec4 a, glm::vec4 b, float scale, uint32_t seed, int size = 64);
+// Surfaces for track, pillars and scenery; all tile across their edges. `a` is the light
+// tone, `b` the dark one (seams, mortar, grain).
+Bitmap MakePlanks(glm::vec4 a, glm::vec4 b, int boards, uint32_t seed, int size = 128);
+Bitmap MakeStone(glm::vec4 a, glm::vec4 b, int rows, uint32_t seed, int size = 128);
+Bitmap MakeSand(glm::vec4 a, glm::vec4 b, uint32_t seed, int size = 128);
+Bitmap MakeSnow(glm::vec4 a, glm::vec4 b, uint32_t seed, int size = 128);
+Bitmap MakeMetal(glm::vec4 a, glm::vec4 b, int panels, uint32_t seed, int size = 128);
+// Dark panels between glowing lines of `a`: their alpha is 0, which the lit shader draws
+// as light of their own.
+Bitmap MakeNeon(glm::vec4 a, glm::vec4 b, int cells, uint32_t seed, int size = 128);
 // Builds from a description; false with a message for an unknown kind or a size out of 1..2048.
 bool MakeTexture(const TextureSpec& desc, Bitmap& out, std::string* error);
 

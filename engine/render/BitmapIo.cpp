@@ -1,7 +1,8 @@
 #include "engine/render/BitmapIo.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <string>
+
+#include "engine/platform/Files.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -13,17 +14,19 @@ bool SavePng(const Bitmap& image, const std::string& path, std::string* error) {
     if (error) *error = "nothing to write: the picture is empty";
     return false;
   }
-  const std::string tmp = path + ".tmp";
-  if (!stbi_write_png(tmp.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    std::remove(tmp.c_str());
-    if (error) *error = "cannot write " + path;
+  // Encoded in memory, then written through an exclusively created temporary and a rename:
+  // a link planted at the temporary's name is never followed.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (error) *error = "cannot encode " + path;
     return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    if (error) *error = "cannot write " + path + ": " + ec.message();
+  std::string why;
+  if (!WriteFileAtomic(path, png, &why)) {
+    if (error) *error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;

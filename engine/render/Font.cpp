@@ -199,13 +199,23 @@ bool Font::ReadBuilt(const std::string& name, uint64_t key) {
   ByteReader r(payload);
   uint32_t glyphs = 0;
   if (!r.Get(ascent_) || !r.Get(lineHeight_) || !r.Get(distancePerPixel_) || !r.Get(atlasWidth_) ||
-      !r.Get(atlasHeight_) || !r.Get(glyphs) || atlasWidth_ <= 0 || atlasHeight_ <= 0 || glyphs > 100000)
+      !r.Get(atlasHeight_) || !r.Get(glyphs) || atlasWidth_ <= 0 || atlasHeight_ <= 0 ||
+      atlasWidth_ > 8192 || atlasHeight_ > 8192 || glyphs > 100000)
     return false;
+  // Metrics a font can have: finite, and a line of some height.
+  if (!std::isfinite(ascent_) || !std::isfinite(lineHeight_) || !(lineHeight_ > 0) ||
+      !std::isfinite(distancePerPixel_) || !(distancePerPixel_ > 0))
+    return false;
+  // The atlas is the rest of the entry: it cannot ask for more than the entry holds.
+  if (static_cast<size_t>(atlasWidth_) * static_cast<size_t>(atlasHeight_) > payload.size()) return false;
   glyphs_.clear();
   for (uint32_t i = 0; i < glyphs; ++i) {
     uint32_t cp = 0;
     Glyph g;
     if (!r.Get(cp) || !r.Get(g)) return false;
+    const float values[] = {g.offset.x, g.offset.y, g.size.x, g.size.y, g.uv.x, g.uv.y, g.uv.z, g.uv.w, g.advance};
+    for (float v : values)
+      if (!std::isfinite(v)) return false;
     glyphs_[cp] = g;
   }
   distances_.resize(static_cast<size_t>(atlasWidth_) * static_cast<size_t>(atlasHeight_));

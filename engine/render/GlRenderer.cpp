@@ -24,6 +24,7 @@ struct GpuMesh {
 struct Instance {
   glm::mat4 model;
   glm::vec4 colour;
+  float tile;
 };
 
 struct DrawItem {
@@ -58,12 +59,20 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
   return s;
 }
 
+// The driver a linked program's binary belongs to: another one's is never handed to this one.
+std::string DriverName() {
+  const auto* vendor = reinterpret_cast<const char*>(gl::GetString(GL_VENDOR));
+  const auto* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  const auto* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  return std::string(vendor ? vendor : "?") + " / " + (renderer ? renderer : "?") + " / " + (version ? version : "?");
+}
+
 // A program linked before by this driver, out of the cache; 0 when there is none or the
 // driver refuses it (a new driver version), and the program is then compiled afresh.
 GLuint LoadProgramBinary(const std::string& name, uint64_t key) {
   if (!gl::ProgramBinary) return 0;
   std::vector<uint8_t> payload;
-  if (!AtlasCache::Read(name, key, payload) || payload.size() <= sizeof(GLenum)) return 0;
+  if (!AtlasCache::Read(name, key, payload, DriverName()) || payload.size() <= sizeof(GLenum)) return 0;
   GLenum format = 0;
   std::memcpy(&format, payload.data(), sizeof format);
   const GLuint p = gl::CreateProgram();
@@ -87,7 +96,7 @@ void StoreProgramBinary(GLuint p, const std::string& name, uint64_t key) {
   if (written <= 0) return;
   std::memcpy(payload.data(), &format, sizeof format);
   payload.resize(sizeof format + static_cast<size_t>(written));
-  AtlasCache::Write(name, key, payload);
+  AtlasCache::Write(name, key, payload, DriverName());
 }
 
 
@@ -306,6 +315,9 @@ struct GlRenderer::Impl {
     gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             Offset(base + offsetof(Instance, colour)));
     gl::VertexAttribDivisor(7, 1);
+    gl::EnableVertexAttribArray(9);
+    gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, tile)));
+    gl::VertexAttribDivisor(9, 1);
   }
 
   template <typename T>
@@ -641,14 +653,14 @@ void GlRenderer::BeginScene(const CameraView& camera, const Environment& env, bo
   m.scenes.push_back(sr);
 }
 
-void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour) {
+void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile) {
   Impl& m = *impl_;
   if (mesh == 0 || mesh >= m.meshes.size()) return;
   if (texture >= m.textures.size()) texture = 0;
   const uint64_t transparent = colour.a < 0.999f ? (1ull << 63) : 0;
   m.items.push_back({transparent | (static_cast<uint64_t>(mesh) << 32) | texture,
                      static_cast<uint32_t>(m.instances.size())});
-  m.instances.push_back({model, colour});
+  m.instances.push_back({model, colour, tile});
 }
 
 void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour) {

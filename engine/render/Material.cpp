@@ -158,6 +158,7 @@ void RenderAssets::Load() {
       Material* made = AddMaterial(it.key());
       made->color = Color{c.r, c.g, c.b, c.a};
       made->mainTexture = t;
+      made->tileSize = std::max(0.0f, m.value("tile", 0.0f));
     }
   }
 }

@@ -44,6 +44,9 @@ class Material {
   Color color{1, 1, 1, 1};
   // Not owned: textures live in the asset store or with whoever made them.
   Texture* mainTexture = nullptr;
+  // Metres one repeat of the texture covers, laid on each face by its size on the object
+  // (so pieces of any length keep the same planks); 0 uses the mesh's own coordinates.
+  float tileSize = 0.0f;
 
   // "_MainTex" is the only texture slot; other names are ignored with false.
   bool SetTexture(const std::string& slot, Texture* texture);

@@ -253,7 +253,7 @@ void RenderSystem::Draw() {
       for (const auto& [mesh, slot] : parts) {
         const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
-        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour);
+        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour, mat ? mat->tileSize : 0.0f);
       }
     }
     for (ParticleSystem* ps : particleSystems_) {

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
+#include "game/core/PrizeClaim.h"
 #include "game/core/SaveData.h"
 
 namespace game {
@@ -234,8 +235,19 @@ void GSF_SaveLoad::LoadProgress() {
       if (fault.empty()) {
         keptDamaged = false;
         eng::Log::Info("Game Load Successful --> " + path.string());
+        SettlePendingPrize();
         return;
       }
+    } else if (read.systemError != 0) {
+      // Intact as far as anyone knows, only unreadable now (its permissions, a failing disk):
+      // it stays where it is, untouched, and this run saves nothing over it.
+      live = SaveData();
+      keptDamaged = true;
+      saveProblem = "the save file cannot be read (" + read.error + "); progress is not saved this run";
+      eng::Log::Error("Save file " + path.string() + " cannot be read (" + read.error +
+                      "); it is left as it is, the game runs with a fresh profile, and progress "
+                      "will not be saved this run so that the file is not replaced");
+      return;
     } else {
       fault = "it cannot be read: " + (read.missing ? std::string("it is gone") : read.error);
     }
@@ -256,7 +268,10 @@ void GSF_SaveLoad::LoadProgress() {
                       aside->string() + ", starting a new game");
   }
   // The creation message only once the new file is really there.
-  if (Write()) eng::Log::Info("New Game Creation Successful --> " + path.string());
+  if (Write()) {
+    eng::Log::Info("New Game Creation Successful --> " + path.string());
+    SettlePendingPrize();
+  }
 }
 
 void GSF_SaveLoad::SaveProgress() { Write(); }
@@ -264,7 +279,7 @@ void GSF_SaveLoad::SaveProgress() { Write(); }
 bool GSF_SaveLoad::Write() {
   if (keptDamaged) {
     eng::Log::Error("Progress not saved: " + FilePath() +
-                    " is damaged and could not be moved aside, so it is left as it is");
+                    " could not be read or moved aside, so it is left as it is");
     return false;
   }
   SaveData& live = SaveData::Instance();
@@ -292,6 +307,14 @@ bool GSF_SaveLoad::Write() {
 void GSF_SaveLoad::DeleteProgress() {
   // A reset asked for by the player also lets a kept damaged file go.
   if (eng::DeleteFile(FilePath())) keptDamaged = false;
+}
+
+std::string GSF_SaveLoad::StoredDigest() {
+  const eng::FileRead read = eng::ReadWholeFile(FilePath(), eng::kMaxDataFileBytes);
+  if (!read.text || NestingDepth(*read.text, kMaxDepth) > kMaxDepth) return "";
+  const ordered_json doc = ordered_json::parse(read.text->begin(), read.text->end(), nullptr, false);
+  if (!doc.is_object() || !doc.contains("hashOfSaveData") || !doc["hashOfSaveData"].is_string()) return "";
+  return doc["hashOfSaveData"].get<std::string>();
 }
 
 const std::string& GSF_SaveLoad::SaveProblem() { return saveProblem; }

@@ -1,9 +1,11 @@
 #pragma once
 // Save file: keeps the profile record (SaveData::Instance()) in "SavedGame.json" in the data
 // folder. Every change is saved at once with a full, atomic rewrite; there is no dirty flag.
-// A file that cannot be read, is not a regular file, is larger than a few megabytes, is not
-// JSON, nests absurdly deep or holds members of the wrong types is treated as a new game: it
-// is moved aside next to the save file (never deleted) and a warning names it.
+// A file that is not a regular file, is larger than a few megabytes, is not JSON, nests
+// absurdly deep or holds members of the wrong types is treated as a new game: it is moved
+// aside next to the save file (never deleted) and a warning names it. A file the system will
+// not let us read (permission denied) may be intact: it is left in place, reported, and the
+// run saves nothing over it.
 
 #include <string>
 #include <string_view>
@@ -22,6 +24,9 @@ class GSF_SaveLoad {
   static void DeleteProgress();
   // SHA-256 of the bytes of `saveContent` as 64 lower-case hex characters.
   static std::string HashGenerator(std::string_view saveContent);
+
+  // The digest stored in the save file on disk now; empty when there is none to read.
+  static std::string StoredDigest();
 
   // Empty while saving works; after a save that failed, why (for a notice to the player).
   static const std::string& SaveProblem();

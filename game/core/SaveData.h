@@ -4,6 +4,7 @@
 // (ForEachField), so a field is declared here and listed there, and nowhere else. The list's
 // order is the order of the members in the save file: do not reorder.
 
+#include <climits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -87,5 +88,12 @@ class SaveData {
 
   bool operator==(const SaveData&) const = default;
 };
+
+// a + b held at the ends of int instead of wrapping: a balance at the top stays there.
+constexpr int SaturatingAdd(int a, int b) {
+  int sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT_MAX : INT_MIN;
+  return sum;
+}
 
 }  // namespace game

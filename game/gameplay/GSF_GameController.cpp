@@ -627,8 +627,8 @@ void GSF_GameController::CalculateRewardAmount() {
   const int k = level->isKillingIncluded ? gm.totalKills * level->perKillReward : 0;
   const float o = level->isObjecttiveIncluded ? float(gm.objectivesAchieved * level->perObjectiveReward) : 0;
   const int bonus = static_cast<int>((t + o) + float(k));
-  save.Coins += bonus;
-  totalReward += bonus;
+  save.Coins = SaturatingAdd(save.Coins, bonus);
+  totalReward = SaturatingAdd(totalReward, bonus);
   const std::string reward = FloatText(float(k) + (o + (t + float(level->winReward))));
   SetText(gameplay_UI.levelCompleteRewardCoins, reward);
   SetText(gameplay_UI.gameCompleterewardCoins, reward);
@@ -654,13 +654,13 @@ void GSF_GameController::LevelComplete() {
   const std::string air = std::to_string(gm.airTimeReward);
   SetText(gameplay_UI.levelCompleteAirTime, air);
   SetText(gameplay_UI.gameCompleteAirTime, air);
-  save.Coins += level->winReward + gm.airTimeReward;
-  totalReward += level->winReward;
+  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->winReward, gm.airTimeReward));
+  totalReward = SaturatingAdd(totalReward, level->winReward);
   CalculateRewardAmount();
-  const std::string won = std::to_string(level->winReward + gm.airTimeReward);
+  const std::string won = std::to_string(SaturatingAdd(level->winReward, gm.airTimeReward));
   SetText(gameplay_UI.levelCompleteTotalCoins, won);
   SetText(gameplay_UI.gameCompleteTotalCoins, won);
-  SetText(gameplay_UI.levelFailedTotalCoins, std::to_string(level->loseReward + gm.airTimeReward));
+  SetText(gameplay_UI.levelFailedTotalCoins, std::to_string(SaturatingAdd(level->loseReward, gm.airTimeReward)));
   StartRoutine(LevelCompleteAction());
 }
 
@@ -715,7 +715,7 @@ void GSF_GameController::LevelFailed(float _delay) {
   gm.showStats = true;
   DisableSounds(ActivePlayer());
   CalculateRewardAmount();
-  SaveData::Instance().Coins += level->loseReward;
+  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->loseReward);
   level->timeReward = 0;
   level->perKillReward = 0;
   level->perObjectiveReward = 0;
@@ -750,7 +750,7 @@ void GSF_GameController::DoubleYourReward() {
   }
   run->doubled = true;
   SaveData& save = SaveData::Instance();
-  save.Coins += totalReward;
+  save.Coins = SaturatingAdd(save.Coins, totalReward);
   GSF_SaveLoad::SaveProgress();
   const std::string coins = std::to_string(save.Coins);
   SetText(gameplay_UI.totalCoins, coins);

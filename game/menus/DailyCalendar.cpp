@@ -117,7 +117,15 @@ DailyState LoadDailyState(int days) {
   eng::Prefs& prefs = eng::Prefs::Current();
   if (!prefs.HasKey(kDailyStateKey)) return {};
   const std::string text = prefs.GetString(kDailyStateKey);
-  if (auto s = DecodeDailyState(text, days)) return *s;
+  if (auto s = DecodeDailyState(text, days)) {
+    // A clock set back keeps the calendar shut until it passes the last claim, but no claim
+    // this game made lies more than a year ahead of today: such a state would lock it for
+    // ever (9999-12-31), so it starts again instead.
+    if (s->lastClaimDate <= DailyClock::Today() + kMaxClaimDaysAhead) return *s;
+    eng::Log::Warning(std::string("Daily reward: the last claim is dated ") + FormatDate(s->lastClaimDate) +
+                      ", more than a year after today; the calendar starts again at day 1");
+    return {};
+  }
   eng::Log::Warning(std::string("Daily reward: preference ") + kDailyStateKey + " holds '" + text +
                     "', which is not a calendar state; the calendar starts again at day 1");
   return {};

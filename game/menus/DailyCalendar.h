@@ -49,6 +49,9 @@ DailyStatus Evaluate(const DailyState& state, int today, int days = 7);
 // The state after claiming on `today`; requires Evaluate(...).verdict == Claimable.
 DailyState Claimed(const DailyState& state, int today, int days = 7);
 
+// The furthest ahead of today a stored last claim may lie and still hold the calendar shut.
+inline constexpr int kMaxClaimDaysAhead = 366;
+
 // The preference that keeps the state: "<lastClaimDate>:<lastClaimedDay>".
 inline constexpr const char* kDailyStateKey = "DailyRewardState";
 std::string EncodeDailyState(const DailyState& state);

@@ -2,10 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Reflect.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/PrizeClaim.h"
 #include "game/core/SaveData.h"
 #include "game/menus/MenuWidgets.h"
 
@@ -40,26 +42,18 @@ void GSF_DailyReward::OnClaimPrize(int day, const DailyPrize& prize) {
     return;
   }
   SaveData& save = SaveData::Instance();
-  if (prize.unit == "Coins") {
-    save.Coins += prize.reward;
-    SetText(totalCoins, std::to_string(save.Coins));
-  }
+  if (!AddPrize(save, day, prize.unit, prize.reward))
+    // The profile holds a record per vehicle once the vehicle selection has opened; until then
+    // the unlock waits in the preferences (the claim put it there) and is applied then.
+    eng::Log::Info("Daily reward day " + std::to_string(day) + ": vehicle " +
+                   std::to_string(PrizeVehicle(day) + 1) +
+                   " is unlocked when the vehicle selection first opens");
+  if (prize.unit == "Coins") SetText(totalCoins, std::to_string(save.Coins));
   const std::string amount = std::to_string(prize.reward);
-  if (day == 3 || day == 7) {
+  if (day == 3 || day == 7)
     SetText(textReward, "YOU GOT A VEHICLE ALONG WITH " + amount + " COINS");
-    const int vehicle = day == 3 ? kDay3Vehicle : kDay7Vehicle;
-    if (vehicle < int(save.Players.size())) {
-      save.Players[vehicle].isLocked = false;
-    } else {
-      // The profile holds a record per vehicle once the vehicle selection has opened; without
-      // it there is nothing to unlock. The coins are still paid and saved.
-      eng::Log::Warning("Daily reward day " + std::to_string(day) + ": the profile has " +
-                        std::to_string(save.Players.size()) + " vehicle records, so vehicle " +
-                        std::to_string(vehicle + 1) + " could not be unlocked");
-    }
-  } else {
+  else
     SetText(textReward, "YOU GOT " + amount + " COINS");
-  }
   GSF_SaveLoad::SaveProgress();
 }
 
@@ -137,16 +131,29 @@ void DailyRewards::Claim() {
     Refresh();
     return;
   }
-  // The claim is recorded before the prize is paid, so a failure while paying cannot turn
-  // into a second claim of the same date.
-  SaveDailyState(Claimed(state, today, days()));
   const DailyPrize prize = s.dueDay - 1 < int(prizes.size()) ? prizes[s.dueDay - 1] : DailyPrize{};
-  if (GSF_DailyReward* h = handler.get())
-    h->OnClaimPrize(s.dueDay, prize);
-  else
+  GSF_DailyReward* h = handler.get();
+  if (!h) {
     eng::Log::Warning("Daily reward calendar " + gameObject().path() +
                       " has no GSF_DailyReward to pay day " + std::to_string(s.dueDay));
+    return;
+  }
+  // One write holds the claim and the prize as pending (see PrizeClaim.h): a kill after it is
+  // settled at the next start, and a claim whose write failed pays nothing and stays due.
+  const ClaimWrite done =
+      RecordAndPay(kDailyStateKey, EncodeDailyState(Claimed(state, today, days())), s.dueDay,
+                   prize.unit, prize.reward, [&] { h->OnClaimPrize(s.dueDay, prize); });
   Refresh();
+  if (done == ClaimWrite::NotRecorded) {
+    SetText(statusText, "The claim could not be saved, so nothing was paid: try again later");
+    eng::Log::Error("Daily reward: the claim of day " + std::to_string(s.dueDay) + " could not be written to " +
+                    eng::Prefs::Current().file().string() + "; nothing was paid");
+  } else if (done == ClaimWrite::PaidNotSaved) {
+    // Paid in memory: the next save that works keeps it, and if none does, the next start
+    // pays it from the note.
+    SetText(statusText, "The prize could not be saved yet (" + GSF_SaveLoad::SaveProblem() +
+                            "); it is kept and not paid twice");
+  }
 }
 
 }  // namespace game

@@ -35,8 +35,6 @@ struct DailyPrize {
 // The game's handling of a claimed prize. Lives on the calendar panel, before DailyRewards.
 class GSF_DailyReward : public eng::Behaviour {
  public:
-  static constexpr int kDay3Vehicle = 2;  // vehicle record unlocked by day 3
-  static constexpr int kDay7Vehicle = 7;  // and by day 7
 
   eng::Ref<eng::GameObject> panelReward;
   eng::Ref<eng::Text> textReward;

@@ -205,7 +205,7 @@ void GSF_MainMenu::CreateProfile() {
 
 void GSF_MainMenu::GetRewardedCoins() {
   SaveData& save = SaveData::Instance();
-  save.Coins += kRewardedCoins;
+  save.Coins = SaturatingAdd(save.Coins, kRewardedCoins);
   SetText(menu_UI.totalCoins, std::to_string(save.Coins));
   GSF_SaveLoad::SaveProgress();
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/GSF_SaveLoad.h"
+#include "game/core/PrizeClaim.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
@@ -119,6 +120,8 @@ void GSF_PlayerSelection::SetInitialValues() {
     for (int i = 0; i < m; ++i)
       if (playerProps[i].updateNow) UpdateData(i);
   }
+  // A daily prize may have given a vehicle before its record existed.
+  const bool unlocked = ApplyPendingUnlocks(SaveData::Instance());
   for (int i = 0; i < m; ++i) {
     const PlayerProps& s = saved[i];
     PlayerProperties& p = playerProps[i];
@@ -129,6 +132,7 @@ void GSF_PlayerSelection::SetInitialValues() {
     p.isLocked = s.isLocked;
   }
   GSF_SaveLoad::SaveProgress();
+  if (GSF_SaveLoad::SaveProblem().empty() && (unlocked || m > 0)) ForgetPendingUnlocks(SaveData::Instance());
 }
 
 void GSF_PlayerSelection::UpdateData(int i) {

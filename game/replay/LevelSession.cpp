@@ -1,9 +1,9 @@
 #include "game/replay/LevelSession.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Files.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
@@ -124,14 +125,12 @@ int ModeIndex(const std::string& mode) {
 }
 
 std::string LevelFileHash(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "no level file " + path;
+  const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
+  if (!read.text) {
+    error = read.missing ? "no level file " + path : "cannot read " + path + ": " + read.error;
     return "";
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return GSF_SaveLoad::HashGenerator(ss.str());
+  return GSF_SaveLoad::HashGenerator(*read.text);
 }
 
 double ReplayClock::FrameStart() {
@@ -304,7 +303,8 @@ RunOutcome LevelSession::Outcome() const {
   // Rounded to the hundredth so the figure reads the same in the file and on screen.
   o.time = double(std::llround(o.time * 100.0)) / 100.0;
   o.deaths = gc->deathCount;
-  o.coins = SaveData::Instance().Coins - coinsBefore_;
+  const std::int64_t paid = std::int64_t(SaveData::Instance().Coins) - coinsBefore_;
+  o.coins = int(std::clamp<std::int64_t>(paid, INT_MIN, INT_MAX));
   return o;
 }
 

@@ -1,11 +1,40 @@
 #include "game/replay/Records.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+#include <vector>
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 
 namespace game {
+namespace {
+
+// Typed reads that refuse a value the field cannot hold, naming the record and field.
+void ReadField(const nlohmann::json& v, const std::string& where, std::string& out) {
+  if (!v.is_string()) throw std::runtime_error(where + " is not a string");
+  out = v.get<std::string>();
+}
+void ReadField(const nlohmann::json& v, const std::string& where, double& out) {
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
+    throw std::runtime_error(where + " is not a time in seconds");
+  out = v.get<double>();
+}
+void ReadField(const nlohmann::json& v, const std::string& where, int& out) {
+  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
+      v.get<std::int64_t>() > std::numeric_limits<int>::max())
+    throw std::runtime_error(where + " is not a whole number from 0 to " +
+                             std::to_string(std::numeric_limits<int>::max()));
+  out = int(v.get<std::int64_t>());
+}
+
+}  // namespace
 
 const char* MedalName(Medal m) {
   switch (m) {
@@ -24,6 +53,19 @@ Medal MedalFor(const RunOutcome& run, double par) {
   if (t <= par * 1.35) return Medal::silver;
   if (t <= par * 1.75) return Medal::bronze;
   return Medal::none;
+}
+
+std::string TimeRefusal(const RunOutcome& run, double par) {
+  if (!(run.time > 0)) return "a finished run cannot take no time at all";
+  if (par > 0 && run.time < par * kFastestShareOfPar) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "the run's time %.2f s is below what the level allows (%.2f s, %.0f %% of its "
+                  "par of %.2f s)",
+                  run.time, par * kFastestShareOfPar, kFastestShareOfPar * 100, par);
+    return buf;
+  }
+  return "";
 }
 
 std::optional<double> ParTime(const std::filesystem::path& levelFile) {
@@ -48,17 +90,26 @@ RecordStore::RecordStore(std::filesystem::path folder)
   if (why.empty()) {
     try {
       const nlohmann::json j = nlohmann::json::parse(*read.text);
-      for (const auto& [level, vehicles] : j.at("levels").items()) {
-        for (const auto& [vehicle, rec] : vehicles.items()) {
+      for (const auto& l : j.at("levels").items()) {
+        const std::string& level = l.key();
+        for (const auto& entry : l.value().items()) {
+          const std::string& vehicle = entry.key();
+          const nlohmann::json& rec = entry.value();
           RunRecord r;
-          r.bestTime = rec.at("bestTime").get<double>();
-          r.fewestDeaths = rec.at("fewestDeaths").get<int>();
-          r.coins = rec.value("coins", 0);
-          r.medal = rec.at("medal").get<std::string>();
-          r.replay = rec.at("replay").get<std::string>();
+          RunRecord::ForEachField(r, [&](const char* key, auto& field, bool required) {
+            if (!rec.contains(key)) {
+              if (required) throw std::runtime_error(level + " vehicle " + vehicle + ": no " + key);
+              return;
+            }
+            ReadField(rec.at(key), level + " vehicle " + vehicle + " " + key, field);
+          });
           if (r.replay.find('/') != std::string::npos || r.replay.find("..") != std::string::npos)
             throw std::runtime_error("replay name '" + r.replay + "' leaves the replays folder");
-          levels_[level][std::stoi(vehicle)] = r;
+          int v = 0;
+          const auto [end, ec] = std::from_chars(vehicle.data(), vehicle.data() + vehicle.size(), v);
+          if (ec != std::errc() || end != vehicle.data() + vehicle.size() || v < 1)
+            throw std::runtime_error(level + ": '" + vehicle + "' is not a vehicle number");
+          levels_[level][v] = r;
         }
       }
     } catch (const std::exception& e) {
@@ -81,8 +132,10 @@ const RunRecord* RecordStore::Find(const std::string& level, int vehicle) const 
   return v == l->second.end() ? nullptr : &v->second;
 }
 
-bool RecordStore::Offer(const Replay& run, double par, std::string& error) {
+bool RecordStore::Offer(const Replay& run, double par, std::string& error,
+                        const PlaceTrack& placeTrack) {
   if (!run.outcome.finished || !run.ended) return false;
+  if (error = TimeRefusal(run.outcome, par); !error.empty()) return false;
   if (!notice_.empty() && eng::FileExists(file_)) {
     error = "the damaged Records.json could not be moved aside; records are not written";
     return false;
@@ -94,17 +147,30 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error) {
   RunRecord r = old ? *old : RunRecord{};
   if (!old) r.fewestDeaths = run.outcome.deaths;
   if (fewer) r.fewestDeaths = run.outcome.deaths;
+  std::string oldReplay;
   if (faster) {
     r.bestTime = run.outcome.time;
     r.coins = run.outcome.coins;
     r.medal = MedalName(MedalFor(run.outcome, par));
+    oldReplay = r.replay;
     std::string name = run.level;
     for (char& c : name)
       if (c == ':') c = '-';
-    r.replay = name + "-v" + std::to_string(run.vehicle) + ".replay";
+    // A name of its own for each best run (its end state's digest), so the file the record
+    // names is never the one being written.
+    r.replay = name + "-v" + std::to_string(run.vehicle) + "-" + run.stateDigest.substr(0, 12) + ".replay";
+    if (r.replay == oldReplay) oldReplay.clear();
     std::error_code ec;
     std::filesystem::create_directories(folder_ / "replays", ec);
-    if (!WriteReplayFile((folder_ / "replays" / r.replay).string(), run, error)) return false;
+    const std::filesystem::path replay = folder_ / "replays" / r.replay;
+    if (!WriteReplayFile(replay.string(), run, error)) return false;
+    if (placeTrack) {
+      std::filesystem::path track = replay;
+      track.replace_extension(".poses");
+      std::string why;
+      // A best run without its track still counts; the ghost then follows the par run.
+      if (!placeTrack(track, why)) eng::Log::Warning("Records: the ghost's track could not be kept: " + why);
+    }
   }
   const auto keep = levels_;
   levels_[run.level][run.vehicle] = r;
@@ -112,18 +178,57 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error) {
     levels_ = keep;
     return false;
   }
+  if (!oldReplay.empty()) {
+    std::filesystem::path gone = folder_ / "replays" / oldReplay;
+    std::error_code ec;
+    std::filesystem::remove(gone, ec);
+    std::filesystem::remove(gone.replace_extension(".poses"), ec);
+  }
   return true;
+}
+
+int RecordStore::RemoveLeftovers(const std::filesystem::path& folder) {
+  int removed = eng::RemoveStaleTemporaries(folder / "Records.json");
+  const std::filesystem::path replays = folder / "replays";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(replays, ec)) return removed;
+  // Only a store that was read whole says which files are kept.
+  const RecordStore store(folder);
+  if (!store.notice_.empty()) return removed;
+  std::set<std::string> named;
+  for (const auto& [level, vehicles] : store.levels_)
+    for (const auto& [vehicle, r] : vehicles) {
+      named.insert(r.replay);
+      named.insert(std::filesystem::path(r.replay).replace_extension(".poses").string());
+    }
+  std::vector<std::filesystem::path> gone;
+  for (std::filesystem::directory_iterator it(replays, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // A run whose check the game did not live to finish stays: it is checked at the next
+    // start through the menus (ResultTimesSystem), so its record is not lost.
+    if (name == kPendingReplay || name == std::filesystem::path(kPendingReplay).replace_extension(".poses").string())
+      continue;
+    const bool ours = name.ends_with(".replay") || name.ends_with(".poses") ||
+                      name.find(".tmp-") != std::string::npos;
+    std::error_code sec;
+    if (!ours || named.count(name) || std::filesystem::is_directory(it->symlink_status(sec))) continue;
+    gone.push_back(it->path());
+  }
+  for (const auto& p : gone)
+    if (std::filesystem::remove(p, ec)) ++removed;
+  if (!gone.empty())
+    eng::Log::Info("Records: removed " + std::to_string(gone.size()) +
+                   " file(s) in replays/ that no record names (left by an interrupted run)");
+  return removed;
 }
 
 bool RecordStore::Save(std::string& error) const {
   nlohmann::json levels = nlohmann::json::object();
   for (const auto& [level, vehicles] : levels_)
-    for (const auto& [vehicle, r] : vehicles)
-      levels[level][std::to_string(vehicle)] = {{"bestTime", r.bestTime},
-                                                {"fewestDeaths", r.fewestDeaths},
-                                                {"coins", r.coins},
-                                                {"medal", r.medal},
-                                                {"replay", r.replay}};
+    for (const auto& [vehicle, r] : vehicles) {
+      nlohmann::json& out = levels[level][std::to_string(vehicle)];
+      RunRecord::ForEachField(r, [&](const char* key, const auto& field, bool) { out[key] = field; });
+    }
   const nlohmann::json j = {{"version", 1}, {"levels", levels}};
   return eng::WriteFileAtomic(file_, j.dump(2) + "\n", &error);
 }

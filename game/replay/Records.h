@@ -6,6 +6,7 @@
 // into the save file.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,13 +24,33 @@ Medal MedalFor(const RunOutcome& run, double parSeconds);
 // The par of a level: the stored replay's time; none without a finishing replay.
 std::optional<double> ParTime(const std::filesystem::path& levelFile);
 
+// A run faster than this share of the par is not one the level allows: no vehicle is two and
+// a half times as quick as the par run's, so such a time can only come from a crafted replay.
+inline constexpr double kFastestShareOfPar = 0.4;
+
+// Empty when a finished run's time is one the level allows; else why not.
+std::string TimeRefusal(const RunOutcome& run, double parSeconds);
+
 struct RunRecord {
   double bestTime = 0;
   int fewestDeaths = 0;
   int coins = 0;
   std::string medal = "none";
   std::string replay;  // file name under replays/
+
+  // Records.json's one field list: key, field, required. Reader and writer both walk it.
+  template <class R, class Visit>
+  static void ForEachField(R& r, Visit&& visit) {
+    visit("bestTime", r.bestTime, true);
+    visit("fewestDeaths", r.fewestDeaths, true);
+    visit("coins", r.coins, false);
+    visit("medal", r.medal, true);
+    visit("replay", r.replay, true);
+  }
 };
+
+// replays/<this>: a finished run waiting for its check.
+inline constexpr const char* kPendingReplay = "pending.replay";
 
 class RecordStore {
  public:
@@ -42,8 +63,22 @@ class RecordStore {
 
   // Offers a finished run whose replay has been seen to reproduce it. A faster run takes the
   // best time, medal and replay; a run with fewer deaths takes the fewest deaths. Returns
-  // true when either is new (and then the file is saved).
-  bool Offer(const Replay& verified, double parSeconds, std::string& error);
+  // true when either is new (and then the file is saved). A time below what the level allows
+  // (TimeRefusal) is refused with `error` and nothing is written.
+  //
+  // A new best run's replay (and the ghost's track, written by `placeTrack` at the path it is
+  // given) goes under a name of its own first; Records.json then points at it in one atomic
+  // write, and the replaced files go last. A kill at any moment leaves the old record with its
+  // replay or the new one with its own; what it strands is removed by RemoveLeftovers.
+  using PlaceTrack = std::function<bool(const std::filesystem::path& track, std::string& error)>;
+  bool Offer(const Replay& verified, double parSeconds, std::string& error,
+             const PlaceTrack& placeTrack = {});
+
+  // At start-up: removes what interrupted writes and checks left in `folder` (temporaries of
+  // Records.json and of replays/, replays and tracks no record names; a run still waiting
+  // for its check stays).
+  // Returns how many files went.
+  static int RemoveLeftovers(const std::filesystem::path& folder);
 
   const std::filesystem::path& file() const { return file_; }
   const std::string& damagedNotice() const { return notice_; }

@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,30 @@ namespace {
 
 constexpr const char* kMagic = "SKYREPLAY 1\n";
 constexpr std::size_t kMaxFrames = 500'000;  // over two hours at 60 frames a second
+// A replay file holds at most kMaxFrames frames of input; a few bytes each, plus clicks.
+constexpr std::size_t kMaxReplayBytes = std::size_t(64) << 20;
+
+// What the game itself can record. The clock keeps its seconds in doubles: beyond about
+// 1e7 s (four months without a restart) a frame's 0.02 s starts to be lost in rounding.
+constexpr double kMaxClockSeconds = 1e7;
+constexpr std::int64_t kMaxOriginFrames = 1'000'000'000;
+constexpr double kFixedStep = 0.02;  // the engine's fixed step, which the accumulator stays under
+constexpr float kMinScreen = 16, kMaxScreen = 16384;  // pixels, either side
+constexpr double kMaxRunSeconds = 100'000;
+constexpr int kMaxVehicle = 99, kMaxPaint = 99;
+constexpr int kMaxCoins = 100'000'000;
+
+std::string Num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// "origin.time 1e+39 is outside 0 to 1e+07"; empty when inside (and finite).
+std::string Outside(const char* field, double v, double lo, double hi) {
+  if (std::isfinite(v) && v >= lo && v <= hi) return "";
+  return std::string(field) + " " + Num(v) + " is outside " + Num(lo) + " to " + Num(hi);
+}
 
 // Frame record flags.
 enum : unsigned {
@@ -173,25 +198,131 @@ void ReadInput(Reader& r, eng::PendingInput& in) {
   }
 }
 
+enum class Presence {
+  kRequired,
+  kOptional,   // older replays lack it: missing keeps the default
+  kWithGroup,  // required when its object is there ("origin" came later)
+};
+
+// The header's one field list: JSON pointer, field, presence. The writer, the reader and the
+// bounds all walk it, so a field is added here and nowhere else.
+template <class R, class Visit>
+void ForEachHeaderField(R& r, Visit&& visit) {
+  using P = Presence;
+  visit("/gameVersion", r.gameVersion, P::kRequired);
+  visit("/level", r.level, P::kRequired);
+  visit("/levelHash", r.levelHash, P::kRequired);
+  visit("/vehicle", r.vehicle, P::kRequired);
+  visit("/vehicleName", r.vehicleName, P::kOptional);
+  visit("/vehicleHash", r.vehicleHash, P::kOptional);
+  visit("/paint", r.paint, P::kRequired);
+  visit("/seed", r.seed, P::kRequired);
+  visit("/screen/0", r.screenWidth, P::kRequired);
+  visit("/screen/1", r.screenHeight, P::kRequired);
+  visit("/outcome/finished", r.outcome.finished, P::kRequired);
+  visit("/outcome/time", r.outcome.time, P::kRequired);
+  visit("/outcome/deaths", r.outcome.deaths, P::kRequired);
+  visit("/outcome/coins", r.outcome.coins, P::kRequired);
+  visit("/ended", r.ended, P::kOptional);
+  visit("/stateDigest", r.stateDigest, P::kRequired);
+  visit("/origin/time", r.origin.time, P::kWithGroup);
+  visit("/origin/unscaledTime", r.origin.unscaledTime, P::kWithGroup);
+  visit("/origin/realtime", r.origin.realtime, P::kWithGroup);
+  visit("/origin/fixedAccumulator", r.origin.fixedAccumulator, P::kWithGroup);
+  visit("/origin/timeScale", r.origin.timeScale, P::kWithGroup);
+  visit("/origin/frameCount", r.origin.frameCount, P::kWithGroup);
+}
+
+// "/origin/timeScale" -> "origin.timeScale", as the messages name a field.
+std::string Dotted(const char* pointer) {
+  std::string s = pointer[0] == '/' ? pointer + 1 : pointer;
+  for (char& c : s)
+    if (c == '/') c = '.';
+  return s;
+}
+
+// Typed reads that refuse what the field cannot hold, instead of wrapping or rounding it.
+void ReadValue(const nlohmann::json& v, const char* where, std::string& out) {
+  if (!v.is_string()) throw std::runtime_error("member " + Dotted(where) + " is not a string");
+  out = v.get<std::string>();
+}
+void ReadValue(const nlohmann::json& v, const char* where, bool& out) {
+  if (!v.is_boolean()) throw std::runtime_error("member " + Dotted(where) + " is not true or false");
+  out = v.get<bool>();
+}
+void ReadValue(const nlohmann::json& v, const char* where, double& out) {
+  if (!v.is_number()) throw std::runtime_error("member " + Dotted(where) + " is not a number");
+  out = v.get<double>();
+}
+void ReadValue(const nlohmann::json& v, const char* where, float& out) {
+  double d = 0;
+  ReadValue(v, where, d);
+  if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
+    throw std::runtime_error("member " + Dotted(where) + " " + Num(d) + " is beyond what it can hold");
+  out = float(d);
+}
+template <class Int>
+  requires std::is_integral_v<Int>
+void ReadValue(const nlohmann::json& v, const char* where, Int& out) {
+  using L = std::numeric_limits<Int>;
+  bool ok = false;
+  if (v.is_number_unsigned())
+    ok = v.get<std::uint64_t>() <= std::uint64_t(L::max());
+  else if (v.is_number_integer())
+    ok = v.get<std::int64_t>() >= std::int64_t(L::min()) &&
+         (v.get<std::int64_t>() < 0 || std::uint64_t(v.get<std::int64_t>()) <= std::uint64_t(L::max()));
+  if (!ok)
+    throw std::runtime_error("member " + Dotted(where) + " " + v.dump() +
+                             " is not a whole number from " + std::to_string(L::min()) + " to " +
+                             std::to_string(L::max()));
+  out = v.is_number_unsigned() ? Int(v.get<std::uint64_t>()) : Int(v.get<std::int64_t>());
+}
+
 }  // namespace
+
+std::string CheckReplayHeader(const Replay& r) {
+  const Replay::Origin& o = r.origin;
+  for (const std::string& why :
+       {Outside("screen width", r.screenWidth, kMinScreen, kMaxScreen),
+        Outside("screen height", r.screenHeight, kMinScreen, kMaxScreen),
+        Outside("vehicle", r.vehicle, 1, kMaxVehicle), Outside("paint", r.paint, 1, kMaxPaint),
+        Outside("origin.time", o.time, 0, kMaxClockSeconds),
+        Outside("origin.unscaledTime", o.unscaledTime, 0, kMaxClockSeconds),
+        Outside("origin.realtime", o.realtime, 0, kMaxClockSeconds),
+        Outside("origin.fixedAccumulator", o.fixedAccumulator, 0, kFixedStep),
+        Outside("origin.frameCount", double(o.frameCount), 0, double(kMaxOriginFrames)),
+        Outside("outcome.time", r.outcome.time, 0, kMaxRunSeconds),
+        Outside("outcome.deaths", r.outcome.deaths, 0, kMaxCoins),
+        Outside("outcome.coins", r.outcome.coins, 0, kMaxCoins)})
+    if (!why.empty()) return why;
+  // The game's time runs at 1 or stands at 0 (a panel); nothing else is ever recorded.
+  if (o.timeScale != 0 && o.timeScale != 1)
+    return "origin.timeScale " + Num(o.timeScale) + " is neither 0 nor 1";
+  // Scaled time never runs ahead of the unscaled clock.
+  if (o.time > o.unscaledTime + 1e-6)
+    return "origin.time " + Num(o.time) + " is ahead of origin.unscaledTime " + Num(o.unscaledTime);
+  double last = o.realtime;
+  for (std::size_t i = 0; i < r.frames.size(); ++i) {
+    const double t = r.frames[i].frameStart;
+    if (!std::isfinite(t) || t < last || t > kMaxClockSeconds + double(kMaxFrames))
+      return "frame " + std::to_string(i + 1) + "'s clock reading " + Num(t) +
+             " is not a reading after the one before (" + Num(last) + ")";
+    last = t;
+  }
+  return "";
+}
 
 std::string EncodeReplay(const Replay& r) {
   // A manual clock reads exactly n * step at frame n: then the header's step says it all.
   double clockStep = r.frames.empty() || !(r.origin == Replay::Origin{}) ? 0 : r.frames[0].frameStart;
   for (std::size_t i = 0; i < r.frames.size() && clockStep > 0; ++i)
     if (r.frames[i].frameStart != double(i + 1) * clockStep) clockStep = 0;
-  nlohmann::json h = {
-      {"gameVersion", r.gameVersion}, {"level", r.level},   {"levelHash", r.levelHash},
-      {"vehicle", r.vehicle}, {"vehicleName", r.vehicleName}, {"vehicleHash", r.vehicleHash},         {"paint", r.paint},   {"seed", r.seed},
-      {"screen", {r.screenWidth, r.screenHeight}},
-      {"outcome",
-       {{"finished", r.outcome.finished}, {"time", r.outcome.time},
-        {"deaths", r.outcome.deaths}, {"coins", r.outcome.coins}}},
-      {"ended", r.ended}, {"stateDigest", r.stateDigest},
-      {"origin",
-       {{"time", r.origin.time}, {"unscaledTime", r.origin.unscaledTime},
-        {"realtime", r.origin.realtime}, {"fixedAccumulator", r.origin.fixedAccumulator},
-        {"timeScale", r.origin.timeScale}, {"frameCount", r.origin.frameCount}}}, {"frames", r.frames.size()}, {"clockStep", clockStep}};
+  nlohmann::json h = nlohmann::json::object();
+  ForEachHeaderField(r, [&](const char* pointer, const auto& field, Presence) {
+    h[nlohmann::json::json_pointer(pointer)] = field;
+  });
+  h["frames"] = r.frames.size();
+  h["clockStep"] = clockStep;
   Writer w;
   w.out = kMagic + h.dump() + "\n";
   double last = r.origin.realtime, step = 0;
@@ -246,35 +377,22 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
   double clockStep = 0;
   try {
     const nlohmann::json h = nlohmann::json::parse(bytes.substr(magic, eol - magic));
-    r.gameVersion = h.at("gameVersion").get<std::string>();
-    r.level = h.at("level").get<std::string>();
-    r.levelHash = h.at("levelHash").get<std::string>();
-    r.vehicle = h.at("vehicle").get<int>();
-    r.paint = h.at("paint").get<int>();
-    r.vehicleName = h.value("vehicleName", "");
-    r.vehicleHash = h.value("vehicleHash", "");
-    r.seed = h.at("seed").get<std::uint32_t>();
-    r.screenWidth = h.at("screen").at(0).get<float>();
-    r.screenHeight = h.at("screen").at(1).get<float>();
-    const auto& o = h.at("outcome");
-    r.outcome.finished = o.at("finished").get<bool>();
-    r.outcome.time = o.at("time").get<double>();
-    r.outcome.deaths = o.at("deaths").get<int>();
-    r.outcome.coins = o.at("coins").get<int>();
-    r.stateDigest = h.at("stateDigest").get<std::string>();
-    r.ended = h.value("ended", true);
-    if (h.contains("origin")) {
-      const auto& g = h.at("origin");
-      r.origin.time = g.at("time").get<double>();
-      r.origin.unscaledTime = g.at("unscaledTime").get<double>();
-      r.origin.realtime = g.at("realtime").get<double>();
-      r.origin.fixedAccumulator = g.at("fixedAccumulator").get<double>();
-      r.origin.timeScale = g.at("timeScale").get<float>();
-      r.origin.frameCount = g.at("frameCount").get<std::int64_t>();
-      if (r.origin.frameCount < 0) throw std::runtime_error("origin frameCount below zero");
-    }
-    frames = h.at("frames").get<std::size_t>();
-    clockStep = h.value("clockStep", 0.0);
+    if (!h.is_object()) throw std::runtime_error("it is not a JSON object");
+    ForEachHeaderField(r, [&](const char* pointer, auto& field, Presence presence) {
+      const nlohmann::json::json_pointer at(pointer);
+      if (!h.contains(at)) {
+        const bool groupMissing = presence == Presence::kWithGroup && !h.contains(at.parent_pointer());
+        if (presence == Presence::kOptional || groupMissing) return;
+        throw std::runtime_error("member " + Dotted(pointer) + " is missing");
+      }
+      ReadValue(h.at(at), pointer, field);
+    });
+    std::uint64_t count = 0;
+    ReadValue(h.at("frames"), "/frames", count);
+    frames = std::size_t(std::min<std::uint64_t>(count, kMaxFrames + 1));
+    if (h.contains("clockStep")) ReadValue(h.at("clockStep"), "/clockStep", clockStep);
+    if (!std::isfinite(clockStep) || clockStep < 0 || clockStep > 1)
+      throw std::runtime_error("member clockStep " + Num(clockStep) + " is not a clock step");
   } catch (const std::exception& e) {
     error = std::string("the replay's header is damaged: ") + e.what();
     return false;
@@ -332,6 +450,10 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
             " of " + std::to_string(frames) + " read)";
     return false;
   }
+  if (const std::string why = CheckReplayHeader(r); !why.empty()) {
+    error = "the replay holds what this game cannot record: " + why;
+    return false;
+  }
   out = std::move(r);
   return true;
 }
@@ -341,15 +463,13 @@ bool WriteReplayFile(const std::string& path, const Replay& r, std::string& erro
 }
 
 bool ReadReplayFile(const std::string& path, Replay& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open replay '" + path + "'";
+  const eng::FileRead read = eng::ReadWholeFile(path, kMaxReplayBytes);
+  if (!read.text) {
+    error = "cannot read replay '" + path + "': " + (read.missing ? "there is no such file" : read.error);
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
   std::string why;
-  if (!DecodeReplay(ss.str(), out, why)) {
+  if (!DecodeReplay(*read.text, out, why)) {
     error = "replay '" + path + "': " + why;
     return false;
   }

@@ -54,11 +54,19 @@ struct Replay {
   std::vector<ReplayFrame> frames;
 };
 
+// Empty when every header value is one this game can record; else which field is not and why.
+// The clock's origin, the screen, the outcome and each frame's reading are bounded, so that a
+// crafted header cannot stall the fixed-step loop, lose the run's time in rounding or keep a
+// screen the layout cannot hold.
+std::string CheckReplayHeader(const Replay& r);
+
 std::string EncodeReplay(const Replay& r);
-// False with `error` naming what is wrong (not a replay, damaged, cut short).
+// False with `error` naming what is wrong (not a replay, damaged, cut short, a header value
+// out of bounds).
 bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error);
 
 bool WriteReplayFile(const std::string& path, const Replay& r, std::string& error);
+// Read through the capped reader: a folder, a pipe, a device or an oversized file is refused.
 bool ReadReplayFile(const std::string& path, Replay& out, std::string& error);
 
 // "finished in 43.12 s, 0 deaths, 150 coins" / "failed after ..."

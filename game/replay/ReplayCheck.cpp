@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/platform/Files.h"
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #define SKY_CAN_SPAWN 1
@@ -31,12 +33,9 @@ bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesyst
     error = "a check is already running";
     return false;
   }
-  char tmpl[] = "/tmp/skystunt-check-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
-    error = std::string("no scratch folder: ") + std::strerror(errno);
-    return false;
-  }
-  scratch_ = tmpl;
+  const std::optional<std::filesystem::path> scratch = eng::MakeScratchFolder("check", &error);
+  if (!scratch) return false;
+  scratch_ = *scratch;
   if (!dailyLevel.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(scratch_ / "daily", ec);
@@ -52,16 +51,24 @@ bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesyst
   char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
   char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()),
                   arg5, const_cast<char*>(out.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  // The program itself, by its own path: no shell and no search of PATH.
-  const int rc = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    error = std::strerror(rc);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to the exec. The check dies with the game, so
+    // it never outlives it (the replay stays pending and is checked at the next start).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    // The program itself, by its own path: no shell and no search of PATH.
+    ::execve("/proc/self/exe", argv, environ);
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    error = std::strerror(errno);
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);
     scratch_.clear();

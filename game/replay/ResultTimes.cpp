@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
@@ -111,6 +112,25 @@ void ShowMedals(eng::Engine& engine) {
   }
 }
 
+// The decided run's time from the session that watched it: the menus' recording, else a run
+// from the command line.
+std::optional<double> WatchedRunTime(eng::Engine& engine) {
+  const ResultTimesSystem& rts = engine.System<ResultTimesSystem>();
+  if (rts.lastRunTime) return rts.lastRunTime;
+  if (const LevelSession* s = rts.session(); s && s->Decided()) return s->Outcome().time;
+  if (const SessionWatcher* w = engine.FindSystem<SessionWatcher>(); w && w->session && w->session->Decided())
+    return w->session->Outcome().time;
+  return std::nullopt;
+}
+
+// A daily level's run is checked beside the day's level file, which the check carries along.
+std::filesystem::path DailyLevelOf(const Replay& run) {
+  PlayTarget target;
+  std::string why;
+  if (!ParsePlayTarget(run.level, target, why) || !target.IsDaily()) return {};
+  return target.Path();
+}
+
 }  // namespace
 
 void ResultTimes::Start() {
@@ -123,6 +143,12 @@ void ResultTimes::Update() {
   if (shown_ && !toldBest_ && line_ && eng::Engine::Current().System<ResultTimesSystem>().newBest) {
     toldBest_ = true;
     if (auto* label = line_->GetComponent<eng::Text>()) label->text += "  \xc2\xb7  New best!";
+  }
+  const ResultTimesSystem& system = eng::Engine::Current().System<ResultTimesSystem>();
+  if (shown_ && !toldProblem_ && line_ && !system.recordProblem.empty()) {
+    toldProblem_ = true;
+    if (auto* label = line_->GetComponent<eng::Text>()) label->text += "  \xc2\xb7  Record not saved";
+    eng::Log::Warning("Records: this run's record could not be saved: " + system.recordProblem);
   }
   if (!gc || shown_) return;
   if (!decided_ && gc->ResultDecided()) {
@@ -141,6 +167,9 @@ void ResultTimes::Update() {
   }
   if (!panel) return;
   shown_ = true;
+  // One figure everywhere: the time the run's replay, the printed outcome and the records
+  // keep, taken where the run was watched, when it was.
+  if (const std::optional<double> t = WatchedRunTime(eng::Engine::Current())) runTime_ = *t;
   char buf[160];
   std::snprintf(buf, sizeof buf, "Time %.2f s", runTime_);
   std::string text = buf;
@@ -190,11 +219,17 @@ ResultTimesSystem::~ResultTimesSystem() {
 void ResultTimesSystem::SceneLoaded() {
   if (!engine()) return;
   newBest = false;
+  lastRunTime.reset();
+  recordProblem.clear();
   ShowMedals(*engine());
   GSF_GameController* found = nullptr;
   for (GSF_GameController* gc : engine()->FindObjectsOfType<GSF_GameController>(true)) {
     if (!gc->gameObject().GetComponent<ResultTimes>()) gc->gameObject().AddComponent<ResultTimes>();
     found = gc;
+  }
+  if (recordRuns && !resumed_ && ReplayCheck::Supported()) {
+    resumed_ = true;
+    ResumePendingCheck();
   }
   if (!recordRuns || !found || !ReplayCheck::Supported()) return;
   const GameManager& gm = GameManager::Instance();
@@ -241,8 +276,29 @@ void ResultTimesSystem::Draw() {
   if (!session_->Done()) return;
   handled_ = true;
   const Replay run = session_->TakeReplay();
+  lastRunTime = run.outcome.time;
   session_.reset();
   if (run.outcome.finished) Verify(run);
+}
+
+void ResultTimesSystem::ResumePendingCheck() {
+  const std::filesystem::path file = eng::DataFolder::Current().root() / "replays" / kPendingReplay;
+  if (!eng::FileExists(file) || check_.running()) return;
+  Replay run;
+  std::string error;
+  std::error_code ec;
+  if (!ReadReplayFile(file.string(), run, error) || !run.outcome.finished) {
+    eng::Log::Warning("Records: the run left waiting for its check is dropped: " + error);
+    std::filesystem::remove(file, ec);
+    return;
+  }
+  pendingFile_ = file;
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, DailyLevelOf(run))) {
+    eng::Log::Warning("Records: the run left waiting could not be checked (" + error + ")");
+    return;
+  }
+  eng::Log::Info("Records: checking the run the game stopped before it was checked");
+  pending_ = run;
 }
 
 void ResultTimesSystem::Verify(const Replay& run) {
@@ -250,15 +306,11 @@ void ResultTimesSystem::Verify(const Replay& run) {
   const std::filesystem::path root = eng::DataFolder::Current().root();
   std::error_code ec;
   std::filesystem::create_directories(root / "replays", ec);
-  pendingFile_ = root / "replays" / "pending.replay";
+  pendingFile_ = root / "replays" / kPendingReplay;
   std::string error;
   if (!WriteReplayFile(pendingFile_.string(), run, error)) return;
   // The check also writes the run's pose track, which the ghost follows once it is a record.
-  PlayTarget target;
-  std::string why;
-  const std::filesystem::path daily =
-      ParsePlayTarget(run.level, target, why) && target.IsDaily() ? std::filesystem::path(target.Path()) : "";
-  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, daily)) {
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, DailyLevelOf(run))) {
     eng::Log::Warning("Records: the run could not be checked (" + error + ")");
     return;
   }
@@ -274,12 +326,19 @@ void ResultTimesSystem::Collect(bool wait) {
     std::string error;
     if (ParsePlayTarget(pending_->level, target, error)) {
       RecordStore store(eng::DataFolder::Current().root());
-      newBest = store.Offer(*pending_, ParTime(target.Path()).value_or(0), error);
-      if (!error.empty()) eng::Log::Warning("Records: " + error);
       // A new best time brings its track along, beside the record's replay.
-      const RunRecord* r = store.Find(pending_->level, pending_->vehicle);
-      if (newBest && r && r->bestTime == pending_->outcome.time)
-        std::filesystem::rename(TrackBeside(pendingFile_), TrackBeside(pendingFile_.parent_path() / r->replay), ec);
+      const std::filesystem::path made = TrackBeside(pendingFile_);
+      newBest = store.Offer(*pending_, ParTime(target.Path()).value_or(0), error,
+                            [&made](const std::filesystem::path& track, std::string& why) {
+                              std::error_code rec;
+                              std::filesystem::rename(made, track, rec);
+                              why = rec.message();
+                              return !rec;
+                            });
+      if (!error.empty()) {
+        eng::Log::Warning("Records: " + error);
+        recordProblem = error;
+      }
     }
   } else if (pending_) {
     eng::Log::Info("Records: the run's replay did not repeat it; no record kept");

@@ -24,7 +24,7 @@ class ResultTimes : public eng::Behaviour {
  private:
   double startedAt_ = 0;
   double runTime_ = 0;
-  bool decided_ = false, shown_ = false, toldBest_ = false;
+  bool decided_ = false, shown_ = false, toldBest_ = false, toldProblem_ = false;
   eng::Ref<eng::GameObject> line_;
 };
 
@@ -46,9 +46,17 @@ class ResultTimesSystem : public eng::EngineSystem {
   void NoteClick(const std::string& path);
   // Set once the last finished run was verified and beat the record.
   bool newBest = false;
+  // The time of the run this system recorded, as its replay and the records keep it.
+  std::optional<double> lastRunTime;
+  const LevelSession* session() const { return session_.get(); }
+  // Why the last verified run's record could not be kept (a full disk); empty when it was.
+  std::string recordProblem;
 
  private:
   void Verify(const Replay& run);
+  // A run whose check a stopped game did not see end is checked again now.
+  void ResumePendingCheck();
+  bool resumed_ = false;
   void Collect(bool wait = false);
   std::unique_ptr<LevelSession> session_;
   bool handled_ = false;

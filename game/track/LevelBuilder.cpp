@@ -23,6 +23,7 @@
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
 #include "game/track/ScrollerManager.h"
+#include "game/track/Themes.h"
 #include "game/track/TriggerManager.h"
 
 namespace game {
@@ -36,104 +37,6 @@ using eng::Vec3;
 int LayerOf(const char* name, int fallback) {
   const int l = eng::LayerMask::NameToLayer(name);
   return l >= 0 ? l : fallback;
-}
-
-// ---------------------------------------------------------------- themes
-
-struct Look {
-  Color color;
-  const char* texture;  // null: plain
-};
-
-struct Sky {
-  Color top, horizon, bottom, ambient, fog;
-};
-
-struct Theme {
-  std::map<std::string, Look> looks;
-  Sky sky;
-};
-
-// A level's sky and fog: its theme's colours, the fog over the same distances in every theme.
-void ApplySky(eng::RenderSettings& rs, const Sky& sky) {
-  rs.skyTop = sky.top;
-  rs.skyHorizon = sky.horizon;
-  rs.skyBottom = sky.bottom;
-  rs.ambient = sky.ambient;
-  rs.fogColor = sky.fog;
-  rs.fogStart = 80;
-  rs.fogEnd = 320;
-}
-
-const Theme& ThemeOf(const std::string& name) {
-  static const std::map<std::string, Theme> themes = [] {
-    std::map<std::string, Theme> t;
-    // Sky colours: top, horizon, bottom, ambient light, fog.
-    auto common = [](Theme& th, Color track, Color ramp, Color prop, Sky sky) {
-      th.sky = sky;
-      th.looks["track"] = {track, "track_checker"};
-      th.looks["ramp"] = {ramp, "track_checker"};
-      th.looks["kicker"] = {Color{0.95f, 0.85f, 0.2f, 1}, "track_checker"};
-      th.looks["steps"] = {Color{track.r * 0.85f, track.g * 0.85f, track.b * 0.85f, 1}, "track_checker"};
-      th.looks["bridge"] = {Color{0.62f, 0.42f, 0.24f, 1}, "track_checker"};
-      th.looks["boost"] = {Color{1, 1, 1, 1}, "boost_stripes"};
-      th.looks["prop"] = {prop, "rock_noise"};
-      th.looks["hurdle"] = {Color{0.9f, 0.12f, 0.1f, 1}, "boost_stripes"};
-      th.looks["mover"] = {Color{0.6f, 0.3f, 0.85f, 1}, "track_checker"};
-      th.looks["glass"] = {Color{0.6f, 0.85f, 1.0f, 0.3f}, nullptr};
-      th.looks["container"] = {Color{0.2f, 0.45f, 0.8f, 1}, "track_checker"};
-      th.looks["flag"] = {Color{0.9f, 0.15f, 0.15f, 1}, nullptr};
-      th.looks["flagReached"] = {Color{0.2f, 0.85f, 0.3f, 1}, nullptr};
-      th.looks["pole"] = {Color{0.9f, 0.9f, 0.92f, 1}, nullptr};
-      th.looks["finish"] = {Color{1, 1, 1, 1}, "track_checker"};
-      th.looks["water"] = {Color{0.15f, 0.45f, 0.75f, 0.85f}, nullptr};
-      th.looks["boat"] = {Color{0.95f, 0.95f, 0.9f, 1}, nullptr};
-      th.looks["grass"] = {Color{1, 1, 1, 1}, "grass_noise"};
-      th.looks["rock"] = {Color{1, 1, 1, 1}, "rock_noise"};
-      th.looks["wood"] = {Color{0.55f, 0.36f, 0.2f, 1}, nullptr};
-      th.looks["pillar"] = {Color{0.82f, 0.8f, 0.76f, 1}, "rock_noise"};
-    };
-    Theme& island = t["island"];
-    common(island, Color{0.95f, 0.55f, 0.2f, 1}, Color{0.3f, 0.55f, 0.95f, 1}, Color{0.35f, 0.7f, 0.35f, 1},
-           {{0.25f, 0.55f, 0.95f, 1}, {0.75f, 0.9f, 1.0f, 1}, {0.2f, 0.45f, 0.7f, 1},
-            {0.45f, 0.5f, 0.55f, 1}, {0.75f, 0.88f, 1.0f, 1}});
-    Theme& desert = t["desert"];
-    common(desert, Color{0.85f, 0.6f, 0.35f, 1}, Color{0.75f, 0.35f, 0.2f, 1}, Color{0.8f, 0.65f, 0.4f, 1},
-           {{0.45f, 0.6f, 0.9f, 1}, {1.0f, 0.85f, 0.6f, 1}, {0.8f, 0.65f, 0.45f, 1},
-            {0.55f, 0.5f, 0.42f, 1}, {1.0f, 0.88f, 0.7f, 1}});
-    desert.looks["water"] = {Color{0.85f, 0.7f, 0.45f, 1}, "rock_noise"};  // sand floor
-    Theme& mountain = t["mountain"];
-    common(mountain, Color{0.6f, 0.62f, 0.68f, 1}, Color{0.35f, 0.6f, 0.45f, 1}, Color{0.5f, 0.5f, 0.55f, 1},
-           {{0.3f, 0.4f, 0.7f, 1}, {0.85f, 0.88f, 0.95f, 1}, {0.6f, 0.62f, 0.7f, 1},
-            {0.45f, 0.48f, 0.55f, 1}, {0.85f, 0.88f, 0.95f, 1}});
-    mountain.looks["water"] = {Color{0.45f, 0.6f, 0.42f, 1}, "grass_noise"};  // valley floor
-    mountain.looks["pillar"] = {Color{0.55f, 0.55f, 0.6f, 1}, "rock_noise"};
-    Theme& impossible = t["impossible"];
-    common(impossible, Color{0.2f, 0.9f, 0.85f, 1}, Color{0.95f, 0.25f, 0.7f, 1}, Color{0.4f, 0.3f, 0.7f, 1},
-           {{0.05f, 0.02f, 0.15f, 1}, {0.45f, 0.15f, 0.5f, 1}, {0.05f, 0.05f, 0.1f, 1},
-            {0.4f, 0.35f, 0.5f, 1}, {0.3f, 0.12f, 0.35f, 1}});
-    impossible.looks["water"] = {Color{0.12f, 0.04f, 0.22f, 1}, nullptr};  // a void far below
-    impossible.looks["pillar"] = {Color{0.45f, 0.2f, 0.75f, 1}, nullptr};
-    impossible.looks["bridge"] = {Color{0.95f, 0.6f, 0.15f, 1}, "track_checker"};
-    return t;
-  }();
-  auto it = themes.find(name);
-  return it == themes.end() ? themes.at("island") : it->second;
-}
-
-// The theme's material for a look, made once and then found by name ("island/track").
-eng::data::AssetRef<eng::Material> MaterialFor(const std::string& theme, const std::string& look) {
-  const std::string name = theme + "/" + look;
-  auto& assets = eng::RenderAssets::Instance();
-  assets.Load();
-  if (eng::Material* m = assets.FindMaterial(name)) return {m, name};
-  const Theme& th = ThemeOf(theme);
-  auto it = th.looks.find(look);
-  const Look l = it != th.looks.end() ? it->second : th.looks.at("prop");
-  eng::Material* m = assets.AddMaterial(name);
-  m->color = l.color;
-  if (l.texture) m->mainTexture = assets.FindTexture(l.texture);
-  return {m, name};
 }
 
 // ---------------------------------------------------------------- detached object tree
@@ -158,7 +61,7 @@ class Tree {
                           Color tint = Color{1, 1, 1, 1}) {
     auto& r = go.AddComponent<eng::MeshRenderer>();
     r.mesh = mesh;
-    r.sharedMaterials.push_back(MaterialFor(file_.record.theme, look));
+    r.sharedMaterials.push_back(ThemeMaterial(file_.record.theme, look));
     r.color = tint;
     return r;
   }
@@ -294,9 +197,8 @@ class Builder {
     kCeiling = LayerOf("Ceiling", 16);
 
     root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
-    const Theme& th = ThemeOf(f_.record.theme);
     auto& rs = root_->AddComponent<eng::RenderSettings>();
-    ApplySky(rs, th.sky);
+    ApplyThemeSky(rs, f_.record.theme);
 
     track_ = t_.Make("Track", root_);
     volumes_ = t_.Make("Volumes", root_);
@@ -466,8 +368,9 @@ class Builder {
     const std::string name = "Piece " + std::to_string(f_.pieces[b.piece].fileIndex) + " " +
                              (b.name.empty() ? std::string(PieceName(b.kind)) : b.name);
     GameObject* go = t_.Make(name, parent ? parent : track_, local, euler, b.size);
-    go->SetLayer(kTrack);
+    go->SetLayer(b.wall ? kProp : kTrack);
     t_.Box(*go, false);
+    if (b.motion.move) AddMotion(*go, b.motion, local, euler, true, true);
     // Long free pieces draw as tiles about 4 units long, so their texture keeps its scale;
     // a piece a zone drives keeps one mesh (zones switch the first one they find).
     const int tiles = zone < 0 && b.size.z > 8 ? int(std::ceil(b.size.z / 4)) : 1;
@@ -498,7 +401,7 @@ class Builder {
     const float bottom = L_.minY - f_.deadZoneDepth - 1;
     for (std::size_t i = 0; i < f_.pieces.size(); ++i) {
       const PieceSpec& p = f_.pieces[i];
-      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge) continue;
+      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator) continue;
       if (!p.name.empty() && claims_.count(p.name)) continue;
       const float z0 = L_.pieceStart[i], z1 = L_.pieceEnd[i];
       const int n = std::max(1, int((z1 - z0) / 12));
@@ -514,7 +417,8 @@ class Builder {
   }
 
   static const char* PieceName(PieceKind k) {
-    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill"};
+    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill",
+                              "curve", "drop", "elevator", "gate", "bumps", "pad"};
     return n[int(k)];
   }
 
@@ -750,9 +654,8 @@ std::optional<BuiltLevel> BuildLevelFromFile(eng::Engine& engine, const LevelFil
   // The renderer takes the first sky it finds, which is the scene's own: a level built into a
   // scene hands its theme's sky and fog to the skies already there.
   if (root->GetComponent<eng::RenderSettings>()) {
-    const Sky& sky = ThemeOf(file.record.theme).sky;
     for (eng::RenderSettings* other : engine.FindObjectsOfType<eng::RenderSettings>(true))
-      ApplySky(*other, sky);
+      ApplyThemeSky(*other, file.record.theme);
   }
   // The scene's generic level music gives way to the theme's own track.
   for (eng::AudioSource* music : engine.FindObjectsOfType<eng::AudioSource>(true)) {
@@ -803,17 +706,6 @@ void ResetLevel(GameObject& levelRoot) {
 }
 
 void LevelLoader::Reflect(eng::data::Visitor& v) { v.Field("level", level); }
-
-eng::Color ThemeLookColor(const std::string& theme, const std::string& look) {
-  const Theme& th = ThemeOf(theme);
-  auto it = th.looks.find(look);
-  return it != th.looks.end() ? it->second.color : th.looks.at("prop").color;
-}
-
-ThemeSkyColors ThemeSky(const std::string& theme) {
-  const Theme& th = ThemeOf(theme);
-  return {th.sky.top, th.sky.horizon, th.sky.bottom};
-}
 
 void LevelLoader::Awake() {
   eng::Engine* e = gameObject().engine();

@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Fresh.h"
 #include "game/track/LevelFile.h"
+#include "game/track/Themes.h"
 
 namespace eng {
 class Engine;
@@ -47,14 +48,6 @@ std::optional<BuiltLevel> BuildLevelFromText(eng::Engine& engine, std::string_vi
                                              std::string& error);
 std::optional<BuiltLevel> BuildLevelFromFile(eng::Engine& engine, const LevelFile& file,
                                              eng::Transform* parent, std::string& error);
-
-// The colours a theme paints with, for pictures of a level drawn without building it: a
-// look's colour ("track", "kicker", ...; unknown looks take the prop colour) and its sky.
-eng::Color ThemeLookColor(const std::string& theme, const std::string& look);
-struct ThemeSkyColors {
-  eng::Color top, horizon, bottom;
-};
-ThemeSkyColors ThemeSky(const std::string& theme);
 
 // Puts every zone, piece and prop of a built level back to its first state: each
 // TriggerManager's ResetObject, and the flip hurdles lying down again. The controller's

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "engine/data/internal/FieldLoader.h"
 #include <set>
 
 #include "engine/core/Content.h"
@@ -46,7 +48,10 @@ class Faults {
   bool all_;
 };
 
-const char* KindName(const Json& j) {
+std::string KindName(const Json& j) {
+  // A number beyond a double's range, marked by the reader: named with its text.
+  if (const std::string* token = eng::data::internal::OverflowToken(j))
+    return *token + ", a number beyond the range the game can hold";
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return "a true/false";
@@ -254,7 +259,9 @@ void ReadMotion(const Json& j, const std::string& where, const std::string& fiel
 const std::vector<std::pair<const char*, PieceKind>> kPieceKinds = {
     {"flat", PieceKind::flat},   {"ramp", PieceKind::ramp},     {"kicker", PieceKind::kicker},
     {"gap", PieceKind::gap},     {"steps", PieceKind::steps},   {"bridge", PieceKind::bridge},
-    {"hill", PieceKind::hill}};
+    {"hill", PieceKind::hill},   {"curve", PieceKind::curve},   {"drop", PieceKind::drop},
+    {"elevator", PieceKind::elevator}, {"gate", PieceKind::gate}, {"bumps", PieceKind::bumps},
+    {"pad", PieceKind::pad}};
 
 const std::vector<std::pair<const char*, ZoneKind>> kZoneKinds = {
     {"blast", ZoneKind::blast},           {"move", ZoneKind::move},
@@ -352,7 +359,7 @@ class Parser {
       r.Number(kname, p.length, 0.1f, kMaxLength);
     }
     if (kinds != 1) {
-      f_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill) or \"use\""
+      f_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad) or \"use\""
                                    : "a piece has exactly one kind");
       r.Finish();
       return;
@@ -361,13 +368,52 @@ class Parser {
     if (p.kind == PieceKind::steps) p.count = 4;
     if (p.kind == PieceKind::hill) p.count = 8;
     if (p.kind == PieceKind::bridge) p.count = std::max(1, int(std::lround(p.length / 2)));
-    r.Number("rise", p.rise, -500, 500);
+    if (p.kind == PieceKind::curve) {
+      p.count = 6;
+      p.angle = 30;
+    }
+    if (p.kind == PieceKind::drop) p.rise = -8;
+    if (p.kind == PieceKind::elevator) {
+      p.rise = 4;
+      p.period = 2.5f;
+      p.pause = 1.5f;
+    }
+    if (p.kind == PieceKind::gate) {
+      p.period = 0.8f;
+      p.pause = 1.6f;
+    }
+    if (p.kind == PieceKind::bumps) {
+      p.rise = 0.5f;
+      p.count = 6;
+    }
+    if (p.kind == PieceKind::pad) p.angle = -15;
+    const bool angled = p.kind == PieceKind::curve || p.kind == PieceKind::pad;
+    if (angled && r.Has("rise")) r.Fault("rise", "a curve or pad rises by its \"angle\"");
+    if (!angled) r.Number("rise", p.rise, -500, 500);
     r.Int("count", p.count, 1, kMaxCount);
+    if (p.kind == PieceKind::curve) r.Number("angle", p.angle, 5, 85);
+    else if (p.kind == PieceKind::pad) r.Number("angle", p.angle, -60, 60);
+    else if (r.Has("angle")) r.Fault("angle", "only a curve or a pad has an angle");
+    const bool timed = p.kind == PieceKind::elevator || p.kind == PieceKind::gate;
+    if (timed) {
+      r.Number("period", p.period, 0.2f, 30);
+      r.Number("pause", p.pause, 0, 30);
+    } else {
+      if (r.Has("period")) r.Fault("period", "only an elevator or a gate moves on a clock");
+      if (r.Has("pause")) r.Fault("pause", "only an elevator or a gate moves on a clock");
+    }
+    if (p.kind == PieceKind::gate) r.Number("height", p.height, 0.5f, 20);
+    else if (r.Has("height")) r.Fault("height", "only a gate has a height");
+    if (p.kind == PieceKind::drop && p.rise >= 0) r.Fault("rise", "a drop falls: its rise is below 0");
+    if (p.kind == PieceKind::elevator && p.rise == 0) r.Fault("rise", "an elevator lifts or lowers: its rise is not 0");
+    if (p.kind == PieceKind::curve) p.rise = CurveRise(p.length, p.angle, p.count);
+    if (p.kind == PieceKind::pad) p.rise = PadRise(p.length, p.angle);
     r.Number("width", p.width, 0.5f, 100);
     r.Number("thickness", p.thickness, 0.1f, 50);
     r.String("look", p.look);
     if (p.look.empty()) {
-      static const char* looks[] = {"track", "ramp", "kicker", "", "steps", "bridge", "ramp"};
+      static const char* looks[] = {"track", "ramp", "kicker", "", "steps", "bridge", "ramp",
+                                    "kicker", "track", "mover", "track", "steps", "ramp"};
       p.look = looks[int(p.kind)];
     }
     if (p.kind == PieceKind::ramp || p.kind == PieceKind::kicker || p.kind == PieceKind::bridge)
@@ -674,9 +720,12 @@ class Parser {
             if (p.name == n && !p.collider) f_.Add(where, "pieces", "prop \"" + n + "\" has no collider to fall with");
       }
       for (auto& n : z.pieces)
-        for (auto& p : out_.pieces)
+        for (auto& p : out_.pieces) {
           if (p.name == n && p.kind == PieceKind::gap)
             f_.Add(where, "pieces", "\"" + n + "\" is a gap: nothing there to drive");
+          if (p.name == n && (p.kind == PieceKind::elevator || p.kind == PieceKind::gate))
+            f_.Add(where, "pieces", "\"" + n + "\" moves on its own clock; a zone cannot drive it");
+        }
     }
   }
 
@@ -695,8 +744,10 @@ bool ParseLevel(std::string_view text, std::string_view label, LevelFile& out,
   file.label = std::string(label);
   Json doc;
   try {
-    doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+    // A number beyond a double's range ("1e400") is kept as a marked text, so that the field
+    // that holds it is named in the fault instead of the parse failing as a whole.
+    doc = eng::data::internal::ParseContent(std::string(text));
+  } catch (const Json::exception& e) {
     // The library's message carries the line and column.
     std::string what = e.what();
     const auto pos = what.find("parse error");
@@ -719,9 +770,9 @@ std::vector<std::string> CheckLevelText(std::string_view text, std::string_view 
 }
 
 std::vector<std::string> CheckLevelPath(const std::string& path) {
-  auto text = eng::ReadTextFile(path);
-  if (!text) return {path + ": cannot be read"};
-  return CheckLevelText(*text, path);
+  const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
+  if (!read.text) return {path + ": cannot be read: " + (read.missing ? "there is no such file" : read.error)};
+  return CheckLevelText(*read.text, path);
 }
 
 bool LevelNameToPath(std::string_view name, std::string& path, std::string& error) {

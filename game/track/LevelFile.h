@@ -41,7 +41,7 @@ struct LevelRecord {
 
 // Pieces of the track, laid end to end along +Z in the driving plane (x = 0): each starts
 // where the last one ended. `length` runs along Z, `rise` is the change of height.
-enum class PieceKind { flat, ramp, kicker, gap, steps, bridge, hill };
+enum class PieceKind { flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad };
 
 struct PieceSpec {
   PieceKind kind = PieceKind::flat;
@@ -52,8 +52,17 @@ struct PieceSpec {
   float width = 6;
   float thickness = 1;
   std::string look;      // theme look: "track", "ramp", "kicker", "bridge", "steps", "boost"...
+  float angle = 0;       // curve: its lip's angle; pad: its slope (degrees, up ahead positive)
+  float period = 2;      // elevator, gate: seconds of one pass of its motion
+  float pause = 1;       // elevator, gate: seconds it holds at each end of its pass
+  float height = 3;      // gate: the wall's height
   int fileIndex = 0;     // the track entry it came from, for messages
 };
+
+// The height a curve of `length` gains while its slope turns from flat to `angle` degrees
+// in `count` slabs; a pad's rise from its slope.
+float CurveRise(float length, float angle, int count);
+float PadRise(float length, float angle);
 
 // A motion of an animated piece or prop (the MRS_Manager configuration, written short).
 struct MotionSpec {

@@ -57,7 +57,30 @@ TrackBlock Slab(const PieceSpec& p, int index, float z0, float y0, float z1, flo
   return b;
 }
 
+// A motion back and forth between the object's place and `to`, holding `pause` at each end.
+MotionSpec Shuttle(eng::Vec3 to, float period, float pause) {
+  MotionSpec m;
+  m.move = true;
+  m.to = to;
+  m.time = period;
+  m.loop = "pingPong";
+  m.pause = pause;
+  return m;
+}
+
 }  // namespace
+
+float CurveRise(float length, float angle, int count) {
+  float rise = 0;
+  const float dz = length / float(std::max(1, count));
+  for (int k = 0; k < count; ++k)
+    rise += dz * std::tan(angle * float(k + 0.5f) / float(count) * eng::kDegToRad);
+  return rise;
+}
+
+float PadRise(float length, float angle) {
+  return length * std::tan(angle * eng::kDegToRad);
+}
 
 TrackLayout LayOut(const LevelFile& file) {
   TrackLayout L;
@@ -107,6 +130,70 @@ TrackLayout LayOut(const LevelFile& file) {
         L.surface.push_back({z1, y1});
         break;
       }
+      case PieceKind::curve: {
+        // A launch that bends up from flat to its angle, one slab per step of the bend.
+        const float dz = p.length / p.count;
+        float zz = z, yy = y;
+        for (int k = 0; k < p.count; ++k) {
+          const float dy = dz * std::tan(p.angle * float(k + 0.5f) / float(p.count) * eng::kDegToRad);
+          L.blocks.push_back(Slab(p, idx, zz, yy, zz + dz, yy + dy, 0.08f));
+          zz += dz;
+          yy += dy;
+          L.surface.push_back({zz, yy});
+        }
+        break;
+      }
+      case PieceKind::drop:
+        // The track falls away at the piece's start and goes on lower down.
+        L.surface.push_back({z, y1});
+        L.blocks.push_back(Slab(p, idx, z, y1, z1, y1, 0));
+        L.surface.push_back({z1, y1});
+        break;
+      case PieceKind::elevator: {
+        // A platform at the near side's height that rises (or sinks) to the far side's and
+        // back on its own clock: a car that comes while it is away falls into the shaft.
+        TrackBlock b = Slab(p, idx, z, y, z1, y, 0);
+        b.motion = Shuttle({0, p.rise, 0}, p.period, p.pause);
+        L.blocks.push_back(b);
+        L.surface.push_back({z1, y});
+        L.surface.push_back({z1, y1});
+        break;
+      }
+      case PieceKind::gate: {
+        // A flat piece with a wall across it half way that sinks through it and rises again.
+        L.blocks.push_back(Slab(p, idx, z, y, z1, y1, 0));
+        TrackBlock w;
+        w.name = p.name;
+        w.piece = idx;
+        w.kind = p.kind;
+        w.look = "wood";
+        w.wall = true;
+        w.size = {p.width, p.height, 0.8f};
+        w.center = {0, (y + y1) / 2 + p.height / 2, (z + z1) / 2};
+        w.motion = Shuttle({0, -(p.height + p.thickness + 0.3f), 0}, p.period, p.pause);
+        L.blocks.push_back(w);
+        L.surface.push_back({z1, y1});
+        break;
+      }
+      case PieceKind::bumps: {
+        // A washboard of `count` humps `rise` high: taken fast it throws the car about.
+        constexpr int kSlabs = 4;
+        const float seg = p.length / float(p.count * kSlabs);
+        auto h = [&](int k) { return y + p.rise * std::sin(3.14159265f * float(k % kSlabs) / float(kSlabs)); };
+        for (int k = 0; k < p.count * kSlabs; ++k) {
+          L.blocks.push_back(Slab(p, idx, z + seg * k, h(k), z + seg * (k + 1), h(k + 1), 0.08f));
+          L.surface.push_back({z + seg * (k + 1), h(k + 1)});
+        }
+        L.pieceEnd.push_back(z1);
+        z = z1;  // y unchanged
+        L.minY = std::min(L.minY, y);
+        L.maxY = std::max(L.maxY, y + std::max(0.0f, p.rise));
+        continue;
+      }
+      case PieceKind::pad:
+        L.blocks.push_back(Slab(p, idx, z, y, z1, y1, 0));
+        L.surface.push_back({z1, y1});
+        break;
       case PieceKind::hill: {
         // A hump of height `rise` that ends where it began, in `count` slabs.
         auto h = [&](int k) { return y + p.rise * std::sin(3.14159265f * float(k) / float(p.count)); };

@@ -19,6 +19,8 @@ struct TrackBlock {
   float pitch = 0;        // degrees about +X (negative tips the front up)
   eng::Vec3 size{1};
   std::string look;
+  MotionSpec motion;   // elevator platforms and gate walls move on their own clock
+  bool wall = false;   // a gate's wall: a solid prop standing on the track, not the track
 };
 
 // The laid-out level: every block of the track and the height of its surface.

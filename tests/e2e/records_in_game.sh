@@ -49,7 +49,8 @@ assert not os.path.exists(os.path.join(d, "replays", "pending.poses"))
 assert "Records" not in open(os.path.join(d, "SavedGame.json")).read()
 PY
 # The kept replay plays back to the same record.
-"$bin" --replay "$work/data/replays/island-01-v1.replay" --data-dir "$work/again" > "$work/again.log" 2>&1 ||
+kept=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["levels"]["island:01"]["1"]["replay"])' "$work/data/Records.json")
+"$bin" --replay "$work/data/replays/$kept" --data-dir "$work/again" > "$work/again.log" 2>&1 ||
   { cat "$work/again.log"; fail "the kept replay does not repeat its run"; }
 # The level selection shows the medal on the level's button.
 cat > "$work/levels.txt" <<'SCRIPT'

@@ -42,15 +42,23 @@ grep -q "reproduced the stored run" "$work/replay.log" || fail "no confirmation"
 digest=$(sed -n 2p "$work/run1.replay" | python3 -c 'import json,sys; print(json.load(sys.stdin)["stateDigest"])')
 grep -q "state $digest" "$work/replay.log" || fail "the replay's end state differs"
 
-# A replayed win of island 1 on a fresh data folder pays and opens level 2.
-"$bin" --replay content/levels/island/01.replay --data-dir "$work/win" > "$work/win.log" 2>&1 ||
-  { cat "$work/win.log"; fail "island 1's replay"; }
-coins=$(grep -o 'finished in [0-9.]* s, [0-9]* deaths\?, [0-9]* coins' "$work/win.log" | grep -o '[0-9]* coins' | cut -d' ' -f1)
-python3 - "$work/win/SavedGame.json" "$coins" <<'PY' || fail "the replayed win was not saved"
+# A replay only checks: a replayed win of island 1 pays nothing and writes no save file, given
+# once or twice; a --play run of the same level pays once.
+for n in 1 2; do
+  "$bin" --replay content/levels/island/01.replay --data-dir "$work/win" > "$work/win$n.log" 2>&1 ||
+    { cat "$work/win$n.log"; fail "island 1's replay"; }
+  grep -q "reproduced the stored run" "$work/win$n.log" || fail "island 1's replay, run $n"
+done
+[ ! -e "$work/win/SavedGame.json" ] || fail "a replay wrote a save file"
+"$bin" --headless --play fixture:1 --seed 7 --data-dir "$work/paid" --script "$work/drive.txt" > /dev/null 2>&1 || fail "the paid run"
+cp "$work/paid/SavedGame.json" "$work/paid.before"
+for n in 1 2; do
+  "$bin" --replay "$work/run1.replay" --data-dir "$work/paid" > "$work/again$n.log" 2>&1 || { cat "$work/again$n.log"; fail "replay $n"; }
+done
+cmp -s "$work/paid.before" "$work/paid/SavedGame.json" || fail "replaying a paid run paid again"
+python3 - "$work/paid/SavedGame.json" <<'PY' || fail "the --play run did not pay"
 import json, sys
-save = json.load(open(sys.argv[1]))
-assert save["Coins"] == int(sys.argv[2]) and save["Coins"] > 0, save["Coins"]
-assert save["IslandLevelUnlocked"] == 2, save["IslandLevelUnlocked"]
+assert json.load(open(sys.argv[1]))["Coins"] > 0
 PY
 
 # The verified win is a record in Records.json (not in the save file); a replay whose stored
@@ -60,7 +68,6 @@ import json, sys, os
 rec = json.load(open(os.path.join(sys.argv[1], "Records.json")))["levels"]["island:01"]["1"]
 assert rec["medal"] == "gold", rec
 assert os.path.exists(os.path.join(sys.argv[1], "replays", rec["replay"])), rec
-assert "Records" not in open(os.path.join(sys.argv[1], "SavedGame.json")).read()
 PY
 python3 - content/levels/island/01.replay "$work/forged.replay" <<'PY'
 import json, sys
@@ -74,6 +81,32 @@ before=$(cat "$work/win/Records.json")
 if "$bin" --replay "$work/forged.replay" --data-dir "$work/win" > "$work/forged.log" 2>&1; then fail "a forged replay passed"; fi
 grep -q "did not reproduce" "$work/forged.log" || { cat "$work/forged.log"; fail "no message for the forged replay"; }
 [ "$before" = "$(cat "$work/win/Records.json")" ] || fail "the forged replay changed the records"
+[ ! -e "$work/win/SavedGame.json" ] || fail "a refused replay wrote a save file"
+
+# Crafted clock and screen values are refused before anything runs, each with its field named,
+# and none of them stalls the program.
+for row in "screen:[1e39,720]:screen" "timeScale:1e39:origin.timeScale" \
+           "fixedAccumulator:1e6:origin.fixedAccumulator" "time:1e17:origin.time" \
+           "vehicle:4294967297:vehicle" "frames:1e30:frames"; do
+  IFS=: read -r key value says <<<"$row"
+  python3 - content/levels/island/01.replay "$work/crafted.replay" "$key" "$value" <<'PY'
+import json, sys
+magic, header, rest = open(sys.argv[1], "rb").read().split(b"\n", 2)
+h = json.loads(header)
+key, value = sys.argv[3], json.loads(sys.argv[4])
+origin = h.setdefault("origin", {"time": 0, "unscaledTime": 0, "realtime": 0, "fixedAccumulator": 0,
+                                 "timeScale": 1, "frameCount": 0})
+if key in origin: origin[key] = value
+else: h[key] = value
+open(sys.argv[2], "wb").write(magic + b"\n" + json.dumps(h).encode() + b"\n" + rest)
+PY
+  rc=0
+  timeout 20 "$bin" --replay "$work/crafted.replay" --data-dir "$work/win" > "$work/crafted.log" 2>&1 || rc=$?
+  [ "$rc" -ne 0 ] || fail "a replay with $key $value passed"
+  [ "$rc" -ne 124 ] || fail "a replay with $key $value hung"
+  grep -q "$says" "$work/crafted.log" || { cat "$work/crafted.log"; fail "no message naming $says"; }
+done
+[ "$before" = "$(cat "$work/win/Records.json")" ] || fail "a crafted replay changed the records"
 
 # Refusals: another vehicle, a damaged file.
 if "$bin" --replay "$work/run1.replay" --vehicle 2 --data-dir "$work/v" > "$work/v.log" 2>&1; then fail "another vehicle"; fi

@@ -10,6 +10,10 @@ enum class WriteStep { None, Open, Write, Sync, Rename };
 // A Write fault writes half of the contents first, like a full disk would.
 void FailAtomicWritesAt(WriteStep step);
 
+// The next `n` atomic writes go through and every later one fails before it writes anything,
+// as if the process had been killed after its n-th write; -1 turns it off.
+void FailAtomicWritesAfter(int n);
+
 // Every MoveAside fails (as on a read-only medium) until set back to false.
 void FailMoveAside(bool fail);
 

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/input/Input.h"
 #include "engine/platform/sdl/FingerSlots.h"
 #include "engine/platform/sdl/SdlWindow.h"
@@ -37,14 +36,16 @@ BindingNames SdlBindingNames(const InputSystem& input) {
 
 namespace {
 
-// False when the file is missing; true with its text otherwise.
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
+// The file's text through the capped reader; false when it is missing (quietly) or cannot be
+// read (a folder, a pipe, a device, too large, permission denied: logged with the reason).
+bool ReadText(const std::string& path, std::string& text, const char* instead) {
+  FileRead read = ReadWholeFile(path, kMaxDataFileBytes);
+  if (read.text) {
+    text = std::move(*read.text);
+    return true;
+  }
+  if (!read.missing) Log::Error("Bindings: cannot read " + path + " (" + read.error + "); " + instead);
+  return false;
 }
 
 void LogFaults(const std::vector<std::string>& errors, const std::string& instead) {
@@ -59,12 +60,13 @@ Bindings LoadBindings(const InputSystem& input, const std::string& contentFile, 
   Bindings bindings;
   std::string text;
   std::vector<std::string> errors;
-  if (!ReadText(contentFile, text)) {
-    Log::Error("Bindings: cannot read " + contentFile + "; keys keep their own names and gamepads give nothing");
+  if (!ReadText(contentFile, text, "keys keep their own names and gamepads give nothing")) {
+    if (!FileExists(contentFile))
+      Log::Error("Bindings: cannot read " + contentFile + "; keys keep their own names and gamepads give nothing");
   } else if (!ParseBindings(text, contentFile, names, bindings, errors)) {
     LogFaults(errors, "the game's table is not used; keys keep their own names and gamepads give nothing");
   }
-  if (!ReadText(playerFile, text)) return bindings;
+  if (!ReadText(playerFile, text, "the game's bindings apply")) return bindings;
   Bindings player;
   errors.clear();
   if (!ParseBindings(text, playerFile, names, player, errors)) {

@@ -22,6 +22,7 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColour;
 layout(location = 8) in float aAo;
+layout(location = 9) in float aTile;
 uniform mat4 uViewProj;
 uniform vec3 uCamera;
 uniform vec3 uCameraForward;
@@ -43,6 +44,13 @@ void main() {
                  dot(aModel2.xyz, aModel2.xyz));
   vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
   vUv = aUv;
+  if (aTile > 0.0) {
+    // Texture laid by the face's size on the object: the mesh's point scaled by the
+    // object's axes, projected along the face's main axis.
+    vec3 p = aPos * sqrt(s2) / aTile;
+    vec3 an = abs(aNormal);
+    vUv = an.x >= max(an.y, an.z) ? p.zy : (an.y >= an.z ? p.xz : p.xy);
+  }
   vColour = aColour;
   vAo = aAo;
   vToCamera = uCamera - world.xyz;

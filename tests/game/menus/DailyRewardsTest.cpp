@@ -1,6 +1,8 @@
 // The daily reward calendar: dates, the streak, one claim per date, the clock set back, and
 // the game's handling of a claimed prize.
 #include "MenuFixture.h"
+#include "engine/platform/internal/FileFaults.h"
+#include "game/core/PrizeClaim.h"
 #include "game/menus/DailyRewards.h"
 
 namespace {
@@ -202,10 +204,91 @@ TEST_F(Daily, PrizeHandling) {
       EXPECT_EQ(!SaveData::Instance().Players[record].isLocked, row.unlocked) << row.what;
     }
     if (row.vehicles < 8 && row.day == 7) {
-      EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "could not be unlocked")) << row.what;
+      EXPECT_TRUE(eng::Log::Contains("unlocked when the vehicle selection first opens")) << row.what;
       EXPECT_EQ(Saved()["Coins"], row.coins) << "the coins are kept and saved";
     }
   }
+}
+
+// A day-3 prize claimed before the vehicle selection ever made the vehicle records: the
+// vehicle is unlocked (and saved) once it does.
+TEST_F(Daily, AVehicleWonBeforeTheVehicleSelectionOpenedIsUnlockedThere) {
+  eng::Prefs::Current().SetString(game::kDailyStateKey, game::EncodeDailyState({kDay0 - 1, 2}));
+  DailyClock::Set(kDay0);
+  Build(0);
+  calendar->Claim();
+  EXPECT_EQ(Announced(), "YOU GOT A VEHICLE ALONG WITH 300 COINS");
+  EXPECT_EQ(SaveData::Instance().Coins, 300);
+  engine->Frame();
+  Open("MyPlayerSelection");
+  ASSERT_GT(SaveData::Instance().Players.size(), 2u);
+  EXPECT_FALSE(SaveData::Instance().Players[2].isLocked);
+  EXPECT_EQ(Saved()["Players"][2]["isLocked"], false);
+  EXPECT_TRUE(SaveData::Instance().Players[3].isLocked) << "only the prize's vehicle";
+  EXPECT_FALSE(eng::Prefs::Current().HasKey(game::kPendingUnlocksKey)) << "applied once, then forgotten";
+}
+
+// A claim is three writes (preferences, save, preferences). Killed after any of them, the
+// next start has the claim recorded and the prize paid exactly once; a claim whose first
+// write failed has paid nothing and can be made again.
+TEST_F(Daily, AClaimKilledBetweenAnyTwoWritesIsPaidExactlyOnce) {
+  for (int writes = 0; writes <= 3; ++writes) {
+    SCOPED_TRACE("killed after write " + std::to_string(writes));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    eng::Prefs::SetCurrent(nullptr);
+    game::GSF_SaveLoad::ForgetFilePath();
+    SaveData::Instance() = SaveData();
+    SaveData::Instance().Coins = 10;
+    game::GSF_SaveLoad::SaveProgress();
+    DailyClock::Set(kDay0);
+    NewEngine();
+    Build(8);
+    eng::internal::FailAtomicWritesAfter(writes);
+    calendar->Claim();  // day 1: 100 coins
+    eng::internal::FailAtomicWritesAfter(-1);
+
+    // The next start: a fresh process loads the profile.
+    engine.reset();
+    eng::Prefs::SetCurrent(nullptr);
+    game::GSF_SaveLoad::ForgetFilePath();
+    SaveData::Instance() = SaveData();
+    game::GSF_SaveLoad::LoadProgress();
+    const bool recorded = writes >= 1;
+    EXPECT_EQ(SaveData::Instance().Coins, recorded ? 110 : 10);
+    EXPECT_EQ(Saved()["Coins"], recorded ? 110 : 10);
+    EXPECT_FALSE(eng::Prefs::Current().HasKey(game::kPendingPrizeKey));
+    EXPECT_EQ(eng::Prefs::Current().HasKey(game::kDailyStateKey), recorded);
+    // Loading again (another screen, another start) pays nothing more.
+    game::GSF_SaveLoad::LoadProgress();
+    EXPECT_EQ(SaveData::Instance().Coins, recorded ? 110 : 10);
+  }
+}
+
+TEST_F(Daily, AClaimThatCannotBeWrittenPaysNothingAndSaysSo) {
+  DailyClock::Set(kDay0);
+  Build(8);
+  calendar->statusText = &Label("Status");
+  eng::internal::FailAtomicWritesAt(eng::internal::WriteStep::Rename);
+  calendar->Claim();
+  eng::internal::FailAtomicWritesAt(eng::internal::WriteStep::None);
+  EXPECT_EQ(SaveData::Instance().Coins, 0);
+  EXPECT_NE(calendar->statusText->text.find("nothing was paid"), std::string::npos) << calendar->statusText->text;
+  EXPECT_TRUE(calendar->claimButton->interactable) << "still due";
+  calendar->Claim();
+  EXPECT_EQ(SaveData::Instance().Coins, 100);
+}
+
+TEST(DailyRules, AClaimFarInTheFutureDoesNotLockTheCalendar) {
+  eng::Prefs::SetCurrent(std::make_unique<eng::Prefs>(std::filesystem::temp_directory_path() / "skystunt-daily-nofile.json"));
+  DailyClock::Set(kDay0);
+  eng::Prefs::Current().SetString(game::kDailyStateKey, game::EncodeDailyState({*game::ParseDate("9999-12-31"), 3}));
+  EXPECT_EQ(game::LoadDailyState(), DailyState{}) << "starts again";
+  eng::Prefs::Current().SetString(game::kDailyStateKey, game::EncodeDailyState({kDay0 + 30, 3}));
+  EXPECT_EQ(game::LoadDailyState(), (DailyState{kDay0 + 30, 3})) << "a clock set back a month still holds";
+  std::filesystem::remove(std::filesystem::temp_directory_path() / "skystunt-daily-nofile.json");
+  eng::Prefs::SetCurrent(nullptr);
+  DailyClock::Set(std::nullopt);
 }
 
 TEST_F(Daily, TheHandlerLoadsTheProfileWhenNoScreenHasYet) {

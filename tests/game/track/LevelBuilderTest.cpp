@@ -144,7 +144,9 @@ TEST_F(Builder, FixtureHasEveryVolumeTagPropKindAndTheProbesLayers) {
     boats += g->name() == "Boat";
     scrollers += g->GetComponent<ScrollerManager>() != nullptr;
     if (g->name().rfind("Piece ", 0) == 0) {
-      EXPECT_EQ(g->layer(), track) << g->path();
+      // A gate's wall is a solid prop standing on the track; every other piece is track.
+      const bool wall = g->name().find(" gate") != std::string::npos && g->GetComponent<MRS_Manager>();
+      EXPECT_EQ(g->layer(), wall ? eng::LayerMask::NameToLayer("Prop") : track) << g->path();
       EXPECT_NE(g->GetComponent<eng::BoxCollider>(), nullptr) << g->path();
       EXPECT_NE(g->GetComponentInChildren<eng::MeshRenderer>(true), nullptr) << g->path();
     }
@@ -153,7 +155,7 @@ TEST_F(Builder, FixtureHasEveryVolumeTagPropKindAndTheProbesLayers) {
     EXPECT_GT(tags[t], 0) << t;
   EXPECT_GE(tags["DeadZone"], 2) << "the one under the whole track and the fixture's own";
   EXPECT_EQ(rotators, 1);
-  EXPECT_EQ(movers, 1);
+  EXPECT_EQ(movers, 3) << "the moving prop, the elevator and the gate's wall";
   EXPECT_EQ(boats, 1);
   EXPECT_EQ(scrollers, 1);
 

@@ -1,12 +1,11 @@
 // Level files: strict reading with faults that name the file, the entry and the field; the
-// checking mode that lists every fault; the track laid out end to end.
+// checking mode that lists every fault.
 #include <gtest/gtest.h>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "game/track/LevelFile.h"
-#include "game/track/LevelLayout.h"
 
 namespace game {
 namespace {
@@ -37,6 +36,14 @@ TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
       {"length zero", Level("", R"([{"ramp": 0}])"), "track piece 0: field \"ramp\": must be between"},
       {"wall ramp", Level("", R"([{"ramp": 1, "rise": 20}])"), "field \"rise\": steeper than a wall"},
       {"unknown use", Level("", R"([{"use": "jump"}])"), "field \"use\": no piece list \"jump\""},
+      {"curve given a rise", Level("", R"([{"curve": 8, "rise": 2}])"), "field \"rise\": a curve or pad rises by its \"angle\""},
+      {"curve too steep", Level("", R"([{"curve": 8, "angle": 89}])"), "field \"angle\": must be between"},
+      {"angle on a flat", Level("", R"([{"flat": 8, "angle": 10}])"), "field \"angle\": only a curve or a pad"},
+      {"drop that climbs", Level("", R"([{"drop": 8, "rise": 3}])"), "field \"rise\": a drop falls"},
+      {"elevator that stays", Level("", R"([{"elevator": 8, "rise": 0}])"), "field \"rise\": an elevator lifts or lowers"},
+      {"clock on a ramp", Level("", R"([{"ramp": 8, "period": 2}])"), "field \"period\": only an elevator or a gate"},
+      {"zone driving a gate", Level(R"("zones": [{"kind": "blast", "pieces": "g"}])", R"([{"gate": 8, "name": "g"}])"),
+       "\"g\" moves on its own clock"},
       {"self use", Level(R"("define": {"a": [{"use": "a"}]})", R"([{"use": "a"}])"), "nest deeper"},
       {"reward out of range", R"({"theme": "island", "level": {"winReward": 60000}, "track": [{"flat": 4}]})",
        "level: field \"winReward\": must be between 0 and 50000"},
@@ -143,50 +150,6 @@ TEST(LevelFile, RecordReadsEveryLevelSetting) {
   EXPECT_EQ(r.levelInstruction, "Hold on.");
   EXPECT_EQ(f.spawn.atZ, 6);
   EXPECT_EQ(f.spawnPitch, -5);
-}
-
-TEST(LevelFile, PiecesLieEndToEndAndRepeatsAreWrittenOnce) {
-  LevelFile f;
-  std::vector<std::string> faults;
-  ASSERT_TRUE(ParseLevel(R"({"theme": "island", "level": {},
-    "define": {"hop": [{"kicker": 4, "rise": 1}, {"gap": 6, "rise": -1}]},
-    "track": [{"flat": 10, "name": "a"}, {"ramp": 8, "rise": 2}, {"use": "hop", "repeat": 2, "name": "hops"},
-              {"steps": 6, "count": 3, "rise": 3}, {"bridge": 10, "count": 5}, {"hill": 12, "rise": 2}, {"flat": 5}]})",
-                         "x", f, faults)) << faults[0];
-  ASSERT_EQ(f.pieces.size(), 10u);  // the hop twice: four pieces
-  EXPECT_EQ(f.pieces[2].name, "hops") << "a used list's pieces take the entry's name";
-  TrackLayout L = LayOut(f);
-  struct Row {
-    int piece;
-    float startZ, endZ;
-  } rows[] = {{0, 0, 10},  {1, 10, 18}, {2, 18, 22}, {3, 22, 28}, {4, 28, 32},
-              {5, 32, 38}, {6, 38, 44}, {7, 44, 54}, {8, 54, 66}, {9, 66, 71}};
-  for (auto& r : rows) {
-    EXPECT_FLOAT_EQ(L.pieceStart[r.piece], r.startZ) << r.piece;
-    EXPECT_FLOAT_EQ(L.pieceEnd[r.piece], r.endZ) << r.piece;
-  }
-  EXPECT_FLOAT_EQ(L.SurfaceY(10), 0);
-  EXPECT_FLOAT_EQ(L.SurfaceY(14), 1) << "half way up the ramp";
-  EXPECT_FLOAT_EQ(L.SurfaceY(22), 3) << "kicker lip";
-  EXPECT_FLOAT_EQ(L.SurfaceY(43.9f), 5) << "top step";
-  EXPECT_FLOAT_EQ(L.SurfaceY(35), 2.5f) << "over the second gap, falling to its far side";
-  EXPECT_NEAR(L.SurfaceY(60), 7, 1e-3) << "hill top, 2 above the run";
-  EXPECT_FLOAT_EQ(L.SurfaceY(70), 5) << "after the hill, back at its base";
-  // 1 + 1 + (1 + 1) + 3 steps + 5 blocks + 8 hill slabs + 1: gaps build nothing.
-  EXPECT_EQ(L.blocks.size(), 21u);
-  // The ramp's top face runs from (10, 0) to (18, 2).
-  const TrackBlock& ramp = L.blocks[1];
-  EXPECT_NEAR(ramp.pitch, -std::atan2(2.0f, 8.0f) * 57.2958f, 1e-3) << "front tipped up";
-  EXPECT_NEAR(ramp.size.z, std::sqrt(68.0f), 1e-4);
-  EXPECT_NEAR(ramp.center.y + std::cos(std::atan2(2.0f, 8.0f)) * 0.5f, 1, 1e-4) << "top face through the middle";
-
-  Placement p;
-  p.atPiece = "hops";
-  p.atEnd = true;
-  p.offset = -1;
-  EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 37) << "the end of a named group is its last piece's end";
-  p.atEnd = false;
-  EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 17);
 }
 
 }  // namespace

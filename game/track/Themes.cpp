@@ -1,0 +1,153 @@
+#include "game/track/Themes.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/RenderComponents.h"
+
+namespace game {
+
+using eng::Color;
+
+namespace {
+
+std::map<std::string, Theme> MakeThemes() {
+  std::map<std::string, Theme> t;
+  // What every theme shares; each theme then sets its own surfaces.
+  auto common = [](Theme& th) {
+    th.looks["kicker"] = {Color{0.98f, 0.82f, 0.25f, 1}, "metal", 2};
+    th.looks["boost"] = {Color{1, 1, 1, 1}, "boost_stripes"};
+    th.looks["prop"] = {Color{1, 1, 1, 1}, "rock_noise", 3};
+    th.looks["hurdle"] = {Color{0.9f, 0.12f, 0.1f, 1}, "boost_stripes"};
+    th.looks["mover"] = {Color{0.7f, 0.5f, 0.95f, 1}, "metal", 2};
+    th.looks["glass"] = {Color{0.6f, 0.85f, 1.0f, 0.3f}};
+    th.looks["container"] = {Color{0.35f, 0.6f, 0.95f, 1}, "metal", 2};
+    th.looks["flag"] = {Color{0.9f, 0.15f, 0.15f, 1}};
+    th.looks["flagReached"] = {Color{0.2f, 0.85f, 0.3f, 1}};
+    th.looks["pole"] = {Color{0.9f, 0.9f, 0.92f, 1}};
+    // The finish line is chequered by design.
+    th.looks["finish"] = {Color{1, 1, 1, 1}, "track_checker"};
+    th.looks["boat"] = {Color{0.95f, 0.95f, 0.9f, 1}, "planks_light", 1.5f};
+    th.looks["grass"] = {Color{1, 1, 1, 1}, "grass_noise", 8};
+    th.looks["rock"] = {Color{1, 1, 1, 1}, "rock_noise", 4};
+    th.looks["wood"] = {Color{1, 1, 1, 1}, "planks_dark", 2};
+    th.looks["trunk"] = {Color{0.55f, 0.38f, 0.25f, 1}, "planks_dark", 1.5f};
+    th.looks["foliage"] = {Color{0.25f, 0.62f, 0.3f, 1}};
+    th.looks["stone"] = {Color{1, 1, 1, 1}, "rock_noise", 5};
+  };
+  Theme& island = t["island"];
+  common(island);
+  island.looks["track"] = {Color{1.0f, 0.9f, 0.78f, 1}, "planks_light", 4};
+  island.looks["ramp"] = {Color{0.6f, 0.8f, 1.0f, 1}, "planks_light", 4};
+  island.looks["steps"] = {Color{0.9f, 0.78f, 0.66f, 1}, "planks_light", 4};
+  island.looks["bridge"] = {Color{1, 1, 1, 1}, "planks_dark", 3};
+  island.looks["pillar"] = {Color{1, 1, 1, 1}, "stone_pillar", 3};
+  island.looks["water"] = {Color{0.12f, 0.45f, 0.72f, 0.88f}};
+  island.looks["ground"] = {Color{1, 1, 1, 1}, "sand", 6};
+  island.looks["foliage"] = {Color{0.2f, 0.68f, 0.3f, 1}};
+  island.looks["far"] = {Color{0.3f, 0.55f, 0.45f, 1}, "grass_noise", 30};
+  island.sky = {{0.25f, 0.55f, 0.95f, 1}, {0.75f, 0.9f, 1.0f, 1}, {0.2f, 0.45f, 0.7f, 1}, {0.45f, 0.5f, 0.55f, 1},
+                {1.0f, 0.96f, 0.82f, 1}, {1, 1, 1, 1}, 0.42f};
+
+  Theme& desert = t["desert"];
+  common(desert);
+  desert.looks["track"] = {Color{1, 1, 1, 1}, "stone_sand", 3};
+  desert.looks["ramp"] = {Color{1.0f, 0.72f, 0.56f, 1}, "stone_sand", 3};
+  desert.looks["steps"] = {Color{0.88f, 0.82f, 0.75f, 1}, "stone_sand", 3};
+  desert.looks["bridge"] = {Color{1, 1, 1, 1}, "planks_dark", 3};
+  desert.looks["pillar"] = {Color{0.86f, 0.8f, 0.72f, 1}, "stone_sand", 3};
+  desert.looks["water"] = {Color{1, 1, 1, 1}, "sand", 10};  // sand floor
+  desert.looks["ground"] = {Color{1, 1, 1, 1}, "sand", 10};
+  desert.looks["foliage"] = {Color{0.35f, 0.6f, 0.3f, 1}};
+  desert.looks["far"] = {Color{0.85f, 0.6f, 0.42f, 1}, "sand", 40};
+  desert.looks["stone"] = {Color{1.0f, 0.82f, 0.66f, 1}, "stone_sand", 6};
+  desert.sky = {{0.45f, 0.6f, 0.9f, 1}, {1.0f, 0.85f, 0.6f, 1}, {0.8f, 0.65f, 0.45f, 1}, {0.55f, 0.5f, 0.42f, 1},
+                {1.0f, 0.9f, 0.7f, 1}, {1.0f, 0.95f, 0.88f, 1}, 0.18f};
+
+  Theme& mountain = t["mountain"];
+  common(mountain);
+  mountain.looks["track"] = {Color{1, 1, 1, 1}, "stone_grey", 3};
+  mountain.looks["ramp"] = {Color{0.72f, 0.92f, 0.78f, 1}, "planks_light", 4};
+  mountain.looks["steps"] = {Color{0.85f, 0.85f, 0.88f, 1}, "stone_grey", 3};
+  mountain.looks["bridge"] = {Color{1, 1, 1, 1}, "planks_dark", 3};
+  mountain.looks["pillar"] = {Color{0.78f, 0.78f, 0.82f, 1}, "stone_grey", 3};
+  mountain.looks["water"] = {Color{1, 1, 1, 1}, "grass_noise", 8};  // valley floor
+  mountain.looks["ground"] = {Color{1, 1, 1, 1}, "snow", 8};
+  mountain.looks["foliage"] = {Color{0.12f, 0.38f, 0.24f, 1}};
+  mountain.looks["far"] = {Color{0.62f, 0.66f, 0.78f, 1}, "rock_noise", 30};
+  mountain.looks["snowcap"] = {Color{1, 1, 1, 1}, "snow", 12};
+  mountain.sky = {{0.3f, 0.42f, 0.72f, 1}, {0.85f, 0.88f, 0.95f, 1}, {0.6f, 0.62f, 0.7f, 1}, {0.45f, 0.48f, 0.55f, 1},
+                  {1.0f, 0.97f, 0.9f, 1}, {0.95f, 0.96f, 1.0f, 1}, 0.55f};
+
+  Theme& impossible = t["impossible"];
+  common(impossible);
+  impossible.looks["track"] = {Color{1, 1, 1, 1}, "neon_cyan", 4};
+  impossible.looks["ramp"] = {Color{1, 1, 1, 1}, "neon_pink", 4};
+  impossible.looks["steps"] = {Color{0.85f, 0.85f, 0.9f, 1}, "neon_cyan", 4};
+  impossible.looks["kicker"] = {Color{1.0f, 0.9f, 0.35f, 1}, "neon_cyan", 2};
+  impossible.looks["bridge"] = {Color{1.0f, 0.7f, 0.3f, 1}, "metal", 2};
+  impossible.looks["pillar"] = {Color{0.62f, 0.42f, 0.95f, 1}, "metal", 3};
+  impossible.looks["water"] = {Color{0.12f, 0.04f, 0.22f, 1}};  // a void far below
+  impossible.looks["ground"] = {Color{0.12f, 0.04f, 0.22f, 1}};
+  impossible.looks["far"] = {Color{0.45f, 0.25f, 0.7f, 1}, "metal", 20};
+  impossible.looks["foliage"] = {Color{1, 1, 1, 1}, "neon_pink", 3};
+  impossible.looks["stone"] = {Color{0.5f, 0.4f, 0.7f, 1}, "rock_noise", 5};
+  impossible.sky = {{0.05f, 0.02f, 0.15f, 1}, {0.45f, 0.15f, 0.5f, 1}, {0.05f, 0.05f, 0.1f, 1},
+                    {0.4f, 0.35f, 0.5f, 1}, {1.0f, 0.55f, 0.9f, 1}, {0.5f, 0.28f, 0.62f, 1}, 0.45f};
+  return t;
+}
+
+}  // namespace
+
+const Theme& ThemeOf(const std::string& name) {
+  static const std::map<std::string, Theme> themes = MakeThemes();
+  auto it = themes.find(name);
+  return it == themes.end() ? themes.at("island") : it->second;
+}
+
+eng::data::AssetRef<eng::Material> ThemeMaterial(const std::string& theme, const std::string& look) {
+  const std::string name = theme + "/" + look;
+  auto& assets = eng::RenderAssets::Instance();
+  assets.Load();
+  if (eng::Material* m = assets.FindMaterial(name)) return {m, name};
+  const Theme& th = ThemeOf(theme);
+  auto it = th.looks.find(look);
+  const ThemeLook l = it != th.looks.end() ? it->second : th.looks.at("prop");
+  eng::Material* m = assets.AddMaterial(name);
+  m->color = l.color;
+  if (l.texture) m->mainTexture = assets.FindTexture(l.texture);
+  m->tileSize = m->mainTexture ? l.tile : 0.0f;
+  return {m, name};
+}
+
+void ApplyThemeSky(eng::RenderSettings& rs, const std::string& theme) {
+  const ThemeSkyLook& sky = ThemeOf(theme).sky;
+  rs.skyTop = sky.top;
+  rs.skyHorizon = sky.horizon;
+  rs.skyBottom = sky.bottom;
+  rs.ambient = sky.ambient;
+  rs.fogColor = sky.horizon;
+  rs.fogStart = 80;
+  rs.fogEnd = 320;
+  rs.sunColor = sky.sun;
+  rs.cloudColor = sky.clouds;
+  rs.cloudCover = sky.cloudCover;
+}
+
+eng::Color ThemeLookColor(const std::string& theme, const std::string& look) {
+  // The colour as seen from afar: the look's tint over its texture's mean.
+  const eng::Color c = ThemeMaterial(theme, look)->color;
+  const eng::Texture* t = ThemeMaterial(theme, look)->mainTexture;
+  if (!t || t->image().empty()) return c;
+  const auto& px = t->image().rgba;
+  double sum[3] = {0, 0, 0};
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    for (int k = 0; k < 3; ++k) sum[k] += px[i + size_t(k)];
+  const double n = double(px.size() / 4) * 255.0;
+  return Color{c.r * float(sum[0] / n), c.g * float(sum[1] / n), c.b * float(sum[2] / n), c.a};
+}
+
+ThemeSkyColors ThemeSky(const std::string& theme) {
+  const Theme& th = ThemeOf(theme);
+  return {th.sky.top, th.sky.horizon, th.sky.bottom};
+}
+
+}  // namespace game
