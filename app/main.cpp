@@ -1,6 +1,8 @@
 // skystunt: picks the real or headless back ends and runs the game.
 
+#ifndef __EMSCRIPTEN__
 #include <malloc.h>
+#endif
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,10 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
 #include "game/core/DailyStore.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#include "engine/platform/sdl/SdlWeb.h"
+#endif
 
 namespace {
 
@@ -137,7 +143,9 @@ int RunHeadlessGame(app::GameApp& game, const app::Options& o, const std::vector
 int main(int argc, char** argv) {
   // The renderer's and the loaders' threads would each get a malloc arena of their own,
   // whose freed pages stay resident: megabytes for nothing in a program this size.
+#ifndef __EMSCRIPTEN__
   mallopt(M_ARENA_MAX, 2);
+#endif
   app::Options o;
   std::string error;
   if (!app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
@@ -193,6 +201,16 @@ int main(int argc, char** argv) {
       if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
   } removeDemoDir{demoDir};
+
+#ifdef __EMSCRIPTEN__
+  if (!o.headless) {
+    // The browser drives the frames after main returns: the game lives as long as the page.
+    eng::WebChoosePlatform();
+    auto* page = new app::GameApp(o);
+    app::SetWebGame(page);
+    return app::RunWindowed(*page, o);
+  }
+#endif
 
   std::vector<app::ScriptCommand> commands;
   if (o.headless && !o.script.empty() && !LoadScript(o.script, commands)) return 2;

@@ -2,12 +2,13 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# sky_install_missing [LIST]: the packages of LIST (default scripts/packages.txt).
 sky_install_missing() {
-  local missing=()
+  local list="${1:-$ROOT/scripts/packages.txt}" missing=()
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-  done < "$ROOT/scripts/packages.txt"
+  done < "$list"
   [[ ${#missing[@]} -eq 0 ]] && return 0
   echo "Installing missing packages: ${missing[*]}"
   local sudo=()

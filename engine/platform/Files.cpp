@@ -25,6 +25,7 @@ using internal::WriteStep;
 
 WriteStep gFault = WriteStep::None;
 int gWritesLeft = -1;
+int gReadError = 0;
 bool gFailMoveAside = false;
 
 bool Faulty(WriteStep step) { return gFault == step; }
@@ -92,12 +93,18 @@ namespace internal {
 void FailAtomicWritesAt(WriteStep step) { gFault = step; }
 void FailMoveAside(bool fail) { gFailMoveAside = fail; }
 void FailAtomicWritesAfter(int n) { gWritesLeft = n; }
+void FailReadsWith(int err) { gReadError = err; }
 }  // namespace internal
 
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
   FileRead r;
   // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && gReadError != 0) {
+    ::close(fd);
+    fd = -1;
+    errno = gReadError;
+  }
   if (fd < 0) {
     if (errno == ENOENT) {
       r.missing = true;

@@ -56,6 +56,14 @@ bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>&
     return false;
   }
   const std::vector<uint8_t> file(read.text->begin(), read.text->end());
+  if (ReadEntry(file, name, key, payload, maker)) return true;
+  Log::Info("Cache entry " + PathOf(name) +
+            " was not made for this (another entry, program, driver or source, or damaged); it is built again");
+  return false;
+}
+
+bool AtlasCache::ReadEntry(const std::vector<uint8_t>& file, std::string_view name, uint64_t key,
+                           std::vector<uint8_t>& payload, std::string_view maker) {
   ByteReader r(file);
   uint32_t magic = 0, version = 0, nameLength = 0, makerLength = 0;
   uint64_t storedKey = 0, size = 0, check = 0;

@@ -32,6 +32,9 @@ class AtlasCache {
   // left) when it cannot.
   static bool Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload,
                     std::string_view maker = {});
+  // The checks of Read on an entry's bytes.
+  static bool ReadEntry(const std::vector<uint8_t>& file, std::string_view name, uint64_t key,
+                        std::vector<uint8_t>& payload, std::string_view maker);
   // The largest entry read or written.
   static constexpr size_t kMaxEntryBytes = size_t(128) << 20;
 };

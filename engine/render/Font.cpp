@@ -1,6 +1,8 @@
 #include "engine/core/Content.h"
 #include "engine/render/Font.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -196,6 +198,12 @@ void Font::Build(const void* fontInfo, float pixelHeight) {
 bool Font::ReadBuilt(const std::string& name, uint64_t key) {
   std::vector<uint8_t> payload;
   if (!AtlasCache::Read(name, key, payload)) return false;
+  if (ReadPayload(payload)) return true;
+  Log::Info("Cache entry " + name + " holds a font no font can have (its metrics or sizes); it is built again");
+  return false;
+}
+
+bool Font::ReadPayload(const std::vector<uint8_t>& payload) {
   ByteReader r(payload);
   uint32_t glyphs = 0;
   if (!r.Get(ascent_) || !r.Get(lineHeight_) || !r.Get(distancePerPixel_) || !r.Get(atlasWidth_) ||

@@ -67,6 +67,7 @@ class Font {
 
  private:
   void Build(const void* fontInfo, float pixelHeight);
+  bool ReadPayload(const std::vector<uint8_t>& payload);
   bool ReadBuilt(const std::string& name, uint64_t key);
   void WriteBuilt(const std::string& name, uint64_t key) const;
 

@@ -603,16 +603,25 @@ TextureHandle GlRenderer::CreateAlphaTexture(int width, int height, const uint8_
   gl::GenTextures(1, &t);
   gl::BindTexture(GL_TEXTURE_2D, t);
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  // WebGL has no texture swizzle: the (1, 1, 1, r) texels are stored as they are sampled.
+  std::vector<uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 255);
+  for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i) rgba[i * 4 + 3] = pixels[i];
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+#endif
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#ifndef __EMSCRIPTEN__
   // Sampled as (1, 1, 1, r): the same shader path as a white picture with alpha.
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
   m.textures.push_back(t);
   m.textureMips.push_back(false);
   m.force = true;

@@ -12,6 +12,13 @@
 namespace eng {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// No threads on the web: each load runs when it is first needed.
+constexpr std::launch kLoadPolicy = std::launch::deferred;
+#else
+constexpr std::launch kLoadPolicy = std::launch::async;
+#endif
+
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -62,11 +69,11 @@ void UiPainter::Preload() {
   // Rasterising glyphs and sprites is the slowest part of start-up; it overlaps with
   // opening the window and loading the scene. Errors are logged on the main thread.
   if (!regular_ && !regularJob_.valid())
-    regularJob_ = std::async(std::launch::async, [this] { return LoadFont(false, &regularError_); });
+    regularJob_ = std::async(kLoadPolicy, [this] { return LoadFont(false, &regularError_); });
   if (!bold_ && !boldJob_.valid())
-    boldJob_ = std::async(std::launch::async, [this] { return LoadFont(true, &boldError_); });
+    boldJob_ = std::async(kLoadPolicy, [this] { return LoadFont(true, &boldError_); });
   if (!atlas_ && !atlasJob_.valid()) {
-    atlasJob_ = std::async(std::launch::async, [this, path = ContentPath("sprites/sprites.json")] {
+    atlasJob_ = std::async(kLoadPolicy, [this, path = ContentPath("sprites/sprites.json")] {
       return LoadSprites(path, &atlasError_);
     });
   }

@@ -47,8 +47,9 @@ const char* MedalName(Medal m) {
 
 Medal MedalFor(const RunOutcome& run, double par) {
   if (!run.finished || par <= 0) return Medal::none;
-  // A hundredth of slack: both times are rounded to hundredths.
-  const double t = run.time - 0.005;
+  // Both times are in hundredths; the limits are not, so only rounding noise is forgiven
+  // (a run of 14.71 s against par 13.37 is past gold's 14.707).
+  const double t = run.time - 1e-9;
   if (t <= par * 1.10) return Medal::gold;
   if (t <= par * 1.35) return Medal::silver;
   if (t <= par * 1.75) return Medal::bronze;
@@ -114,6 +115,9 @@ RecordStore::RecordStore(std::filesystem::path folder)
       }
     } catch (const std::exception& e) {
       why = e.what();
+      // The library's "[json.exception.parse_error.101] " tag means nothing to a player.
+      if (why.starts_with("[json.exception."))
+        if (const auto end = why.find("] "); end != std::string::npos) why.erase(0, end + 2);
       levels_.clear();
     }
   }

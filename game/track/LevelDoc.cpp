@@ -1,6 +1,5 @@
 #include "game/track/LevelDoc.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,16 +101,26 @@ void AppendQuoted(std::string& out, const std::string& s) {
   out += '"';
 }
 
+// The fewest significant digits (and the decimal exponent) that read back as `v`: the
+// correctly rounded p-digit form for the smallest p that round-trips. printf's %e and strtod
+// are exact in every C library we build with (and read each other's decimal point), unlike
+// the floating-point to_chars, which some standard libraries lack.
+std::string ShortestScientific(double v) {
+  char buf[48];
+  for (int p = 1; p <= 17; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
 }  // namespace
 
 std::string FormatReal(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  // The shortest round-trip digits, always in scientific form, are the one thing asked of the
-  // library (the standard fixes them exactly); the layout is ours.
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string sci(buf, r.ptr);
+  // The digits come in scientific form; the layout is ours.
+  const std::string sci = ShortestScientific(v);
   std::string out;
   std::size_t at = 0;
   if (sci[0] == '-') {
@@ -121,7 +130,7 @@ std::string FormatReal(double v) {
   const std::size_t e = sci.find('e');
   std::string digits;
   for (std::size_t i = at; i < e; ++i)
-    if (sci[i] != '.') digits += sci[i];
+    if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
   const int exp10 = std::atoi(sci.c_str() + e + 1);
   if (exp10 < -4 || exp10 >= 16) {
     out += digits[0];

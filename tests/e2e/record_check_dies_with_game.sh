@@ -40,7 +40,9 @@ kill -KILL "$game"
 wait "$game" 2>/dev/null || true
 for _ in $(seq 1 100); do kill -0 "$check" 2>/dev/null || break; sleep 0.02; done
 kill -0 "$check" 2>/dev/null && { kill -KILL "$check"; fail "the check outlived the game"; }
-[ -f "$work/data/replays/pending.replay" ] || fail "the run waiting for its check is gone"
+# (A check that ended just before the kill has already kept its record.)
+[ -f "$work/data/replays/pending.replay" ] || [ -f "$work/data/Records.json" ] ||
+  { ls -R "$work/data"; fail "the run waiting for its check is gone"; }
 [ -n "$(ls "$TMPDIR")" ] || fail "expected the killed run's scratch folder before the next start"
 
 # The next start through the menus: the scratch folders go, the run is checked and kept.

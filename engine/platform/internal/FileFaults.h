@@ -14,6 +14,10 @@ void FailAtomicWritesAt(WriteStep step);
 // as if the process had been killed after its n-th write; -1 turns it off.
 void FailAtomicWritesAfter(int n);
 
+// Every ReadWholeFile of a file that is there fails with the system error `err` (EACCES: as
+// for a file whose permissions shut us out, which root cannot be shown); 0 turns it off.
+void FailReadsWith(int err);
+
 // Every MoveAside fails (as on a read-only medium) until set back to false.
 void FailMoveAside(bool fail);
 

@@ -2,6 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/platform/sdl/SdlWeb.h"
+#endif
 
 #include <SDL.h>
 
@@ -68,73 +75,129 @@ void RunAction(const std::string& action, SdlVideo& video, RenderSystem& rs) {
   if (action == "debug-draw") rs.SetDebugDraw(!rs.debugDraw());  // colliders, triggers and wheels
 }
 
-}  // namespace
+// One run of the loop: everything it keeps lives here, so that the browser's frame
+// callback can drive it after the caller has returned.
+class LoopRun {
+ public:
+  LoopRun(Engine& engine, const SdlLoopOptions& options)
+      : engine_(engine), options_(options), rs_(engine.System<RenderSystem>()), ui_(engine.System<UISystem>()),
+        pacer_(options.frameCap) {}
 
-int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
-  const auto start = WallClock::now();
-  RenderSystem& rs = engine.System<RenderSystem>();
-  rs.painter().Preload();
-  std::string error;
-  const std::unique_ptr<SdlVideo> video = SdlVideo::Open(rs, options.window, &error);
-  if (!video) {
-    std::fprintf(stderr, "skystunt: %s\n", error.c_str());
-    return 1;
+  // False with the message printed when no window or renderer could be made or the start failed.
+  bool Open() {
+    start_ = WallClock::now();
+    rs_.painter().Preload();
+    std::string error;
+    video_ = SdlVideo::Open(rs_, options_.window, &error);
+    if (!video_) {
+      std::fprintf(stderr, "skystunt: %s\n", error.c_str());
+      return false;
+    }
+    InstallColliderDebugDraw(engine_);
+    InputSystem& input = engine_.System<InputSystem>();
+    audio_ = std::make_unique<MixerScope>(engine_.System<AudioSystem>(), options_.soundFile);
+    SetAddressOpener(OpenAddressWithSdl);
+    feed_ = std::make_unique<SdlInputFeed>(input, LoadBindings(input, options_.bindingsFile, options_.playerBindingsFile));
+    rumble_ = std::make_unique<RumbleScope>(*feed_);
+    return !options_.onStart || options_.onStart();
   }
-  InstallColliderDebugDraw(engine);
-  UISystem& ui = engine.System<UISystem>();
-  InputSystem& input = engine.System<InputSystem>();
-  const MixerScope audio(engine.System<AudioSystem>(), options.soundFile);
-  SetAddressOpener(OpenAddressWithSdl);
-  SdlInputFeed feed(input, LoadBindings(input, options.bindingsFile, options.playerBindingsFile));
-  const RumbleScope rumble(feed);
-  if (options.onStart && !options.onStart()) return 1;
 
-  FramePacer pacer(options.frameCap);
-  FrameTimings timings;
-  long frames = 0;
-  while (!Application::quitRequested()) {
+  // One frame; false once the loop should end.
+  bool Frame() {
+    if (Application::quitRequested()) return false;
+#ifdef __EMSCRIPTEN__
+    WebBeforeFrame();
+#endif
     const auto t0 = WallClock::now();
     int dw = 0, dh = 0;
-    video->window().DrawableSize(dw, dh);
-    ui.SetScreenSize(Vec2(static_cast<float>(dw), static_cast<float>(dh)));
-    const InputFeedResult events = feed.Poll(video->window());
-    if (events.quit) break;
-    for (const std::string& action : events.actions) RunAction(action, *video, rs);
-    if (events.redraw) video->renderer().ForceNextFrame();  // the last picture may be gone
+    video_->window().DrawableSize(dw, dh);
+    ui_.SetScreenSize(Vec2(static_cast<float>(dw), static_cast<float>(dh)));
+    const InputFeedResult events = feed_->Poll(video_->window());
+    if (events.quit) return false;
+    for (const std::string& action : events.actions) RunAction(action, *video_, rs_);
+    if (events.redraw) video_->renderer().ForceNextFrame();  // the last picture may be gone
     if (events.focus >= 0) {
       Application::SetFocus(events.focus == 1);
-      if (options.onFocus) options.onFocus(events.focus == 1);
+      if (options_.onFocus) options_.onFocus(events.focus == 1);
     }
 
-    const double elapsed = Seconds(start, WallClock::now());
-    if (options.runSeconds > 0 && elapsed >= options.runSeconds) break;
-    if (options.beforeFrame) options.beforeFrame(elapsed);
-    engine.Frame();
-    ++frames;
+    const double elapsed = Seconds(start_, WallClock::now());
+    if (options_.runSeconds > 0 && elapsed >= options_.runSeconds) return false;
+    if (options_.beforeFrame) options_.beforeFrame(elapsed);
+    engine_.Frame();
+    ++frames_;
     // An unchanged frame was not drawn: keep showing the last one, and leave it out of
     // the timings (a skipped frame costs next to nothing).
-    if (rs.lastFrameDrawn()) {
-      video->window().Swap();
-      timings.Drawn(Seconds(t0, WallClock::now()), rs.submitSeconds(), rs.executeSeconds());
+    if (rs_.lastFrameDrawn()) {
+      video_->window().Swap();
+      timings_.Drawn(Seconds(t0, WallClock::now()), rs_.submitSeconds(), rs_.executeSeconds());
     }
-    pacer.Wait();
+    return true;
   }
 
-  int rc = 0;
-  if (!options.screenshotPath.empty()) {
-    // The state the loop ended on, drawn once more: no clock moves for it.
-    if (WriteScreenshot(rs, options.screenshotPath, &error)) {
-      std::printf("skystunt: screenshot written to %s\n", options.screenshotPath.c_str());
-    } else {
-      std::fprintf(stderr, "skystunt: screenshot: %s\n", error.c_str());
-      rc = 1;
+  void Pace() { pacer_.Wait(); }
+
+  // The screenshot and the timings; the exit code.
+  int Finish() {
+    int rc = 0;
+    std::string error;
+    if (!options_.screenshotPath.empty()) {
+      // The state the loop ended on, drawn once more: no clock moves for it.
+      if (WriteScreenshot(rs_, options_.screenshotPath, &error)) {
+        std::printf("skystunt: screenshot written to %s\n", options_.screenshotPath.c_str());
+      } else {
+        std::fprintf(stderr, "skystunt: screenshot: %s\n", error.c_str());
+        rc = 1;
+      }
     }
+    if (options_.reportTimings) {
+      const std::string report = timings_.Report(frames_, video_->renderer().rendererName());
+      if (!report.empty()) std::printf("skystunt: %s\n", report.c_str());
+    }
+    return rc;
   }
-  if (options.reportTimings) {
-    const std::string report = timings.Report(frames, video->renderer().rendererName());
-    if (!report.empty()) std::printf("skystunt: %s\n", report.c_str());
-  }
-  return rc;
+
+ private:
+  Engine& engine_;
+  const SdlLoopOptions options_;
+  RenderSystem& rs_;
+  UISystem& ui_;
+  WallClock::time_point start_;
+  std::unique_ptr<SdlVideo> video_;
+  std::unique_ptr<MixerScope> audio_;
+  std::unique_ptr<SdlInputFeed> feed_;
+  std::unique_ptr<RumbleScope> rumble_;
+  FramePacer pacer_;
+  FrameTimings timings_;
+  long frames_ = 0;
+};
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: its frame callback runs one frame at the display's rate, and
+// the page must never block. The run lives as long as the page.
+int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
+  auto* run = new LoopRun(engine, options);
+  if (!run->Open()) return 1;
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* r = static_cast<LoopRun*>(arg);
+        if (r->Frame()) return;
+        emscripten_cancel_main_loop();
+        r->Finish();
+        WebLoopEnded();
+      },
+      run, 0, 0);
+  return 0;
 }
+#else
+int RunSdlLoop(Engine& engine, const SdlLoopOptions& options) {
+  LoopRun run(engine, options);
+  if (!run.Open()) return 1;
+  while (run.Frame()) run.Pace();
+  return run.Finish();
+}
+#endif
 
 }  // namespace eng

@@ -9,6 +9,9 @@
 namespace eng {
 
 bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -67,7 +70,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
   // Try the asked-for API first, then the other one.
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is GL ES 3.0 and nothing else.
+  for (bool gles : {true}) {
+#else
   for (bool gles : {options.gles, !options.gles}) {
+#endif
     SetContextAttributes(gles);
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);

@@ -13,9 +13,14 @@ bool Load(ProcLookup lookup, const char** missing) {
   }
   SKY_GL_FUNCTIONS(SKY_GL_LOAD)
 #undef SKY_GL_LOAD
+#ifdef __EMSCRIPTEN__
+  // WebGL keeps no program binaries: the cache stays off.
+  (void)0;
+#else
 #define SKY_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(lookup("gl" #name));
   SKY_GL_OPTIONAL_FUNCTIONS(SKY_GL_LOAD_OPTIONAL)
 #undef SKY_GL_LOAD_OPTIONAL
+#endif
   return true;
 }
 

@@ -4,7 +4,12 @@
 // loaded; add a line to SKY_GL_FUNCTIONS when the renderer needs another call.
 // Internal to engine/render: nothing outside it includes GL.
 
+#ifdef __EMSCRIPTEN__
+// The web has WebGL 2, which is GL ES 3.0: its header, and only calls that ES 3.0 has.
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #define SKY_GL_FUNCTIONS(X)                                          \
   X(PFNGLGETSTRINGPROC, GetString)                                   \

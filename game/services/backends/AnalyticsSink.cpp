@@ -47,7 +47,15 @@ AnalyticsSink::~AnalyticsSink() {
 }
 
 void AnalyticsSink::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+#ifdef __EMSCRIPTEN__
+  // No threads on the web: the check is one small file open, done now; the answer still
+  // arrives at the next Pump().
+  std::promise<DependencyStatus> answer;
+  answer.set_value(Check(file_));
+  pending_.push_back({answer.get_future(), std::move(done)});
+#else
   pending_.push_back({std::async(std::launch::async, Check, file_), std::move(done)});
+#endif
 }
 
 void AnalyticsSink::Pump() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "game/services/AnalyticsService.h"
 

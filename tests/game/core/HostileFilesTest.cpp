@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/internal/FileFaults.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/SaveData.h"
 #include "tests/game/core/CoreTest.h"
@@ -201,6 +204,35 @@ TEST_F(HostileFiles, ContentFilesThatCannotBeReadAreRefusedAtOnce) {
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, (dir / c.name).string()));
   }
   eng::LayerMask::Load(eng::ContentPath("layers.json"));
+}
+
+// A save or preferences file the system will not let us read may be intact: it is reported,
+// left where it is byte for byte, and nothing is written over it this run.
+TEST_F(HostileFiles, UnreadableFilesAreReportedAndLeftInPlace) {
+  Reset();
+  const fs::path save = dir / "SavedGame.json", prefsFile = dir / eng::Prefs::kFileName;
+  const std::string progress = R"({"Coins": 900, "IslandLevelUnlocked": 7})";
+  const std::string settings = R"({"IsFirsttime": 1})";
+  Write(save, progress);
+  Write(prefsFile, settings);
+  eng::internal::FailReadsWith(EACCES);
+  GSF_SaveLoad::LoadProgress();
+  eng::Prefs prefs(prefsFile);
+  eng::internal::FailReadsWith(0);
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, save.string() + " cannot be read (Permission denied)"));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, prefsFile.string() + " cannot be read (Permission denied)"));
+  EXPECT_NE(GSF_SaveLoad::SaveProblem(), "") << "the player is told";
+  // Play goes on without saving: nothing is written over either file, nothing moved aside.
+  SaveData::Instance().Coins = 5;
+  GSF_SaveLoad::SaveProgress();
+  prefs.SetInt("IsFirsttime", 0);
+  EXPECT_EQ(Read(save), progress);
+  EXPECT_EQ(Read(prefsFile), settings);
+  EXPECT_EQ(Others("SavedGame.json").size(), 1u) << "only prefs.json beside it";
+  // Readable again, the next start finds the progress.
+  ResetGameState();
+  GSF_SaveLoad::LoadProgress();
+  EXPECT_EQ(SaveData::Instance().Coins, 900);
 }
 
 // What the fuzzers found, kept as files: each must load or be kept aside, never crash.

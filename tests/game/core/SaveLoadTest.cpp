@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -236,6 +237,8 @@ TEST_F(SaveLoad, DamagedFileIsKeptAsideAndANewGameStarts) {
       {"number for a bool", R"({"isSound": 1})"},
       {"fractional count", R"({"Coins": 1.5})"},
       {"count beyond int", R"({"Coins": 99999999999})"},
+      {"count just below int", R"({"Coins": -2147483649})"},
+      {"count below int written as a fraction", R"({"Coins": -2147483649.0})"},
       {"object for the list", R"({"Players": {"playerName": "x"}})"},
       {"wrong type inside a vehicle", R"({"Players": [{"isLocked": "no"}]})"},
       {"null for a string", R"({"ProfileName": null})"},
@@ -262,6 +265,25 @@ TEST_F(SaveLoad, DamagedFileIsKeptAsideAndANewGameStarts) {
     }());
     EXPECT_EQ(FileJson()["Coins"], 0);  // a fresh file with the defaults
   }
+}
+
+// The ends of int load as they are: the range check refuses only what lies beyond them.
+TEST_F(SaveLoad, CountsAtTheEndsOfIntLoad) {
+  for (const char* text : {R"({"Coins": -2147483648})", R"({"Coins": -2147483648.0})",
+                           R"({"Coins": 2147483647})"}) {
+    SCOPED_TRACE(text);
+    SaveData into;
+    EXPECT_EQ(GSF_SaveLoad::Deserialize(text, into), "");
+    EXPECT_EQ(into.Coins, text[10] == '-' ? INT_MIN : INT_MAX);
+  }
+}
+
+// Coins at the top of int stay there when more are added, instead of wrapping.
+TEST(SaveDataRecord, CoinsSaturate) {
+  EXPECT_EQ(SaturatingAdd(INT_MAX, 1), INT_MAX);
+  EXPECT_EQ(SaturatingAdd(INT_MAX - 5, 1000), INT_MAX);
+  EXPECT_EQ(SaturatingAdd(INT_MIN, -1), INT_MIN);
+  EXPECT_EQ(SaturatingAdd(100, -30), 70);
 }
 
 // Files written by earlier builds: each must load and be written back unchanged, byte for

@@ -24,6 +24,11 @@ TEST(Medals, FromParTimes) {
       {true, 27.01, 20, Medal::bronze},  {true, 35.00, 20, Medal::bronze},
       {true, 35.01, 20, Medal::none},    {true, 12.00, 20, Medal::gold},
       {false, 10.00, 20, Medal::none},   {true, 10.00, 0, Medal::none},
+      // A par that is not round: the limits 14.707, 18.0495 and 23.3975 fall between
+      // hundredths, and a run a hundredth past one is not inside it.
+      {true, 14.70, 13.37, Medal::gold},   {true, 14.71, 13.37, Medal::silver},
+      {true, 18.04, 13.37, Medal::silver}, {true, 18.05, 13.37, Medal::bronze},
+      {true, 23.39, 13.37, Medal::bronze}, {true, 23.40, 13.37, Medal::none},
   };
   for (const Case& c : cases) {
     RunOutcome o;
@@ -81,6 +86,55 @@ TEST_F(RecordStoreTest, KeepsTheBestTimeAndTheFewestDeathsPerLevelAndVehicle) {
   ASSERT_NE(again.Find("island:01", 2), nullptr);
   EXPECT_EQ(again.Find("island:01", 2)->medal, "none");
   EXPECT_EQ(again.Find("island:02", 1), nullptr);
+}
+
+// A time the level does not allow (under 40 % of par, or none at all) is refused with the
+// reason and nothing is written.
+TEST_F(RecordStoreTest, ATimeBelowWhatTheLevelAllowsIsRefused) {
+  RecordStore s(dir);
+  std::string error;
+  EXPECT_FALSE(s.Offer(Run(7.99, 0), 20, error));
+  EXPECT_NE(error.find("below what the level allows (8.00 s"), std::string::npos) << error;
+  EXPECT_FALSE(s.Offer(Run(0, 0), 20, error));
+  EXPECT_NE(error.find("no time"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir / "Records.json"));
+  EXPECT_FALSE(fs::exists(dir / "replays"));
+  EXPECT_TRUE(s.Offer(Run(8.0, 0), 20, error)) << error;
+}
+
+// Each best run's replay has a name of its own: the record is moved to the new one in one
+// write and the old one goes after; what an interrupted run strands is removed at start.
+TEST_F(RecordStoreTest, ANewBestGetsItsOwnReplayAndStrandedFilesGoAtStart) {
+  std::string error;
+  RecordStore s(dir);
+  Replay first = Run(30, 0), second = Run(25, 0);
+  first.stateDigest = "aaaaaaaaaaaaaaaa";
+  second.stateDigest = "bbbbbbbbbbbbbbbb";
+  int tracks = 0;
+  const auto track = [&](const fs::path& p, std::string&) {
+    ++tracks;
+    std::ofstream(p) << "track";
+    return true;
+  };
+  ASSERT_TRUE(s.Offer(first, 20, error, track)) << error;
+  const std::string firstName = s.Find("island:01", 1)->replay;
+  ASSERT_TRUE(s.Offer(second, 20, error, track)) << error;
+  const std::string secondName = s.Find("island:01", 1)->replay;
+  EXPECT_NE(firstName, secondName);
+  EXPECT_FALSE(fs::exists(dir / "replays" / firstName)) << "the replaced replay goes";
+  EXPECT_TRUE(fs::exists(dir / "replays" / secondName));
+  EXPECT_TRUE(fs::exists((dir / "replays" / secondName).replace_extension(".poses")));
+  EXPECT_EQ(tracks, 2);
+  // As a kill leaves them: a replay written but never named, a temporary, a run waiting
+  // for its check (which stays for it).
+  for (const char* stray : {"island-01-v1-cccccccccccc.replay", "island-01-v1-cccccccccccc.poses",
+                            "x.replay.tmp-0123", "pending.replay"})
+    std::ofstream(dir / "replays" / stray) << "x";
+  std::ofstream(dir / "Records.json.tmp-0123") << "{";
+  EXPECT_EQ(RecordStore::RemoveLeftovers(dir), 4);
+  EXPECT_TRUE(fs::exists(dir / "replays" / secondName));
+  EXPECT_TRUE(fs::exists(dir / "replays" / "pending.replay"));
+  EXPECT_EQ(RecordStore(dir).Find("island:01", 1)->bestTime, 25);
 }
 
 TEST_F(RecordStoreTest, ADamagedFileIsSetAsideAndRecordsStartAfresh) {

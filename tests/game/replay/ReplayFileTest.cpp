@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/replay/LevelSession.h"
 #include "game/replay/Replay.h"
 
@@ -117,6 +119,46 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(DecodeReplay(c.bytes, r, error)) << c.what;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// Header values the game itself could never record are refused at the door, each naming its
+// field: a clock that would stall the fixed-step loop or lose the run's time in rounding, a
+// screen the layout cannot hold, numbers that would wrap.
+TEST(ReplayFile, CraftedHeadersAreRefused) {
+  const std::string good = EncodeReplay(Sample(false));
+  const std::size_t eol = good.find('\n', 12);
+  const nlohmann::json header = nlohmann::json::parse(good.substr(12, eol - 12));
+  const struct {
+    const char* pointer;
+    nlohmann::json value;
+    const char* says;
+  } cases[] = {
+      {"/screen/0", 1e39, "screen.0 1e+39 is beyond"},
+      {"/screen/1", 0, "screen height 0 is outside"},
+      {"/origin/timeScale", 1e39, "origin.timeScale 1e+39 is beyond"},
+      {"/origin/timeScale", 0.25, "origin.timeScale 0.25 is neither 0 nor 1"},
+      {"/origin/fixedAccumulator", 1e6, "origin.fixedAccumulator 1e+06 is outside"},
+      {"/origin/time", 1e17, "origin.time 1e+17 is outside"},
+      {"/origin/time", -1, "origin.time -1 is outside"},
+      {"/origin/frameCount", -5, "origin.frameCount -5 is outside"},
+      {"/vehicle", 4294967297ull, "vehicle 4294967297 is not a whole number"},
+      {"/vehicle", 0, "vehicle 0 is outside"},
+      {"/seed", -1, "seed -1 is not a whole number"},
+      {"/outcome/time", -3.0, "outcome.time -3 is outside"},
+      {"/outcome/coins", 2.5, "outcome.coins 2.5 is not a whole number"},
+      {"/frames", 1e30, "frames 1e+30 is not a whole number"},
+  };
+  for (const auto& c : cases) {
+    nlohmann::json h = header;
+    if (!h.contains("origin"))
+      h["origin"] = {{"time", 0}, {"unscaledTime", 0}, {"realtime", 0}, {"fixedAccumulator", 0},
+                     {"timeScale", 1}, {"frameCount", 0}};
+    h[nlohmann::json::json_pointer(c.pointer)] = c.value;
+    Replay r;
+    std::string error;
+    EXPECT_FALSE(DecodeReplay(good.substr(0, 12) + h.dump() + good.substr(eol), r, error)) << c.pointer;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.pointer << ": " << error;
   }
 }
 

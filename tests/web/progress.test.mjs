@@ -1,0 +1,129 @@
+// A phone plays island 1 by touch and its progress outlives a reload: consent, the menus
+// and the level chosen by taps, the level driven with the on-screen gas pedal held to the
+// finish, then a reload finds the coins and island level 2 open, read back from IndexedDB;
+// and the desktop build accepts the save the browser wrote (the same digest).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { LANDSCAPE, PORTRAIT, openGame, openPhone } from './phone.mjs';
+
+const GAS = 'GameplayCanvas/Controls Stock/Gas';
+const NEXT = 'GameplayCanvas/LevelCompletePanel/Box/Next';
+const ISLAND = 'LevelSelection/NormalLevelPanel/ModesView/Carousel/Mode1/Card';
+const LEVEL = (n) => `LevelSelection/NormalLevelPanel/IslandLevels/Window/Levels/Level${n}`;
+
+// The phone turned on its side and back: the game fills the new screen at once.
+async function turn(g, name) {
+  for (const view of [LANDSCAPE, PORTRAIT]) {
+    await g.page.setViewportSize(view);
+    await g.page.waitForTimeout(600);
+    const play = await g.waitShown('PLAY');
+    const screen = await g.screen();
+    assert.deepEqual(screen, view, 'the drawing follows the turned screen');
+    assert.ok(play.x >= 0 && play.y >= 0 && play.x + play.w <= view.width && play.y + play.h <= view.height,
+      `PLAY lies on the ${view.width}x${view.height} screen: ${JSON.stringify(play)}`);
+    await g.shot(`${name}-${view === LANDSCAPE ? 'landscape' : 'portrait'}`);
+  }
+}
+
+async function toLevelSelection(g) {
+  await g.tapInto('PLAY', 'MyPlayerSelection');
+  await g.closeAd();
+  await g.tapInto('PLAY', 'MyLevelSelection');
+  await g.closeAd();
+  await g.tap(ISLAND);
+}
+
+test('island 1 by touch on a phone, and the progress after a reload', async () => {
+  const phone = await openPhone(PORTRAIT);
+  try {
+    const g = await openGame(phone.context, phone.base);
+    await g.waitScene('Consent');
+    await g.shot('consent-portrait');
+    await g.tapInto('Agree', 'MySplashScreen');
+    await g.waitScene('MyMainMenu', 20000);
+    await g.closeAd();
+    await turn(g, 'menu');
+
+    await g.tapInto('PLAY', 'MyPlayerSelection');
+    await g.closeAd();
+    await turn(g, 'vehicles');
+    await g.tapInto('PLAY', 'MyLevelSelection');
+    await g.closeAd();
+    await g.tap(ISLAND);
+    await g.shot('levels-portrait');
+    await g.tap(LEVEL(1));
+    await g.tapInto('PLAY', 'MyGamePlay');
+    await g.tap('GameplayCanvas/InstructionPanel/Box/Play', 20000);
+
+    // The gas pedal held by one finger until the success panel; a second finger taps the
+    // tilt button meanwhile, as a player would in the air.
+    const gas = await g.waitShown(GAS);
+    const fingers = await g.fingers();
+    await fingers.press(1, gas.x + gas.w / 2, gas.y + gas.h / 2);
+    const started = Date.now();
+    let shotInAir = false;
+    let tilted = false;
+    while (!(await g.locate(NEXT))) {
+      if (!tilted && Date.now() - started > 1500) {
+        tilted = true;
+        const tilt = await g.waitShown('GameplayCanvas/TiltBack');
+        await fingers.press(2, tilt.x + tilt.w / 2, tilt.y + tilt.h / 2);
+        await g.page.waitForTimeout(200);
+        await fingers.release(2);
+      }
+      assert.ok(Date.now() - started < 150000, 'the finish within 150 s of holding the gas pedal');
+      if (!shotInAir && Date.now() - started > 5200) {
+        shotInAir = true;
+        await g.shot('island1-portrait');
+      }
+      await g.page.waitForTimeout(250);
+    }
+    await fingers.release(1);
+    await g.waitShown(NEXT);
+    const reward = Number(await g.text('GameplayCanvas/LevelCompletePanel/Box/RewardValue'));
+    const air = Number(await g.text('GameplayCanvas/LevelCompletePanel/Box/Air timeValue'));
+    assert.ok(reward > 0, `a reward was paid (${reward})`);
+    await g.shot('island1-finish-portrait');
+    await g.stored();
+    const saved = JSON.parse(await g.readSave());
+    assert.equal(saved.Coins, reward + air, 'the save holds the coins the panel paid');
+    assert.equal(saved.IslandLevelUnlocked, 2);
+
+    // Reload: the consent passes straight on, the save comes back from IndexedDB whole.
+    g.log.length = 0;
+    await g.page.reload();
+    await g.waitScene('MyMainMenu', 30000);
+    assert.ok(g.log.some((l) => l.includes('Game Load Successful')), g.log.join('\n'));
+    assert.ok(!g.log.some((l) => l.includes('is damaged')), g.log.join('\n'));
+    const again = await g.readSave();
+    assert.deepEqual(JSON.parse(again), saved);
+    assert.equal(Number(await g.text('MainMenu/CoinsHud/Coins/Amount')), reward + air, 'the coins shown');
+    await g.closeAd();
+    await toLevelSelection(g);
+    await g.tap(LEVEL(2));
+    await g.tapInto('PLAY', 'MyGamePlay');
+    assert.equal(await g.text('GameplayCanvas/LevelBadge/Number'), '2', 'island level 2 opened and played');
+
+    // The desktop build reads the browser's save as its own: the digests agree.
+    const desktop = process.env.SKYSTUNT_DESKTOP_BIN;
+    if (desktop) {
+      const dir = mkdtempSync(join(tmpdir(), 'skystunt-web-save-'));
+      try {
+        writeFileSync(join(dir, 'SavedGame.json'), again);
+        const run = spawnSync(desktop, ['--headless', '--scene', 'MyMainMenu', '--data-dir', dir, '--frames', '3'], { encoding: 'utf8' });
+        const out = run.stdout + run.stderr;
+        assert.equal(run.status, 0, out);
+        assert.match(out, /Game Load Successful/);
+        assert.doesNotMatch(out, /damaged/);
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    await phone.close();
+  }
+});

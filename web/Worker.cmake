@@ -1,0 +1,16 @@
+# Writes sw.js: the list of the site's files and a build name made from their contents, so
+# that any change to the game is a new worker with a cache of its own.
+file(GLOB files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(all "")
+set(listed "'./'")
+foreach(f IN LISTS files)
+  file(SHA256 ${SITE}/${f} sum)
+  string(APPEND all "${f}:${sum}\n")
+  string(APPEND listed ", './${f}'")
+endforeach()
+string(SHA256 build "${all}")
+string(SUBSTRING ${build} 0 16 SKY_BUILD)
+set(SKY_FILES ${listed})
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)
