@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include "app/DailyRuns.h"
 #include "app/GameApp.h"
+#include "app/Registration.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
 #include "engine/core/Content.h"
@@ -273,6 +276,34 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
 }
 
 
+// --replay FILE --record OUT: the same inputs written again with this build's end state and
+// vehicle digest, once the run is seen to end exactly as stored (same outcome). For a change
+// that leaves every run alone but not the end state (an object added to the scene).
+int RestampReplay(const Options& o, game::Replay replay, const game::RunOutcome& out, bool ended,
+                  const std::string& digest) {
+  if (ended != replay.ended || !(out == replay.outcome)) {
+    std::printf("skystunt: the run no longer ends as stored (%s); %s is not written\n",
+                game::DescribeOutcome(replay.outcome).c_str(), o.record.c_str());
+    return 1;
+  }
+  replay.stateDigest = digest;
+  replay.vehicleHash.clear();
+  const std::string& name = replay.vehicleName;
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  });
+  const std::string prefab = eng::ContentPath("prefabs/vehicles/" + name + ".prefab.json");
+  std::error_code ec;
+  std::string error;
+  if (plain && fs::exists(prefab, ec)) replay.vehicleHash = game::LevelFileHash(prefab, error);
+  if (!game::WriteReplayFile(o.record, replay, error)) {
+    std::fprintf(stderr, "skystunt: cannot write %s: %s\n", o.record.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("skystunt: the same run written to %s with this build's end state\n", o.record.c_str());
+  return 0;
+}
+
 // A replay only checks a run: it is played on a scratch data folder, so it pays nothing and
 // changes no profile, however often it is given. A run it repeats exactly may join the records.
 int RunReplay(const Options& o) {
@@ -322,6 +353,7 @@ int RunReplay(const Options& o) {
   }
   PrintOutcome("replay of " + replay.level, out);
   std::printf("skystunt: state %s\n", digest.c_str());
+  if (!o.record.empty()) return RestampReplay(o, replay, out, ended, digest);
   if (ended != replay.ended || !(out == replay.outcome) || digest != replay.stateDigest) {
     std::printf("skystunt: the replay did not reproduce its run (stored: %s%s%s); nothing is kept\n",
                 game::DescribeOutcome(replay.outcome).c_str(),
@@ -356,6 +388,8 @@ std::vector<std::string> AllLevelFiles() {
 
 int RunCheckLevels(const Options& o) {
   eng::Log::SetEcho(false);
+  // The named lists a level's names are checked against (looks, effects) come with the types.
+  RegisterAllTypes();
   const std::vector<std::string> files = o.checkFiles.empty() ? AllLevelFiles() : o.checkFiles;
   if (files.empty()) {
     std::printf("skystunt: no level files to check\n");

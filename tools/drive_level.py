@@ -6,6 +6,7 @@ the times given) and prints, per level: finished or not, the time to the finish,
     python3 tools/drive_level.py BUILD/app/skystunt all
 Exit status 1 when a level was not finished.
 """
+import json
 import os
 import re
 import subprocess
@@ -15,8 +16,9 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODES = ["island", "desert", "mountain", "impossible"]
 STEP = 0.25
-# The vehicles of the gameplay scene, in order (their object names).
-VEHICLE_NAMES = ["Stock", "DuneHopper", "SkyRunner", "MudTruck", "RallyAce", "Monster", "Thunder", "PhantomGT"]
+# The vehicles of the gameplay scene, in catalogue order (their object names).
+with open(os.path.join(ROOT, "content", "vehicles.json")) as _f:
+    VEHICLE_NAMES = [v["id"] for v in json.load(_f)["vehicles"]]
 
 
 def bot_script(seconds, tilts, vehicle=1):

@@ -4,25 +4,32 @@ every mode (each names its level file, built only when kept), every vehicle, the
 display, the panels and the controller's configuration. Run it after changing the layout:
     python3 tools/make_gameplay_scene.py
 """
+import argparse
 import json
 import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODES = ["island", "desert", "mountain", "impossible"]
-LEVELS_PER_MODE = 10
+
+
+def level_count(mode):
+    """The mode's levels are its numbered files, 01 up without a gap."""
+    n = 0
+    while os.path.exists(os.path.join(ROOT, "content", "levels", mode, "%02d.level.json" % (n + 1))):
+        n += 1
+    return n
+
+
 # The vehicle catalogue in order (index = GameManager.selectedPlayer).
-VEHICLES = [("Stock", "vehicles/Stock"), ("DuneHopper", "vehicles/DuneHopper"), ("SkyRunner", "vehicles/SkyRunner"),
-            ("MudTruck", "vehicles/MudTruck"), ("RallyAce", "vehicles/RallyAce"), ("Monster", "vehicles/Monster"),
-            ("Thunder", "vehicles/Thunder"), ("PhantomGT", "vehicles/PhantomGT")]
-# Paints per vehicle, indexed by GameManager.selectedTexture, which the vehicle selection sets
-# to the vehicle's own index: that slot holds its showroom paint, every other slot its second.
-PAINTS = {"Stock": ("paint_rookie_a", "paint_rookie_b")}
-for _name, _ in VEHICLES[1:]:
-    PAINTS[_name] = ("paint_%s_a" % _name.lower(), "paint_%s_b" % _name.lower())
+with open(os.path.join(ROOT, "content", "vehicles.json")) as _f:
+    VEHICLES = [(v["id"], v["prefab"], v["paints"]) for v in json.load(_f)["vehicles"]]
 
 
-def paints(index, name):
-    first, second = PAINTS[name]
+def paints(index):
+    """Paints per vehicle, indexed by GameManager.selectedTexture, which the vehicle selection
+    sets to the vehicle's own index: that slot holds its showroom paint, every other slot its
+    second."""
+    first, second = VEHICLES[index][2]
     return [first if k == index else second for k in range(len(VEHICLES))]
 
 BOLD = "DejaVuSans-Bold"
@@ -128,7 +135,7 @@ objects.append({"id": "blast", "name": "Blast", "components": [
 levels = {"name": "Levels", "children": []}
 for m, mode in enumerate(MODES):
     container = {"id": "mode_" + mode, "name": mode.capitalize(), "active": False, "children": []}
-    for j in range(LEVELS_PER_MODE):
+    for j in range(level_count(mode)):
         entry = {"id": "%s_%02d" % (mode, j + 1), "name": "Level %d" % (j + 1), "active": False}
         if m == 0 and j == 0:
             entry["children"] = ["TUTORIAL"]
@@ -136,7 +143,7 @@ for m, mode in enumerate(MODES):
     levels["children"].append(container)
 objects.append(levels)
 
-for name, prefab in VEHICLES:
+for name, prefab, _ in VEHICLES:
     objects.append({"prefab": prefab, "id": "car_" + name, "name": name, "active": False,
                     "overrides": {"": {"CarController": {"gasPedal": ref("gas_" + name),
                                                           "brakePedal": ref("brake_" + name)}}}})
@@ -185,7 +192,7 @@ for name, icon, x, method in (("TiltBack", "arrow_left", -90, "RotateAntiClockwi
 
 # The kit's pedals, one set per vehicle: brake on the left, gas on the right (mirrored by the
 # controller when the controls are set to the left).
-for name, _ in VEHICLES:
+for name, _, _ in VEHICLES:
     H.append({"id": "controls_" + name, "name": "Controls " + name, "active": False,
               "components": [fill()],
               "children": [
@@ -328,7 +335,7 @@ objects.append(sounds)
 mode_props = []
 for m, mode in enumerate(MODES):
     lv = []
-    for j in range(LEVELS_PER_MODE):
+    for j in range(level_count(mode)):
         lv.append({"levelFile": "%s/%02d" % (mode, j + 1), "gameLevel": ref("%s_%02d" % (mode, j + 1))})
     mode_props.append({"gameplay_Level_Props": lv})
 
@@ -349,7 +356,7 @@ controller = {"type": "GSF_GameController",
                   "levelCompleteAirTime": ref("lc_air"), "gameCompleteAirTime": ref("gc_air"),
                   "loadingBarFill": ref("loadfill")},
               "playerProps": [{"player": ref("car_" + n), "playerControls": ref("controls_" + n),
-                               "playerTextures": paints(i, n)} for i, (n, _) in enumerate(VEHICLES)],
+                               "playerTextures": paints(i)} for i, (n, _, _) in enumerate(VEHICLES)],
               "modeProps": mode_props,
               "blastParticles": ref("blast"),
               "isDebug": False, "currentMode": 1, "playLevel": 1, "currentPlayer": 1, "currentTexture": 1,
@@ -357,7 +364,10 @@ controller = {"type": "GSF_GameController",
               "GameWinDelay": 2, "GameLooseDelay": 2, "SequenceID": 3}
 objects.insert(0, {"id": "gc", "name": "GameController", "components": [controller]})
 
-out = os.path.join(ROOT, "content", "scenes", "MyGamePlay.scene.json")
+ap = argparse.ArgumentParser(description="Writes content/scenes/MyGamePlay.scene.json.")
+ap.add_argument("--out", default=ROOT, help="the folder to write below (default: the repository)")
+out = os.path.join(ap.parse_args().out, "content", "scenes", "MyGamePlay.scene.json")
+os.makedirs(os.path.dirname(out), exist_ok=True)
 with open(out, "w") as f:
     json.dump({"objects": objects}, f, indent=1)
     f.write("\n")

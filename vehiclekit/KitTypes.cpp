@@ -12,21 +12,21 @@
 namespace vkit {
 
 void CarSettings::Reflect(eng::data::Visitor& v) {
-  v.Field("maxMotorTorque", maxMotorTorque);
-  v.Field("maxBrakeTorque", maxBrakeTorque);
-  v.Field("maxReverseTorque", maxReverseTorque);
-  v.Field("maxSpeed", maxSpeed);
-  v.Field("maxReverseSpeed", maxReverseSpeed);
-  v.Field("maxSteerAngle", maxSteerAngle);
+  v.Field("maxMotorTorque", maxMotorTorque, {0, 1e6});
+  v.Field("maxBrakeTorque", maxBrakeTorque, {0, 1e6});
+  v.Field("maxReverseTorque", maxReverseTorque, {0, 1e6});
+  v.Field("maxSpeed", maxSpeed, {0, 500});
+  v.Field("maxReverseSpeed", maxReverseSpeed, {0, 500});
+  v.Field("maxSteerAngle", maxSteerAngle, {0, 90});
   v.Field("throttleAxis", throttleAxis);
   v.Field("steerAxis", steerAxis);
   v.Field("useInputAxes", useInputAxes);
   v.Field("isPlayer", isPlayer);
   v.Field("gasPedal", gasPedal);
   v.Field("brakePedal", brakePedal);
-  v.Field("idleRpm", idleRpm);
-  v.Field("maxRpm", maxRpm);
-  v.Field("gears", gears);
+  v.Field("idleRpm", idleRpm, {0, 30000});
+  v.Field("maxRpm", maxRpm, {0, 30000});
+  v.Field("gears", gears, {1, 20});
 }
 
 void FollowCamera::Reflect(eng::data::Visitor& v) {

@@ -163,6 +163,8 @@ class Visitor {
     else
       RangedFloat(name, value, range);
   }
+  // A Vec3 whose every component must lie in `range` (a size, a scale).
+  void Field(std::string_view name, Vec3& value, Range range) { RangedFloats(name, &value[0], 3, range); }
   // A bit mask of layers, written as a list of layer names.
   virtual void LayerMask(std::string_view /*name*/, std::uint32_t& /*mask*/) {}
   // One layer index (0-31), written as its name.
@@ -186,6 +188,7 @@ class Visitor {
   // Ranged numbers; visitors that do not check ranges see plain Int / Float.
   virtual void RangedInt(std::string_view name, int& v, Range) { Int(name, v); }
   virtual void RangedFloat(std::string_view name, float& v, Range) { Float(name, v); }
+  virtual void RangedFloats(std::string_view name, float* v, int count, Range) { Floats(name, v, count); }
   virtual void String(std::string_view, std::string&) {}
   // Vec2 / Vec3 / Vec4: `count` floats.
   virtual void Floats(std::string_view, float* /*values*/, int /*count*/) {}

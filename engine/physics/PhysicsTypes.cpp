@@ -10,29 +10,35 @@ namespace eng {
 // Fields are read straight into the members: files load before the component is enabled,
 // so the physics world sees the values when the component joins it.
 
+namespace {
+// Sizes and lengths of shapes, in metres: never negative.
+constexpr data::Range kSize{0, 10000};
+constexpr data::Range kLength{0, 10000};
+}  // namespace
+
 void ColliderSettings::Reflect(data::Visitor& v) {
   v.Field("isTrigger", isTrigger);
   v.Field("center", center);
-  v.Field("friction", friction);
-  v.Field("bounciness", bounciness);
+  v.Field("friction", friction, {0, 100});
+  v.Field("bounciness", bounciness, {0, 1});
 }
 
 void Collider::Reflect(data::Visitor& v) { settings_.Reflect(v); }
 
 void BoxCollider::Reflect(data::Visitor& v) {
   Collider::Reflect(v);
-  v.Field("size", size_);
+  v.Field("size", size_, kSize);
 }
 
 void SphereCollider::Reflect(data::Visitor& v) {
   Collider::Reflect(v);
-  v.Field("radius", radius_);
+  v.Field("radius", radius_, kLength);
 }
 
 void CapsuleCollider::Reflect(data::Visitor& v) {
   Collider::Reflect(v);
-  v.Field("radius", radius_);
-  v.Field("height", height_);
+  v.Field("radius", radius_, kLength);
+  v.Field("height", height_, kLength);
   v.Field("direction", direction_);
 }
 
@@ -47,11 +53,11 @@ void RegisterCollisionMesh(std::string name, MeshData* mesh) {
 }
 
 void RigidbodySettings::Reflect(data::Visitor& v) {
-  v.Field("mass", mass);
+  v.Field("mass", mass, {0, 1e6});
   v.Field("isKinematic", isKinematic);
   v.Field("useGravity", useGravity);
-  v.Field("drag", drag);
-  v.Field("angularDrag", angularDrag);
+  v.Field("drag", drag, {0, 1000});
+  v.Field("angularDrag", angularDrag, {0, 1000});
   static const data::EnumInfo kFreezeNames{
       "constraint",
       {{"FreezePositionX", kFreezePositionX}, {"FreezePositionY", kFreezePositionY},
@@ -65,25 +71,25 @@ void RigidbodySettings::Reflect(data::Visitor& v) {
 }
 
 void JointSpring::Reflect(data::Visitor& v) {
-  v.Field("spring", spring);
-  v.Field("damper", damper);
-  v.Field("targetPosition", targetPosition);
+  v.Field("spring", spring, {0, 1e8});
+  v.Field("damper", damper, {0, 1e8});
+  v.Field("targetPosition", targetPosition, {0, 1});
 }
 
 void WheelSettings::Reflect(data::Visitor& v) {
-  v.Field("radius", radius);
-  v.Field("mass", mass);
-  v.Field("suspensionDistance", suspensionDistance);
-  v.Field("forceAppPointDistance", forceAppPointDistance);
+  v.Field("radius", radius, {0.01, 10});
+  v.Field("mass", mass, {0, 10000});
+  v.Field("suspensionDistance", suspensionDistance, {0, 10});
+  v.Field("forceAppPointDistance", forceAppPointDistance, {-10, 10});
   v.Field("suspensionSpring", suspensionSpring);
   v.Field("center", center);
-  v.Field("forwardGrip", forwardGrip);
-  v.Field("sidewaysGrip", sidewaysGrip);
+  v.Field("forwardGrip", forwardGrip, {0, 100});
+  v.Field("sidewaysGrip", sidewaysGrip, {0, 100});
   v.LayerMask("layerMask", layerMask);
-  v.Field("steerAngle", steerAngle);
-  v.Field("motorTorque", motorTorque);
-  v.Field("brakeTorque", brakeTorque);
-  v.Field("sprungMass", sprungMass);  // 0: shared from the body's mass
+  v.Field("steerAngle", steerAngle, {-90, 90});
+  v.Field("motorTorque", motorTorque, {-1e6, 1e6});
+  v.Field("brakeTorque", brakeTorque, {0, 1e6});
+  v.Field("sprungMass", sprungMass, {0, 1e6});  // 0: shared from the body's mass
 }
 
 void RegisterPhysicsTypes() {

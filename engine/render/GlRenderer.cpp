@@ -28,9 +28,11 @@ struct Instance {
 };
 
 struct DrawItem {
-  uint64_t key;  // mesh << 32 | texture, with transparency in the top bit
+  uint64_t key;  // mesh << 32 | texture, with transparency in the top bit and "casts no shadow" below it
   uint32_t instance;
 };
+constexpr uint64_t kNoShadowBit = 1ull << 62;
+constexpr uint64_t kMeshMask = 0x3fffffff;
 
 struct BillboardInstance {
   glm::vec4 positionSize;
@@ -194,7 +196,8 @@ struct GlRenderer::Impl {
         litSkyAmbient = -1, litFogColour = -1, litFog = -1, litTex = -1, litShadow = -1, litShadowMatrix = -1,
         litShadowOffset = -1, litShadowParams = -1;
   GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skySunDir = -1,
-        skySunColour = -1, skyCloud = -1;
+        skySunColour = -1, skyCloud = -1, skyCloudTex = -1;
+  TextureHandle cloudTexture = 0;
   GLint shadowLightViewProj = -1;
   GLint partViewProj = -1, partRight = -1, partUp = -1;
   GLint lineViewProj = -1;
@@ -369,6 +372,7 @@ void GlRenderer::Impl::Locate() {
   skySunDir = loc(skyProgram, "uSunDir");
   skySunColour = loc(skyProgram, "uSunColour");
   skyCloud = loc(skyProgram, "uCloud");
+  skyCloudTex = loc(skyProgram, "uCloudTex");
   shadowLightViewProj = loc(shadowProgram, "uLightViewProj");
   litFogColour = loc(litProgram, "uFogColour");
   litFog = loc(litProgram, "uFog");
@@ -499,6 +503,7 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   // Texture 0: white, so untextured materials use the same shader path.
   const TextureHandle white = CreateTexture(MakeSolid(glm::vec4(1.0f), 2), false, true);
   (void)white;
+  m.cloudTexture = CreateTexture(MakeNoise(glm::vec4(0, 0, 0, 1), glm::vec4(1), 6, 17, 128), true, true);
   return true;
 }
 
@@ -662,12 +667,14 @@ void GlRenderer::BeginScene(const CameraView& camera, const Environment& env, bo
   m.scenes.push_back(sr);
 }
 
-void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile) {
+void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile,
+                        bool castShadow) {
   Impl& m = *impl_;
   if (mesh == 0 || mesh >= m.meshes.size()) return;
   if (texture >= m.textures.size()) texture = 0;
   const uint64_t transparent = colour.a < 0.999f ? (1ull << 63) : 0;
-  m.items.push_back({transparent | (static_cast<uint64_t>(mesh) << 32) | texture,
+  const uint64_t noShadow = castShadow ? 0 : kNoShadowBit;
+  m.items.push_back({transparent | noShadow | (static_cast<uint64_t>(mesh) << 32) | texture,
                      static_cast<uint32_t>(m.instances.size())});
   m.instances.push_back({model, colour, tile});
 }
@@ -834,8 +841,9 @@ bool GlRenderer::Impl::DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, Sh
   // alone (the map does not care for textures).
   shadowOrder.clear();
   for (size_t i = 0; i < opaqueEnd; ++i) {
+    if (sceneItems[i].key & kNoShadowBit) continue;
     const Instance& in = sorted[i];
-    const auto mesh = static_cast<uint32_t>((sceneItems[i].key >> 32) & 0x7fffffff);
+    const auto mesh = static_cast<uint32_t>((sceneItems[i].key >> 32) & kMeshMask);
     const float r = meshes[mesh].radius * MaxScale(in.model);
     const glm::vec3 p = glm::vec3(frame.lightView * in.model[3]);
     if (std::abs(p.x - frame.centre.x) > frame.radius + r || std::abs(p.y - frame.centre.y) > frame.radius + r ||
@@ -923,7 +931,7 @@ void GlRenderer::Impl::DrawItems(size_t begin, size_t end) {
     const uint64_t key = sceneItems[start].key;
     size_t stop = start + 1;
     while (stop < end && sceneItems[stop].key == key) ++stop;
-    const auto mesh = static_cast<uint32_t>((key >> 32) & 0x7fffffff);
+    const auto mesh = static_cast<uint32_t>((key >> 32) & kMeshMask);
     const auto texture = static_cast<uint32_t>(key & 0xffffffff);
     const GpuMesh& g = meshes[mesh];
     gl::BindVertexArray(g.vao);
@@ -955,6 +963,9 @@ void GlRenderer::Impl::DrawSky(const SceneRecord& sr) {
   gl::Uniform3fv(skySunDir, 1, glm::value_ptr(toSun));
   gl::Uniform3fv(skySunColour, 1, glm::value_ptr(env.sunColour));
   gl::Uniform4fv(skyCloud, 1, glm::value_ptr(glm::vec4(env.cloudColour, std::clamp(env.cloudCover, 0.0f, 1.0f))));
+  gl::Uniform1i(skyCloudTex, 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, textures[cloudTexture]);
   gl::BindVertexArray(emptyVao);
   gl::DrawArrays(GL_TRIANGLES, 0, skyVertices);
   ++stats.drawCalls;

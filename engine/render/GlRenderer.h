@@ -114,7 +114,8 @@ class GlRenderer {
   void BeginFrame(int width, int height);
   void BeginScene(const CameraView& camera, const Environment& env, bool clearAndSky = true);
   // `tile`: metres per texture repeat laid by face size (0: the mesh's coordinates).
-  void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile = 0.0f);
+  void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile = 0.0f,
+              bool castShadow = true);
   void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour);
   void SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour);
   void EndScene();

@@ -155,7 +155,7 @@ void AppendMesh(MeshGeometry& into, const MeshGeometry& part, const glm::mat4& t
   const auto base = static_cast<uint32_t>(into.vertices.size());
   for (const Vertex& v : part.vertices) {
     into.vertices.push_back({glm::vec3(transform * glm::vec4(v.position, 1.0f)),
-                             glm::normalize(normalMatrix * v.normal), v.uv});
+                             glm::normalize(normalMatrix * v.normal), v.uv, v.ao});
   }
   for (size_t i = 0; i + 2 < part.indices.size(); i += 3) {
     // A mirroring transform flips the winding; restore it.

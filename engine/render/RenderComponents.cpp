@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,6 +17,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleSimulation.h"
 
 namespace eng {
 
@@ -133,6 +137,21 @@ bool IsSpriteName(std::string_view name) {
   return it->second.empty() || it->second.count(name) > 0;
 }
 
+// A mesh is a primitive or a model file of content/models/.
+bool IsMeshName(std::string_view name) {
+  MeshGeometry primitive;
+  if (MakePrimitive(std::string(name), primitive)) return true;
+  if (!data::IsValidContentName(name)) return false;
+  std::error_code ec;
+  return std::filesystem::exists(ContentPath("models/" + std::string(name) + ".model.json"), ec);
+}
+
+// A particle effect is a preset, or "custom" for the settings alone.
+bool IsEffectName(std::string_view name) {
+  ParticleSettings settings;
+  return name == "custom" || ParticlePreset(std::string(name), settings);
+}
+
 }  // namespace
 
 void RegisterRenderTypes() {
@@ -141,6 +160,8 @@ void RegisterRenderTypes() {
   done = true;
   RegisterDataBuiltins();
   data::SetNameList("sprite", IsSpriteName);
+  data::SetNameList("mesh", IsMeshName);
+  data::SetNameList("effect", IsEffectName);
   RenderAssets& assets = RenderAssets::Instance();
   data::AssetRegistry::SetResolver<Material>("material", [&assets](std::string_view name, std::string& error) -> void* {
     Material* m = assets.FindMaterial(std::string(name));
@@ -154,6 +175,7 @@ void RegisterRenderTypes() {
   });
   data::Register<MeshRenderer>("MeshRenderer");
   data::Register<Camera>("Camera");
+  data::Register<MeshBatch>("MeshBatch");
   data::Register<Light>("Light");
   data::Register<RenderSettings>("RenderSettings");
   data::Register<Outline>("Outline");

@@ -27,6 +27,8 @@ class MeshRenderer : public Behaviour {
   // Shared materials in order; a composed model uses one per part slot.
   std::vector<data::AssetRef<Material>> sharedMaterials;
   Color color{1, 1, 1, 1};  // tint applied over the materials' colours
+  // Off for what nothing stands behind (floors, far scenery): the shadow map skips it.
+  bool castShadows = true;
 
   // This renderer's own copies of its materials, made on first call, so repainting one
   // vehicle leaves the others alone.
@@ -35,14 +37,15 @@ class MeshRenderer : public Behaviour {
   const Material* MaterialAt(size_t i) const;
 
   void Reflect(data::Visitor& v) {
-    v.Field("mesh", mesh);
+    v.Name("mesh", mesh, "mesh");
     v.Field("materials", sharedMaterials);
     v.Field("color", color);
+    v.Field("castShadows", castShadows);
   }
 
   MeshRenderer() = default;
   MeshRenderer(const MeshRenderer& o)
-      : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color) {}
+      : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color), castShadows(o.castShadows) {}
 
  private:
   friend class RenderSystem;
@@ -51,6 +54,32 @@ class MeshRenderer : public Behaviour {
   std::string cachedMesh_;
   const void* cachedParts_ = nullptr;
   std::uint32_t cachedGeneration_ = 0;
+};
+
+// Many still meshes drawn from one component, placed in its object's space: scenery. No
+// object per mesh, so nothing of it walks with the scene, moves or takes part in a run.
+class MeshBatch : public Behaviour {
+ public:
+  struct Item {
+    std::string mesh;                        // as MeshRenderer::mesh
+    std::vector<const Material*> materials;  // one per slot; the last serves any further slots
+    Mat4 local{1.0f};
+    bool castShadows = true;
+  };
+  void Add(Item item) { items_.push_back({std::move(item), nullptr, 0}); }
+  void Clear() { items_.clear(); }
+  size_t size() const { return items_.size(); }
+  const Item& item(size_t i) const { return items_[i].item; }
+  void Reflect(data::Visitor&) {}  // made in code, never written in files
+
+ private:
+  friend class RenderSystem;
+  struct Slot {
+    Item item;
+    const void* parts;  // the render system's resolved submeshes, for one renderer generation
+    std::uint32_t generation;
+  };
+  std::vector<Slot> items_;
 };
 
 class Camera : public Behaviour {
@@ -149,7 +178,7 @@ struct ParticleSystemSettings {
   bool useUnscaledTime = false;
 
   void Reflect(data::Visitor& v) {
-    v.Field("preset", preset);
+    v.Name("preset", preset, "effect");
     v.Field("playOnAwake", playOnAwake);
     v.Field("looping", looping);
     v.Field("rateOverTime", rateOverTime);

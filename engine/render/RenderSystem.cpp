@@ -157,6 +157,20 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>
   return true;
 }
 
+namespace {
+std::unordered_map<std::string, MeshBuilder>& MeshBuilders() {
+  static std::unordered_map<std::string, MeshBuilder> builders;
+  return builders;
+}
+}  // namespace
+
+void RegisterMeshBuilder(const std::string& name, MeshBuilder build) { MeshBuilders()[name] = std::move(build); }
+bool HasMeshBuilder(const std::string& name) { return MeshBuilders().count(name) > 0; }
+std::vector<std::pair<MeshGeometry, int>> BuildRegisteredMesh(const std::string& name) {
+  const auto it = MeshBuilders().find(name);
+  return it == MeshBuilders().end() ? std::vector<std::pair<MeshGeometry, int>>{} : it->second();
+}
+
 const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second;
@@ -164,6 +178,8 @@ const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::
   MeshGeometry prim;
   if (MakePrimitive(name, prim)) {
     handles.emplace_back(renderer_->CreateMesh(prim), 0);
+  } else if (HasMeshBuilder(name)) {
+    for (auto& [data, slot] : BuildRegisteredMesh(name)) handles.emplace_back(renderer_->CreateMesh(data), slot);
   } else {
     std::vector<std::pair<MeshGeometry, int>> parts;
     std::string error;
@@ -193,6 +209,7 @@ void RenderSystem::Draw() {
   renderers_.clear();
   particleSystems_.clear();
   cameras_.clear();
+  batches_.clear();
   engine->ForEachObject([&](GameObject& go) {
     for (const auto& c : go.components()) {
       Component* comp = c.get();
@@ -204,6 +221,8 @@ void RenderSystem::Draw() {
         if (cam->enabled()) cameras_.push_back(cam);
       } else if (auto* l = dynamic_cast<Light*>(comp)) {
         if (!light && l->enabled()) light = l;
+      } else if (auto* mb = dynamic_cast<MeshBatch*>(comp)) {
+        if (mb->enabled()) batches_.push_back(mb);
       } else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) {
         if (!settings) settings = rs;
       }
@@ -253,7 +272,25 @@ void RenderSystem::Draw() {
       for (const auto& [mesh, slot] : parts) {
         const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
-        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour, mat ? mat->tileSize : 0.0f);
+        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour, mat ? mat->tileSize : 0.0f,
+                          mr->castShadows);
+      }
+    }
+    for (MeshBatch* mb : batches_) {
+      const Mat4& base = mb->transform().localToWorldMatrix();
+      for (MeshBatch::Slot& s : mb->items_) {
+        if (s.generation != generation_ || !s.parts) {
+          s.parts = &MeshFor(s.item.mesh);
+          s.generation = generation_;
+        }
+        const Mat4 model = base * s.item.local;
+        const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(s.parts);
+        for (const auto& [mesh, slot] : parts) {
+          const auto& mats = s.item.materials;
+          const Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(slot), mats.size() - 1)];
+          renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, mat ? ToVec(mat->color) : Vec4(1),
+                            mat ? mat->tileSize : 0.0f, s.item.castShadows);
+        }
       }
     }
     for (ParticleSystem* ps : particleSystems_) {

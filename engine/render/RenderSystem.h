@@ -100,6 +100,7 @@ class RenderSystem : public EngineSystem {
   std::vector<class MeshRenderer*> renderers_;
   std::vector<class ParticleSystem*> particleSystems_;
   std::vector<class Camera*> cameras_;
+  std::vector<class MeshBatch*> batches_;
 };
 
 // Composed models: content/models/<name>.model.json, a list of parts
@@ -107,5 +108,14 @@ class RenderSystem : public EngineSystem {
 // the same slot merge into one submesh drawn with the renderer's material of that slot.
 // False with a message naming the file and part at fault.
 bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error);
+
+// Meshes built by code (scenery, vehicle bodies), found by name like primitives and models:
+// the builder runs when a renderer first draws the name. Parts of a slot draw with the
+// renderer's material of that slot. Registering a name again replaces its builder.
+using MeshBuilder = std::function<std::vector<std::pair<MeshGeometry, int>>()>;
+void RegisterMeshBuilder(const std::string& name, MeshBuilder build);
+bool HasMeshBuilder(const std::string& name);
+// The builder's parts now (tests, pictures drawn on the CPU); empty when unknown.
+std::vector<std::pair<MeshGeometry, int>> BuildRegisteredMesh(const std::string& name);
 
 }  // namespace eng

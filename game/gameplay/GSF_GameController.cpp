@@ -25,6 +25,7 @@
 #include "game/core/SceneLoading.h"
 #include "game/gameplay/GameTutorial.h"
 #include "game/gameplay/GameplayLevels.h"
+#include "game/menus/MenuWidgets.h"
 #include "game/vehicle/CarManager.h"
 #include "vehiclekit/Pedal.h"
 #include "game/services/GSF_AdsManager.h"
@@ -33,26 +34,6 @@
 namespace game {
 
 namespace {
-
-void SetText(const eng::Ref<eng::Text>& label, const std::string& text) {
-  if (eng::Text* t = label.get()) t->text = text;
-}
-
-void SetActive(const eng::Ref<eng::GameObject>& obj, bool active) {
-  if (eng::GameObject* o = obj.get()) o->SetActive(active);
-}
-
-void Play(const eng::Ref<eng::AudioSource>& s) {
-  if (eng::AudioSource* a = s.get()) a->Play();
-}
-
-void Stop(const eng::Ref<eng::AudioSource>& s) {
-  if (eng::AudioSource* a = s.get()) a->Stop();
-}
-
-void Disable(const eng::Ref<eng::AudioSource>& s) {
-  if (eng::AudioSource* a = s.get()) a->SetEnabled(false);
-}
 
 // A float as the panels print it: a whole value without a decimal point ("150").
 std::string FloatText(float value) {
@@ -197,7 +178,7 @@ void GSF_GameController::Start() {
   gm.airTimeReward = 0;
 
   // 3.
-  SetActive(gameplay_UI.pauseBtn, false);
+  Show(gameplay_UI.pauseBtn, false);
 
   // 4. Started without the menus.
   if (!gm.Initialized) {
@@ -296,7 +277,7 @@ void GSF_GameController::BuildKeptLevel(Gameplay_Level_Props& level) {
 // button lead back to the menu.
 void GSF_GameController::ShowMissingLevel(const Gameplay_Level_Props& level) {
   eng::Time::SetTimeScale(0);
-  SetActive(gameplay_UI.instructionPanel, true);
+  Show(gameplay_UI.instructionPanel, true);
   SetText(gameplay_UI.startInstruction, "Level " + std::to_string(currentLevel + 1) + " (" + level.levelFile +
                                             ") could not be loaded.\nBack to the menu.");
   // The panel's own title and button say so too, where the layout has them.
@@ -312,7 +293,7 @@ void GSF_GameController::ShowMissingLevel(const Gameplay_Level_Props& level) {
 void GSF_GameController::SetInitialProps() {
   GameManager& gm = GameManager::Instance();
   SaveData& save = SaveData::Instance();
-  SetActive(gameplay_UI.pauseBtn, true);
+  Show(gameplay_UI.pauseBtn, true);
 
   // Levels: keep the chosen one, destroy every other level and the other modes' containers.
   for (int i = 0; i < int(modeProps.size()); ++i) {
@@ -350,7 +331,7 @@ void GSF_GameController::SetInitialProps() {
       cam->SetActive(true);
       if (eng::Camera* c = cam->GetComponentInChildren<eng::Camera>()) c->SetEnabled(true);
     }
-    SetActive(p.playerControls, true);
+    Show(p.playerControls, true);
     if (!player) continue;
     if (level && level->spawnPoint) {
       eng::Transform& spawn = level->spawnPoint->transform();
@@ -400,14 +381,14 @@ void GSF_GameController::ApplyControlsSide() {
 
 void GSF_GameController::GamePlaySettings() {
   const SaveData& save = SaveData::Instance();
-  if (!save.isMusic) Disable(soundProps.bgMusic);
+  if (!save.isMusic) EnableSource(soundProps.bgMusic, false);
   if (!save.isSound) {
-    Disable(soundProps.countDownSFX);
-    Disable(soundProps.defaultBtnSFX);
-    Disable(soundProps.gameCompleteSFX);
-    Disable(soundProps.loseSFX);
-    Disable(soundProps.winSFX);
-    Disable(soundProps.cheerUpSFX);
+    EnableSource(soundProps.countDownSFX, false);
+    EnableSource(soundProps.defaultBtnSFX, false);
+    EnableSource(soundProps.gameCompleteSFX, false);
+    EnableSource(soundProps.loseSFX, false);
+    EnableSource(soundProps.winSFX, false);
+    EnableSource(soundProps.cheerUpSFX, false);
   }
 }
 
@@ -434,7 +415,7 @@ void GSF_GameController::ShowStartInstruction() {
 
 eng::Routine GSF_GameController::StartInstruction() {
   eng::Time::SetTimeScale(0);
-  SetActive(gameplay_UI.instructionPanel, true);
+  Show(gameplay_UI.instructionPanel, true);
   SetText(gameplay_UI.startInstruction, "");
   std::string text;
   if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->levelInstruction;
@@ -449,7 +430,7 @@ void GSF_GameController::StartPlaying() {
     MainMenu();
     return;
   }
-  SetActive(gameplay_UI.instructionPanel, false);
+  Show(gameplay_UI.instructionPanel, false);
   // A tutorial message still to be read keeps the clock: it runs from the answer.
   if (IsClockHeldByTutorial()) return;
   eng::Time::SetTimeScale(1);
@@ -650,7 +631,7 @@ void GSF_GameController::LevelComplete() {
   gm.showStats = true;
   DisableSounds(ActivePlayer());
   if (currentPlayer >= 0 && currentPlayer < int(playerProps.size()))
-    SetActive(playerProps[currentPlayer].playerControls, false);
+    Show(playerProps[currentPlayer].playerControls, false);
   const std::string air = std::to_string(gm.airTimeReward);
   SetText(gameplay_UI.levelCompleteAirTime, air);
   SetText(gameplay_UI.gameCompleteAirTime, air);
@@ -698,7 +679,7 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
     if (auto event = AnalyticsEvents::LevelCompleted(mode, currentLevel)) LogEvents::Instance().Event(*event);
     panel = gameplay_UI.levelCompletePanel;
   }
-  SetActive(panel, true);
+  Show(panel, true);
   run->resultShown = true;
   SetText(gameplay_UI.totalCoins, std::to_string(save.Coins));
   GSF_SaveLoad::SaveProgress();
@@ -720,7 +701,7 @@ void GSF_GameController::LevelFailed(float _delay) {
   level->perKillReward = 0;
   level->perObjectiveReward = 0;
   if (currentPlayer >= 0 && currentPlayer < int(playerProps.size()))
-    SetActive(playerProps[currentPlayer].playerControls, false);
+    Show(playerProps[currentPlayer].playerControls, false);
   StartRoutine(LevelFailedAction(_delay));
 }
 
@@ -730,7 +711,7 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   Play(soundProps.loseSFX);
   const int mode = GameManager::Instance().currentMode;
   if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel)) LogEvents::Instance().Event(*event);
-  SetActive(gameplay_UI.levelFailPanel, true);
+  Show(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
   const std::string coins = std::to_string(SaveData::Instance().Coins);
   SetText(gameplay_UI.totalCoins, coins);
@@ -776,7 +757,7 @@ void GSF_GameController::PauseGame() {
   ShowAds(SequenceID);
   eng::Time::SetTimeScale(0);
   eng::AudioListener::SetPause(true);
-  SetActive(gameplay_UI.pausePanel, true);
+  Show(gameplay_UI.pausePanel, true);
 }
 
 void GSF_GameController::ResumeGame() {
@@ -784,7 +765,7 @@ void GSF_GameController::ResumeGame() {
   run->paused = false;
   eng::Time::SetTimeScale(IsClockHeldByTutorial() ? 0 : 1);
   eng::AudioListener::SetPause(false);
-  SetActive(gameplay_UI.pausePanel, false);
+  Show(gameplay_UI.pausePanel, false);
   timerPaused = !timerPaused;
 }
 
@@ -824,8 +805,8 @@ void GSF_GameController::MainMenu() {
 void GSF_GameController::LoadScene(std::string levelName) {
   // A second press while the loading panel is up would start a second load.
   run->loading = true;
-  SetActive(gameplay_UI.pausePanel, false);
-  SetActive(gameplay_UI.loadingPanel, true);
+  Show(gameplay_UI.pausePanel, false);
+  Show(gameplay_UI.loadingPanel, true);
   StartRoutine(LoadSceneWithProgress(
       std::move(levelName),
       LoadingPanel(gameplay_UI.loadingPanel, gameplay_UI.loadProgressText, gameplay_UI.loadingBarFill, true),

@@ -25,6 +25,10 @@ void Show(const eng::Ref<eng::GameObject>& obj, bool visible) {
   Show(obj.get(), visible);
 }
 
+void Stop(const eng::Ref<eng::AudioSource>& source) {
+  if (eng::AudioSource* s = source.get()) s->Stop();
+}
+
 void Play(const eng::Ref<eng::AudioSource>& source) {
   // A disabled source stays silent (the sound settings switch sources off).
   if (eng::AudioSource* s = source.get(); s && s->isActiveAndEnabled()) s->Play();

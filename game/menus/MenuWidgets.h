@@ -26,6 +26,7 @@ std::string CoinText(int coins);
 void Show(const eng::Ref<eng::GameObject>& obj, bool visible);
 void Show(eng::GameObject* obj, bool visible);
 void Play(const eng::Ref<eng::AudioSource>& source);
+void Stop(const eng::Ref<eng::AudioSource>& source);
 void EnableSource(const eng::Ref<eng::AudioSource>& source, bool enabled);
 void SetText(const eng::Ref<eng::Text>& label, const std::string& text);
 

@@ -325,7 +325,9 @@ std::string LevelSession::StateDigest() const {
           b.Put(rb->angularVelocity());
         }
       },
-      true);
+      // Only what takes part in the run: the vehicles not driven, the levels not played and
+      // other hidden objects stay out, so adding or changing them leaves stored runs valid.
+      false);
   if (GSF_GameController* gc = controller()) {
     b.Put(gc->deathCount);
     b.Put(gc->totalReward);

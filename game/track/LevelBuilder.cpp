@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Engine.h"
@@ -22,6 +24,7 @@
 #include "game/track/MRS_Manager.h"
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
+#include "game/track/Scenery.h"
 #include "game/track/ScrollerManager.h"
 #include "game/track/Themes.h"
 #include "game/track/TriggerManager.h"
@@ -213,6 +216,7 @@ class Builder {
     for (auto& b : L_.blocks) BuildBlock(b);
     BuildSupports();
     for (auto& p : f_.props) BuildProp(p);
+    BuildScenery();
     FinishZones();
     for (auto& v : f_.volumes) BuildVolume(v);
     BuildDeadZone();
@@ -433,6 +437,35 @@ class Builder {
     if (auto* c = solid.GetComponent<eng::BoxCollider>()) t_.Box(*copy, false, c->size(), c->center());
   }
 
+  // Unnamed props with nothing to touch or do are scenery: the theme's own scenery is drawn
+  // in their place. They are still made, unseen, so a run's state reads as it always did.
+  bool IsDecoration(const PropSpec& p) const {
+    return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() && !p.physics && !p.scroller;
+  }
+
+  void BuildScenery() {
+    SceneryArea area;
+    area.zMin = -60;
+    area.zMax = L_.endZ + 60;
+    area.trackMinY = L_.minY;
+    area.trackMaxY = L_.maxY;
+    area.floorY = L_.minY - f_.deadZoneDepth + 1;
+    for (const PropSpec& p : f_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
+    uint32_t seed = 2166136261u;  // the level's name picks its scenery
+    for (char c : f_.label) seed = (seed ^ uint8_t(c)) * 16777619u;
+    // On the root itself: no object of its own, so a run's state and its replay know nothing of it.
+    auto& batch = root_->AddComponent<eng::MeshBatch>();
+    for (const SceneryItem& s : PlanScenery(f_.record.theme, area, seed)) {
+      eng::MeshBatch::Item item;
+      item.mesh = s.mesh;
+      for (const std::string& look : s.looks) item.materials.push_back(ThemeMaterial(f_.record.theme, look).get());
+      item.local = glm::translate(eng::Mat4(1), s.position) * glm::mat4_cast(eng::EulerToQuat(s.euler)) *
+                   glm::scale(eng::Mat4(1), s.scale);
+      item.castShadows = s.castShadow;
+      batch.Add(std::move(item));
+    }
+  }
+
   void BuildProp(const PropSpec& p) {
     for (int k = 0; k < p.repeat; ++k) {
       Placement at = p.at;
@@ -459,7 +492,10 @@ class Builder {
       // meets them blows the car up); ceilings are not, so a car may drive under them.
       go->SetLayer(p.kind == PropKind::water ? kWater : p.ceiling ? kCeiling : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
-      t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+      if (!IsDecoration(p)) {
+        eng::MeshRenderer& look = t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+        look.castShadows = p.kind != PropKind::water;  // a floor: nothing lies under it
+      }
       if (p.collider) t_.Box(*go, false);
       if (!p.tag.empty()) go->SetTag(p.tag);
       if (p.motion.move || p.motion.rotate || p.motion.scale)

@@ -11,6 +11,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Math.h"
+#include "engine/data/Reflect.h"
 #include "engine/platform/Files.h"
 
 namespace game {
@@ -117,6 +118,17 @@ class Reader {
     if (!j) return;
     if (!j->is_string()) return Fault(key, std::string("expected a text, found ") + KindName(*j));
     out = j->get<std::string>();
+  }
+  // A text naming one item of a kind of content ("look", "effect"): refused when that kind's
+  // list is known (eng::data::SetNameList) and does not hold it.
+  void Named(const std::string& key, std::string& out, std::string_view kind) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (!j->is_string()) return Fault(key, std::string("expected a text, found ") + KindName(*j));
+    const std::string& name = j->get_ref<const std::string&>();
+    if (const eng::data::NameList* known = eng::data::FindNameList(kind); known && !(*known)(name))
+      return Fault(key, "unknown " + std::string(kind) + " \"" + name + "\"");
+    out = name;
   }
   void Vec3(const std::string& key, eng::Vec3& out, float min, float max) {
     const Json* j = Get(key);
@@ -410,7 +422,7 @@ class Parser {
     if (p.kind == PieceKind::pad) p.rise = PadRise(p.length, p.angle);
     r.Number("width", p.width, 0.5f, 100);
     r.Number("thickness", p.thickness, 0.1f, 50);
-    r.String("look", p.look);
+    r.Named("look", p.look, "look");
     if (p.look.empty()) {
       static const char* looks[] = {"track", "ramp", "kicker", "", "steps", "bridge", "ramp",
                                     "kicker", "track", "mover", "track", "steps", "ramp"};
@@ -574,7 +586,7 @@ class Parser {
     if (z.kind == ZoneKind::rotate && !z.motion.rotate && r.Has("motion"))
       r.Fault("motion", "a rotate zone's motion needs \"rotate\" or \"turns\"");
     r.String("sound", z.sound);
-    r.String("effect", z.effect);
+    r.Named("effect", z.effect, "effect");
     const bool needsPieces = z.kind != ZoneKind::camAngle && z.kind != ZoneKind::checkPoint;
     if (needsPieces && z.pieces.empty()) r.Fault("pieces", "missing: this kind of zone drives pieces");
     if (!needsPieces && !z.pieces.empty()) r.Fault("pieces", "this kind of zone drives no pieces");
@@ -600,7 +612,7 @@ class Parser {
     r.Choice<std::string>("mesh", p.mesh, {{"box", "box"}, {"wedge", "wedge"}, {"cylinder", "cylinder"}, {"sphere", "sphere"}});
     r.Vec3("size", p.size, 0, 5000);
     r.Vec3("rotation", p.rotation, -3600, 3600);
-    r.String("look", p.look);
+    r.Named("look", p.look, "look");
     if (const Json* c = r.Get("color")) {
       if (!c->is_array() || (c->size() != 3 && c->size() != 4)) {
         r.Fault("color", "expected [r, g, b] or [r, g, b, a], each 0 to 1");

@@ -1,5 +1,7 @@
 #include "game/track/RegisterTrackTypes.h"
 
+#include "game/track/Scenery.h"
+
 #include "engine/data/Reflect.h"
 #include "game/track/LevelBuilder.h"
 #include "game/track/LevelThumbnail.h"
@@ -7,12 +9,14 @@
 #include "game/track/ObjectRotator.h"
 #include "game/track/PhysicsEffects.h"
 #include "game/track/ScrollerManager.h"
+#include "game/track/Themes.h"
 #include "game/track/TrackPreview.h"
 #include "game/track/TriggerManager.h"
 
 namespace game {
 
 void RegisterTrackTypes() {
+  RegisterSceneryMeshes();
   namespace d = eng::data;
   d::RegisterEnum<PatchType>("PatchType", {"Blast", "Move", "Appear", "Transparent", "CamAngle",
                                            "CheckPoint", "Rotate", "PhysicsEffects"});
@@ -36,6 +40,7 @@ void RegisterTrackTypes() {
   d::Register<LevelLoader>("LevelLoader");
   d::Register<TrackPreview>("TrackPreview");
   d::Register<LevelThumbnail>("LevelThumbnail");
+  d::SetNameList("look", IsThemeLook);
 }
 
 }  // namespace game

@@ -58,7 +58,7 @@ std::map<std::string, Theme> MakeThemes() {
   desert.looks["ground"] = {Color{1, 1, 1, 1}, "sand", 10};
   desert.looks["foliage"] = {Color{0.35f, 0.6f, 0.3f, 1}};
   desert.looks["far"] = {Color{0.85f, 0.6f, 0.42f, 1}, "sand", 40};
-  desert.looks["stone"] = {Color{1.0f, 0.82f, 0.66f, 1}, "stone_sand", 6};
+  desert.looks["stone"] = {Color{1.25f, 1.0f, 0.78f, 1}, "rock_noise", 6};
   desert.sky = {{0.45f, 0.6f, 0.9f, 1}, {1.0f, 0.85f, 0.6f, 1}, {0.8f, 0.65f, 0.45f, 1}, {0.55f, 0.5f, 0.42f, 1},
                 {1.0f, 0.9f, 0.7f, 1}, {1.0f, 0.95f, 0.88f, 1}, 0.18f};
 
@@ -72,7 +72,7 @@ std::map<std::string, Theme> MakeThemes() {
   mountain.looks["water"] = {Color{1, 1, 1, 1}, "grass_noise", 8};  // valley floor
   mountain.looks["ground"] = {Color{1, 1, 1, 1}, "snow", 8};
   mountain.looks["foliage"] = {Color{0.12f, 0.38f, 0.24f, 1}};
-  mountain.looks["far"] = {Color{0.62f, 0.66f, 0.78f, 1}, "rock_noise", 30};
+  mountain.looks["far"] = {Color{0.78f, 0.82f, 0.95f, 1}, "rock_noise", 30};
   mountain.looks["snowcap"] = {Color{1, 1, 1, 1}, "snow", 12};
   mountain.sky = {{0.3f, 0.42f, 0.72f, 1}, {0.85f, 0.88f, 0.95f, 1}, {0.6f, 0.62f, 0.7f, 1}, {0.45f, 0.48f, 0.55f, 1},
                   {1.0f, 0.97f, 0.9f, 1}, {0.95f, 0.96f, 1.0f, 1}, 0.55f};
@@ -148,6 +148,12 @@ eng::Color ThemeLookColor(const std::string& theme, const std::string& look) {
 ThemeSkyColors ThemeSky(const std::string& theme) {
   const Theme& th = ThemeOf(theme);
   return {th.sky.top, th.sky.horizon, th.sky.bottom};
+}
+
+bool IsThemeLook(std::string_view look) {
+  for (const char* theme : {"island", "desert", "mountain", "impossible"})
+    if (ThemeOf(theme).looks.contains(std::string(look))) return true;
+  return false;
 }
 
 }  // namespace game

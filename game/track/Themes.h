@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Math.h"
 #include "engine/data/Assets.h"
@@ -47,6 +48,8 @@ void ApplyThemeSky(eng::RenderSettings& rs, const std::string& theme);
 // The colours a theme paints with, for pictures of a level drawn without building it: a
 // look's colour ("track", "kicker", ...; unknown looks take the prop colour) and its sky.
 eng::Color ThemeLookColor(const std::string& theme, const std::string& look);
+// A look that the themes draw ("track", "prop", "glass"...): the names a level file may give.
+bool IsThemeLook(std::string_view look);
 struct ThemeSkyColors {
   eng::Color top, horizon, bottom;
 };

@@ -16,6 +16,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Tags.h"
 #include "game/gameplay/GSF_GameController.h"
+#include "game/track/MRS_Manager.h"
 #include "vehiclekit/CarController.h"
 #include "vehiclekit/FollowCamera.h"
 
@@ -28,14 +29,6 @@ constexpr float kGroundProbeLength = 5.0f;
 constexpr float kAirPitchRate = 80.0f;  // angular acceleration per second of frame
 constexpr float kPieceDown = -2000.0f;  // wreck impulses, along each piece's up and right
 constexpr float kPieceSide = 3000.0f;
-
-// The track's animated-prop behaviour, found by its registered name so that the vehicle
-// does not depend on the track's classes.
-eng::Behaviour* AnimatedProp(const eng::GameObject& go) {
-  for (const auto& c : go.components())
-    if (c->typeName() == "MRS_Manager") return dynamic_cast<eng::Behaviour*>(c.get());
-  return nullptr;
-}
 
 }  // namespace
 
@@ -119,7 +112,7 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
     if (gc != nullptr && !s.canBlast) gc->CheckLevelStatus(kDeadZoneDelay);
   } else if (zone.CompareTag(Tags::flipHurdleTag)) {
     if (eng::Transform* parent = zone.transform().parent())
-      if (eng::Behaviour* prop = AnimatedProp(parent->gameObject())) prop->SetEnabled(true);
+      if (MRS_Manager* prop = parent->gameObject().GetComponent<MRS_Manager>()) prop->SetEnabled(true);
   } else if (zone.CompareTag(Tags::checkPointTag)) {
     if (gc != nullptr) {
       gc->resetPosition = zone.transform().position() + eng::Vec3(0, 1, 0);

@@ -80,6 +80,31 @@ check "check refuses a negative font size" 1 'object "W": component Text: field 
   "$bin" --check "$tmp/words.scene.json"
 check "check refuses an unknown sprite" 1 'component Image: field "sprite": unknown sprite "no_such_sprite"' -- \
   "$bin" --check "$tmp/words.scene.json"
+# Values a physics body, a shape, a wheel or a car cannot have, and names of nothing: one
+# object per row, one check run, each named with its object and field.
+bad_values=(
+  # object   component                                          message
+  'Mass      {"type":"Rigidbody","mass":-5}                     component Rigidbody: field "mass": -5 is out of range'
+  'Drag      {"type":"Rigidbody","drag":-3}                     component Rigidbody: field "drag": -3 is out of range'
+  'Box       {"type":"BoxCollider","size":[1,-2,1]}             component BoxCollider: field "size": -2 is out of range'
+  'Wheel     {"type":"WheelCollider","radius":-1}               component WheelCollider: field "radius": -1 is out of range'
+  'Spring    {"type":"WheelCollider","suspensionSpring":{"spring":-1}}  field "suspensionSpring.spring": -1 is out of range'
+  'Speed     {"type":"CarController","maxSpeed":-10}            component CarController: field "maxSpeed": -10 is out of range'
+  'Gears     {"type":"CarController","gears":-3}                component CarController: field "gears": -3 is out of range'
+  'Mesh      {"type":"MeshRenderer","mesh":"cub"}              component MeshRenderer: field "mesh": unknown mesh "cub"'
+  'Effect    {"type":"ParticleSystem","preset":"blats"}         component ParticleSystem: field "preset": unknown effect "blats"'
+)
+objects=""
+for row in "${bad_values[@]}"; do
+  read -r name component _ <<<"$row"
+  objects+="${objects:+,} { \"name\": \"$name\", \"components\": [ $component ] }"
+done
+echo "{ \"objects\": [ $objects ] }" > "$tmp/values.scene.json"
+check "check counts every bad value" 1 "values.scene.json: ${#bad_values[@]} faults" -- "$bin" --check "$tmp/values.scene.json"
+for row in "${bad_values[@]}"; do
+  read -r name _ message <<<"$row"
+  check "check refuses $name" 1 "object \"$name\": .*${message//[/\\[}" -- "$bin" --check "$tmp/values.scene.json"
+done
 check "check passes a good scene" 0 "MyMainMenu.scene.json: no faults" -- \
   "$bin" --check "$src/content/scenes/MyMainMenu.scene.json"
 check "check passes a good prefab" 0 "no faults" -- "$bin" --check "$src/content/prefabs/Car.prefab.json"

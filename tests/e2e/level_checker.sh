@@ -10,6 +10,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$bin" --check-levels > "$work/all.log" 2>&1 || { cat "$work/all.log" >&2; fail "the shipped levels"; }
 cat "$work/all.log"
 grep -q "^ok   island:01: replay finished" "$work/all.log" || fail "island 1's replay was not played"
+# Each stored replay repeats exactly: same outcome and same end state.
+if grep "not exactly as recorded" "$work/all.log"; then fail "a stored replay no longer repeats exactly"; fi
 
 mkdir -p "$work/island"
 cp content/levels/island/01.level.json content/levels/island/01.replay "$work/island/"

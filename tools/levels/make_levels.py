@@ -4,7 +4,8 @@ into content/levels/<mode>/<NN>.level.json. The game composes them (`skystunt --
 MODE:NN --seed N --par SECONDS`, game/track/LevelGenerator.cpp: the sections, the modes and
 the scenery); this tool only hands it each level's seed and par time from tuning.json.
 Island 01 and 02 are written by hand and left alone.
-    python3 tools/levels/make_levels.py [BUILD/app/skystunt] [mode/NN ...]
+    python3 tools/levels/make_levels.py [BUILD/app/skystunt] [--out DIR] [mode/NN ...]
+(--out writes the same files below DIR instead of the repository, for checks).
 Check every level after a change with  BUILD/app/skystunt --check-levels
 """
 import json
@@ -42,13 +43,13 @@ def generate(binary, mode, n, seed, par=None, countdown=True):
     return p.stdout
 
 
-def path_of(mode, n):
-    return os.path.join(ROOT, "content", "levels", mode, "%02d.level.json" % n)
+def path_of(mode, n, root=ROOT):
+    return os.path.join(root, "content", "levels", mode, "%02d.level.json" % n)
 
 
-def write(mode, n, text):
+def write(mode, n, text, root=ROOT):
     """Writes the file whole (a temporary beside it, then renamed): never half a level."""
-    path = path_of(mode, n)
+    path = path_of(mode, n, root)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     tmp = path + ".tmp"
     with open(tmp, "w") as f:
@@ -65,11 +66,18 @@ def main(argv):
     binary = DEFAULT_BINARY
     if argv and os.path.isfile(argv[0]):
         binary = argv.pop(0)
+    root = ROOT
+    if "--out" in argv:
+        at = argv.index("--out")
+        if at + 1 >= len(argv):
+            raise SystemExit("--out needs a folder")
+        root = argv[at + 1]
+        del argv[at:at + 2]
     only = argv
     for mode, n in LEVELS:
         if only and "%s/%02d" % (mode, n) not in only:
             continue
-        print("wrote", write(mode, n, build(binary, mode, n)))
+        print("wrote", write(mode, n, build(binary, mode, n), root))
 
 
 if __name__ == "__main__":

@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
 """Writes the three menu scenes: content/scenes/MyMainMenu, MyPlayerSelection and
-MyLevelSelection (.scene.json). Run from the repository root after changing the layout:
-    python3 tools/menus/make_menu_scenes.py
-The scene files are the source the game loads; this script is how they are kept readable."""
+MyLevelSelection (.scene.json), and the prefab of a level button they use,
+content/prefabs/menus/LevelButton.prefab.json. The vehicles come from the vehicle catalogue,
+content/vehicles.json. Run after changing the layout:
+    python3 tools/menus/make_menu_scenes.py [--out DIR]
+(--out writes the same files below DIR instead of the repository, for checks).
+This script is the source; the files it writes are not edited by hand."""
 
+import argparse
+import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from ui import (O, RT, STRETCH, IMG, TXT, OUTLINE, B, SETACTIVE, label, icon, button, text_button,
-                pop_in, gradient, blocker, window, write_scene, ref, new_id, reset_ids)
+                pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids)
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "content", "scenes")
+PREFABS = os.path.join(ROOT, "content", "prefabs", "menus")
 
 GREEN, ORANGE, BLUE, RED, PURPLE, TEAL, GREY = ("#35c759", "#ff9f1c", "#2d8cf0", "#e84855",
                                                 "#8e5cf0", "#1fb5a8", "#6b7280")
@@ -395,19 +401,23 @@ def main_menu():
 
 # ------------------------------------------------------------------------- vehicle selection
 
-VEHICLES = [
-    # name, health, damage, range, locked, price, body colour, shape. Health follows the mass
-    # (what it takes), damage the 0-100 km/h time, range the top speed, as measured by
-    # bench/vehicles/vehicle_speeds.py; prices rise with them.
-    ("ROOKIE", 68, 50, 74, False, 0, "#e84855", dict(length=3.8, height=0.6, cabin=0.5, wheel=0.8)),
-    ("DUNE HOPPER", 58, 53, 78, True, 500, "#ff9f1c", dict(length=3.4, height=0.5, cabin=0.0, wheel=1.1, bar=True)),
-    ("SKY RUNNER", 64, 69, 82, True, 2000, "#2d8cf0", dict(length=4.2, height=0.5, cabin=0.45, wheel=0.8, wing=True)),
-    ("MUD TRUCK", 91, 41, 65, True, 2400, "#6d8b3a", dict(length=4.6, height=0.9, cabin=0.7, wheel=1.2, bed=True)),
-    ("RALLY ACE", 65, 78, 87, True, 2800, "#f5f5f5", dict(length=4.0, height=0.55, cabin=0.5, wheel=0.85, wing=True)),
-    ("MONSTER", 100, 37, 69, True, 3300, "#8e5cf0", dict(length=4.4, height=0.9, cabin=0.6, wheel=1.7, lift=0.9)),
-    ("THUNDER", 69, 89, 93, True, 4000, "#ffd54a", dict(length=4.4, height=0.45, cabin=0.4, wheel=0.85, wing=True)),
-    ("PHANTOM GT", 70, 100, 100, True, 5000, "#1b1b24", dict(length=4.8, height=0.45, cabin=0.42, wheel=0.9, wing=True)),
-]
+def catalogue():
+    """The vehicles in catalogue order: name, health, damage, range, locked, price, body colour
+    and display shape. Health follows the mass (what it takes), damage the 0-100 km/h time,
+    range the top speed, as measured by bench/vehicles/vehicle_speeds.py; prices rise with them.
+    A vehicle with a price starts locked."""
+    with open(os.path.join(ROOT, "content", "vehicles.json")) as f:
+        vehicles = json.load(f)["vehicles"]
+    rows = []
+    for v in vehicles:
+        shape = {k: x for k, x in v["display"].items() if k != "colour"}
+        s = v["stats"]
+        rows.append((v["name"], s["health"], s["damage"], s["range"], v["price"] > 0, v["price"],
+                     v["display"]["colour"], shape))
+    return rows
+
+
+VEHICLES = catalogue()
 
 
 def vehicle_model(i, name, colour, shape):
@@ -609,18 +619,28 @@ def theme_art(kind):
     return O("Art", [RT((0, 40), (440, 230)), IMG("#00000000", ray=False)], parts)
 
 
-def level_button(i, colour, mode):
-    # The badge is a star until the level's own thumbnail is drawn, when the grid first opens;
-    # a level that cannot be drawn keeps the star.
+def level_button_prefab():
+    """One level button, written once; the grids place instances of it. The badge is a star
+    until the level's own thumbnail is drawn, when the grid first opens; a level that cannot be
+    drawn keeps the star. Each instance overrides the fields that level_button() sets."""
     badge = icon("star", (0, 34), (44, 44), color="#ffffffb0", name="Badge")
-    badge["components"].append({"type": "LevelThumbnail", "level": f"{mode}/{i + 1:02d}",
+    badge["components"].append({"type": "LevelThumbnail", "level": "island/01",
                                 "pictureSize": [132, 72], "picturePosition": [0, 24]})
-    return button(f"Level{i + 1}", (-340 + 170 * (i % 5), 80 - 160 * (i // 5)), (150, 150), colour, [], [
+    return button("LevelButton", (0, 0), (150, 150), "#ffffff", [], [
         badge,
-        O("Label", [RT((0, -34), (146, 40)), TXT(f"LEVEL {i + 1:02d}", 24), OUTLINE(2)]),
-        label(str(i + 1), 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
+        O("Label", [RT((0, -34), (146, 40)), TXT("LEVEL 01", 24), OUTLINE(2)]),
+        label("1", 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
         O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 28), (54, 54))]),
-    ], sprite="panel")
+    ], id="button", sprite="panel")
+
+
+def level_button(i, colour, mode):
+    return {"prefab": "menus/LevelButton", "id": new_id("b"), "name": f"Level{i + 1}", "overrides": {
+        "": {"RectTransform": {"anchoredPosition": [-340 + 170 * (i % 5), 80 - 160 * (i // 5)]},
+             "Image": {"color": colour}},
+        "Badge": {"LevelThumbnail": {"level": f"{mode}/{i + 1:02d}"}},
+        "Label": {"Text": {"text": f"LEVEL {i + 1:02d}"}},
+        "Number": {"Text": {"text": str(i + 1)}}}}
 
 
 def level_selection():
@@ -749,9 +769,17 @@ def level_selection():
         "PreviousScene": "MyPlayerSelection", "NextScene": "MyGamePlay", "SequenceID": 2,
         "LoadingSequence": False, "LoadingSequenceID": 4}], id=L, layer=None)
     write_scene(os.path.join(SCENES, "MyLevelSelection.scene.json"), [audio, controller, canvas])
+    os.makedirs(PREFABS, exist_ok=True)
+    write_json(os.path.join(PREFABS, "LevelButton.prefab.json"), level_button_prefab())
 
 
 if __name__ == "__main__":
+    ap = argparse.ArgumentParser(description="Writes the menu scenes and their prefabs.")
+    ap.add_argument("--out", default=ROOT, help="the folder to write below (default: the repository)")
+    out = ap.parse_args().out
+    SCENES = os.path.join(out, "content", "scenes")
+    PREFABS = os.path.join(out, "content", "prefabs", "menus")
+    os.makedirs(SCENES, exist_ok=True)
     main_menu()
     player_selection()
     level_selection()

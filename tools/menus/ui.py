@@ -155,7 +155,21 @@ def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -2
              id=id)
 
 
-def write_scene(path, objects):
+def dumps(v, indent=0):
+    """JSON with objects one key a line and lists of plain values on one line."""
+    pad = " " * (indent + 1)
+    if isinstance(v, dict) and v:
+        return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + dumps(x, indent + 1) for k, x in v.items()) + \
+            "\n" + " " * indent + "}"
+    if isinstance(v, list) and any(isinstance(x, (dict, list)) for x in v):
+        return "[\n" + ",\n".join(pad + dumps(x, indent + 1) for x in v) + "\n" + " " * indent + "]"
+    return json.dumps(v)
+
+
+def write_json(path, value):
     with open(path, "w") as f:
-        json.dump({"objects": objects}, f, indent=1)
-        f.write("\n")
+        f.write(dumps(value) + "\n")
+
+
+def write_scene(path, objects):
+    write_json(path, {"objects": objects})

@@ -311,11 +311,23 @@ void FieldLoader::Name(std::string_view name, std::string& v, std::string_view k
 }
 
 void FieldLoader::Floats(std::string_view name, float* values, int count) {
+  ReadFloats(name, values, count, nullptr);
+}
+void FieldLoader::RangedFloats(std::string_view name, float* values, int count, Range range) {
+  ReadFloats(name, values, count, &range);
+}
+
+void FieldLoader::ReadFloats(std::string_view name, float* values, int count, const Range* range) {
   const Json* j = Enter(name);
   if (!j) return;
   if (!j->is_array() || j->size() != std::size_t(count))
     Fail("expected a list of " + std::to_string(count) + " numbers");
-  for (int i = 0; i < count; ++i) values[i] = float(Number((*j)[std::size_t(i)]));
+  for (int i = 0; i < count; ++i) {
+    const Json& e = (*j)[std::size_t(i)];
+    const double d = Number(e);
+    CheckRange(e, d, range);
+    values[i] = float(d);
+  }
   Leave();
 }
 
@@ -617,6 +629,9 @@ class Collector final : public Visitor {
     Guard([&] { l_.Name(n, v, k); });
   }
   void Floats(std::string_view n, float* v, int c) override { Guard([&] { l_.Floats(n, v, c); }); }
+  void RangedFloats(std::string_view n, float* v, int c, Range r) override {
+    Guard([&] { l_.RangedFloats(n, v, c, r); });
+  }
   void Rotation(std::string_view n, Quat& q) override { Guard([&] { l_.Rotation(n, q); }); }
   void ColorValue(std::string_view n, Color& c) override { Guard([&] { l_.ColorValue(n, c); }); }
   void Enum(std::string_view n, std::int64_t& v, const EnumInfo* e) override {

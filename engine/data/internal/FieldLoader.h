@@ -81,6 +81,7 @@ class FieldLoader final : public Visitor {
   void Float(std::string_view name, float& v) override;
   void RangedInt(std::string_view name, int& v, Range range) override;
   void RangedFloat(std::string_view name, float& v, Range range) override;
+  void RangedFloats(std::string_view name, float* v, int count, Range range) override;
   void Double(std::string_view name, double& v) override;
   void String(std::string_view name, std::string& v) override;
   void Name(std::string_view name, std::string& v, std::string_view kind) override;
@@ -128,6 +129,7 @@ class FieldLoader final : public Visitor {
   // Int and Float, with an optional range to hold the value to.
   void ReadInt(std::string_view name, int& v, const Range* range);
   void ReadFloat(std::string_view name, float& v, const Range* range);
+  void ReadFloats(std::string_view name, float* values, int count, const Range* range);
   void CheckRange(const Json& j, double value, const Range* range) const;
   void AddFixup(const Json& j, RefKind kind, std::string requiredType);
   // Forgets earlier references at or below the current field: a later value replaces them.

@@ -91,13 +91,10 @@ float Sunlit() {
   vec2 edge = abs(p.xy - 0.5) * 2.0;
   float fade = smoothstep(0.85, 1.0, max(edge.x, edge.y));
   if (fade >= 1.0 || p.z >= 1.0) return 1.0;
-  // Four bilinear comparisons a texel and a half apart: a soft edge of about four texels.
-  float t = uShadowParams.x * 0.75;
-  float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), p.z));
-  s += texture(uShadow, vec3(p.xy + vec2(t, -t), p.z));
-  s += texture(uShadow, vec3(p.xy + vec2(-t, t), p.z));
-  s += texture(uShadow, vec3(p.xy + vec2(t, t), p.z));
-  return mix(s * 0.25, 1.0, fade);
+  // Two bilinear comparisons a texel apart: a soft edge of about three texels.
+  float t = uShadowParams.x * 0.5;
+  float s = texture(uShadow, vec3(p.xy + vec2(-t, t), p.z)) + texture(uShadow, vec3(p.xy + vec2(t, -t), p.z));
+  return mix(s * 0.5, 1.0, fade);
 }
 
 void main() {
@@ -166,14 +163,8 @@ uniform vec3 uCamera;
 uniform vec3 uSunDir;     // towards the sun
 uniform vec3 uSunColour;
 uniform vec4 uCloud;      // colour, cover (0: none)
+uniform sampler2D uCloudTex;  // tiling noise: two lookups are far cheaper than noise worked out here
 out vec4 fragColour;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0)), f.x), f.y);
-}
 void main() {
   vec3 dir = normalize(vDir);
   vec3 colour = vColour;
@@ -182,8 +173,8 @@ void main() {
   colour = mix(colour, uSunColour * 1.4, smoothstep(0.9985, 0.9992, toSun));
   if (uCloud.a > 0.0 && dir.y > 0.02) {
     // A layer of cloud 220 units up: it drifts past as the camera travels.
-    vec2 p = (uCamera.xz + dir.xz * (220.0 - uCamera.y) / dir.y) * 0.006;
-    float n = Noise(p) * 0.55 + Noise(p * 2.3 + 7.0) * 0.3 + Noise(p * 5.1 + 3.0) * 0.15;
+    vec2 p = (uCamera.xz + dir.xz * (220.0 - uCamera.y) / dir.y) * 0.0012;
+    float n = texture(uCloudTex, p).r * 0.65 + texture(uCloudTex, p * 2.7 + 0.3).r * 0.35;
     float c = smoothstep(1.0 - uCloud.a, 1.05 - uCloud.a * 0.6, n) * smoothstep(0.02, 0.2, dir.y);
     vec3 lit = uCloud.rgb * (0.85 + 0.3 * pow(toSun, 4.0));
     colour = mix(colour, lit, c * 0.9);

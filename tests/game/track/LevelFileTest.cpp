@@ -5,7 +5,9 @@
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/render/RenderComponents.h"
 #include "game/track/LevelFile.h"
+#include "game/track/RegisterTrackTypes.h"
 
 namespace game {
 namespace {
@@ -19,6 +21,8 @@ std::string Level(const std::string& extraTop = "", const std::string& track = R
 std::vector<std::string> Faults(const std::string& text) { return CheckLevelText(text, "bad.level.json"); }
 
 TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
+  eng::RegisterRenderTypes();  // the particle effects a zone may name
+  RegisterTrackTypes();        // the looks the themes draw
   struct Row {
     const char* what;
     std::string text;
@@ -68,6 +72,10 @@ TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
       {"boat of one point", Level(R"("props": [{"kind": "boatLoop", "waypoints": [[0, 0, 0]]}])"), "at least two waypoints"},
       {"repeat without every", Level(R"("props": [{"repeat": 3}])"), "field \"every\": missing"},
       {"a gap is claimed", Level(R"("zones": [{"kind": "blast", "pieces": "g"}])", R"([{"gap": 4, "name": "g"}])"), "is a gap"},
+      {"misspelt piece look", Level("", R"([{"flat": 10, "look": "trak"}])"), "track piece 0: field \"look\": unknown look \"trak\""},
+      {"misspelt prop look", Level(R"("props": [{"look": "contaner"}])"), "prop 0: field \"look\": unknown look \"contaner\""},
+      {"misspelt blast effect", Level(R"("zones": [{"kind": "blast", "pieces": "a", "effect": "blats"}])", R"([{"flat": 4, "name": "a"}])"),
+       "zone 0: field \"effect\": unknown effect \"blats\""},
       {"vector of two", Level(R"("props": [{"size": [1, 2]}])"), "field \"size\": expected a list of three numbers"},
       {"too many pieces", Level(R"("define": {"t": [{"flat": 1, "repeat": 100}]})", R"([{"use": "t", "repeat": 21}])"),
        "more than 2000 pieces"},
