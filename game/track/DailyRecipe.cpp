@@ -33,7 +33,7 @@ LevelRecipe DailyLevelRecipe(int dayNumber, int attempt) {
   LevelRecipe r;
   r.mode = plan.mode;
   r.number = plan.number;
-  r.seed = std::uint32_t(dayNumber) * std::uint32_t(kDailyTries) + std::uint32_t(attempt);
+  r.seed = std::uint32_t(dayNumber) * std::uint32_t(kDailySeedStride) + std::uint32_t(attempt);
   r.instruction = false;
   return r;
 }

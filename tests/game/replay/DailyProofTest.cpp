@@ -61,8 +61,8 @@ TEST(DailyRecipe, ThemeByWeekdayAndASeedOfItsOwnPerDayAndTry) {
   const int monday = *ParseDate("2027-01-04");
   EXPECT_LT(DailyLevelRecipe(monday, 0).number, DailyLevelRecipe(monday + 3, 0).number);
   // No two (day, try) pairs share a seed.
-  EXPECT_NE(DailyLevelRecipe(monday, kDailyTries - 1).seed, DailyLevelRecipe(monday + 1, 0).seed);
-  EXPECT_EQ(DailyLevelRecipe(monday + 1, 0).seed, DailyLevelRecipe(monday, kDailyTries - 1).seed + 1);
+  EXPECT_LT(DailyLevelRecipe(monday, kDailyTries - 1).seed, DailyLevelRecipe(monday + 1, 0).seed);
+  EXPECT_EQ(DailyLevelRecipe(monday, 1).seed, DailyLevelRecipe(monday, 0).seed + 1);
 }
 
 TEST(DailyProof, AFailedSeedFallsToTheNextAndTheKeptLevelIsThatSeeds) {
