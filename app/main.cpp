@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/DailyRuns.h"
 #include "app/GeneratorRuns.h"
 #include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
@@ -206,6 +207,8 @@ int main(int argc, char** argv) {
   if (!o.headless) {
     // The browser drives the frames after main returns: the game lives as long as the page.
     eng::WebChoosePlatform();
+    // No background runs in a browser: today's daily level is made before the game starts.
+    app::MakeTodayBeforeStart(o);
     auto* page = new app::GameApp(o);
     app::SetWebGame(page);
     return app::RunWindowed(*page, o);

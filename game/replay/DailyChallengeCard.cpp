@@ -1,6 +1,8 @@
 #include "game/replay/DailyChallengeCard.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -116,7 +118,8 @@ std::string DailyChallengeCard::DayLine(int day) const {
   const std::string date = FormatDate(day);
   std::string line = ShortDay(day) + "  " + Upper(DailyLevelRecipe(day, 0).mode);
   if (maker_->running() && maker_->date() == date) return line + "  MAKING...";
-  if (!DailyIsKept(date)) return line + (failed_ == date ? "  NO LEVEL" : "  TAP TO MAKE");
+  if (!DailyIsKept(date))
+    return line + (failed_ == date || !DailyMaker::Supported() ? "  NO LEVEL" : "  TAP TO MAKE");
   if (const auto par = ParTime(DailyLevelPath(date))) line += "  PAR " + Seconds(*par);
   const RecordStore store(eng::DataFolder::Current().root());
   if (const RunRecord* r = store.Find("daily:" + date, GameManager::Instance().selectedPlayer + 1))
@@ -139,7 +142,7 @@ void DailyChallengeCard::Refresh() {
   } else if (maker_->running() && maker_->date() == date) {
     info = "MAKING TODAY'S LEVEL...";
   } else if (!DailyMaker::Supported()) {
-    info = "NOT ON THIS DEVICE YET";
+    info = "NO LEVEL TODAY";  // made at start-up here, or not at all
   } else {
     info = failed_ == date ? "NO LEVEL TODAY" : "WAITING...";
   }
