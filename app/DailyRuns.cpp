@@ -92,7 +92,7 @@ int RunDaily(const Options& o) {
     std::fprintf(stderr, "skystunt: --daily needs a date such as 2027-01-02, got '%s'\n", o.daily.c_str());
     return 2;
   }
-  if (!o.print && game::DailyIsKept(o.daily)) {
+  if (!o.print && game::DailyKeptSound(o.daily)) {
     std::printf("skystunt: daily:%s is already made and proved (%s)\n", o.daily.c_str(),
                 game::DailyLevelPath(o.daily).string().c_str());
     return 0;
@@ -127,7 +127,7 @@ int EnsureDailyForPlay(const Options& o) {
   game::PlayTarget target;
   std::string error;
   if (o.play.empty() || !game::ParsePlayTarget(o.play, target, error) || !target.IsDaily()) return 0;
-  if (game::DailyIsKept(target.date)) return 0;
+  if (game::DailyKeptSound(target.date)) return 0;
   std::printf("skystunt: making and proving daily:%s\n", target.date.c_str());
   const game::DailyProof proof = ProveDay(o, target.date, false);
   if (!proof.ok) {
@@ -145,7 +145,7 @@ void MakeTodayBeforeStart(const Options& o) {
   const std::optional<int> today = o.date.empty() ? std::optional<int>(game::DailyClock::Today()) : game::ParseDate(o.date);
   if (!today) return;
   const std::string date = game::FormatDate(*today);
-  if (game::DailyIsKept(date)) return;
+  if (game::DailyKeptSound(date)) return;
   const auto t0 = std::chrono::steady_clock::now();
   const game::DailyProof proof = ProveDay(o, date, false);
   std::string error;

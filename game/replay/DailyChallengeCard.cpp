@@ -17,6 +17,7 @@
 #include "game/core/SceneLoading.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyMaker.h"
+#include "game/replay/DailyProof.h"
 #include "game/replay/Records.h"
 #include "game/track/DailyRecipe.h"
 
@@ -93,7 +94,13 @@ void DailyChallengeCard::Reflect(eng::data::Visitor& v) {
 
 void DailyChallengeCard::Start() {
   today_ = DailyClock::Today();
-  if (!DailyIsKept(FormatDate(today_))) Make(FormatDate(today_));
+  std::string why;
+  if (!DailyKeptSound(FormatDate(today_), &why)) {
+    if (DailyIsKept(FormatDate(today_)))
+      eng::Log::Warning("Daily challenge: the kept daily:" + FormatDate(today_) + " is damaged (" + why +
+                        "); it is made again");
+    Make(FormatDate(today_));
+  }
   Refresh();
 }
 
@@ -130,7 +137,7 @@ std::string DailyChallengeCard::DayLine(int day) const {
 void DailyChallengeCard::Refresh() {
   const std::string date = FormatDate(today_);
   SetText(dateText, ShortDay(today_) + "  " + Upper(DailyLevelRecipe(today_, 0).mode));
-  const bool ready = DailyIsKept(date);
+  const bool ready = DailyIsKept(date) && !(maker_->running() && maker_->date() == date);
   std::string info;
   if (ready) {
     const auto par = ParTime(DailyLevelPath(date));
@@ -169,7 +176,7 @@ void DailyChallengeCard::ShowPast() {
 
 void DailyChallengeCard::PlayToday() {
   const std::string date = FormatDate(today_);
-  if (!DailyIsKept(date) || loading_) return;
+  if (!DailyKeptSound(date) || loading_) return;
   DailyStreak s = LoadDailyStreak();
   s.Played(today_);
   SaveDailyStreak(s);
@@ -179,7 +186,7 @@ void DailyChallengeCard::PlayToday() {
 void DailyChallengeCard::PlayPast(int index) {
   if (index < 0 || loading_) return;
   const std::string date = FormatDate(today_ - 1 - index);
-  if (DailyIsKept(date)) {
+  if (DailyKeptSound(date)) {
     Play(date);
     return;
   }

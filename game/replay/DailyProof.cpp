@@ -6,6 +6,7 @@
 #include "game/menus/DailyCalendar.h"
 #include "game/core/DailyStore.h"
 #include "game/track/DailyRecipe.h"
+#include "game/track/LevelFile.h"
 
 namespace game {
 
@@ -128,6 +129,27 @@ bool KeepDailyProof(const DailyProof& proof, std::string& error) {
     return false;
   }
   return WriteReplayFile(DailyReplayPath(proof.date).string(), proof.replay, error);
+}
+
+}  // namespace game
+
+namespace game {
+
+bool DailyKeptSound(const std::string& date, std::string* why) {
+  std::string error;
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!DailyIsKept(date)) return fail("not made yet");
+  const std::string level = DailyLevelPath(date).string();
+  if (const auto faults = CheckLevelPath(level); !faults.empty()) return fail(faults.front());
+  Replay proof;
+  if (!ReadReplayFile(DailyReplayPath(date).string(), proof, error)) return fail(error);
+  const std::string hash = LevelFileHash(level, error);
+  if (proof.level != "daily:" + date || hash.empty() || proof.levelHash != hash || !proof.outcome.finished)
+    return fail("the proof is not a finished run on this level file");
+  return true;
 }
 
 }  // namespace game

@@ -71,4 +71,8 @@ DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options 
 // a day with a replay always has its level. False with `error` set.
 bool KeepDailyProof(const DailyProof& proof, std::string& error);
 
+// True when the day's kept level and proof are sound: the level reads as a level, and the
+// proof is a finished run of that day on exactly that file. A damaged pair is made again.
+bool DailyKeptSound(const std::string& date, std::string* why = nullptr);
+
 }  // namespace game

@@ -111,6 +111,18 @@ TEST(DailyProof, AFailedSeedFallsToTheNextAndTheKeptLevelIsThatSeeds) {
   ASSERT_TRUE(ReadReplayFile(DailyReplayPath("2027-01-11").string(), back, error)) << error;
   EXPECT_EQ(back.outcome.time, 21.5);
   EXPECT_FALSE(DailyIsKept("2027-01-12"));
+  // The judge's stand-in run names no level file, so the pair is not sound; one that does is.
+  std::string why;
+  EXPECT_FALSE(DailyKeptSound("2027-01-11", &why));
+  back.levelHash = LevelFileHash(DailyLevelPath("2027-01-11").string(), error);
+  ASSERT_TRUE(WriteReplayFile(DailyReplayPath("2027-01-11").string(), back, error)) << error;
+  EXPECT_TRUE(DailyKeptSound("2027-01-11", &why)) << why;
+  // A damaged level, or a level changed under its proof, is made again.
+  std::ofstream(DailyLevelPath("2027-01-11"), std::ios::trunc) << "{\"theme\": ";
+  EXPECT_FALSE(DailyKeptSound("2027-01-11", &why));
+  std::ofstream(DailyLevelPath("2027-01-11"), std::ios::trunc) << p.levelText << " ";
+  EXPECT_FALSE(DailyKeptSound("2027-01-11", &why));
+  EXPECT_NE(why.find("not a finished run on this level file"), std::string::npos) << why;
 }
 
 TEST(DailyProof, ADayWithNoProvedSeedOrABrokenJudgeHasNoLevel) {
