@@ -18,7 +18,7 @@
 namespace game {
 
 struct DailyProofOptions {
-  int botTries = 30;      // the bot's tries on one seed before the next seed is tried
+  int botTries = 20;      // the bot's tries on one seed before the next seed is tried
   int polishTries = 4;   // after its first finish, tries for a faster par
   bool heldKeyRule = true;  // refuse a level that one held key finishes
 };
