@@ -54,17 +54,7 @@ void CleanLeftovers(const Options& options) {
   game::RecordStore::RemoveLeftovers(root);
   // The cache's unfinished entries: "<entry>.tmp-*" of its writers and the ghost's ".part"
   // tracks of a check that did not end.
-  const std::filesystem::path cache = root / "cache";
-  int removed = 0;
-  for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code sec;
-    if (std::filesystem::is_directory(it->symlink_status(sec))) continue;
-    if (name.find(".tmp-") == std::string::npos && !name.ends_with(".part")) continue;
-    if (std::filesystem::remove(it->path(), sec)) ++removed;
-  }
-  if (removed > 0)
-    eng::Log::Info("Removed " + std::to_string(removed) + " unfinished file(s) from " + cache.string());
+  eng::RemoveUnfinishedFiles(root / "cache");
 }
 
 GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : options_(options) {

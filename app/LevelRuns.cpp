@@ -14,6 +14,9 @@
 #include "app/Registration.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#endif
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -222,9 +225,40 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
   return saved ? 0 : 1;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page that plays a level at once (index.html?play=island:1). The browser drives the
+// frames after this returns, so the run lives as long as the page. A record needs a second
+// run of the program to check the replay, which a page cannot start: the run pays as any
+// run does but is not offered as a record.
+int RunPlayInPage(const Options& o) {
+  game::PlayTarget target;
+  std::string error;
+  if (!game::ParsePlayTarget(o.play, target, error)) {
+    std::fprintf(stderr, "skystunt: --play: %s\n", error.c_str());
+    return 2;
+  }
+  Options opts = o;
+  opts.scene.clear();
+  auto* page = new GameApp(opts);
+  auto* session = new game::LevelSession();
+  if (!session->Begin(page->engine(), SetupFor(o, target), error)) {
+    std::fprintf(stderr, "skystunt: --play %s: %s\n", o.play.c_str(), error.c_str());
+    return 1;
+  }
+  auto& watcher = page->engine().System<game::SessionWatcher>();
+  watcher.session = session;
+  watcher.onDone = [session, name = target.Name()] { PrintOutcome("level " + name, session->Outcome()); };
+  SetWebGame(page);
+  return RunWindowed(*page, opts);
+}
+#endif
+
 int RunPlay(const Options& o) {
   // A day's level is made and proved before it is played.
   if (const int rc = EnsureDailyForPlay(o)) return rc;
+#ifdef __EMSCRIPTEN__
+  if (!o.headless) return RunPlayInPage(o);
+#endif
   std::optional<game::Replay> finished;
   fs::path dataRoot;
   std::string levelFile;
@@ -235,43 +269,26 @@ int RunPlay(const Options& o) {
 }
 
 
-// Plays a replay in a fresh game on the given data folder; fills `out` and `digest`.
-// False with `error` when it is refused.
+// Plays a replay in a fresh headless game on the given data folder (the session's part is
+// game::PlayReplay); fills `out` and `digest`. False with `error` when it is refused.
 bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
                   game::RunOutcome& out, std::string& digest, bool& ended, std::string& error,
                   game::PoseTrack* poses) {
   game::PlayTarget target;
   if (!game::ParsePlayTarget(replay.level, target, error)) return false;
   if (!levelFile.empty()) target.file = levelFile;
+  const game::SessionSetup setup = game::SetupOf(replay, target, SKYSTUNT_VERSION);
   Options o = base;
   o.headless = true;
-  o.vehicle = replay.vehicle;
-  o.paint = replay.paint;
-  o.seed = replay.seed;
-  game::SessionSetup setup = SetupFor(o, target);
-  std::string hash = game::LevelFileHash(target.Path(), error);
-  if (hash.empty()) return false;
-  if (!game::CheckReplayMatches(replay, setup, hash, error)) return false;
-  std::vector<double> starts;
-  starts.reserve(replay.frames.size());
-  for (const auto& f : replay.frames) starts.push_back(f.frameStart);
-  GameApp game(o, std::make_unique<game::ReplayClock>(std::move(starts)));
-  game::LevelSession session;
-  if (!session.Begin(game.engine(), setup, error)) return false;
-  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
-  session.StartPlaying(replay);
-  game.engine().System<game::SessionWatcher>().session = &session;
-  for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
-    session.ApplyClicks(i);
-    game.engine().Frame();
-    double t = 0;
-    eng::Vec3 p;
-    eng::Quat q;
-    if (poses && session.VehiclePose(t, p, q)) poses->Add(t, p, q);
-  }
-  out = session.Outcome();
-  digest = session.StateDigest();
-  ended = session.Done();
+  o.vehicle = setup.vehicle;
+  o.paint = setup.paint;
+  o.seed = setup.seed;
+  GameApp game(o, std::make_unique<game::ReplayClock>(game::FrameStarts(replay)));
+  game::ReplayedRun run;
+  if (!game::PlayReplay(game.engine(), setup, replay, run, error, poses)) return false;
+  out = run.outcome;
+  digest = run.digest;
+  ended = run.ended;
   return true;
 }
 

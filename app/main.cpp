@@ -171,6 +171,9 @@ int main(int argc, char** argv) {
   LocateContent(argv[0]);
   // The day's levels live in the player's data folder, whatever scratch folders runs use.
   game::SetDailyFolder(eng::DataFolder::Resolve(o.dataDir) / "daily");
+#ifdef __EMSCRIPTEN__
+  eng::WebChoosePlatform();
+#endif
   eng::Application::QuitOnSignals();
   if (o.check.empty()) app::CleanLeftovers(o);
   if (!o.check.empty()) return RunCheck(o.check);
@@ -206,7 +209,6 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   if (!o.headless) {
     // The browser drives the frames after main returns: the game lives as long as the page.
-    eng::WebChoosePlatform();
     // No background runs in a browser: today's daily level is made before the game starts.
     app::MakeTodayBeforeStart(o);
     auto* page = new app::GameApp(o);

@@ -282,6 +282,22 @@ int RemoveStaleScratchFolders() {
   return removed;
 }
 
+int RemoveUnfinishedFiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code sec;
+    if (std::filesystem::is_directory(it->symlink_status(sec))) continue;
+    if (name.find(".tmp-") == std::string::npos && !name.ends_with(".part")) continue;
+    if (std::filesystem::remove(it->path(), sec)) ++removed;
+  }
+  if (removed > 0)
+    Log::Info("Removed " + std::to_string(removed) + " unfinished file" + (removed == 1 ? "" : "s") +
+              " from " + folder.string());
+  return removed;
+}
+
 int CreateFileExclusive(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }

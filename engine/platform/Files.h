@@ -63,6 +63,10 @@ std::filesystem::path TemporaryFolder();
 // O_NOFOLLOW), mode 0644. The descriptor, or -1 with errno set.
 int CreateFileExclusive(const std::filesystem::path& path);
 
+// Removes the unfinished files interrupted writers left in `folder`: "<name>.tmp-*" of
+// WriteFileAtomic and "*.part" of a track still being made. Returns how many went.
+int RemoveUnfinishedFiles(const std::filesystem::path& folder);
+
 // True when `path` names a regular file (or a link to one).
 bool FileExists(const std::filesystem::path& path);
 

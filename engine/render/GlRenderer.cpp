@@ -37,6 +37,7 @@ constexpr uint64_t kMeshMask = 0x3fffffff;
 struct BillboardInstance {
   glm::vec4 positionSize;
   glm::vec4 colour;
+  glm::vec4 stretch;
 };
 
 struct LineVertex {
@@ -473,6 +474,9 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), Offset(sizeof(glm::vec4)));
   gl::VertexAttribDivisor(2, 1);
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), Offset(2 * sizeof(glm::vec4)));
+  gl::VertexAttribDivisor(3, 1);
 
   gl::GenVertexArrays(1, &m.lineVao);
   gl::BindVertexArray(m.lineVao);
@@ -679,8 +683,8 @@ void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4&
   m.instances.push_back({model, colour, tile});
 }
 
-void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour) {
-  impl_->billboards.push_back({glm::vec4(position, size), colour});
+void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour, glm::vec3 stretch) {
+  impl_->billboards.push_back({glm::vec4(position, size), colour, glm::vec4(stretch, 0.0f)});
 }
 
 void GlRenderer::SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour) {

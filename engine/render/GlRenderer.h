@@ -116,7 +116,8 @@ class GlRenderer {
   // `tile`: metres per texture repeat laid by face size (0: the mesh's coordinates).
   void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile = 0.0f,
               bool castShadow = true);
-  void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour);
+  // `stretch`: the streak's length and direction in world units (zero: a round puff).
+  void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour, glm::vec3 stretch = glm::vec3(0.0f));
   void SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour);
   void EndScene();
   // Triangles in pixel space (y down); one texture per call.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -112,6 +111,11 @@ void ParticleSystem::Emit(int count) {
   run_->sim.Emit(count);
 }
 
+void ParticleSystem::EmitAt(Vec3 at, int count, Vec3 carry, Vec4 tint, float scale) {
+  if (!run_->configured) Configure();
+  run_->sim.EmitAt(at, count, carry, tint, scale);
+}
+
 void ParticleSystem::Update() {
   run_->sim.SetPosition(transform().position());
   run_->sim.Simulate(settings.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
@@ -127,8 +131,9 @@ bool IsSpriteName(std::string_view name) {
   auto it = byFile.find(file);
   if (it == byFile.end()) {
     std::set<std::string, std::less<>> names;
-    std::ifstream in(file);
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text;
+    ReadContentFile(file, text);  // capped, regular files only; a fault leaves no names
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("sprites") && doc["sprites"].is_object())
       for (auto s = doc["sprites"].begin(); s != doc["sprites"].end(); ++s) names.insert(s.key());
     it = byFile.emplace(file, std::move(names)).first;

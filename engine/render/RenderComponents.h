@@ -196,6 +196,8 @@ class ParticleSystem : public Behaviour {
   void Stop();
   void Clear();
   void Emit(int count);
+  // Code-fed effects: see ParticleSimulation::EmitAt.
+  void EmitAt(Vec3 at, int count, Vec3 carry, Vec4 tint = Vec4(1), float scale = 1);
   bool isPlaying() const { return run_->sim.isPlaying(); }
   bool isEmitting() const { return run_->sim.isEmitting(); }
   int particleCount() const { return run_->sim.particleCount(); }

@@ -295,7 +295,8 @@ void RenderSystem::Draw() {
     }
     for (ParticleSystem* ps : particleSystems_) {
       const ParticleSimulation& sim = ps->simulation();
-      for (const Particle& p : sim.particles()) renderer_->SubmitBillboard(p.position, sim.SizeOf(p), sim.ColourOf(p));
+      for (const Particle& p : sim.particles())
+        renderer_->SubmitBillboard(p.position, sim.SizeOf(p), sim.ColourOf(p), sim.StretchOf(p));
     }
     if (debugDraw_ && debugDrawer_) {
       debugDrawer_([this](Vec3 a, Vec3 b, Vec4 c) { renderer_->SubmitLine(a, b, c); });

@@ -93,21 +93,7 @@ void Gameplay_Level_Props::Reflect(eng::data::Visitor& v) {
   v.Field("gameLevel", gameLevel);
   v.Field("spawnPoint", spawnPoint);
   v.Field("finishPoint", finishPoint);
-  v.Field("winReward", winReward, {0, 50000});
-  v.Field("loseReward", loseReward, {0, 50000});
-  v.Field("survivalChances", survivalChances, {0, 5});
-  v.Field("isKillingIncluded", isKillingIncluded);
-  v.Field("targetsToKill", targetsToKill, {0, 100});
-  v.Field("perKillReward", perKillReward, {0, 50000});
-  v.Field("isObjecttiveIncluded", isObjecttiveIncluded);
-  v.Field("totalObjectives", totalObjectives, {0, 100});
-  v.Field("perObjectiveReward", perObjectiveReward, {0, 50000});
-  v.Field("isTimeBased", isTimeBased);
-  v.Field("timeInSeconds", timeInSeconds, {0, 500});
-  v.Field("timeReward", timeReward, {0, 500});
-  v.Field("failOnTimeUp", failOnTimeUp);
-  v.Field("showInstruction", showInstruction);
-  v.Field("levelInstruction", levelInstruction);
+  record.ReflectSettings(v);
 }
 
 void ModeProps::Reflect(eng::data::Visitor& v) {
@@ -231,21 +217,21 @@ void GSF_GameController::Start() {
     Gameplay_Level_Props& level = modeProps[mode].gameplay_Level_Props[currentLevel];
     if (daily) level.levelFile = gm.dailyLevelFile;
     BuildKeptLevel(level);  // the level's settings come from its file
-    totalMinutes = level.timeInSeconds / 60;
-    totalSeconds = level.timeInSeconds % 60;
+    totalMinutes = level.record.timeInSeconds / 60;
+    totalSeconds = level.record.timeInSeconds % 60;
     SetTime();
     // The set-up runs for every kind of level, before the instruction or the countdown, so
     // the vehicle, the pause button and the progress bar are ready whichever comes first.
     SetInitialProps();
     if (run->levelMissing)
       ShowMissingLevel(level);
-    else if (level.showInstruction)
+    else if (level.record.showInstruction)
       ShowStartInstruction();
-    else if (level.isTimeBased && eng::FindObjectOfType<GameTutorial>())
+    else if (level.record.isTimeBased && eng::FindObjectOfType<GameTutorial>())
       StartRoutine(TimeManagerAfterTutorial());
-    else if (level.isTimeBased)
+    else if (level.record.isTimeBased)
       StartRoutine(TimeManager());
-    if (!level.isTimeBased) {
+    if (!level.record.isTimeBased) {
       if (eng::Text* t = gameplay_UI.levelTime.get())
         if (eng::Transform* frame = t->transform().parent()) frame->gameObject().SetActive(false);
     }
@@ -418,7 +404,7 @@ eng::Routine GSF_GameController::StartInstruction() {
   Show(gameplay_UI.instructionPanel, true);
   SetText(gameplay_UI.startInstruction, "");
   std::string text;
-  if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->levelInstruction;
+  if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->record.levelInstruction;
   for (char ch : text) {
     if (eng::Text* t = gameplay_UI.startInstruction.get()) t->text.push_back(ch);
     co_await eng::WaitForSecondsRealtime(0.01);
@@ -445,7 +431,7 @@ bool GSF_GameController::IsClockHeldByTutorial() const {
 
 void GSF_GameController::TutorialReleasedClock() {
   Gameplay_Level_Props* level = CurrentLevelProps();
-  if (level && level->isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
+  if (level && level->record.isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
 }
 
 // ---------------------------------------------------------------- timer and status
@@ -488,7 +474,7 @@ eng::Routine GSF_GameController::TimeManager() {
   }
   if (totalMinutes > 0 || totalSeconds > 0) co_return;
   Gameplay_Level_Props* level = CurrentLevelProps();
-  if (level && level->failOnTimeUp && !run->resultDecided) {
+  if (level && level->record.failOnTimeUp && !run->resultDecided) {
     gm.showStats = true;
     LevelFailed(2.0f);
   }
@@ -500,7 +486,7 @@ void GSF_GameController::CheckLevelStatus(float _delay) {
   if (run->resultDecided) return;
   Vibrate();
   Gameplay_Level_Props* level = CurrentLevelProps();
-  const int chances = level ? level->survivalChances : 0;
+  const int chances = level ? level->record.survivalChances : 0;
   if (deathCount >= chances) {
     LevelFailed(_delay);
     return;
@@ -596,21 +582,21 @@ void GSF_GameController::CalculateRewardAmount() {
   Gameplay_Level_Props* level = CurrentLevelProps();
   if (!level) return;
   float t = 0;
-  if (level->isTimeBased && level->timeInSeconds >= 1) {
+  if (level->record.isTimeBased && level->record.timeInSeconds >= 1) {
     const int left = totalMinutes * 60 + totalSeconds;
-    float v = float(left - 1) / float(level->timeInSeconds);
+    float v = float(left - 1) / float(level->record.timeInSeconds);
     v = v * 100.0f;
-    v = v * float(level->timeReward);
+    v = v * float(level->record.timeReward);
     v = v / 100.0f;
     // With no time left the formula gives -1: a bonus never takes coins away.
     t = std::max(0.0f, std::floor(v));
   }
-  const int k = level->isKillingIncluded ? gm.totalKills * level->perKillReward : 0;
-  const float o = level->isObjecttiveIncluded ? float(gm.objectivesAchieved * level->perObjectiveReward) : 0;
+  const int k = level->record.isKillingIncluded ? gm.totalKills * level->record.perKillReward : 0;
+  const float o = level->record.isObjecttiveIncluded ? float(gm.objectivesAchieved * level->record.perObjectiveReward) : 0;
   const int bonus = static_cast<int>((t + o) + float(k));
   save.Coins = SaturatingAdd(save.Coins, bonus);
   totalReward = SaturatingAdd(totalReward, bonus);
-  const std::string reward = FloatText(float(k) + (o + (t + float(level->winReward))));
+  const std::string reward = FloatText(float(k) + (o + (t + float(level->record.winReward))));
   SetText(gameplay_UI.levelCompleteRewardCoins, reward);
   SetText(gameplay_UI.gameCompleterewardCoins, reward);
   const std::string coins = std::to_string(save.Coins);
@@ -635,13 +621,13 @@ void GSF_GameController::LevelComplete() {
   const std::string air = std::to_string(gm.airTimeReward);
   SetText(gameplay_UI.levelCompleteAirTime, air);
   SetText(gameplay_UI.gameCompleteAirTime, air);
-  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->winReward, gm.airTimeReward));
-  totalReward = SaturatingAdd(totalReward, level->winReward);
+  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->record.winReward, gm.airTimeReward));
+  totalReward = SaturatingAdd(totalReward, level->record.winReward);
   CalculateRewardAmount();
-  const std::string won = std::to_string(SaturatingAdd(level->winReward, gm.airTimeReward));
+  const std::string won = std::to_string(SaturatingAdd(level->record.winReward, gm.airTimeReward));
   SetText(gameplay_UI.levelCompleteTotalCoins, won);
   SetText(gameplay_UI.gameCompleteTotalCoins, won);
-  SetText(gameplay_UI.levelFailedTotalCoins, std::to_string(SaturatingAdd(level->loseReward, gm.airTimeReward)));
+  SetText(gameplay_UI.levelFailedTotalCoins, std::to_string(SaturatingAdd(level->record.loseReward, gm.airTimeReward)));
   StartRoutine(LevelCompleteAction());
 }
 
@@ -696,10 +682,10 @@ void GSF_GameController::LevelFailed(float _delay) {
   gm.showStats = true;
   DisableSounds(ActivePlayer());
   CalculateRewardAmount();
-  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->loseReward);
-  level->timeReward = 0;
-  level->perKillReward = 0;
-  level->perObjectiveReward = 0;
+  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->record.loseReward);
+  level->record.timeReward = 0;
+  level->record.perKillReward = 0;
+  level->record.perObjectiveReward = 0;
   if (currentPlayer >= 0 && currentPlayer < int(playerProps.size()))
     Show(playerProps[currentPlayer].playerControls, false);
   StartRoutine(LevelFailedAction(_delay));

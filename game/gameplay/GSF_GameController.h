@@ -21,6 +21,7 @@
 #include "engine/core/Routine.h"
 #include "engine/data/Assets.h"
 #include "game/core/Scenes.h"
+#include "game/track/LevelFile.h"
 #include "game/track/TriggerManager.h"
 
 namespace eng {
@@ -84,27 +85,14 @@ struct Gameplay_UI {
 
 // One level. In the scene a level entry names its level file (`levelFile`, e.g. "island/01")
 // and the controller builds it under `gameLevel` only when it keeps that level; the level's
-// settings then come from the file. An entry without a file is used as configured (fixtures).
+// settings (`record`) then come from the file. An entry without a file is used as configured
+// (fixtures): the settings are written in the entry itself, under the record's own keys.
 struct Gameplay_Level_Props {
   std::string levelFile;
   eng::Ref<eng::GameObject> gameLevel;
   eng::Ref<eng::GameObject> spawnPoint;
   eng::Ref<eng::GameObject> finishPoint;
-  int winReward = 0;
-  int loseReward = 0;
-  int survivalChances = 0;
-  bool isKillingIncluded = false;
-  int targetsToKill = 0;
-  int perKillReward = 0;
-  bool isObjecttiveIncluded = false;
-  int totalObjectives = 0;
-  int perObjectiveReward = 0;
-  bool isTimeBased = false;
-  int timeInSeconds = 0;
-  int timeReward = 0;
-  bool failOnTimeUp = false;
-  bool showInstruction = false;
-  std::string levelInstruction;
+  LevelRecord record;
 
   void Reflect(eng::data::Visitor& v);
 };

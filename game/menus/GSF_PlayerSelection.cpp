@@ -1,5 +1,9 @@
 #include "game/menus/GSF_PlayerSelection.h"
 
+#include <cstdlib>
+
+#include "game/core/VehicleLooks.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -282,6 +286,13 @@ void GSF_PlayerSelection::BackBtn() {
 
 void GSF_PlayerSelection::ShowAds(int sequence, std::string placement) {
   GSF_AdsManager::ShowInterstitial(sequence, placement);
+}
+
+void ModelTurntable::Start() {
+  // "Vehicle3" shows the catalogue's third vehicle.
+  const std::string& n = gameObject().name();
+  const auto digits = n.find_first_of("0123456789");
+  if (n.rfind("Vehicle", 0) == 0 && digits != std::string::npos) DressDisplayModel(gameObject(), std::atoi(n.c_str() + digits) - 1);
 }
 
 void ModelTurntable::Update() {

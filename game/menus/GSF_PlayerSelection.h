@@ -111,6 +111,7 @@ class ModelTurntable : public eng::Behaviour {
  public:
   float degreesPerSecond = 20;
   float stepsPerSecond = 30;
+  void Start() override;
   void Update() override;
   void Reflect(eng::data::Visitor& v);
 

@@ -8,26 +8,6 @@
 
 namespace game {
 
-const char* ScaleTypeName(ScaleType type) {
-  switch (type) {
-    case ScaleType::linear:
-      return "linear";
-    case ScaleType::easeOutBack:
-      return "easeOutBack";
-    case ScaleType::easeInBack:
-      return "easeInBack";
-    case ScaleType::easeInBounce:
-      return "easeInBounce";
-    case ScaleType::easeOutBounce:
-      return "easeOutBounce";
-    case ScaleType::easeOutElastic:
-      return "easeOutElastic";
-    case ScaleType::easeInElastic:
-      return "easeInElastic";
-  }
-  return "linear";
-}
-
 void UIAnimationsManager::Reflect(eng::data::Visitor& v) {
   v.Field("scaleAbleItems", scaleAbleItems);
   v.Field("nonScaleAbleItems", nonScaleAbleItems);
@@ -111,7 +91,7 @@ eng::Routine UIAnimationsManager::AnimEffectAction() {
       const eng::Vec3 target = fromTo ? scaleTo : eng::Vec3(1);
       eng::tween::Args scale;
       scale.Set(x, target.x).Set(y, target.y).Set(z, target.z).Set(time, scaleTime);
-      scale.Set(ignoretimescale, ignoreTime).Set(easeType, ScaleTypeName(scaleType));
+      scale.Set(ignoretimescale, ignoreTime).Set(easeType, eng::data::EnumName(scaleType));
       eng::tween::ScaleTo(*go, scale);
       const int spin = static_cast<int>(animationType);
       if (spin >= 1 && spin <= 3) {

@@ -23,6 +23,7 @@
 #include "game/menus/DailyCalendar.h"
 #include "game/core/DailyStore.h"
 #include "game/replay/Ghost.h"
+#include "game/replay/PoseTrack.h"
 #include "game/track/LevelFile.h"
 
 namespace game {
@@ -403,6 +404,47 @@ Replay LevelSession::TakeReplay() const {
   r.stateDigest = StateDigest();
   r.frames = frames_;
   return r;
+}
+
+SessionSetup SetupOf(const Replay& replay, const PlayTarget& target, const std::string& gameVersion) {
+  SessionSetup s;
+  s.target = target;
+  s.vehicle = replay.vehicle;
+  s.paint = replay.paint;
+  s.seed = replay.seed;
+  s.gameVersion = gameVersion;
+  return s;
+}
+
+std::vector<double> FrameStarts(const Replay& replay) {
+  std::vector<double> starts;
+  starts.reserve(replay.frames.size());
+  for (const auto& f : replay.frames) starts.push_back(f.frameStart);
+  return starts;
+}
+
+bool PlayReplay(eng::Engine& engine, const SessionSetup& setup, const Replay& replay,
+                ReplayedRun& out, std::string& error, PoseTrack* poses) {
+  const std::string hash = LevelFileHash(setup.target.Path(), error);
+  if (hash.empty() || !CheckReplayMatches(replay, setup, hash, error)) return false;
+  LevelSession session;
+  if (!session.Begin(engine, setup, error)) return false;
+  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
+  session.StartPlaying(replay);
+  engine.System<SessionWatcher>().session = &session;
+  for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
+    session.ApplyClicks(i);
+    engine.Frame();
+    double t = 0;
+    eng::Vec3 p;
+    eng::Quat q;
+    if (poses && session.VehiclePose(t, p, q)) poses->Add(t, p, q);
+  }
+  out.outcome = session.Outcome();
+  out.digest = session.StateDigest();
+  out.ended = session.Done();
+  engine.System<SessionWatcher>().session = nullptr;
+  return true;
 }
 
 bool CheckReplayMatches(const Replay& replay, const SessionSetup& setup,

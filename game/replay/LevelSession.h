@@ -131,6 +131,25 @@ class SessionWatcher : public eng::EngineSystem {
   bool told_ = false;
 };
 
+class PoseTrack;
+
+// The setup `replay` was recorded with (its vehicle, paint and seed) on `target`.
+SessionSetup SetupOf(const Replay& replay, const PlayTarget& target, const std::string& gameVersion);
+// Its frames' clock readings, for the ReplayClock of the engine that plays it.
+std::vector<double> FrameStarts(const Replay& replay);
+
+struct ReplayedRun {
+  RunOutcome outcome;
+  std::string digest;  // the end state's
+  bool ended = false;  // it reached its result panel
+};
+// Plays `replay` to its end in a fresh `engine` made with a ReplayClock of its readings: the
+// level file and the vehicle must be the replay's (another game version is allowed); then the
+// session feeds its frames and clicks, and collects the vehicle's poses into `poses` when
+// given. False with `error` on a refusal.
+bool PlayReplay(eng::Engine& engine, const SessionSetup& setup, const Replay& replay,
+                ReplayedRun& out, std::string& error, PoseTrack* poses = nullptr);
+
 // Plays `replay` headless in `engine` (made with a ReplayClock of its readings) to its end:
 // the session's outcome and digest afterwards. False with `error` on a refusal: another
 // game version is allowed, another level file or vehicle is not.

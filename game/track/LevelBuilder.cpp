@@ -86,18 +86,13 @@ class Tree {
 
 // ---------------------------------------------------------------- motion
 
+// The level file's reader has checked the names against the same registered lists.
 EaseType EaseOf(const std::string& n) {
-  static const std::map<std::string, EaseType> m = {
-      {"linear", EaseType::linear},           {"spring", EaseType::spring},
-      {"easeOutBack", EaseType::easeOutBack}, {"easeInBack", EaseType::easeInBack},
-      {"easeInBounce", EaseType::easeInBounce}, {"easeOutBounce", EaseType::easeOutBounce},
-      {"easeOutElastic", EaseType::easeOutElastic}, {"easeInElastic", EaseType::easeInElastic}};
-  auto it = m.find(n);
-  return it == m.end() ? EaseType::linear : it->second;
+  return eng::data::EnumFromName<EaseType>(n).value_or(EaseType::linear);
 }
 
 LoopType LoopOf(const std::string& n) {
-  return n == "loop" ? LoopType::loop : n == "pingPong" ? LoopType::pingPong : LoopType::none;
+  return eng::data::EnumFromName<LoopType>(n).value_or(LoopType::none);
 }
 
 // Configures an MRS_Manager from a short motion; `place` and `euler` are the object's local

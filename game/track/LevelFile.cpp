@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/data/Reflect.h"
 #include "engine/platform/Files.h"
+#include "game/track/MRS_Manager.h"
 
 namespace game {
 
@@ -151,6 +152,20 @@ class Reader {
     Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\"" : std::string("expected a text")) +
                    "; one of " + list);
   }
+  // A text that must be one of a registered enum's names, kept as the text.
+  template <class E>
+  void EnumName(const std::string& key, std::string& out) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (j->is_string() && eng::data::EnumFromName<E>(j->get_ref<const std::string&>())) {
+      out = j->get<std::string>();
+      return;
+    }
+    std::string list;
+    for (auto& [n, v] : eng::data::FindEnum(typeid(E))->values) list += (list.empty() ? "\"" : ", \"") + n + "\"";
+    Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\"" : std::string("expected a text")) +
+                   "; one of " + list);
+  }
   // Every key of the object that no read asked for is a fault (typos do not pass).
   void Finish() {
     if (!obj_.is_object()) return;
@@ -241,12 +256,9 @@ void ReadMotion(const Json& j, const std::string& where, const std::string& fiel
     r.Vec3("scale", m.scaleTo, 0, 100);
   }
   r.Number("time", m.time, 0.01f, 600);
-  r.Choice<std::string>("ease", m.ease,
-                        {{"linear", "linear"}, {"spring", "spring"}, {"easeOutBack", "easeOutBack"},
-                         {"easeInBack", "easeInBack"}, {"easeInBounce", "easeInBounce"},
-                         {"easeOutBounce", "easeOutBounce"}, {"easeOutElastic", "easeOutElastic"},
-                         {"easeInElastic", "easeInElastic"}});
-  r.Choice<std::string>("loop", m.loop, {{"none", "none"}, {"loop", "loop"}, {"pingPong", "pingPong"}});
+  RegisterMotionEnums();
+  r.EnumName<EaseType>("ease", m.ease);
+  r.EnumName<LoopType>("loop", m.loop);
   if (const Json* pause = r.Get("pause")) {
     eng::Vec3 unused;
     if (pause->is_number() && pause->get<double>() >= 0 && pause->get<double>() <= 600) {
@@ -819,6 +831,24 @@ bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) 
     return false;
   }
   return true;
+}
+
+void LevelRecord::ReflectSettings(eng::data::Visitor& v) {
+  v.Field("winReward", winReward, {0, 50000});
+  v.Field("loseReward", loseReward, {0, 50000});
+  v.Field("survivalChances", survivalChances, {0, 5});
+  v.Field("isKillingIncluded", isKillingIncluded);
+  v.Field("targetsToKill", targetsToKill, {0, 100});
+  v.Field("perKillReward", perKillReward, {0, 50000});
+  v.Field("isObjecttiveIncluded", isObjecttiveIncluded);
+  v.Field("totalObjectives", totalObjectives, {0, 100});
+  v.Field("perObjectiveReward", perObjectiveReward, {0, 50000});
+  v.Field("isTimeBased", isTimeBased);
+  v.Field("timeInSeconds", timeInSeconds, {0, 500});
+  v.Field("timeReward", timeReward, {0, 500});
+  v.Field("failOnTimeUp", failOnTimeUp);
+  v.Field("showInstruction", showInstruction);
+  v.Field("levelInstruction", levelInstruction);
 }
 
 }  // namespace game

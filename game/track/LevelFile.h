@@ -13,10 +13,14 @@
 
 #include "engine/core/Math.h"
 
+namespace eng::data {
+class Visitor;
+}
+
 namespace game {
 
-// The level's settings as the gameplay controller keeps them: a plain copy, no scene
-// objects. Ranges as the controller's configuration allows them.
+// The level's settings, read from its file; the gameplay controller keeps this record as it
+// is (no scene objects in it). Ranges as the file and a scene's level entry allow them.
 struct LevelRecord {
   std::string theme;                 // "island", "desert", "mountain", "impossible"
   eng::Vec3 spawnPosition{0};        // the vehicle's start, also the first respawn pose
@@ -37,6 +41,10 @@ struct LevelRecord {
   bool failOnTimeUp = false;
   bool showInstruction = false;
   std::string levelInstruction;
+
+  // The settings a scene's level entry may write for itself (not the theme or the places),
+  // under these keys and ranges.
+  void ReflectSettings(eng::data::Visitor& v);
 };
 
 // Pieces of the track, laid end to end along +Z in the driving plane (x = 0): each starts

@@ -24,32 +24,19 @@ eng::tween::Args Settings(const eng::Vec3& v, float time, bool isLocal, bool ign
   eng::tween::Args a;
   a.Set(xAxis, v.x).Set(yAxis, v.y).Set(zAxis, v.z).Set(tweenTime, time);
   a.Set(isLocalKey, isLocal).Set(ignoreTimeScaleKey, ignoreTimeScale);
-  a.Set(easeTypeKey, EaseTypeName(ease)).Set(loopTypeKey, LoopTypeName(loop));
+  a.Set(easeTypeKey, eng::data::EnumName(ease)).Set(loopTypeKey, eng::data::EnumName(loop));
   return a;
 }
 }  // namespace
 
-const char* EaseTypeName(EaseType e) {
-  switch (e) {
-    case EaseType::linear: return "linear";
-    case EaseType::spring: return "spring";
-    case EaseType::easeOutBack: return "easeOutBack";
-    case EaseType::easeInBack: return "easeInBack";
-    case EaseType::easeInBounce: return "easeInBounce";
-    case EaseType::easeOutBounce: return "easeOutBounce";
-    case EaseType::easeOutElastic: return "easeOutElastic";
-    case EaseType::easeInElastic: return "easeInElastic";
-  }
-  return "linear";
-}
-
-const char* LoopTypeName(LoopType l) {
-  switch (l) {
-    case LoopType::none: return "none";
-    case LoopType::loop: return "loop";
-    case LoopType::pingPong: return "pingPong";
-  }
-  return "none";
+void RegisterMotionEnums() {
+  static const bool registered = [] {
+    eng::data::RegisterEnum<EaseType>("EaseType", {"linear", "spring", "easeOutBack", "easeInBack", "easeInBounce",
+                                                   "easeOutBounce", "easeOutElastic", "easeInElastic"});
+    eng::data::RegisterEnum<LoopType>("LoopType", {"none", "loop", "pingPong"});
+    return true;
+  }();
+  (void)registered;
 }
 
 void MovementProperties::Reflect(eng::data::Visitor& v) {

@@ -28,6 +28,8 @@ check "help" 0 "--script FILE" -- "$bin" --help
 check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded.*the scenes are .*Sandbox" -- run --scene NoSuchScene --frames 1
 check "bad option" 2 "unknown option '--bogus'" -- "$bin" --bogus
 check "bad --ghost" 2 "--ghost needs on or off, got 'maybe'" -- "$bin" --ghost maybe
+check "impossible --date" 2 "--date 2026-02-30 is not a calendar date" -- run --date 2026-02-30 --frames 1
+check "--date not a date" 2 "--date needs a date such as 2026-12-23, got .tomorrow." -- run --date tomorrow --frames 1
 
 cat > "$tmp/ok.script" <<'S'
 frames 2

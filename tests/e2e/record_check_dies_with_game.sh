@@ -30,8 +30,13 @@ game=$!
 # The check is a child of the game playing the run's replay.
 check=""
 for _ in $(seq 1 600); do
-  # (The game's other child, the daily challenge's maker, runs --daily.)
-  check=$( (ps -o pid=,args= --ppid "$game" 2>/dev/null || true) | awk '/--replay/ { print $1; exit }')
+  # The game starts other short children too (the par ghost's track): wait until the run is
+  # pending and a scratch folder stands, so the child seen is the record's check.
+  check=""
+  if [ -f "$work/data/replays/pending.replay" ] && [ -n "$(ls "$TMPDIR")" ]; then
+    # (The daily challenge's maker runs --daily.)
+    check=$( (ps -o pid=,args= --ppid "$game" 2>/dev/null || true) | awk '/--replay/ { print $1; exit }')
+  fi
   [ -n "$check" ] && break
   sleep 0.02
 done

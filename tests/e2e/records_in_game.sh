@@ -35,10 +35,13 @@ SCRIPT
 line=$(grep '^GameplayCanvas/LevelCompletePanel/Box/RunTime text=' "$work/walk.log") || { cat "$work/walk.log"; fail "no time on the panel"; }
 echo "$line"
 grep -Eq 'text="Time [0-9]+\.[0-9]{2} s  ·  (Gold|Silver|Bronze) medal' <<<"$line" || fail "no medal on the panel"
-python3 - "$work/data" <<'PY' || fail "no record kept"
+shown=$(grep -Eo 'Time [0-9]+\.[0-9]{2} s' <<<"$line" | grep -Eo '[0-9]+\.[0-9]{2}')
+python3 - "$work/data" "$shown" <<'PY' || fail "no record kept"
 import json, os, sys
 d = sys.argv[1]
 rec = json.load(open(os.path.join(d, "Records.json")))["levels"]["island:01"]["1"]
+# One figure everywhere: the panel's time is the one the record keeps.
+assert "%.2f" % rec["bestTime"] == sys.argv[2], (rec["bestTime"], sys.argv[2])
 assert rec["bestTime"] > 0 and rec["medal"] in ("gold", "silver", "bronze"), rec
 assert os.path.exists(os.path.join(d, "replays", rec["replay"])), rec
 assert not os.path.exists(os.path.join(d, "replays", "pending.replay"))

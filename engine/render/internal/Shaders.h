@@ -189,6 +189,7 @@ inline const char* kParticleVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aPosSize;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec4 aStretch;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
@@ -196,6 +197,14 @@ out vec2 vCorner;
 out vec4 vColour;
 void main() {
   vec3 world = aPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * aPosSize.w;
+  // A streak: the quad's long side along the motion as seen on screen, its ends kept round.
+  vec3 s = aStretch.xyz - dot(aStretch.xyz, cross(uRight, uUp)) * cross(uRight, uUp);
+  float len = length(s);
+  if (len > 1e-4) {
+    vec3 along = s / len;
+    vec3 across = normalize(cross(cross(uRight, uUp), along));
+    world = aPosSize.xyz + along * aCorner.x * (len + aPosSize.w) + across * aCorner.y * aPosSize.w;
+  }
   vCorner = aCorner * 2.0;
   vColour = aColour;
   gl_Position = uViewProj * vec4(world, 1.0);

@@ -169,7 +169,7 @@ TEST_F(GameplayTest, FailurePaysTheBonusAndTheLoseRewardThenZeroesTheRates) {
   gc->CheckLevelStatus(0.5f);
   EXPECT_EQ(Coins(), 37 + 20);
   EXPECT_EQ(SaveFile()["Coins"], 37);  // the bonus is saved at once
-  EXPECT_EQ(gc->CurrentLevelProps()->timeReward, 0);
+  EXPECT_EQ(gc->CurrentLevelProps()->record.timeReward, 0);
   EXPECT_FALSE(controls[0]->activeSelf());
   Seconds(0.55);
   EXPECT_TRUE(Shown(gc->gameplay_UI.levelFailPanel));
