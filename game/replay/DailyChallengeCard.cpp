@@ -97,7 +97,7 @@ void DailyChallengeCard::Start() {
   std::string why;
   if (!DailyKeptSound(FormatDate(today_), &why)) {
     if (DailyIsKept(FormatDate(today_)))
-      eng::Log::Warning("Daily challenge: the kept daily:" + FormatDate(today_) + " is damaged (" + why +
+      eng::Log::Warning("Daily challenge: the kept daily:" + FormatDate(today_) + " no longer stands (" + why +
                         "); it is made again");
     Make(FormatDate(today_));
   }

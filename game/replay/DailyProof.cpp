@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Content.h"
 #include "engine/platform/Files.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/core/DailyStore.h"
@@ -149,6 +150,18 @@ bool DailyKeptSound(const std::string& date, std::string* why) {
   const std::string hash = LevelFileHash(level, error);
   if (proof.level != "daily:" + date || hash.empty() || proof.levelHash != hash || !proof.outcome.finished)
     return fail("the proof is not a finished run on this level file");
+  // A proof stands for the game that made it: another version, or a first vehicle tuned since,
+  // may no longer drive the run the same, so the day is proved again.
+#ifdef SKYSTUNT_VERSION
+  if (proof.gameVersion != SKYSTUNT_VERSION) return fail("proved by version " + proof.gameVersion);
+#endif
+  const std::string& name = proof.vehicleName;
+  if (!name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
+    const std::string prefab = eng::ContentPath("prefabs/vehicles/" + name + ".prefab.json");
+    std::string ignored;
+    if (std::filesystem::exists(prefab) && LevelFileHash(prefab, ignored) != proof.vehicleHash)
+      return fail("vehicle '" + name + "' has changed since the day was proved");
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Content.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyChallengeCard.h"
 #include "game/replay/DailyProof.h"
@@ -115,6 +116,29 @@ TEST(DailyProof, AFailedSeedFallsToTheNextAndTheKeptLevelIsThatSeeds) {
   std::string why;
   EXPECT_FALSE(DailyKeptSound("2027-01-11", &why));
   back.levelHash = LevelFileHash(DailyLevelPath("2027-01-11").string(), error);
+  back.gameVersion = SKYSTUNT_VERSION;
+  ASSERT_TRUE(WriteReplayFile(DailyReplayPath("2027-01-11").string(), back, error)) << error;
+  EXPECT_TRUE(DailyKeptSound("2027-01-11", &why)) << why;
+  // A proof from another version, or of a first vehicle tuned since, is proved again.
+  struct Stale {
+    const char* version;
+    std::string vehicleHash;
+    const char* why;
+  } stale[] = {
+      {"0.0.1", "", "proved by version 0.0.1"},
+      {SKYSTUNT_VERSION, "not the prefab's digest", "vehicle 'Stock' has changed"},
+  };
+  for (const Stale& st : stale) {
+    Replay old = back;
+    old.gameVersion = st.version;
+    old.vehicleName = "Stock";
+    old.vehicleHash = st.vehicleHash;
+    ASSERT_TRUE(WriteReplayFile(DailyReplayPath("2027-01-11").string(), old, error)) << error;
+    EXPECT_FALSE(DailyKeptSound("2027-01-11", &why)) << st.why;
+    EXPECT_NE(why.find(st.why), std::string::npos) << why;
+  }
+  back.vehicleName = "Stock";
+  back.vehicleHash = LevelFileHash(eng::ContentPath("prefabs/vehicles/Stock.prefab.json"), error);
   ASSERT_TRUE(WriteReplayFile(DailyReplayPath("2027-01-11").string(), back, error)) << error;
   EXPECT_TRUE(DailyKeptSound("2027-01-11", &why)) << why;
   // A damaged level, or a level changed under its proof, is made again.
