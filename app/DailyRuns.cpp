@@ -187,7 +187,7 @@ int RunCheckDaily(const Options& o) {
     for (int d = *game::ParseDate(from); d <= *game::ParseDate(to); ++d) days.push_back(d);
   }
   int broken = 0, seeds = 0, heldKey = 0, candidates = 0;
-  double slowest = 0, totalWall = 0;
+  double slowest = 0, totalWall = 0, gameSeconds = 0;
   std::vector<double> pars;
   for (int d : days) {
     const std::string date = game::FormatDate(d);
@@ -207,16 +207,20 @@ int RunCheckDaily(const Options& o) {
       continue;
     }
     pars.push_back(proof.replay.outcome.time);
-    std::printf("ok   daily:%s: %s, %.2f s\n", date.c_str(), Describe(proof).c_str(), wall);
+    gameSeconds += double(proof.frames) * 0.02;
+    std::printf("ok   daily:%s: %s, %.0f s of game, %.2f s\n", date.c_str(), Describe(proof).c_str(),
+                double(proof.frames) * 0.02, wall);
     std::fflush(stdout);
   }
   std::sort(pars.begin(), pars.end());
   const auto at = [&](double q) { return pars.empty() ? 0.0 : pars[std::size_t(q * double(pars.size() - 1))]; };
   std::printf("skystunt: %zu day%s checked, %d without a level; %d seeds tried (%.2f a day), %d of them finished "
-              "by one held key; %.2f s a day (slowest %.2f s); par min %.2f, median %.2f, max %.2f s\n",
+              "by one held key; %.2f s a day (slowest %.2f s; %.0f s of game simulated a day); par min %.2f, "
+              "median %.2f, max %.2f s\n",
               days.size(), days.size() == 1 ? "" : "s", broken, seeds,
               days.empty() ? 0.0 : double(seeds) / double(days.size()), heldKey,
-              days.empty() ? 0.0 : totalWall / double(days.size()), slowest, at(0), at(0.5), at(1));
+              days.empty() ? 0.0 : totalWall / double(days.size()), slowest,
+              days.empty() ? 0.0 : gameSeconds / double(days.size()), at(0), at(0.5), at(1));
   (void)candidates;
   return broken ? 1 : 0;
 }

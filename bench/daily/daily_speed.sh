@@ -17,13 +17,14 @@ tail -1 "$work/days.log"
 cat "$work/time.log"
 python3 - "$work/days.log" <<'PY'
 import re, statistics, sys
-times, tries, pars, failed = [], [], [], 0
+times, tries, pars, game, failed = [], [], [], [], 0
 for line in open(sys.argv[1]):
-    m = re.match(r"ok   daily:\S+: .*\(try (\d+) of \d+\), par ([\d.]+) s .*, ([\d.]+) s$", line)
+    m = re.match(r"ok   daily:\S+: .*\(try (\d+) of \d+\), par ([\d.]+) s .*, ([\d.]+) s of game, ([\d.]+) s$", line)
     if m:
         tries.append(int(m.group(1)))
         pars.append(float(m.group(2)))
-        times.append(float(m.group(3)))
+        times.append(float(m.group(4)))
+        game.append(float(m.group(3)))
     elif line.startswith("FAIL"):
         failed += 1
 if not times:
@@ -34,6 +35,8 @@ def q(v, f):
 print(f"days {len(times)} proved, {failed} without a level")
 print(f"time a day: median {statistics.median(times):.2f} s, 90% {q(times, 0.9):.2f} s, "
       f"slowest {times[-1]:.2f} s, {sum(t > 2 for t in times)} days over 2 s")
+print(f"game simulated a day: median {statistics.median(game):.0f} s, most {max(game):.0f} s "
+      f"({statistics.median(game) / max(1e-9, statistics.median(times)):.0f}x real time at the median)")
 print(f"seeds a day: mean {statistics.mean(tries):.2f}, most {max(tries)}; "
       + ", ".join(f"{k}: {tries.count(k)}" for k in sorted(set(tries))))
 print(f"par: min {min(pars):.2f}, median {statistics.median(pars):.2f}, max {max(pars):.2f} s, "
