@@ -8,21 +8,10 @@ import argparse
 import json
 import os
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MODES = ["island", "desert", "mountain", "impossible"]
+from catalogue import ROOT, level_count, mode_names, vehicles
 
-
-def level_count(mode):
-    """The mode's levels are its numbered files, 01 up without a gap."""
-    n = 0
-    while os.path.exists(os.path.join(ROOT, "content", "levels", mode, "%02d.level.json" % (n + 1))):
-        n += 1
-    return n
-
-
-# The vehicle catalogue in order (index = GameManager.selectedPlayer).
-with open(os.path.join(ROOT, "content", "vehicles.json")) as _f:
-    VEHICLES = [(v["id"], v["prefab"], v["paints"]) for v in json.load(_f)["vehicles"]]
+MODES = mode_names()
+VEHICLES = [(v["id"], v["prefab"], v["paints"]) for v in vehicles()]
 
 
 def paints(index):

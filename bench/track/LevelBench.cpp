@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchContent.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -57,6 +58,10 @@ void BM_BuildLevel(benchmark::State& state, const char* name) {
     std::string error;
     auto built = game::BuildLevelFromText(engine, text, name, nullptr, error);
     state.PauseTiming();
+    if (!built) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
     objects = 0;
     engine.ForEachObject([&](eng::GameObject&) { ++objects; }, true);
     engine.Destroy(*built->root);
@@ -71,6 +76,7 @@ void BM_LevelFrame(benchmark::State& state, const char* name) {
   eng::Engine engine;
   std::string error;
   auto built = game::BuildLevel(engine, name, nullptr, error);
+  if (!built) return state.SkipWithError(error.c_str());
   engine.RunFrames(10);
   for (auto _ : state) engine.Frame();
 }
@@ -125,4 +131,8 @@ BENCHMARK_CAPTURE(BM_CachedThumbnail, impossible06, "impossible/06")->Unit(bench
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return skybench::RunWithContent(argc, argv, "bench_track",
+                                  {"layers.json", "levels/island/02.level.json", "levels/fixture/01.level.json",
+                                   "levels/impossible/06.level.json"});
+}

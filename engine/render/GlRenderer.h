@@ -42,7 +42,7 @@ struct Environment {
   glm::vec3 cloudColour{1.0f, 1.0f, 1.0f};
   float cloudCover = 0.4f;                  // 0 is a clear sky
   // The light's shadows reach this far ahead of the camera (0: none).
-  float shadowDistance = 50.0f;
+  float shadowDistance = 40.0f;
   float rim = 0.3f;                         // edge light that shows a form against the sky
 };
 

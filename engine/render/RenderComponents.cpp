@@ -23,20 +23,20 @@
 namespace eng {
 
 std::vector<Material*> MeshRenderer::materials() {
-  if (own_.size() != sharedMaterials.size()) {
-    own_.clear();
+  if (state_->own.size() != sharedMaterials.size()) {
+    state_->own.clear();
     for (const auto& m : sharedMaterials) {
-      own_.push_back(m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Default"));
-      if (m) own_.back()->name = m->name + " (Instance)";
+      state_->own.push_back(m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Default"));
+      if (m) state_->own.back()->name = m->name + " (Instance)";
     }
   }
   std::vector<Material*> out;
-  for (auto& m : own_) out.push_back(m.get());
+  for (auto& m : state_->own) out.push_back(m.get());
   return out;
 }
 
 const Material* MeshRenderer::MaterialAt(size_t i) const {
-  if (i < own_.size()) return own_[i].get();
+  if (i < state_->own.size()) return state_->own[i].get();
   if (i < sharedMaterials.size()) return sharedMaterials[i].get();
   return nullptr;
 }

@@ -43,17 +43,17 @@ class MeshRenderer : public Behaviour {
     v.Field("castShadows", castShadows);
   }
 
-  MeshRenderer() = default;
-  MeshRenderer(const MeshRenderer& o)
-      : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color), castShadows(o.castShadows) {}
-
  private:
   friend class RenderSystem;
-  std::vector<std::shared_ptr<Material>> own_;
-  // The render system's resolved submeshes for `mesh`, valid for one renderer generation.
-  std::string cachedMesh_;
-  const void* cachedParts_ = nullptr;
-  std::uint32_t cachedGeneration_ = 0;
+  // Run-time only, so a copy makes its own materials and resolves its mesh again.
+  struct State {
+    std::vector<std::shared_ptr<Material>> own;
+    // The render system's resolved submeshes for `mesh`, valid for one renderer generation.
+    std::string cachedMesh;
+    const void* cachedParts = nullptr;
+    std::uint32_t cachedGeneration = 0;
+  };
+  Fresh<State> state_;
 };
 
 // Many still meshes drawn from one component, placed in its object's space: scenery. No
@@ -134,7 +134,7 @@ class RenderSettings : public Component {
   Color sunColor{1.0f, 0.95f, 0.8f, 1};
   Color cloudColor{1, 1, 1, 1};
   float cloudCover = 0.4f;       // 0: a clear sky
-  float shadowDistance = 50.0f;  // how far ahead of the camera shadows reach; 0: none
+  float shadowDistance = 40.0f;  // how far ahead of the camera shadows reach; 0: none
   float rim = 0.3f;              // edge light against the sky
   void Reflect(data::Visitor& v) {
     v.Field("skyTop", skyTop);

@@ -263,12 +263,12 @@ void RenderSystem::Draw() {
       const Vec4 tint = ToVec(mr->color);
       // The resolved submeshes are cached on the renderer until its mesh name or the
       // renderer generation changes: no string look-up per object per frame.
-      if (mr->cachedGeneration_ != generation_ || mr->cachedMesh_ != mr->mesh) {
-        mr->cachedParts_ = &MeshFor(mr->mesh);
-        mr->cachedMesh_ = mr->mesh;
-        mr->cachedGeneration_ = generation_;
+      if (mr->state_->cachedGeneration != generation_ || mr->state_->cachedMesh != mr->mesh) {
+        mr->state_->cachedParts = &MeshFor(mr->mesh);
+        mr->state_->cachedMesh = mr->mesh;
+        mr->state_->cachedGeneration = generation_;
       }
-      const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(mr->cachedParts_);
+      const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(mr->state_->cachedParts);
       for (const auto& [mesh, slot] : parts) {
         const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));

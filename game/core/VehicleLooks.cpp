@@ -99,7 +99,7 @@ void Fender(ShapeBuilder& b, float x, float z, float y, float r, float width, fl
     const float a0 = glm::pi<float>() * float(i) / float(n), a1 = glm::pi<float>() * float(i + 1) / float(n);
     const Vec3 p0(x, y + std::sin(a0) * r, z + std::cos(a0) * r), p1(x, y + std::sin(a1) * r, z + std::cos(a1) * r);
     ShapeBuilder seg;
-    seg.BevelBox(Vec3(0), Vec3(width, thick, 1.0f), thick * 0.3f, 1.0f);
+    seg.mesh = eng::MakeBox(Vec3(width, thick, 1.0f));
     const Vec3 d = p1 - p0;
     const Vec3 along = glm::normalize(d), out = glm::normalize(Vec3(0, (p0.y + p1.y) * 0.5f - y, (p0.z + p1.z) * 0.5f - z));
     glm::mat4 m(1.0f);
@@ -236,11 +236,11 @@ Parts Wheel() {
   o.capTop = o.capBottom = false;
   tyre.Lathe({{0.34f, -0.5f}, {0.45f, -0.5f}, {0.5f, -0.36f}, {0.5f, 0.36f}, {0.45f, 0.5f}, {0.34f, 0.5f}}, o);
   // Tread blocks across the face.
-  for (int i = 0; i < 16; ++i) {
-    const float a = glm::two_pi<float>() * (float(i) + 0.25f) / 16.0f;
+  for (int i = 0; i < 12; ++i) {
+    const float a = glm::two_pi<float>() * (float(i) + 0.25f) / 12.0f;
     const Vec3 c(std::cos(a) * 0.5f, 0, std::sin(a) * 0.5f);
     ShapeBuilder block;
-    block.BevelBox(Vec3(0), Vec3(0.05f, 0.8f, 0.09f), 0.015f, 1.0f);
+    block.mesh = eng::MakeBox(Vec3(0.05f, 0.8f, 0.1f));
     const glm::mat4 m = glm::translate(glm::mat4(1.0f), c) * glm::rotate(glm::mat4(1.0f), -a, Vec3(0, 1, 0));
     tyre.Append(block.mesh, m);
   }
@@ -259,7 +259,8 @@ Parts Wheel() {
     for (int k = 0; k < 5; ++k) {
       const float a = glm::two_pi<float>() * float(k) / 5.0f;
       ShapeBuilder spoke;
-      spoke.BevelBox(Vec3(0.17f, 0, 0), Vec3(0.3f, 0.05f, 0.07f), 0.015f, 1.0f);
+      spoke.mesh = eng::MakeBox(Vec3(0.3f, 0.05f, 0.07f));
+      for (eng::Vertex& v : spoke.mesh.vertices) v.position.x += 0.17f;
       const glm::mat4 m = glm::translate(glm::mat4(1.0f), Vec3(0, side * 0.465f, 0)) * glm::rotate(glm::mat4(1.0f), a, Vec3(0, 1, 0));
       rim.Append(spoke.mesh, m);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/render/ui/ModalOverlay.h"
 #include "game/core/VehicleLooks.h"
 
 #include "engine/audio/AudioSource.h"
@@ -296,6 +297,9 @@ void ModelTurntable::Start() {
 }
 
 void ModelTurntable::Update() {
+  // Behind a modal card the model is hidden under the dim: standing still, it costs no redraws.
+  eng::Engine* e = gameObject().engine();
+  if (const auto* modal = e ? e->FindSystem<eng::ModalOverlaySystem>() : nullptr; modal && modal->visible()) return;
   state->owed += eng::Time::unscaledDeltaTime();
   const double step = stepsPerSecond > 0 ? 1.0 / stepsPerSecond : 0.0;
   if (state->owed < step) return;

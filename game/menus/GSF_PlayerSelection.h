@@ -110,7 +110,7 @@ class GSF_PlayerSelection : public eng::Behaviour {
 class ModelTurntable : public eng::Behaviour {
  public:
   float degreesPerSecond = 20;
-  float stepsPerSecond = 30;
+  float stepsPerSecond = 8;  // each step redraws the whole screen: a few a second read as a turn
   void Start() override;
   void Update() override;
   void Reflect(eng::data::Visitor& v);

@@ -54,6 +54,7 @@ void GhostCar::Update() {
     const eng::Quat toLocal = glm::inverse(root.rotation());
     const eng::Vec3 rootScale = root.lossyScale();
     for (eng::MeshRenderer* src : player->GetComponentsInChildren<eng::MeshRenderer>()) {
+      if (!src->enabled()) continue;  // parts the vehicle's own body has replaced
       const eng::Transform& t = src->gameObject().transform();
       eng::GameObject& part = eng::Engine::Current().CreateGameObject("GhostPart", &transform());
       part.transform().SetLocalPosition(toLocal * (t.position() - root.position()) / rootScale);

@@ -18,6 +18,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/menus/DailyCalendar.h"
@@ -28,8 +29,6 @@
 
 namespace game {
 namespace {
-
-constexpr const char* kModes[] = {"island", "desert", "mountain", "impossible"};
 
 bool Active(const eng::Ref<eng::GameObject>& r) {
   return r && r->activeInHierarchy();
@@ -119,11 +118,6 @@ bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& erro
   return true;
 }
 
-int ModeIndex(const std::string& mode) {
-  for (int i = 0; i < 4; ++i)
-    if (mode == kModes[i]) return i;
-  return -1;
-}
 
 std::string LevelFileHash(const std::string& path, std::string& error) {
   const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);

@@ -34,9 +34,8 @@ struct PlayTarget {
   std::string Path() const;       // content/levels/island/01.level.json, <daily folder>/2027-01-02.level.json
 };
 bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error);
-// The mode index of the game's own folders (island 0 .. impossible 3); -1 for others, which
-// are played in the first island slot.
-int ModeIndex(const std::string& mode);
+// ModeIndex (game/core/Modes.h) gives a target's mode slot; -1 for other folders, which are
+// played in the first island slot.
 // SHA-256 of the level file's bytes; empty with `error` set when it cannot be read.
 std::string LevelFileHash(const std::string& path, std::string& error);
 

@@ -394,7 +394,11 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     if (!std::isfinite(clockStep) || clockStep < 0 || clockStep > 1)
       throw std::runtime_error("member clockStep " + Num(clockStep) + " is not a clock step");
   } catch (const std::exception& e) {
-    error = std::string("the replay's header is damaged: ") + e.what();
+    std::string what = e.what();
+    // The library's "[json.exception.out_of_range.406] " tag means nothing to a player.
+    if (what.starts_with("[json.exception."))
+      if (const auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+    error = "the replay's header is damaged: " + what;
     return false;
   }
   if (frames > kMaxFrames) {

@@ -15,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/menus/GSF_LevelSelection.h"
 #include "engine/ui/Selectable.h"
@@ -70,10 +71,10 @@ void ShowMedals(eng::Engine& engine) {
   if (!ls) return;
   const RecordStore store(eng::DataFolder::Current().root());
   const int vehicle = GameManager::Instance().selectedPlayer + 1;
-  const char* modes[] = {"island", "desert", "mountain", "impossible"};
+  const std::vector<std::string>& modes = ModeNames();
   eng::GameObject* grids[] = {ls->levelProps.islandLevels.get(), ls->levelProps.desertLevels.get(),
                               ls->levelProps.mountainLevels.get(), ls->levelProps.impossibleLevels.get()};
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < 4 && m < int(modes.size()); ++m) {
     if (!grids[m]) continue;
     // The buttons sit in the grid or one level down (a window holding them).
     std::vector<eng::GameObject*> buttons;
@@ -87,7 +88,7 @@ void ShowMedals(eng::Engine& engine) {
       const int level = shown ? std::atoi(shown->text.c_str()) : 0;
       if (level < 1 || level > 99) continue;
       char key[48];
-      std::snprintf(key, sizeof key, "%s:%02d", modes[m], level);
+      std::snprintf(key, sizeof key, "%s:%02d", modes[m].c_str(), level);
       const RunRecord* r = store.Find(key, vehicle);
       if (!r || r->medal == "none") continue;
       eng::GameObject* medal = engine.Instantiate(*number, &buttons[i]->transform());

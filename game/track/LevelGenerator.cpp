@@ -401,7 +401,7 @@ const std::vector<std::string>& GeneratorModes() {
 }
 
 std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::string& mode, int n, LevelRandom& r) {
-  const double d = (n - 1) / 9.0;  // 0 .. 1 through the mode
+  const double d = std::min(1.0, (n - 1) / 9.0);  // 0 .. 1 through a mode's first ten, then held
   using J = LevelComposer::JumpDef;
   std::vector<std::function<void()>> pool;
   auto jump = [&c, &r, d] {
@@ -501,13 +501,13 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
     return false;
   }
   const int n = recipe.number;
-  if (n < 1 || n > 10) {
-    error = "level number " + std::to_string(n) + " is outside 1..10";
+  if (n < 1 || n > 99) {
+    error = "level number " + std::to_string(n) + " is outside 1..99";
     return false;
   }
   const ModeDef& m = it->second;
   LevelRandom r(std::uint64_t(recipe.seed) * 1000 + std::uint64_t(n));
-  const double d = (n - 1) / 9.0;
+  const double d = std::min(1.0, (n - 1) / 9.0);  // levels past the tenth stay at the top
   const long long win = RoundEven((m.win0 + (m.win1 - m.win0) * d) / 50.0) * 50;
   const long long chances = RoundEven(m.chances0 + (m.chances1 - m.chances0) * d);
 

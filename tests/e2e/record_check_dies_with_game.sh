@@ -2,13 +2,14 @@
 # A game killed while the check of a finished run is going: the check dies with it, and the
 # next start cleans the scratch folders and checks the run again, so the record is not lost.
 set -euo pipefail
+source "$(dirname "$0")/../support/skips.sh"
 bin=${1:?usage: record_check_dies_with_game.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f content/levels/island/01.replay ] || { echo "SKIP: no par replay for island 1"; exit 77; }
+[ -f content/levels/island/01.replay ] || skip_or_fail "no par replay for island 1"
 cat > "$work/walk.txt" <<'SCRIPT'
 click ConsentScreen/Dialog/Agree
 wait 6

@@ -2,11 +2,12 @@
 # Island level 1 played through the menus: the result panel shows the run's time and medal,
 # and the run becomes a record only after a separate run of its replay repeated it.
 set -euo pipefail
+source "$(dirname "$0")/../support/skips.sh"
 bin=${1:?usage: records_in_game.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f content/levels/island/01.replay ] || { echo "SKIP: no par replay for island 1"; exit 77; }
+[ -f content/levels/island/01.replay ] || skip_or_fail "no par replay for island 1"
 cat > "$work/walk.txt" <<'SCRIPT'
 click ConsentScreen/Dialog/Agree
 wait 6

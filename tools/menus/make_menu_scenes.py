@@ -13,6 +13,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from catalogue import level_count, modes
 from ui import (O, RT, STRETCH, IMG, TXT, OUTLINE, B, SETACTIVE, label, icon, button, text_button,
                 pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids)
 
@@ -530,7 +532,8 @@ def player_selection():
     models = [vehicle_model(i, v[0], v[6], v[7]) for i, v in enumerate(VEHICLES)]
     stage = [
         O("Sky", [{"type": "RenderSettings", "skyTop": "#14245a", "skyHorizon": "#5d8fe0", "skyBottom": "#22304f",
-                   "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120}], layer=None),
+                   "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120,
+                   "shadowDistance": 20, "cloudCover": 0.3}], layer=None),
         O("Sun", [{"type": "Light", "intensity": 1.1}], layer=None, transform={"rotation": [45, -35, 0]}),
         O("Main Camera", [{"type": "Camera", "fieldOfView": 38, "farClipPlane": 300}, {"type": "AudioListener"}],
           layer=None, transform={"position": [0, 3.4, -15.5], "rotation": [10, 0, 0]}),
@@ -575,15 +578,12 @@ def player_selection():
 
 # --------------------------------------------------------------------------- level selection
 
-MODES = [
-    # name, card colour, level colour, theme art
-    ("ISLAND", "#1e88e5", "#29b6f6", "island"),
-    ("DESERT", "#f08a24", "#ffb74d", "desert"),
-    ("MOUNTAIN", "#546e7a", "#90a4ae", "mountain"),
-    ("IMPOSSIBLE", "#3a1466", "#9c4dff", "impossible"),
-]
-LEVELS_PER_MODE = 10
-LOCK_HINTS = ["", "FINISH ISLAND TO OPEN", "FINISH DESERT TO OPEN", "LOCKED"]
+# From content/modes.json: title, card colour, level colour, theme art (the mode's name), the
+# hint on its lock, and its level count (its files).
+MODES = [(m["title"], m["card"], m["levels"], m["name"]) for m in modes()]
+LOCK_HINTS = [m["lockHint"] for m in modes()]
+LEVEL_COUNTS = [level_count(m["name"]) for m in modes()]
+COLUMNS = 5  # level buttons per row; two rows fill the window, more rows shrink to fit
 
 
 def theme_art(kind):
@@ -634,9 +634,14 @@ def level_button_prefab():
     ], id="button", sprite="panel")
 
 
-def level_button(i, colour, mode):
+def grid_rows(count):
+    return max(2, -(-count // COLUMNS))
+
+
+def level_button(i, colour, mode, count):
+    top = 80 * (grid_rows(count) - 1)
     return {"prefab": "menus/LevelButton", "id": new_id("b"), "name": f"Level{i + 1}", "overrides": {
-        "": {"RectTransform": {"anchoredPosition": [-340 + 170 * (i % 5), 80 - 160 * (i // 5)]},
+        "": {"RectTransform": {"anchoredPosition": [-340 + 170 * (i % COLUMNS), top - 160 * (i // COLUMNS)]},
              "Image": {"color": colour}},
         "Badge": {"LevelThumbnail": {"level": f"{mode}/{i + 1:02d}"}},
         "Label": {"Text": {"text": f"LEVEL {i + 1:02d}"}},
@@ -663,8 +668,10 @@ def level_selection():
                           [SETACTIVE(I["modes"], False), SETACTIVE(grid_ids[m], True), op("CheckLevelStatus")], [
                               theme_art(art),
                               label(name, 54, (0, -120), (500, 70), name="Name", outline=3),
-                              label("10 LEVELS", 22, (-150, -175), (200, 34), name="Levels", color="#ffffffc0"),
-                              label("0/10", 30, (150, -175), (200, 40), name="Progress", color="#ffd54a"),
+                              label(f"{LEVEL_COUNTS[m]} LEVELS", 22, (-150, -175), (200, 34), name="Levels",
+                                    color="#ffffffc0"),
+                              label(f"0/{LEVEL_COUNTS[m]}", 30, (150, -175), (200, 40), name="Progress",
+                                    color="#ffd54a"),
                               O("Lock", [STRETCH(), IMG("#000000b0", "panel", ray=False)], [
                                   icon("lock", (0, 40), (110, 110)),
                                   label(LOCK_HINTS[m], 22, (0, -60), (480, 34), name="Hint"),
@@ -688,7 +695,10 @@ def level_selection():
 
     grids = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
-        levels = [level_button(i, level_colour, art) for i in range(LEVELS_PER_MODE)]
+        count = LEVEL_COUNTS[m]
+        levels = [level_button(i, level_colour, art, count) for i in range(count)]
+        fit = 2 / grid_rows(count)
+        fit_scale = {"scale": [fit, fit, 1]} if fit < 1 else None
         win_id = new_id("gridwin")
         grids.append(O(f"{name.title()}Levels", [STRETCH(), pop_in([win_id], time=0.3)], [
             button("Back", (70, -55), (100, 86), RED, [SETACTIVE(grid_ids[m], False), SETACTIVE(I["modes"], True)],
@@ -697,7 +707,7 @@ def level_selection():
             label(f"{name} LEVELS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
             # Hung from the top, so the play button below stays clear on wide phones too.
             O("Window", [RT((0, -300), (900, 370), anchor=(0.5, 1)), IMG(card, "panel")], [
-                O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m]),
+                O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m], transform=fit_scale),
             ], id=win_id),
             text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [op("PlayLevel")], size=52, anchor=(0.5, 0)),
         ], id=grid_ids[m], active=False))

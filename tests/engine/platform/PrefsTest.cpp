@@ -175,6 +175,24 @@ TEST_F(PrefsTest, FailedWriteKeepsValueInMemoryAndSaveRetries) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"prefs.json"});
 }
 
+// Several keys in one write reach the file together or not at all, and a failed write leaves
+// the store as the file is.
+TEST_F(PrefsTest, AnUpdateOfSeveralKeysIsAllOrNothing) {
+  Prefs p(File());
+  p.SetString("claim", "1:1");
+  p.SetString("pending", "old");
+  internal::FailAtomicWritesAt(internal::WriteStep::Rename);
+  EXPECT_FALSE(p.Update({{"claim", std::string("2:2")}, {"pending", std::nullopt}}));
+  internal::FailAtomicWritesAt(internal::WriteStep::None);
+  EXPECT_EQ(p.GetString("claim"), "1:1");
+  EXPECT_EQ(p.GetString("pending"), "old");
+  ASSERT_TRUE(p.Update({{"claim", std::string("2:2")}, {"pending", std::nullopt}, {"n", 3}}));
+  const Prefs back(File());
+  EXPECT_EQ(back.GetString("claim"), "2:2");
+  EXPECT_FALSE(back.HasKey("pending"));
+  EXPECT_EQ(back.GetInt("n"), 3);
+}
+
 TEST(PrefsFormat, RoundTripsEveryValue) {
   const Prefs::Values values = {
       {"", 0},

@@ -1,6 +1,8 @@
 // The shipped gameplay scene as the program loads it: every mode's level entries name their
 // files, every vehicle is there, island level 1 starts with the stock car, and a fall into
 // the dead zone under the track costs a life and respawns the car at the spawn.
+#include "tests/support/Skips.h"
+#include "game/core/Modes.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,14 +34,14 @@ TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay")) << eng::Log::Lines().back().text;
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>(true);
   ASSERT_TRUE(gc);
-  const char* modes[] = {"island", "desert", "mountain", "impossible"};
-  ASSERT_EQ(gc->modeProps.size(), 4u);
-  for (int m = 0; m < 4; ++m) {
+  const std::vector<std::string>& modes = game::ModeNames();
+  ASSERT_EQ(gc->modeProps.size(), modes.size());
+  for (std::size_t m = 0; m < modes.size(); ++m) {
     const auto& levels = gc->modeProps[m].gameplay_Level_Props;
-    ASSERT_EQ(levels.size(), 10u) << modes[m];
-    for (int j = 0; j < 10; ++j) {
+    ASSERT_EQ(int(levels.size()), game::LevelCount(modes[m])) << modes[m];
+    for (std::size_t j = 0; j < levels.size(); ++j) {
       char want[32];
-      std::snprintf(want, sizeof want, "%s/%02d", modes[m], j + 1);
+      std::snprintf(want, sizeof want, "%s/%02d", modes[m].c_str(), int(j + 1));
       EXPECT_EQ(levels[j].levelFile, want);
       ASSERT_TRUE(levels[j].gameLevel) << want;
       EXPECT_EQ(levels[j].gameLevel->transform().childCount() == 0 || (m == 0 && j == 0), true)
@@ -113,7 +115,7 @@ TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
 }
 
 TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -154,7 +156,7 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
 namespace {
 
 TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();

@@ -175,9 +175,13 @@ TEST(LevelGenerator, RecipeChoicesShapeTheLevelAndBadRecipesAreRefused) {
   EXPECT_FALSE(ComposeLevel(r, doc, error));
   EXPECT_NE(error.find("'moon'"), std::string::npos) << error;
   r.mode = "desert";
-  r.number = 11;
+  r.number = 100;  // past two digits: no file name NN for it
   EXPECT_TRUE(GenerateLevelFile(r, error).empty());
-  EXPECT_NE(error.find("outside 1..10"), std::string::npos) << error;
+  EXPECT_NE(error.find("outside 1..99"), std::string::npos) << error;
+  r.number = 11;  // a level past the tenth is composed at the tenth's difficulty
+  std::string eleventh = GenerateLevelFile(r, error);
+  EXPECT_FALSE(eleventh.empty()) << error;
+  EXPECT_TRUE(CheckLevelText(eleventh, "desert/11").empty());
 }
 
 }  // namespace
