@@ -75,7 +75,7 @@ void ParticleSystem::Configure() {
   if (c.preset != "custom" && !ParticlePreset(c.preset, s) && run_->warnedPreset != c.preset) {
     run_->warnedPreset = c.preset;
     Log::Warning("ParticleSystem on " + gameObject().path() + ": unknown preset \"" + c.preset +
-                 "\" (blast, confetti, dust, boost, custom)");
+                 "\" (blast, confetti, dust, boost, wheel_dust, impact, skid, sparks, flame, speed_lines, custom)");
   }
   // A scene may turn looping off; it cannot make a one-shot preset loop.
   s.looping = c.preset == "custom" ? c.looping : (s.looping && c.looping);

@@ -136,6 +136,9 @@ class RenderSettings : public Component {
   float cloudCover = 0.4f;       // 0: a clear sky
   float shadowDistance = 40.0f;  // how far ahead of the camera shadows reach; 0: none
   float rim = 0.3f;              // edge light against the sky
+  // The way the light travels, when not zero: a scene's look can aim the sun without
+  // turning the light's object.
+  Vec3 lightDirection{0, 0, 0};
   void Reflect(data::Visitor& v) {
     v.Field("skyTop", skyTop);
     v.Field("skyHorizon", skyHorizon);
@@ -149,6 +152,7 @@ class RenderSettings : public Component {
     v.Field("cloudCover", cloudCover, {0, 1});
     v.Field("shadowDistance", shadowDistance, {0, 500});
     v.Field("rim", rim, {0, 2});
+    v.Field("lightDirection", lightDirection);
   }
 };
 

@@ -244,6 +244,7 @@ void RenderSystem::Draw() {
   }
   if (light) {
     env.lightDirection = light->transform().forward();
+    if (settings && glm::length(settings->lightDirection) > 1e-4f) env.lightDirection = glm::normalize(settings->lightDirection);
     env.lightColour = ToVec3(light->color);
     env.lightIntensity = light->intensity;
   }

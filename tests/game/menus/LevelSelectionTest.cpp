@@ -1,5 +1,6 @@
 // Level selection on a screen built in code: level grids, the mode carousel, the special
 // level purchase, the back key.
+#include "game/core/Modes.h"
 #include "MenuFixture.h"
 #include "engine/input/Input.h"
 #include "engine/render/UiPainter.h"
@@ -298,11 +299,13 @@ TEST_F(LevelSelection, TwoMusicObjectsKeepThisScreensMusicSilent) {
   EXPECT_TRUE(music.isPlaying());
 }
 
-TEST_F(LevelSelection, TheRealSceneHasTenLevelsPerModeAndPlayAsksForTheGameplay) {
+TEST_F(LevelSelection, TheRealSceneHasEveryLevelOfEveryModeAndPlayAsksForTheGameplay) {
   Open("MyLevelSelection");
   auto* s = engine->FindObjectOfType<GSF_LevelSelection>();
   ASSERT_NE(s, nullptr);
-  for (int m = 0; m < 4; ++m) EXPECT_EQ(s->GridOf(m)->transform().childCount(), 10) << m;
+  const auto& modes = game::ModeNames();
+  ASSERT_EQ(modes.size(), 4u) << "the level selection has a grid per mode";
+  for (int m = 0; m < 4; ++m) EXPECT_EQ(s->GridOf(m)->transform().childCount(), game::LevelCount(modes[m])) << m;
   s->CheckLevelStatus();
   s->PlayLevel();
   EXPECT_EQ(game::GameManager::Instance().selectedLevel, 0);
