@@ -137,7 +137,7 @@ std::string DailyChallengeCard::DayLine(int day) const {
 void DailyChallengeCard::Refresh() {
   const std::string date = FormatDate(today_);
   SetText(dateText, ShortDay(today_) + "  " + Upper(DailyLevelRecipe(today_, 0).mode));
-  const bool ready = DailyIsKept(date) && !(maker_->running() && maker_->date() == date);
+  const bool ready = !(maker_->running() && maker_->date() == date) && DailyKeptSound(date);
   std::string info;
   if (ready) {
     const auto par = ParTime(DailyLevelPath(date));
