@@ -284,11 +284,25 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
   o.paint = setup.paint;
   o.seed = setup.seed;
   GameApp game(o, std::make_unique<game::ReplayClock>(game::FrameStarts(replay)));
+  // --screenshot: the run is drawn offscreen (drawing changes nothing in it) and its last
+  // frame written; without drawing the replay still plays.
+  std::unique_ptr<OffscreenVideo> video;
+  if (!base.screenshot.empty()) {
+    std::string why;
+    video = OpenOffscreenVideo(game, o, why);
+    if (!video) std::fprintf(stderr, "skystunt: screenshots need offscreen drawing: %s\n", why.c_str());
+  }
   game::ReplayedRun run;
   if (!game::PlayReplay(game.engine(), setup, replay, run, error, poses)) return false;
   out = run.outcome;
   digest = run.digest;
   ended = run.ended;
+  if (video) {
+    if (const std::string why = game.Screenshot(base.screenshot); !why.empty())
+      std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
+    else
+      std::printf("skystunt: screenshot written to %s\n", base.screenshot.c_str());
+  }
   return true;
 }
 
@@ -498,11 +512,14 @@ int RunBot(const Options& o) {
   const game::BotResult result = game::RunBotSearch(world, bo);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::error_code ec;
-  fs::remove_all(scratch, ec);
+  // The tries' folders go; the scratch folder itself stays for the check below.
+  fs::remove_all(scratch + "/0", ec);
+  fs::remove_all(scratch + "/1", ec);
   std::printf("skystunt: bot: %d tries, %.0f s of game in %.1f s (%.0fx real time)\n", result.tries,
               double(result.framesSimulated) * 0.02, wall,
               wall > 0 ? double(result.framesSimulated) * 0.02 / wall : 0.0);
   if (!result.ok) {
+    fs::remove_all(scratch, ec);
     std::fprintf(stderr, "skystunt: the bot did not finish %s: %s\n", target.Name().c_str(),
                  result.error.c_str());
     return 1;
@@ -516,7 +533,7 @@ int RunBot(const Options& o) {
   check.dataDir = scratch + "/verify";
   ForgetProfile();
   const bool played = PlayReplayIn(check, result.replay, target.file, again, digest, ended, error);
-  fs::remove_all(check.dataDir, ec);
+  fs::remove_all(scratch, ec);
   if (!played || !ended || !(again == result.replay.outcome) || digest != result.replay.stateDigest) {
     std::fprintf(stderr, "skystunt: the bot's run did not replay the same (%s)\n",
                  played ? game::DescribeOutcome(again).c_str() : error.c_str());

@@ -298,6 +298,47 @@ int RemoveUnfinishedFiles(const std::filesystem::path& folder) {
   return removed;
 }
 
+std::string DescribeNumberOverflow(std::string_view text, std::string_view message) {
+  constexpr std::string_view kMark = "number overflow parsing '";
+  const auto at = message.find(kMark);
+  if (at == std::string_view::npos) return "";
+  const auto from = at + kMark.size(), to = message.find('\'', from);
+  if (to == std::string_view::npos || to == from) return "";
+  const std::string_view token = message.substr(from, to - from);
+  // Forward, outside strings: the last member name before the token, and its line.
+  std::string key, candidate;
+  bool inString = false, escaped = false, afterString = false;
+  int line = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') {
+        inString = false;
+        candidate = std::string(text.substr(start, i - start));
+        afterString = true;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      start = i + 1;
+      continue;
+    }
+    if (afterString && c == ':') key = candidate;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') afterString = false;
+    if (text.compare(i, token.size(), token) == 0 && (i == 0 || std::string_view("-0123456789.eE+").find(text[i - 1]) == std::string_view::npos)) {
+      std::string out = key.empty() ? "a number" : "member \"" + key + "\"";
+      return out + " (line " + std::to_string(line) + ") holds " + std::string(token) +
+             ", a number beyond the range the game can hold";
+    }
+  }
+  return "";
+}
+
 int CreateFileExclusive(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }

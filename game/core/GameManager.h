@@ -13,7 +13,7 @@ class GameManager {
 
   bool Initialized = false;  // the save file has been loaded in this process
   int objectivesAchieved = 0;
-  int currentMode = 0;  // 0 island, 1 desert, 2 mountain, 3 impossible
+  int currentMode = 0;  // 0 island, 1 desert, 2 mountain, 3 impossible; SpecialMode() (Modes.h)
   int selectedPlayer = 0;
   int selectedLevel = 0;  // zero-based within currentMode
   int totalKills = 0;

@@ -57,4 +57,8 @@ int LevelCount(std::string_view mode) {
   }
 }
 
+int SpecialMode() {
+  return int(ModeNames().size());
+}
+
 }  // namespace game

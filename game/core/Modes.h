@@ -16,5 +16,9 @@ const std::vector<std::string>& ModeNames();
 int ModeIndex(std::string_view mode);
 // How many levels the mode has: 01, 02, ... up to the first number without a file.
 int LevelCount(std::string_view mode);
+// The special levels sold in the level selection: their folder, and their list's place in the
+// gameplay scene (after the modes' lists; GameManager.currentMode while one is played).
+inline constexpr std::string_view kSpecialFolder = "special";
+int SpecialMode();
 
 }  // namespace game

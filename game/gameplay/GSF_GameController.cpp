@@ -20,6 +20,7 @@
 #include "engine/ui/Slider.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/Helper.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
@@ -86,6 +87,9 @@ void Gameplay_UI::Reflect(eng::data::Visitor& v) {
   v.Field("levelCompleteAirTime", levelCompleteAirTime);
   v.Field("gameCompleteAirTime", gameCompleteAirTime);
   v.Field("loadingBarFill", loadingBarFill);
+  v.Field("livesLeft", livesLeft);
+  v.Field("levelFailedReason", levelFailedReason);
+  v.Field("gameCompleteUnlocked", gameCompleteUnlocked);
 }
 
 void Gameplay_Level_Props::Reflect(eng::data::Visitor& v) {
@@ -340,6 +344,7 @@ void GSF_GameController::SetInitialProps() {
     if (!p.playerTextures.empty()) SetMaterials();
   }
   ApplyControlsSide();
+  ShowLives();
 
   if (level && level->finishPoint && level->spawnPoint) {
     if (eng::Slider* bar = gameplay_UI.distanceBar.get())
@@ -476,6 +481,7 @@ eng::Routine GSF_GameController::TimeManager() {
   Gameplay_Level_Props* level = CurrentLevelProps();
   if (level && level->record.failOnTimeUp && !run->resultDecided) {
     gm.showStats = true;
+    run->failReason = "Time is up";
     LevelFailed(2.0f);
   }
 }
@@ -488,11 +494,23 @@ void GSF_GameController::CheckLevelStatus(float _delay) {
   Gameplay_Level_Props* level = CurrentLevelProps();
   const int chances = level ? level->record.survivalChances : 0;
   if (deathCount >= chances) {
+    run->failReason = "Out of lives";
+    SetText(gameplay_UI.livesLeft, "0");
     LevelFailed(_delay);
     return;
   }
   ++deathCount;
+  ShowLives();
   ResettingVehicle(_delay);
+}
+
+int GSF_GameController::LivesLeft() {
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  return std::max(0, (level ? level->record.survivalChances : 0) + 1 - deathCount);
+}
+
+void GSF_GameController::ShowLives() {
+  SetText(gameplay_UI.livesLeft, std::to_string(LivesLeft()));
 }
 
 void GSF_GameController::Vibrate(float strength, int milliseconds) {
@@ -596,7 +614,8 @@ void GSF_GameController::CalculateRewardAmount() {
   const int bonus = static_cast<int>((t + o) + float(k));
   save.Coins = SaturatingAdd(save.Coins, bonus);
   totalReward = SaturatingAdd(totalReward, bonus);
-  const std::string reward = FloatText(float(k) + (o + (t + float(level->record.winReward))));
+  run->reward = float(k) + (o + (t + float(level->record.winReward)));
+  const std::string reward = FloatText(run->reward);
   SetText(gameplay_UI.levelCompleteRewardCoins, reward);
   SetText(gameplay_UI.gameCompleterewardCoins, reward);
   const std::string coins = std::to_string(save.Coins);
@@ -604,6 +623,19 @@ void GSF_GameController::CalculateRewardAmount() {
   SetText(gameplay_UI.levelFailedTotalCoins, coins);
   SetText(gameplay_UI.gameCompleteTotalCoins, coins);
   GSF_SaveLoad::SaveProgress();
+}
+
+// The success panels' rows add up: Reward (the win reward with its bonus, doubled once a
+// video doubled it) plus Air time is the Total paid for the run; the wallet is the coin badge.
+void GSF_GameController::ShowTotals() {
+  const float reward = run->doubled ? float(SaturatingAdd(totalReward, totalReward)) : run->reward;
+  const float air = float(GameManager::Instance().airTimeReward);
+  const std::string rewardText = FloatText(reward);
+  SetText(gameplay_UI.levelCompleteRewardCoins, rewardText);
+  SetText(gameplay_UI.gameCompleterewardCoins, rewardText);
+  const std::string total = FloatText(reward + air);
+  SetText(gameplay_UI.levelCompleteTotalCoins, total);
+  SetText(gameplay_UI.gameCompleteTotalCoins, total);
 }
 
 void GSF_GameController::LevelComplete() {
@@ -624,10 +656,7 @@ void GSF_GameController::LevelComplete() {
   save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->record.winReward, gm.airTimeReward));
   totalReward = SaturatingAdd(totalReward, level->record.winReward);
   CalculateRewardAmount();
-  const std::string won = std::to_string(SaturatingAdd(level->record.winReward, gm.airTimeReward));
-  SetText(gameplay_UI.levelCompleteTotalCoins, won);
-  SetText(gameplay_UI.gameCompleteTotalCoins, won);
-  SetText(gameplay_UI.levelFailedTotalCoins, std::to_string(SaturatingAdd(level->record.loseReward, gm.airTimeReward)));
+  ShowTotals();
   StartRoutine(LevelCompleteAction());
 }
 
@@ -647,7 +676,17 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
   if (!gm.dailyLevelFile.empty()) {
     // A day's level opens nothing: it stands outside the modes.
     panel = gameplay_UI.levelCompletePanel;
+  } else if (mode == SpecialMode()) {
+    // A special level stands alone: it opens nothing, and its next step is the level selection.
+    panel = gameplay_UI.levelCompletePanel;
   } else if (currentLevel + 1 == levels) {
+    // The panel says what the mode opened (desert after island, mountain after desert).
+    std::string opened;
+    if (mode == 0) opened = save.DesertLevelUnlocked == 0 ? "Desert mode is now open!" : "Desert mode is open.";
+    if (mode == 1) opened = save.MountainLevelUnlocked == 0 ? "Mountain mode is now open!" : "Mountain mode is open.";
+    if (mode == 2) opened = "Every mode is open: try the impossible ones.";
+    if (mode == 3) opened = "You finished the impossible mode!";
+    SetText(gameplay_UI.gameCompleteUnlocked, opened);
     if (mode == 0 && save.DesertLevelUnlocked == 0) save.DesertLevelUnlocked = 1;
     if (mode == 1 && save.MountainLevelUnlocked == 0) save.MountainLevelUnlocked = 1;
     if (auto event = AnalyticsEvents::ModeCompleted(mode)) LogEvents::Instance().Event(*event);
@@ -683,6 +722,11 @@ void GSF_GameController::LevelFailed(float _delay) {
   DisableSounds(ActivePlayer());
   CalculateRewardAmount();
   SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->record.loseReward);
+  // What the failure paid: the lose reward and the bonus (the Reward row shows the win reward
+  // with the bonus; that was not paid).
+  SetText(gameplay_UI.levelFailedRewardCoins,
+          FloatText(run->reward - float(level->record.winReward) + float(level->record.loseReward)));
+  if (run->failReason.empty()) run->failReason = "Out of lives";
   level->record.timeReward = 0;
   level->record.perKillReward = 0;
   level->record.perObjectiveReward = 0;
@@ -697,6 +741,7 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   Play(soundProps.loseSFX);
   const int mode = GameManager::Instance().currentMode;
   if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel)) LogEvents::Instance().Event(*event);
+  SetText(gameplay_UI.levelFailedReason, run->failReason);
   Show(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
   const std::string coins = std::to_string(SaveData::Instance().Coins);
@@ -721,12 +766,8 @@ void GSF_GameController::DoubleYourReward() {
   GSF_SaveLoad::SaveProgress();
   const std::string coins = std::to_string(save.Coins);
   SetText(gameplay_UI.totalCoins, coins);
-  const std::string reward = std::to_string(totalReward * 2);
-  SetText(gameplay_UI.levelCompleteRewardCoins, reward);
-  SetText(gameplay_UI.gameCompleterewardCoins, reward);
-  SetText(gameplay_UI.levelCompleteTotalCoins, coins);
   SetText(gameplay_UI.levelFailedTotalCoins, coins);
-  SetText(gameplay_UI.gameCompleteTotalCoins, coins);
+  ShowTotals();
 }
 
 // ---------------------------------------------------------------- pause and navigation
@@ -773,6 +814,10 @@ void GSF_GameController::NextLevel() {
     return;
   }
   const int mode = gm.currentMode;
+  if (mode == SpecialMode()) {
+    LoadScene(std::string(SceneName(Scenes::MyLevelSelection)));
+    return;
+  }
   const int levels = mode >= 0 && mode < int(modeProps.size())
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;

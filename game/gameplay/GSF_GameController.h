@@ -79,6 +79,11 @@ struct Gameplay_UI {
   eng::Ref<eng::Text> levelCompleteAirTime;
   eng::Ref<eng::Text> gameCompleteAirTime;
   eng::Ref<eng::Image> loadingBarFill;
+  // What the player is told besides the figures above: lives left on the driving display,
+  // why a level was lost, and which mode the last level of a mode opened.
+  eng::Ref<eng::Text> livesLeft;
+  eng::Ref<eng::Text> levelFailedReason;
+  eng::Ref<eng::Text> gameCompleteUnlocked;
 
   void Reflect(eng::data::Visitor& v);
 };
@@ -188,6 +193,8 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   void TutorialReleasedClock();
   // A result has been decided (finish reached or failure started) in this attempt.
   bool ResultDecided() const { return run->resultDecided; }
+  // Lives left, counting the one being driven: the respawns still allowed plus one.
+  int LivesLeft();
 
   void Reflect(eng::data::Visitor& v);
 
@@ -212,6 +219,8 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   void BuildKeptLevel(Gameplay_Level_Props& level);
   void ShowMissingLevel(const Gameplay_Level_Props& level);
   void ApplyControlsSide();
+  void ShowLives();
+  void ShowTotals();
   void HandleKeys();
 
   struct RunState {
@@ -224,6 +233,8 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
     bool countdownStarted = false;
     bool loading = false;
     bool levelMissing = false;  // its level file could not be built
+    float reward = 0;           // the Reward row: the win (or lose) reward with its bonus
+    std::string failReason;     // why the level was lost
     eng::Ref<eng::GameObject> activePlayer;
     eng::Ref<eng::GameObject> builtLevel;  // the kept entry its level file was built into
   };

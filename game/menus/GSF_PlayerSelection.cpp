@@ -55,6 +55,7 @@ void PlayerSelectionUI::Reflect(eng::data::Visitor& v) {
   v.Field("loadProgressText", loadProgressText);
   v.Field("totalCoins", totalCoins);
   v.Field("buyingPopup", buyingPopup);
+  v.Field("notEnoughCoins", notEnoughCoins);
   v.Field("rightBtn", rightBtn);
   v.Field("leftBtn", leftBtn);
   v.Field("loadingPanel", loadingPanel);
@@ -239,6 +240,7 @@ void GSF_PlayerSelection::BuyBtn() {
   Play(soundProps.defaultBtnSFX);
   if (PlayerProperties* p = Shown())
     SetText(uIElements.requiredCoins, std::to_string(p->unlockCoins));
+  if (eng::Text* t = uIElements.notEnoughCoins.get()) t->gameObject().SetActive(false);
   Show(uIElements.buyingPopup, true);
 }
 
@@ -246,7 +248,16 @@ void GSF_PlayerSelection::BuyWithCoins() {
   Play(soundProps.defaultBtnSFX);
   PlayerProperties* p = Shown();
   SaveData& save = SaveData::Instance();
-  if (!p || save.Coins < p->unlockCoins) return;
+  if (!p) return;
+  if (save.Coins < p->unlockCoins) {
+    // The popup stays open and says how far the balance is from the price.
+    if (eng::Text* t = uIElements.notEnoughCoins.get()) {
+      t->text = MissingCoinsText(p->unlockCoins - save.Coins);
+      t->gameObject().SetActive(true);
+    }
+    eng::Log::Info("Vehicle selection: " + MissingCoinsText(p->unlockCoins - save.Coins));
+    return;
+  }
   Play(soundProps.purchasingSFX);
   Show(uIElements.buyingPopup, false);
   save.Coins -= p->unlockCoins;

@@ -53,6 +53,7 @@ struct PlayerSelectionUI {
   eng::Ref<eng::Image> loadingFillBar;
   eng::Ref<eng::Text> profileName, requiredCoins, loadProgressText, totalCoins;
   eng::Ref<eng::GameObject> buyingPopup, rightBtn, leftBtn, loadingPanel;
+  eng::Ref<eng::Text> notEnoughCoins;  // in the popup: how many coins a purchase lacks
   void Reflect(eng::data::Visitor& v);
 };
 

@@ -193,7 +193,9 @@ bool GhostSystem::Place(const std::filesystem::path& file) {
   std::shared_ptr<const PoseTrack> track;
   if (!LoadTrack(file, track)) return false;
   placed_ = true;
-  eng::Log::Info("Ghost: following " + file.filename().string());
+  // Which run, in words: the track's file name is a digest for the par run's cached track.
+  const bool best = file.parent_path().filename() == "replays";
+  eng::Log::Info(best ? "Ghost: following your best run" : "Ghost: following the par run");
   eng::GameObject& go = engine()->CreateGameObject("Ghost");
   auto& ghost = go.AddComponent<GhostCar>();
   ghost.track = std::move(track);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -159,7 +161,7 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
     GSF_SaveLoad::LoadProgress();
   }
   coinsBefore_ = SaveData::Instance().Coins;
-  const int mode = ModeIndex(t.mode);
+  const int mode = t.mode == kSpecialFolder ? SpecialMode() : ModeIndex(t.mode);
   gm.currentMode = mode < 0 ? 0 : mode;
   gm.selectedLevel = mode < 0 ? 0 : t.level - 1;
   gm.selectedPlayer = setup.vehicle - 1;
@@ -311,6 +313,9 @@ std::string LevelSession::StateDigest() const {
         if (go.transform().root()->gameObject().keptOnLoad()) return;
         // Nor is the ghost, which only shows another run.
         if (go.transform().root()->gameObject().GetComponent<GhostCar>()) return;
+        // Nor is the display (panels, labels, buttons): a change of its layout leaves every run
+        // the same, so it must not make the stored replays look different.
+        if (go.GetComponent<eng::RectTransform>()) return;
         b.s += go.name();
         b.Put(go.activeInHierarchy());
         b.Put(go.transform().position());

@@ -34,8 +34,8 @@ struct PlayTarget {
   std::string Path() const;       // content/levels/island/01.level.json, <daily folder>/2027-01-02.level.json
 };
 bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error);
-// ModeIndex (game/core/Modes.h) gives a target's mode slot; -1 for other folders, which are
-// played in the first island slot.
+// ModeIndex (game/core/Modes.h) gives a target's mode slot, SpecialMode() the special levels'
+// list; -1 for other folders, which are played in the first island slot.
 // SHA-256 of the level file's bytes; empty with `error` set when it cannot be read.
 std::string LevelFileHash(const std::string& path, std::string& error);
 

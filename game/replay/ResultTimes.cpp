@@ -66,6 +66,8 @@ eng::GameObject* ShowLine(eng::GameObject& panel, const std::string& text) {
 
 // On each level button of the level selection, the medal its record holds for the chosen
 // vehicle: a copy of the button's number label, in the opposite corner.
+constexpr int kMaxVehicles = 32;  // a bound for the search over vehicles' records
+
 void ShowMedals(eng::Engine& engine) {
   GSF_LevelSelection* ls = engine.FindObjectOfType<GSF_LevelSelection>(true);
   if (!ls) return;
@@ -89,7 +91,18 @@ void ShowMedals(eng::Engine& engine) {
       if (level < 1 || level > 99) continue;
       char key[48];
       std::snprintf(key, sizeof key, "%s:%02d", modes[m].c_str(), level);
+      // The chosen vehicle's medal; without one, the best earned with another vehicle, shown
+      // faded, so choosing another vehicle does not make the grid's medals vanish.
       const RunRecord* r = store.Find(key, vehicle);
+      bool own = r && r->medal != "none";
+      if (!own) {
+        auto rank = [](const RunRecord* x) {
+          return !x ? 0 : x->medal == "gold" ? 3 : x->medal == "silver" ? 2 : x->medal == "bronze" ? 1 : 0;
+        };
+        r = nullptr;
+        for (int v = 1; v <= kMaxVehicles; ++v)
+          if (const RunRecord* other = store.Find(key, v); v != vehicle && rank(other) > rank(r)) r = other;
+      }
       if (!r || r->medal == "none") continue;
       eng::GameObject* medal = engine.Instantiate(*number, &buttons[i]->transform());
       if (!medal) continue;
@@ -109,6 +122,7 @@ void ShowMedals(eng::Engine& engine) {
       label->color = r->medal == "gold"     ? eng::Color{1.0f, 0.80f, 0.25f, 1}
                      : r->medal == "silver" ? eng::Color{0.80f, 0.84f, 0.90f, 1}
                                             : eng::Color{0.85f, 0.55f, 0.30f, 1};
+      if (!own) label->color.a = 0.45f;
     }
   }
 }
@@ -309,7 +323,13 @@ void ResultTimesSystem::Verify(const Replay& run) {
   std::filesystem::create_directories(root / "replays", ec);
   pendingFile_ = root / "replays" / kPendingReplay;
   std::string error;
-  if (!WriteReplayFile(pendingFile_.string(), run, error)) return;
+  if (!WriteReplayFile(pendingFile_.string(), run, error)) {
+    // A full disk or a broken data folder: the player is told on the panel, not only here.
+    eng::Log::Warning("Records: the run could not be kept for its check: " + error);
+    recordProblem = error;
+    pendingFile_.clear();
+    return;
+  }
   // The check also writes the run's pose track, which the ghost follows once it is a record.
   if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, DailyLevelOf(run))) {
     eng::Log::Warning("Records: the run could not be checked (" + error + ")");

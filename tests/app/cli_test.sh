@@ -111,7 +111,7 @@ check "check passes a good scene" 0 "MyMainMenu.scene.json: no faults" -- \
   "$bin" --check "$src/content/scenes/MyMainMenu.scene.json"
 check "check passes a good prefab" 0 "no faults" -- "$bin" --check "$src/content/prefabs/Car.prefab.json"
 
-check "headless demo reaches the main menu" 0 "scene MyMainMenu" -- "$bin" --headless
+check "headless demo: the bot drives a level and writes its picture" 0 "headless demo done" -- "$bin" --headless
 
 # A signal ends the run through the normal way out: the analytics check is delivered and its
 # file is there, whenever the signal comes.

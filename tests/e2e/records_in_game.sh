@@ -52,6 +52,13 @@ assert os.path.getsize(track) > 15 + 32 * 100, track
 assert not os.path.exists(os.path.join(d, "replays", "pending.poses"))
 assert "Records" not in open(os.path.join(d, "SavedGame.json")).read()
 PY
+# A record that cannot be written is shown on the panel: here replays/ is a file, not a folder.
+mkdir -p "$work/broken"
+: > "$work/broken/replays"
+"$bin" --headless --date 2026-05-01 --data-dir "$work/broken" --script "$work/walk.txt" > "$work/broken.log" 2>&1 ||
+  { cat "$work/broken.log" >&2; fail "the walk with a broken replays folder"; }
+grep -q 'LevelCompletePanel/Box/RunTime text="Time [0-9.]* s.*Record not saved' "$work/broken.log" ||
+  { grep RunTime "$work/broken.log"; fail "the panel does not say the record was not saved"; }
 # The kept replay plays back to the same record.
 kept=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["levels"]["island:01"]["1"]["replay"])' "$work/data/Records.json")
 "$bin" --replay "$work/data/replays/$kept" --data-dir "$work/again" > "$work/again.log" 2>&1 ||

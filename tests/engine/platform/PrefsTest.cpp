@@ -123,7 +123,7 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
       {"a value of another type", "{\"a\": 1, \"b\": true}", "key \"b\""},
       {"an int too large", "{\"big\": 3000000000}", "does not fit an int"},
       {"a float too large", "{\"huge\": 1e300}", "does not fit a float"},
-      {"a number too large for a double", "{\"huge\": 1e400}", "number overflow"},
+      {"a number too large for a double", "{\"huge\": 1e400}", "member \"huge\" (line 1) holds 1e400"},
   };
   for (const auto& c : cases) {
     test::TempDir dir;

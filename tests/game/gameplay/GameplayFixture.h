@@ -212,6 +212,10 @@ class GameplayTest : public CoreTest {
     ui.gameCompleteTotalCoins = Label("GCTotal");
     ui.levelCompleteAirTime = Label("LCAir");
     ui.gameCompleteAirTime = Label("GCAir");
+    ui.levelFailedRewardCoins = Label("LFReward");
+    ui.livesLeft = Label("Lives");
+    ui.levelFailedReason = Label("LFReason");
+    ui.gameCompleteUnlocked = Label("GCUnlocked");
     auto& fill = engine->CreateGameObject("LoadFill");
     ui.loadingBarFill = &fill.AddComponent<eng::Image>();
 
