@@ -24,6 +24,8 @@
 namespace game {
 namespace {
 
+bool g_backgroundMaking = false;
+
 constexpr const char* kStreakDay = "dailyStreakDay";
 constexpr const char* kStreakCount = "dailyStreakCount";
 
@@ -114,8 +116,10 @@ void DailyChallengeCard::Update() {
   Refresh();
 }
 
+void DailyChallengeCard::SetBackgroundMaking(bool on) { g_backgroundMaking = on; }
+
 void DailyChallengeCard::Make(const std::string& date) {
-  if (maker_->running()) return;
+  if (maker_->running() || !g_backgroundMaking) return;
   std::string error;
   if (!maker_->Start(date, eng::DataFolder::Current().root(), error))
     eng::Log::Info("Daily challenge: daily:" + date + " is not made here (" + error + ")");
@@ -151,7 +155,7 @@ void DailyChallengeCard::Refresh() {
   } else if (!DailyMaker::Supported()) {
     info = "NO LEVEL TODAY";  // made at start-up here, or not at all
   } else {
-    info = failed_ == date ? "NO LEVEL TODAY" : "WAITING...";
+    info = failed_ == date ? "NO LEVEL TODAY" : g_backgroundMaking ? "WAITING..." : "NOT MADE YET";
   }
   SetText(infoText, info);
   const int streak = LoadDailyStreak().Shown(today_);

@@ -64,6 +64,9 @@ class DailyChallengeCard : public eng::Behaviour {
 
   void Reflect(eng::data::Visitor& v);
 
+  // Whether a day not yet kept is made in the background (set by the program: at a window).
+  static void SetBackgroundMaking(bool on);
+
  private:
   void Play(const std::string& date);
   void Make(const std::string& date);
