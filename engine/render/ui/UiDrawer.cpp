@@ -171,7 +171,7 @@ void InstallUiDrawer(Engine& engine) {
     const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
     // World-space canvases first: they belong to the scene, under every overlay.
     if (Camera* cam = Camera::main()) {
-      for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+      for (Canvas* c : ui.ActiveCanvases()) {
         glm::mat3 toScreen;
         if (c->renderMode == RenderMode::WorldSpace && c->enabled() && !FindParentCanvas(*c) &&
             WorldToScreen(*c, *cam, w, h, toScreen)) {
