@@ -29,6 +29,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveNotice.h"
 #include "game/menus/DailyCalendar.h"
+#include "game/replay/DailyChallengeCard.h"
 #include "game/replay/Ghost.h"
 #include "game/replay/Records.h"
 #include "game/replay/ResultTimes.h"
@@ -54,17 +55,7 @@ void CleanLeftovers(const Options& options) {
   game::RecordStore::RemoveLeftovers(root);
   // The cache's unfinished entries: "<entry>.tmp-*" of its writers and the ghost's ".part"
   // tracks of a check that did not end.
-  const std::filesystem::path cache = root / "cache";
-  int removed = 0;
-  for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code sec;
-    if (std::filesystem::is_directory(it->symlink_status(sec))) continue;
-    if (name.find(".tmp-") == std::string::npos && !name.ends_with(".part")) continue;
-    if (std::filesystem::remove(it->path(), sec)) ++removed;
-  }
-  if (removed > 0)
-    eng::Log::Info("Removed " + std::to_string(removed) + " unfinished file(s) from " + cache.string());
+  eng::RemoveUnfinishedFiles(root / "cache");
 }
 
 GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : options_(options) {
@@ -99,6 +90,9 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   auto& ghosts = engine_->System<game::GhostSystem>();
   ghosts.show = options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
   ghosts.makeTracks = ghosts.show && !options_.headless;
+  // Like the ghost's tracks, a day's level is made in the background only for a player at a
+  // window; headless and scripted runs use the days already kept.
+  game::DailyChallengeCard::SetBackgroundMaking(!options_.headless);
   onClick = [this](const std::string& path) {
     engine_->System<game::ResultTimesSystem>().NoteClick(path);
   };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/DailyRuns.h"
+
 #include "game/replay/LevelSession.h"
 #include "game/track/LevelGenerator.h"
 
@@ -41,8 +43,8 @@ int RunGenerate(const Options& o) {
 
 }  // namespace
 
-bool IsGeneratorRun(const Options& o) { return !o.generate.empty(); }
+bool IsGeneratorRun(const Options& o) { return !o.generate.empty() || !o.daily.empty(); }
 
-int RunGeneratorRun(const Options& o) { return RunGenerate(o); }
+int RunGeneratorRun(const Options& o) { return o.generate.empty() ? RunDaily(o) : RunGenerate(o); }
 
 }  // namespace app

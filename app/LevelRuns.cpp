@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/DailyRuns.h"
 #include "app/GameApp.h"
 #include "app/Registration.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#endif
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -222,7 +226,40 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
   return saved ? 0 : 1;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page that plays a level at once (index.html?play=island:1). The browser drives the
+// frames after this returns, so the run lives as long as the page. A record needs a second
+// run of the program to check the replay, which a page cannot start: the run pays as any
+// run does but is not offered as a record.
+int RunPlayInPage(const Options& o) {
+  game::PlayTarget target;
+  std::string error;
+  if (!game::ParsePlayTarget(o.play, target, error)) {
+    std::fprintf(stderr, "skystunt: --play: %s\n", error.c_str());
+    return 2;
+  }
+  Options opts = o;
+  opts.scene.clear();
+  auto* page = new GameApp(opts);
+  auto* session = new game::LevelSession();
+  if (!session->Begin(page->engine(), SetupFor(o, target), error)) {
+    std::fprintf(stderr, "skystunt: --play %s: %s\n", o.play.c_str(), error.c_str());
+    return 1;
+  }
+  auto& watcher = page->engine().System<game::SessionWatcher>();
+  watcher.session = session;
+  watcher.onDone = [session, name = target.Name()] { PrintOutcome("level " + name, session->Outcome()); };
+  SetWebGame(page);
+  return RunWindowed(*page, opts);
+}
+#endif
+
 int RunPlay(const Options& o) {
+  // A day's level is made and proved before it is played.
+  if (const int rc = EnsureDailyForPlay(o)) return rc;
+#ifdef __EMSCRIPTEN__
+  if (!o.headless) return RunPlayInPage(o);
+#endif
   std::optional<game::Replay> finished;
   fs::path dataRoot;
   std::string levelFile;
@@ -233,43 +270,40 @@ int RunPlay(const Options& o) {
 }
 
 
-// Plays a replay in a fresh game on the given data folder; fills `out` and `digest`.
-// False with `error` when it is refused.
+// Plays a replay in a fresh headless game on the given data folder (the session's part is
+// game::PlayReplay); fills `out` and `digest`. False with `error` when it is refused.
 bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::string& levelFile,
                   game::RunOutcome& out, std::string& digest, bool& ended, std::string& error,
                   game::PoseTrack* poses) {
   game::PlayTarget target;
   if (!game::ParsePlayTarget(replay.level, target, error)) return false;
-  target.file = levelFile;
+  if (!levelFile.empty()) target.file = levelFile;
+  const game::SessionSetup setup = game::SetupOf(replay, target, SKYSTUNT_VERSION);
   Options o = base;
   o.headless = true;
-  o.vehicle = replay.vehicle;
-  o.paint = replay.paint;
-  o.seed = replay.seed;
-  game::SessionSetup setup = SetupFor(o, target);
-  std::string hash = game::LevelFileHash(target.Path(), error);
-  if (hash.empty()) return false;
-  if (!game::CheckReplayMatches(replay, setup, hash, error)) return false;
-  std::vector<double> starts;
-  starts.reserve(replay.frames.size());
-  for (const auto& f : replay.frames) starts.push_back(f.frameStart);
-  GameApp game(o, std::make_unique<game::ReplayClock>(std::move(starts)));
-  game::LevelSession session;
-  if (!session.Begin(game.engine(), setup, error)) return false;
-  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
-  session.StartPlaying(replay);
-  game.engine().System<game::SessionWatcher>().session = &session;
-  for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
-    session.ApplyClicks(i);
-    game.engine().Frame();
-    double t = 0;
-    eng::Vec3 p;
-    eng::Quat q;
-    if (poses && session.VehiclePose(t, p, q)) poses->Add(t, p, q);
+  o.vehicle = setup.vehicle;
+  o.paint = setup.paint;
+  o.seed = setup.seed;
+  GameApp game(o, std::make_unique<game::ReplayClock>(game::FrameStarts(replay)));
+  // --screenshot: the run is drawn offscreen (drawing changes nothing in it) and its last
+  // frame written; without drawing the replay still plays.
+  std::unique_ptr<OffscreenVideo> video;
+  if (!base.screenshot.empty()) {
+    std::string why;
+    video = OpenOffscreenVideo(game, o, why);
+    if (!video) std::fprintf(stderr, "skystunt: screenshots need offscreen drawing: %s\n", why.c_str());
   }
-  out = session.Outcome();
-  digest = session.StateDigest();
-  ended = session.Done();
+  game::ReplayedRun run;
+  if (!game::PlayReplay(game.engine(), setup, replay, run, error, poses)) return false;
+  out = run.outcome;
+  digest = run.digest;
+  ended = run.ended;
+  if (video) {
+    if (const std::string why = game.Screenshot(base.screenshot); !why.empty())
+      std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
+    else
+      std::printf("skystunt: screenshot written to %s\n", base.screenshot.c_str());
+  }
   return true;
 }
 
@@ -478,22 +512,7 @@ int RunBot(const Options& o) {
     return 1;
   }
   const std::string scratch = scratchFolder->string();
-  int trial = 0;
-  // Every try is a fresh game on a scratch data folder: the search never touches a profile.
-  const game::BotWorld world = [&](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,
-                                   std::string& why) {
-    Options t = o;
-    t.headless = true;
-    t.dataDir = scratch + "/" + std::to_string(trial++ % 2);
-    ForgetProfile();
-    GameApp game(t);
-    game::LevelSession session;
-    if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
-    game.engine().System<game::SessionWatcher>().session = &session;
-    session.StartRecording();
-    drive(game.engine(), session);
-    return true;
-  };
+  const game::BotWorld world = ScratchBotWorld(o, target, scratch);
   game::BotOptions bo;
   // The level tuner caps each search (tools/levels/tune_levels.py).
   if (const char* tries = std::getenv("SKYSTUNT_BOT_TRIES"))
@@ -506,11 +525,14 @@ int RunBot(const Options& o) {
   const game::BotResult result = game::RunBotSearch(world, bo);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::error_code ec;
-  fs::remove_all(scratch, ec);
+  // The tries' folders go; the scratch folder itself stays for the check below.
+  fs::remove_all(scratch + "/0", ec);
+  fs::remove_all(scratch + "/1", ec);
   std::printf("skystunt: bot: %d tries, %.0f s of game in %.1f s (%.0fx real time)\n", result.tries,
               double(result.framesSimulated) * 0.02, wall,
               wall > 0 ? double(result.framesSimulated) * 0.02 / wall : 0.0);
   if (!result.ok) {
+    fs::remove_all(scratch, ec);
     std::fprintf(stderr, "skystunt: the bot did not finish %s: %s\n", target.Name().c_str(),
                  result.error.c_str());
     return 1;
@@ -527,7 +549,7 @@ int RunBot(const Options& o) {
   check.dataDir = scratch + "/verify";
   ForgetProfile();
   const bool played = PlayReplayIn(check, result.replay, target.file, again, digest, ended, error);
-  fs::remove_all(check.dataDir, ec);
+  fs::remove_all(scratch, ec);
   if (!played || !ended || !(again == result.replay.outcome) || digest != result.replay.stateDigest) {
     std::fprintf(stderr, "skystunt: the bot's run did not replay the same (%s)\n",
                  played ? game::DescribeOutcome(again).c_str() : error.c_str());
@@ -546,11 +568,50 @@ int RunBot(const Options& o) {
 
 }  // namespace
 
+game::BotWorld ScratchBotWorld(const Options& o, const game::PlayTarget& target, const std::string& scratch) {
+  auto trial = std::make_shared<int>(0);
+  // Every try is a fresh game on a scratch data folder: the search never touches a profile.
+  return [o, target, scratch, trial](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,
+                                     std::string& why) {
+    Options t = o;
+    t.headless = true;
+    t.dataDir = scratch + "/" + std::to_string((*trial)++ % 2);
+    ForgetProfile();
+    GameApp game(t);
+    game::LevelSession session;
+    if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
+    game.engine().System<game::SessionWatcher>().session = &session;
+    session.StartRecording();
+    drive(game.engine(), session);
+    return true;
+  };
+}
+
+bool ReplayRepeats(const Options& o, const game::Replay& replay, const std::string& levelFile,
+                   const std::string& scratch, std::string& error) {
+  Options check = o;
+  check.dataDir = scratch;
+  ForgetProfile();
+  game::RunOutcome again;
+  std::string digest;
+  bool ended = false;
+  const bool played = PlayReplayIn(check, replay, levelFile, again, digest, ended, error);
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  if (!played) return false;
+  if (!ended || !(again == replay.outcome) || digest != replay.stateDigest) {
+    error = "the run did not replay the same (" + game::DescribeOutcome(again) + ")";
+    return false;
+  }
+  return true;
+}
+
 bool IsLevelRun(const Options& o) {
   return !o.play.empty() || !o.replay.empty() || o.checkLevels || !o.bot.empty();
 }
 
 int RunLevelRun(const Options& o) {
+  if (o.checkLevels && IsDailyCheck(o)) return RunCheckDaily(o);
   if (o.checkLevels) return RunCheckLevels(o);
   if (!o.replay.empty()) return RunReplay(o);
   if (!o.bot.empty()) return RunBot(o);

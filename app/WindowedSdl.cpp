@@ -17,6 +17,7 @@
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/render/ui/UiDrawer.h"
 #include "engine/ui/UISystem.h"
+#include "game/services/GameSettings.h"
 #include "game/services/WatchCard.h"
 #include "game/services/backends/AdSimulator.h"
 
@@ -32,7 +33,14 @@ void InstallAdOverlay(eng::Engine& engine) {
         game::AdSimulator* sim = simulator();
         if (!sim || !sim->overlay()) {
           const game::WatchCard& card = game::WatchCard::Instance();
-          if (card.phase() == game::WatchCard::Phase::Hidden) return std::nullopt;
+          if (card.phase() == game::WatchCard::Phase::Hidden) {
+            const game::LinkNotice& notice = game::LinkNotice::Current();
+            if (!notice.shown) return std::nullopt;
+            eng::ModalOverlayView view;
+            view.title = notice.title;
+            view.body = notice.body;
+            return view;
+          }
           eng::ModalOverlayView view;
           if (card.phase() == game::WatchCard::Phase::Counting) {
             view.title = "Reward video";
@@ -57,8 +65,10 @@ void InstallAdOverlay(eng::Engine& engine) {
         game::AdSimulator* sim = simulator();
         if (sim && sim->overlay())
           sim->Close();
-        else
+        else if (game::WatchCard::Instance().phase() != game::WatchCard::Phase::Hidden)
           game::WatchCard::Instance().Close();
+        else
+          game::LinkNotice::Close();
       });
 }
 

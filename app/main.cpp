@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/DailyRuns.h"
 #include "app/GeneratorRuns.h"
 #include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
@@ -25,7 +26,9 @@
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
+#include "game/core/DailyStore.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/platform/sdl/SdlWeb.h"
@@ -138,6 +141,47 @@ int RunHeadlessGame(app::GameApp& game, const app::Options& o, const std::vector
 
 }  // namespace
 
+// The headless demo: the bot finds a run of island level 1, then that run is played again and
+// its last frame written as a picture (--screenshot, else skystunt-demo.png in the temporary
+// folder). Nothing touches a profile: both runs use throw-away folders.
+static int RunDemo(const app::Options& given) {
+  const auto scratch = eng::MakeScratchFolder("demo");
+  if (!scratch) {
+    std::fprintf(stderr, "skystunt: the demo has no scratch folder\n");
+    return 1;
+  }
+  struct Remove {
+    std::filesystem::path dir;
+    ~Remove() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } remove{*scratch};
+  const std::string picture = !given.screenshot.empty()
+                                  ? given.screenshot
+                                  : (eng::TemporaryFolder() / "skystunt-demo.png").string();
+  std::printf("skystunt: headless demo: the bot drives island level 1 (data folder %s)\n",
+              scratch->string().c_str());
+  app::Options bot = given;
+  bot.bot = "island:1";
+  bot.record = (*scratch / "demo.replay").string();
+  bot.dataDir = (*scratch / "data").string();
+  bot.screenshot.clear();
+  if (const int rc = app::RunLevelRun(bot); rc != 0) return rc;
+  app::Options show = given;
+  show.replay = bot.record;
+  show.dataDir = (*scratch / "show").string();
+  show.screenshot = picture;
+  const int rc = app::RunLevelRun(show);
+  if (rc != 0) return rc;
+  if (!std::filesystem::exists(picture)) {
+    std::fprintf(stderr, "skystunt: headless demo: the run played, but no picture was drawn\n");
+    return 1;
+  }
+  std::printf("skystunt: headless demo done: the run's last frame is %s\n", picture.c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
   // The renderer's and the loaders' threads would each get a malloc arena of their own,
   // whose freed pages stay resident: megabytes for nothing in a program this size.
@@ -166,6 +210,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   LocateContent(argv[0]);
+  // The day's levels live in the player's data folder, whatever scratch folders runs use.
+  game::SetDailyFolder(eng::DataFolder::Resolve(o.dataDir) / "daily");
+#ifdef __EMSCRIPTEN__
+  eng::WebChoosePlatform();
+#endif
   eng::Application::QuitOnSignals();
   if (o.check.empty()) app::CleanLeftovers(o);
   if (!o.check.empty()) return RunCheck(o.check);
@@ -179,15 +228,10 @@ int main(int argc, char** argv) {
     o.headless = true;
   }
 
-  // With nothing to do and no window, play the demo script on a throw-away data folder.
+  // With nothing to do and no window: the demo. The bot drives island level 1 on a throw-away
+  // folder, and its run is played again and drawn offscreen into a screenshot.
+  if (o.headless && o.script.empty() && !o.frames && o.scene.empty()) return RunDemo(o);
   std::string demoDir;
-  if (o.headless && o.script.empty() && !o.frames && o.scene.empty()) {
-    o.script = eng::ContentPath("demo/headless.script");
-    if (o.dataDir.empty())
-      if (const auto scratch = eng::MakeScratchFolder("demo")) o.dataDir = demoDir = scratch->string();
-    std::printf("skystunt: headless demo (%s) on data folder %s\n", o.script.c_str(),
-                o.dataDir.c_str());
-  }
 
   // The demo's throw-away data folder goes however the run ends.
   struct RemoveDemoDir {
@@ -201,7 +245,8 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   if (!o.headless) {
     // The browser drives the frames after main returns: the game lives as long as the page.
-    eng::WebChoosePlatform();
+    // No background runs in a browser: today's daily level is made before the game starts.
+    app::MakeTodayBeforeStart(o);
     auto* page = new app::GameApp(o);
     app::SetWebGame(page);
     return app::RunWindowed(*page, o);

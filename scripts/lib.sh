@@ -35,10 +35,11 @@ sky_jobs() {
   echo "$n"
 }
 
-# Roughly how long a first build of STEPS steps takes on JOBS jobs, as words: about 3.3
-# processor-seconds a step (the program's 136 steps took 7.5 processor-minutes here).
+# Roughly how long a first build of STEPS steps takes on JOBS jobs, as words: about 2.1
+# processor-seconds a step (the program's 198 steps took 99 s on 4 jobs and 211 s on 2 here,
+# without a compiler cache).
 sky_estimate() {  # sky_estimate STEPS JOBS
-  local seconds=$(( ($1 * 33 / 10 + $2 - 1) / $2 ))
+  local seconds=$(( ($1 * 21 / 10 + $2 - 1) / $2 ))
   if [[ $1 -eq 0 ]]; then echo "nothing to build"
   elif [[ $seconds -lt 60 ]]; then echo "under a minute"
   else echo "about $(( (seconds + 30) / 60 )) min"; fi

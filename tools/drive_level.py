@@ -13,12 +13,11 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MODES = ["island", "desert", "mountain", "impossible"]
+from catalogue import ROOT, level_names, vehicles
+
 STEP = 0.25
 # The vehicles of the gameplay scene, in catalogue order (their object names).
-with open(os.path.join(ROOT, "content", "vehicles.json")) as _f:
-    VEHICLE_NAMES = [v["id"] for v in json.load(_f)["vehicles"]]
+VEHICLE_NAMES = [v["id"] for v in vehicles()]
 
 
 def bot_script(seconds, tilts, vehicle=1):
@@ -86,7 +85,7 @@ def main(argv):
         vehicle = int(names[i + 1])
         del names[i:i + 2]
     if names == ["all"]:
-        names = ["%s/%02d" % (m, j) for m in MODES for j in range(1, 11)]
+        names = level_names()
     bad = 0
     for name in names:
         if not os.path.exists(os.path.join(ROOT, "content", "levels", name + ".level.json")):

@@ -8,21 +8,13 @@ import argparse
 import json
 import os
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MODES = ["island", "desert", "mountain", "impossible"]
+from catalogue import ROOT, level_count, mode_names, vehicles
 
-
-def level_count(mode):
-    """The mode's levels are its numbered files, 01 up without a gap."""
-    n = 0
-    while os.path.exists(os.path.join(ROOT, "content", "levels", mode, "%02d.level.json" % (n + 1))):
-        n += 1
-    return n
-
-
-# The vehicle catalogue in order (index = GameManager.selectedPlayer).
-with open(os.path.join(ROOT, "content", "vehicles.json")) as _f:
-    VEHICLES = [(v["id"], v["prefab"], v["paints"]) for v in json.load(_f)["vehicles"]]
+MODES = mode_names()
+VEHICLES = [(v["id"], v["prefab"], v["paints"]) for v in vehicles()]
+# The special levels (bought in the level selection) are the fifth list.
+SPECIAL = "special"
+LEVEL_LISTS = [(mode, level_count(mode)) for mode in MODES + [SPECIAL]]
 
 
 def paints(index):
@@ -51,7 +43,7 @@ def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, amin=None, am
 # landscape size (a floor above 1 would grow them in landscape too). The pedals' floor is
 # lower so the tutorial strip (floor 1) clears the gas pedal's top, and the top row's so the
 # pause button and badges still fit beside the centred timer.
-TILT, PEDALS, TOP_ROW, TUTORIAL = 1.0, 0.85, 0.9, 1.0
+TILT, PEDALS, TOP_ROW, TUTORIAL = 1.0, 0.85, 1.0, 1.0
 # Panels grow too, short of the width (a 720-wide box at 0.9 is 1152 of 1280 upright).
 PANELS = 0.9
 
@@ -133,9 +125,9 @@ objects.append({"id": "blast", "name": "Blast", "components": [
 # Levels: one container per mode, one entry object per level; the level is built into the
 # entry from its file only when the controller keeps it.
 levels = {"name": "Levels", "children": []}
-for m, mode in enumerate(MODES):
+for m, (mode, count) in enumerate(LEVEL_LISTS):
     container = {"id": "mode_" + mode, "name": mode.capitalize(), "active": False, "children": []}
-    for j in range(level_count(mode)):
+    for j in range(count):
         entry = {"id": "%s_%02d" % (mode, j + 1), "name": "Level %d" % (j + 1), "active": False}
         if m == 0 and j == 0:
             entry["children"] = ["TUTORIAL"]
@@ -163,16 +155,23 @@ H = hud["children"]
 
 H.append(button("PauseBtn", None, floor(rt((24, -20), (84, 84), (0, 1), (0, 1)), TOP_ROW), "#2b3d66",
                 [on("PauseGame")], oid="pausebtn", icon="icon_pause"))
-H.append(image("LevelBadge", floor(rt((124, -20), (200, 84), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
-    text("Caption", "LEVEL", 22, "#9fb3d9", r=rt((0, 16), (180, 30))),
-    text("Number", "1", 40, WHITE, r=rt((0, -14), (180, 44)), oid="levelnum")]))
-H.append(image("CoinBadge", floor(rt((-24, -20), (240, 84), (1, 1), (1, 1)), TOP_ROW), PANEL, "panel", children=[
+# The top row fits an upright screen at its landscape size (its captions 21 and up, readable
+# on a 500-wide window): pause, level and coins beside the centred timer.
+H.append(image("LevelBadge", floor(rt((122, -20), (130, 84), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
+    text("Caption", "LEVEL", 21, "#9fb3d9", r=rt((0, 16), (124, 30))),
+    text("Number", "1", 40, WHITE, r=rt((0, -14), (124, 44)), oid="levelnum")]))
+# Lives left, counting the one being driven: a pill under the pause button and level, left of
+# the distance bar, so the top row keeps room for the timer on upright screens.
+H.append(image("LivesBadge", floor(rt((24, -114), (124, 38), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
+    text("Caption", "LIVES", 21, "#9fb3d9", "MiddleLeft", rt((14, 0), (76, 30), (0, 0.5), (0, 0.5))),
+    text("Number", "1", 26, "#ff8a80", "MiddleRight", rt((-12, 0), (40, 32), (1, 0.5), (1, 0.5)), oid="livesnum")]))
+H.append(image("CoinBadge", floor(rt((-24, -20), (216, 84), (1, 1), (1, 1)), TOP_ROW), PANEL, "panel", children=[
     image("Coin", rt((40, 0), (48, 48), (0, 0.5)), WHITE, "coin"),
-    text("Coins", "0", 36, GOLD, "MiddleRight", rt((-20, 0), (150, 60), (1, 0.5), (1, 0.5)), oid="coins")]))
-H.append(image("TimeFrame", rt((0, -20), (220, 70), (0.5, 1), (0.5, 1)), PANEL, "panel", oid="timeframe", children=[
+    text("Coins", "0", 36, GOLD, "MiddleRight", rt((-18, 0), (130, 60), (1, 0.5), (1, 0.5)), oid="coins")]))
+H.append(image("TimeFrame", floor(rt((0, -20), (210, 70), (0.5, 1), (0.5, 1)), TOP_ROW), PANEL, "panel", oid="timeframe", children=[
     text("LevelTime", "00 : 00", 38, WHITE, oid="leveltime")]))
 H.append({"id": "distbar", "name": "DistanceBar",
-          "components": [floor(rt((0, -108), (520, 22), (0.5, 1), (0.5, 1)), TOP_ROW),
+          "components": [floor(rt((0, -108), (470, 22), (0.5, 1), (0.5, 1)), TOP_ROW),
                          {"type": "Image", "sprite": "panel", "color": "#0c1428cc", "raycastTarget": False},
                          {"type": "Slider", "interactable": False, "minValue": 0, "maxValue": 1,
                           "fillRect": ref("distfill")}],
@@ -237,7 +236,7 @@ def navrow(keys, y=-175):
 def offer(oid):
     # The rewarded offer: a watched video pays the level's reward once more.
     return {"id": oid, "name": "DoubleReward", "components": [
-        rt((0, 128), (390, 62), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
+        rt((0, 128), (390, 66), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
         {"type": "Button"},
         {"type": "Animator", "updateMode": "UnscaledTime", "states": [
             {"name": "Idle"},
@@ -247,7 +246,7 @@ def offer(oid):
                                                   {"time": 0.4, "value": [0, 0, 0, 0]}]}]}]},
         {"type": "GSF_OfferWall", "SequenceID": 5, "videosProperties": [
             {"rewardType": "coinsBoost", "rewardPanel": None, "AdVideoBtn": ref(oid)}]}],
-        "children": [text("Label", "Watch a video: double reward", 22)]}
+        "children": [text("Label", "Double your reward", 26)]}
 
 
 P = []
@@ -257,23 +256,29 @@ P.append(panel("instruction", "InstructionPanel", "How to play", GOLD, [
     button("Play", "PLAY", rt((0, -130), (240, 76)), "#3aa05a", [on("StartPlaying")], size=32)], height=360))
 P.append(panel("pause", "PausePanel", "Paused", WHITE, navrow(["resume", "retry", "menu"], -60), height=320))
 # The result panels leave a line free under the title for the run's time and medal. The
-# success panels' last row is the level's winnings (reward and air time), so it is the
-# "Total"; the failure panel's row is the balance, the number the coin badge shows too.
+# success panels' rows add up: Reward (with its bonus) and Air time make the "Total paid"
+# for the run; the wallet is the coin badge's. The failure panel says why the level was lost,
+# what trying paid, and the balance.
 P.append(panel("complete", "LevelCompletePanel", "Level complete!", GOLD,
-               row("Reward", "lc_reward", 62) + row("Air time", "lc_air", 12) + row("Total", "lc_total", -38, GOLD)
+               row("Reward", "lc_reward", 62) + row("Air time", "lc_air", 12)
+               + row("Total paid", "lc_total", -38, GOLD)
                + [offer("lc_offer")] + navrow(["retry", "menu", "next"], -195), height=520))
 P.append(panel("gamecomplete", "GameCompletePanel", "Mode complete!", GOLD,
-               row("Reward", "gc_reward", 62) + row("Air time", "gc_air", 12) + row("Total", "gc_total", -38, GOLD)
-               + [offer("gc_offer")] + navrow(["retry", "menu"], -195), height=520))  # the mode has no next level
+               [text("Unlocked", "", 28, "#7be08a", r=rt((0, 104), (640, 40)), oid="gc_unlocked")]
+               + row("Reward", "gc_reward", 62) + row("Air time", "gc_air", 12)
+               + row("Total paid", "gc_total", -38, GOLD)
+               + [offer("gc_offer")] + navrow(["retry", "menu"], -195), height=560))  # the mode has no next level
 P.append(panel("failed", "LevelFailedPanel", "Level failed", "#ff6b5e",
-               row("Your coins", "lf_total", -5, GOLD) + navrow(["retry", "menu"], -110), height=360))
+               [text("Reason", "", 32, "#ffb3aa", r=rt((0, 32), (640, 40)), oid="lf_reason")]
+               + row("Coins paid", "lf_reward", -18) + row("Your coins", "lf_total", -62, GOLD)
+               + navrow(["retry", "menu"], -150), height=420))
 P.append({"id": "loading", "name": "LoadingPanel", "active": False, "components": [fill()], "children": [
     image("Back", fill(), "#0a1430", raycast=True),
-    text("Title", "Loading", 48, WHITE, r=rt((0, 60), (600, 70))),
-    image("Bar", rt((0, -20), (600, 30)), "#1d2a44", "panel", children=[
+    text("Title", "Loading", 48, WHITE, r=floor(rt((0, 60), (600, 70)), PANELS)),
+    image("Bar", floor(rt((0, -20), (600, 30)), PANELS), "#1d2a44", "panel", children=[
         image("Fill", rt((0, 0), (-8, -8), amin=(0, 0), amax=(1, 1)), "#5fd068", "panel", oid="loadfill",
               extra=[])]),
-    text("Progress", "0%", 32, WHITE, r=rt((0, -80), (300, 50)), oid="loadtext")]})
+    text("Progress", "0%", 32, WHITE, r=floor(rt((0, -80), (300, 50)), PANELS), oid="loadtext")]})
 # The loading fill is a filled image.
 for o in P[-1]["children"]:
     if o["name"] == "Bar":
@@ -293,15 +298,15 @@ msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slo
 # A message waits for its OK as long as it takes, so it sits clear of the track: a strip in
 # the sky under the distance bar, where the follow camera keeps nothing but sky, drawn under
 # the panels (an open panel and its shade cover it).
-TUT_RECT = ((0, -168), (600, 76), (0.5, 1), (0.5, 1))
+TUT_RECT = ((0, -168), (620, 80), (0.5, 1), (0.5, 1))
 # Upright it keeps its landscape size, readable, under the top row.
 tut_panel = image("MsgPanel", floor(rt(*TUT_RECT), TUTORIAL), "#16223cc8", "panel", oid="tut_panel")
 tutorial["children"].append(tut_panel)
 for i, msg in enumerate(msgs):
     tutorial["children"].append({"id": "tut_%d" % i, "name": "Message %d" % (i + 1), "active": False,
                                  "components": [floor(rt(*TUT_RECT), TUTORIAL)],
-                                 "children": [text("Text", msg, 19, WHITE, "MiddleLeft", rt((-68, 0), (424, 68))),
-                                              button("Ok", "OK", rt((-16, 0), (84, 52), (1, 0.5), (1, 0.5)), "#3aa05a",
+                                 "children": [text("Text", msg, 21, WHITE, "MiddleLeft", rt((-62, 0), (440, 72))),
+                                              button("Ok", "OK", rt((-12, 0), (84, 60), (1, 0.5), (1, 0.5)), "#3aa05a",
                                                      [on("ShowInstruction", i + 1, "tutorial", "GameTutorial")], size=24)]})
 tutorial["id"] = "tutorial"
 tut_panel["active"] = False
@@ -333,9 +338,9 @@ sounds = {"name": "Sounds", "children": [
 objects.append(sounds)
 
 mode_props = []
-for m, mode in enumerate(MODES):
+for m, (mode, count) in enumerate(LEVEL_LISTS):
     lv = []
-    for j in range(level_count(mode)):
+    for j in range(count):
         lv.append({"levelFile": "%s/%02d" % (mode, j + 1), "gameLevel": ref("%s_%02d" % (mode, j + 1))})
     mode_props.append({"gameplay_Level_Props": lv})
 
@@ -352,7 +357,9 @@ controller = {"type": "GSF_GameController",
                   "startInstruction": ref("startinstr"), "loadProgressText": ref("loadtext"),
                   "levelCompleteRewardCoins": ref("lc_reward"), "gameCompleterewardCoins": ref("gc_reward"),
                   "inGameAirTime": ref("airtime_text"), "levelCompleteTotalCoins": ref("lc_total"),
-                  "levelFailedTotalCoins": ref("lf_total"), "gameCompleteTotalCoins": ref("gc_total"),
+                  "levelFailedTotalCoins": ref("lf_total"), "levelFailedRewardCoins": ref("lf_reward"),
+                  "livesLeft": ref("livesnum"), "levelFailedReason": ref("lf_reason"),
+                  "gameCompleteUnlocked": ref("gc_unlocked"), "gameCompleteTotalCoins": ref("gc_total"),
                   "levelCompleteAirTime": ref("lc_air"), "gameCompleteAirTime": ref("gc_air"),
                   "loadingBarFill": ref("loadfill")},
               "playerProps": [{"player": ref("car_" + n), "playerControls": ref("controls_" + n),

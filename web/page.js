@@ -87,6 +87,9 @@
     onAbort: (what) => showStatus('Skystunt stopped: ' + what),
   };
 
+  // The save lives in this site's storage: ask the browser not to clear it under pressure.
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline copy not kept: ' + e));

@@ -9,9 +9,10 @@ Module.preRun.push(function () {
   addRunDependency('skystunt-data');
   FS.syncfs(true, function (err) {
     if (err) console.warn('skystunt: the stored data could not be read: ' + err);
+    // Watched from here on: the files just read back are no change to store.
+    skystuntWatchDataWrites();
     removeRunDependency('skystunt-data');
   });
-  skystuntWatchDataWrites();
 });
 
 // One write-back at a time (IndexedDB commits each one whole, so an interrupted one leaves

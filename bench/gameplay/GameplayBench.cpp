@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchContent.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,4 +187,7 @@ BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return skybench::RunWithContent(argc, argv, "bench_gameplay",
+                                  {"layers.json", "scenes/MyGamePlay.scene.json", "levels/island/01.level.json"});
+}

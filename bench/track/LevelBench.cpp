@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchContent.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -14,6 +15,7 @@
 #include "engine/platform/Files.h"
 #include "engine/render/AtlasCache.h"
 #include "game/track/LevelBuilder.h"
+#include "game/track/LevelGenerator.h"
 #include "game/track/LevelFile.h"
 #include "game/track/LevelThumbnail.h"
 #include "game/track/RegisterTrackTypes.h"
@@ -56,6 +58,10 @@ void BM_BuildLevel(benchmark::State& state, const char* name) {
     std::string error;
     auto built = game::BuildLevelFromText(engine, text, name, nullptr, error);
     state.PauseTiming();
+    if (!built) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
     objects = 0;
     engine.ForEachObject([&](eng::GameObject&) { ++objects; }, true);
     engine.Destroy(*built->root);
@@ -70,6 +76,7 @@ void BM_LevelFrame(benchmark::State& state, const char* name) {
   eng::Engine engine;
   std::string error;
   auto built = game::BuildLevel(engine, name, nullptr, error);
+  if (!built) return state.SkipWithError(error.c_str());
   engine.RunFrames(10);
   for (auto _ : state) engine.Frame();
 }
@@ -100,6 +107,20 @@ void BM_CachedThumbnail(benchmark::State& state, const char* name) {
   std::filesystem::remove_all(dir);
 }
 
+// Composing one level file from a recipe: the generator's share of making a day's level.
+void BM_GenerateLevel(benchmark::State& state, const char* mode) {
+  game::LevelRecipe r;
+  r.mode = mode;
+  r.number = 10;
+  std::string error;
+  for (auto _ : state) {
+    ++r.seed;
+    benchmark::DoNotOptimize(game::GenerateLevelFile(r, error));
+  }
+}
+
+BENCHMARK_CAPTURE(BM_GenerateLevel, island10, "island")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateLevel, impossible10, "impossible")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ParseLevel, island02, "island/02");
 BENCHMARK_CAPTURE(BM_ParseLevel, fixture, "fixture/01");
 BENCHMARK_CAPTURE(BM_BuildLevel, island02, "island/02")->Unit(benchmark::kMicrosecond);
@@ -110,4 +131,8 @@ BENCHMARK_CAPTURE(BM_CachedThumbnail, impossible06, "impossible/06")->Unit(bench
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return skybench::RunWithContent(argc, argv, "bench_track",
+                                  {"layers.json", "levels/island/02.level.json", "levels/fixture/01.level.json",
+                                   "levels/impossible/06.level.json"});
+}

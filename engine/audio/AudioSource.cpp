@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
+#include <string_view>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,12 +17,12 @@ AudioSystem* SystemOf(const Component& c) {
 }  // namespace
 
 void AudioSource::Reflect(data::Visitor& v) {
-  v.Field("clip", clip);
-  v.Field("playOnAwake", playOnAwake);
-  v.Field("loop", loop);
-  v.Field("mute", mute);
-  v.Field("volume", volume, {0, 1});
-  v.Field("pitch", pitch);
+  SKY_FIELD(v, clip);
+  SKY_FIELD(v, playOnAwake);
+  SKY_FIELD(v, loop);
+  SKY_FIELD(v, mute);
+  SKY_FIELD(v, volume, {0, 1});
+  SKY_FIELD(v, pitch);
 }
 
 void AudioSource::Play() {
@@ -33,6 +35,9 @@ void AudioSource::Play() {
   if (!why && !sys) why = "not in a scene";
   if (why) {
     state_.log.push_back("refused " + clip + ": " + why);
+    // Switching a source off is how sound settings silence it: asking it to play is normal
+    // then, not a fault worth a line in the log.
+    if (std::string_view(why) == "disabled") return;
     Log::Warning("AudioSource on '" + gameObject().path() + "' cannot play " +
                  (clip.empty() ? std::string("(no clip)") : "\"" + clip + "\"") + ": " + why);
     return;

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -70,6 +71,27 @@ void RegisterEnum(std::string typeName, std::initializer_list<const char*> names
   std::int64_t i = 0;
   for (const char* n : names) info.values.emplace_back(n, i++);
   AddEnum(typeid(E), std::move(info));
+}
+
+// The registered name of an enum's value ("easeOutBack"), the one list of its names.
+// Unregistered enums and values are programmer errors.
+template <class E>
+const std::string& EnumName(E value) {
+  static_assert(std::is_enum_v<E>);
+  const EnumInfo* info = FindEnum(typeid(E));
+  SKY_CHECK(info, "the enum is not registered: call its module's Register...Types (RegisterEnum) first");
+  const std::string* name = info->NameOf(static_cast<std::int64_t>(value));
+  SKY_CHECK(name, "an enum value has no name: add it to the enum's RegisterEnum list");
+  return *name;
+}
+// The value a registered name stands for; nullopt for a name the enum does not have.
+template <class E>
+std::optional<E> EnumFromName(std::string_view name) {
+  static_assert(std::is_enum_v<E>);
+  const EnumInfo* info = FindEnum(typeid(E));
+  SKY_CHECK(info, "the enum is not registered: call its module's Register...Types (RegisterEnum) first");
+  if (auto v = info->ValueOf(name)) return static_cast<E>(*v);
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- names of content
@@ -208,6 +230,10 @@ class Visitor {
   virtual bool BeginList(std::string_view, std::size_t& /*size*/) { return true; }
   virtual void EndList() {}
 };
+
+// A field whose key is its member's own name, written once: SKY_FIELD(v, mass, {0, 1e6}) is
+// v.Field("mass", mass, {0, 1e6}). For direct members only (the key is the text as written).
+#define SKY_FIELD(visitor, member, ...) (visitor).Field(#member, member __VA_OPT__(, ) __VA_ARGS__)
 
 template <class T>
 void Visitor::Field(std::string_view name, T& value) {

@@ -180,13 +180,7 @@ void PhysicsSystem::RebuildBody(Rigidbody& rb) {
     d.shapes = std::move(shapes);
     d.position = pos;
     d.rotation = rot;
-    d.mass = rb.settings_.mass;
-    d.useGravity = rb.settings_.useGravity;
-    d.drag = rb.settings_.drag;
-    d.angularDrag = rb.settings_.angularDrag;
-    d.autoCenterOfMass = rb.settings_.automaticCenterOfMass;
-    d.centerOfMass = rb.settings_.centerOfMass;
-    d.constraints = rb.settings_.constraints;
+    d.settings = rb.settings_;
     d.layer = rb.gameObject().layer();
     rb.link_->layer = d.layer;
     d.owner = rb.link_->ownerKey;

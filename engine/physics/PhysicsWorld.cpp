@@ -38,13 +38,7 @@ BodyId PhysicsWorld::Create(const BodyDef& def) {
     Log::Warning("physics: a trigger object takes one shape; extra shapes ignored");
     o.defs.resize(1);
   }
-  o.mass = def.mass;
-  o.useGravity = def.useGravity;
-  o.drag = def.drag;
-  o.angularDrag = def.angularDrag;
-  o.autoCom = def.autoCenterOfMass;
-  o.comLocal = def.centerOfMass;
-  o.constraints = def.constraints;
+  o.settings = def.settings;
   o.layer = def.layer;
   o.owner = def.owner;
   o.user = def.user;
@@ -162,32 +156,32 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
 
 void PhysicsWorld::SetMass(BodyId id, float m) {
   Impl::Object& o = impl_->Get(id);
-  o.mass = std::max(m, 1e-4f);
+  o.settings.mass = std::max(m, 1e-4f);
   if (o.motion == Motion::Dynamic) impl_->ApplyMotion(o);
 }
 
 float PhysicsWorld::mass(BodyId id) const {
-  return impl_->Get(id).mass;
+  return impl_->Get(id).settings.mass;
 }
 
 void PhysicsWorld::SetUseGravity(BodyId id, bool on) {
   Impl::Object& o = impl_->Get(id);
-  o.useGravity = on;
+  o.settings.useGravity = on;
   impl_->ApplyGravity(o);
   if (btRigidBody* b = o.body(); b != nullptr && on) b->activate(true);
 }
 
 void PhysicsWorld::SetDrag(BodyId id, float drag, float angularDrag) {
   Impl::Object& o = impl_->Get(id);
-  o.drag = std::max(0.0f, drag);
-  o.angularDrag = std::max(0.0f, angularDrag);
+  o.settings.drag = std::max(0.0f, drag);
+  o.settings.angularDrag = std::max(0.0f, angularDrag);
   impl_->dampingDt = -1.0f;
 }
 
 void PhysicsWorld::SetCenterOfMass(BodyId id, bool automatic, const glm::vec3& local) {
   Impl::Object& o = impl_->Get(id);
-  o.autoCom = automatic;
-  o.comLocal = local;
+  o.settings.automaticCenterOfMass = automatic;
+  o.settings.centerOfMass = local;
   if (o.motion == Motion::Dynamic || o.motion == Motion::Kinematic)
     impl_->Rebuild(o, impl_->Pose(o));
 }
@@ -198,7 +192,7 @@ glm::vec3 PhysicsWorld::centerOfMassWorld(BodyId id) const {
 
 void PhysicsWorld::SetConstraints(BodyId id, std::uint32_t bits) {
   Impl::Object& o = impl_->Get(id);
-  o.constraints = bits & kFreezeAll;
+  o.settings.constraints = bits & kFreezeAll;
   impl_->ApplyConstraints(o);
   if (btRigidBody* b = o.body()) {
     b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
@@ -207,7 +201,7 @@ void PhysicsWorld::SetConstraints(BodyId id, std::uint32_t bits) {
 }
 
 std::uint32_t PhysicsWorld::constraints(BodyId id) const {
-  return impl_->Get(id).constraints;
+  return impl_->Get(id).settings.constraints;
 }
 
 void PhysicsWorld::SetPose(BodyId id, const glm::vec3& p, const glm::quat& r) {
@@ -314,7 +308,7 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, const glm::vec3& f, const glm::
   const btVector3 rel = ToBt(p) - b->getCenterOfMassPosition();
   // Acceleration and velocity change are a force and an impulse that ignore the mass.
   const bool massless = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
-  const btVector3 v = ToBt(massless ? f * o.mass : f);
+  const btVector3 v = ToBt(massless ? f * o.settings.mass : f);
   b->activate(true);
   if (mode == ForceMode::Force || mode == ForceMode::Acceleration) b->applyForce(v, rel);
   else b->applyImpulse(v, rel);
@@ -388,7 +382,7 @@ void PhysicsWorld::Step(float dt) {
         o.linearAccel.setZero();
       }
       // Remember frozen coordinates: the solver's position correction may nudge them.
-      if (o.constraints & kFreezePosition)
+      if (o.settings.constraints & kFreezePosition)
         m.frozen.emplace_back(o.id, o.co->getWorldTransform().getOrigin());
     }
     o.preVelocity = b->getLinearVelocity();
@@ -403,9 +397,9 @@ void PhysicsWorld::Step(float dt) {
     Impl::Object& o = *m.objects[id];
     btTransform t = o.co->getWorldTransform();
     btVector3 p = t.getOrigin();
-    if (o.constraints & kFreezePositionX) p.setX(origin.x());
-    if (o.constraints & kFreezePositionY) p.setY(origin.y());
-    if (o.constraints & kFreezePositionZ) p.setZ(origin.z());
+    if (o.settings.constraints & kFreezePositionX) p.setX(origin.x());
+    if (o.settings.constraints & kFreezePositionY) p.setY(origin.y());
+    if (o.settings.constraints & kFreezePositionZ) p.setZ(origin.z());
     t.setOrigin(p);
     o.co->setWorldTransform(t);
   }

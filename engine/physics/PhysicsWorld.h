@@ -63,18 +63,24 @@ enum Constraint : std::uint32_t {
   kFreezeAll = kFreezePosition | kFreezeRotation,
 };
 
+// How a moving body moves: what a rigid body configures, handed to the world and kept there
+// as one record.
+struct BodySettings {
+  float mass = 1.0f;
+  bool useGravity = true;
+  float drag = 0.0f;          // per second, 1 / (1 + drag * dt) per step
+  float angularDrag = 0.05f;  // same law for spin
+  std::uint32_t constraints = kFreezeNone;
+  bool automaticCenterOfMass = true;
+  glm::vec3 centerOfMass{0.0f};  // object frame; used when automaticCenterOfMass is off
+};
+
 struct BodyDef {
   Motion motion = Motion::Static;
   std::vector<ShapeDef> shapes;  // a trigger takes exactly one
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  float mass = 1.0f;
-  bool useGravity = true;
-  float drag = 0.0f;          // per second, 1 / (1 + drag * dt) per step
-  float angularDrag = 0.05f;  // same law for spin
-  bool autoCenterOfMass = true;
-  glm::vec3 centerOfMass{0.0f};  // object frame; used when autoCenterOfMass is off
-  std::uint32_t constraints = kFreezeNone;
+  BodySettings settings;
   int layer = 0;          // 0..31
   // Objects with the same non-zero owner never pair; a trigger with an owner is carried by
   // a body and also senses static objects.

@@ -28,15 +28,8 @@ class PhysicsSystem;
 
 // The configured fields of a body, as written in scene and prefab files; Instantiate copies
 // the record whole.
-struct RigidbodySettings {
-  float mass = 1.0f;
+struct RigidbodySettings : BodySettings {
   bool isKinematic = false;
-  bool useGravity = true;
-  float drag = 0.0f;
-  float angularDrag = 0.05f;
-  std::uint32_t constraints = kFreezeNone;
-  bool automaticCenterOfMass = true;
-  Vec3 centerOfMass{0, 0, 0};
 
   void Reflect(data::Visitor& v);
 };

@@ -282,6 +282,63 @@ int RemoveStaleScratchFolders() {
   return removed;
 }
 
+int RemoveUnfinishedFiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code sec;
+    if (std::filesystem::is_directory(it->symlink_status(sec))) continue;
+    if (name.find(".tmp-") == std::string::npos && !name.ends_with(".part")) continue;
+    if (std::filesystem::remove(it->path(), sec)) ++removed;
+  }
+  if (removed > 0)
+    Log::Info("Removed " + std::to_string(removed) + " unfinished file" + (removed == 1 ? "" : "s") +
+              " from " + folder.string());
+  return removed;
+}
+
+std::string DescribeNumberOverflow(std::string_view text, std::string_view message) {
+  constexpr std::string_view kMark = "number overflow parsing '";
+  const auto at = message.find(kMark);
+  if (at == std::string_view::npos) return "";
+  const auto from = at + kMark.size(), to = message.find('\'', from);
+  if (to == std::string_view::npos || to == from) return "";
+  const std::string_view token = message.substr(from, to - from);
+  // Forward, outside strings: the last member name before the token, and its line.
+  std::string key, candidate;
+  bool inString = false, escaped = false, afterString = false;
+  int line = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') {
+        inString = false;
+        candidate = std::string(text.substr(start, i - start));
+        afterString = true;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      start = i + 1;
+      continue;
+    }
+    if (afterString && c == ':') key = candidate;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') afterString = false;
+    if (text.compare(i, token.size(), token) == 0 && (i == 0 || std::string_view("-0123456789.eE+").find(text[i - 1]) == std::string_view::npos)) {
+      std::string out = key.empty() ? "a number" : "member \"" + key + "\"";
+      return out + " (line " + std::to_string(line) + ") holds " + std::string(token) +
+             ", a number beyond the range the game can hold";
+    }
+  }
+  return "";
+}
+
 int CreateFileExclusive(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }

@@ -63,6 +63,15 @@ std::filesystem::path TemporaryFolder();
 // O_NOFOLLOW), mode 0644. The descriptor, or -1 with errno set.
 int CreateFileExclusive(const std::filesystem::path& path);
 
+// Removes the unfinished files interrupted writers left in `folder`: "<name>.tmp-*" of
+// WriteFileAtomic and "*.part" of a track still being made. Returns how many went.
+int RemoveUnfinishedFiles(const std::filesystem::path& folder);
+
+// For a JSON text that a parser refused with "number overflow parsing '<token>'": which member
+// holds it and on which line, as "member \"Coins\" (line 3) holds 1e400, a number beyond
+// the range the game can hold". Empty when the message is not of that kind.
+std::string DescribeNumberOverflow(std::string_view text, std::string_view parserMessage);
+
 // True when `path` names a regular file (or a link to one).
 bool FileExists(const std::filesystem::path& path);
 

@@ -33,8 +33,21 @@ bool SavePng(const Bitmap& image, const std::string& path, std::string* error) {
 }
 
 bool LoadPng(const std::string& path, Bitmap& out, std::string* error) {
+  // Through the capped reader: a pipe, a device or a folder at the name is refused at once.
+  const FileRead read = ReadWholeFile(path, kMaxContentFileBytes);
+  if (!read.text) {
+    if (error) *error = path + ": " + (read.missing ? std::string("no such file") : read.error);
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(read.text->data());
+  const int length = static_cast<int>(read.text->size());
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  // A picture the game can draw: its header is read first, so a crafted size asks for nothing.
+  if (!stbi_info_from_memory(bytes, length, &w, &h, &channels) || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+    if (error) *error = path + ": not a picture of at most 8192 x 8192 pixels";
+    return false;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
   if (!pixels) {
     if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
     return false;

@@ -37,6 +37,7 @@ constexpr uint64_t kMeshMask = 0x3fffffff;
 struct BillboardInstance {
   glm::vec4 positionSize;
   glm::vec4 colour;
+  glm::vec4 stretch;
 };
 
 struct LineVertex {
@@ -298,7 +299,7 @@ struct GlRenderer::Impl {
   void DrawSky(const SceneRecord& sr);
   void DrawLines(const SceneRecord& sr);
   void DrawParticles(const SceneRecord& sr);
-  bool EnsureShadowTarget();
+  bool EnsureShadowTarget(int texels);
   void AllocateShadowTexture(int size);
   void DrawUiRecord(const UiRecord& u);
   std::vector<BillboardInstance> billboards;
@@ -427,8 +428,9 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
                m.name.find("Software") != std::string::npos;
 
   m.preamble = shaders::Preamble(gles);
-  // A software rasteriser pays for every texel of the map: half the side there.
-  m.wantedShadowSize = m.software ? 1024 : 2048;
+  // A software rasteriser pays for every texel of the map, in time and in memory: a quarter
+  // of the side there.
+  m.wantedShadowSize = m.software ? 512 : 2048;
   m.skyProgram = Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error);
   m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error);
   if (!m.skyProgram || !m.uiProgram) return false;
@@ -473,6 +475,9 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), Offset(sizeof(glm::vec4)));
   gl::VertexAttribDivisor(2, 1);
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), Offset(2 * sizeof(glm::vec4)));
+  gl::VertexAttribDivisor(3, 1);
 
   gl::GenVertexArrays(1, &m.lineVao);
   gl::BindVertexArray(m.lineVao);
@@ -679,8 +684,8 @@ void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4&
   m.instances.push_back({model, colour, tile});
 }
 
-void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour) {
-  impl_->billboards.push_back({glm::vec4(position, size), colour});
+void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour, glm::vec3 stretch) {
+  impl_->billboards.push_back({glm::vec4(position, size), colour, glm::vec4(stretch, 0.0f)});
 }
 
 void GlRenderer::SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour) {
@@ -813,10 +818,10 @@ void GlRenderer::Impl::AllocateShadowTexture(int size) {
   shadowSize = 0;  // no framebuffer is ready for this size yet
 }
 
-bool GlRenderer::Impl::EnsureShadowTarget() {
-  if (shadowBroken || wantedShadowSize <= 0) return false;
-  if (shadowSize == wantedShadowSize && shadowFbo) return true;
-  AllocateShadowTexture(wantedShadowSize);
+bool GlRenderer::Impl::EnsureShadowTarget(int texels) {
+  if (shadowBroken || texels <= 0) return false;
+  if (shadowSize == texels && shadowFbo) return true;
+  AllocateShadowTexture(texels);
   if (!shadowFbo) gl::GenFramebuffers(1, &shadowFbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
@@ -830,12 +835,17 @@ bool GlRenderer::Impl::EnsureShadowTarget() {
     Log::Warning("Renderer: this driver cannot draw into a depth texture; no shadows");
     return false;
   }
-  shadowSize = wantedShadowSize;
+  shadowSize = texels;
   return true;
 }
 
 bool GlRenderer::Impl::DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, ShadowFrame& frame) {
-  if (sr.env.shadowDistance <= 0.0f || opaqueEnd == 0 || !EnsureShadowTarget() || !EnsureShadow()) return false;
+  if (sr.env.shadowDistance <= 0.0f || opaqueEnd == 0 || wantedShadowSize <= 0) return false;
+  // About 8 cm a texel is enough: a small view (a turntable) takes a small map.
+  const float side = 2.0f * FitShadowFrame(sr.camera, sr.env.lightDirection, sr.env.shadowDistance, 1).radius;
+  int texels = 256;
+  while (texels < wantedShadowSize && float(texels) * 1.5f < side / 0.08f) texels *= 2;
+  if (!EnsureShadowTarget(std::min(texels, wantedShadowSize)) || !EnsureShadow()) return false;
   frame = FitShadowFrame(sr.camera, sr.env.lightDirection, sr.env.shadowDistance, shadowSize);
   // Casters: opaque instances whose bounds reach into the light's box, grouped by mesh
   // alone (the map does not care for textures).

@@ -42,7 +42,7 @@ struct Environment {
   glm::vec3 cloudColour{1.0f, 1.0f, 1.0f};
   float cloudCover = 0.4f;                  // 0 is a clear sky
   // The light's shadows reach this far ahead of the camera (0: none).
-  float shadowDistance = 50.0f;
+  float shadowDistance = 40.0f;
   float rim = 0.3f;                         // edge light that shows a form against the sky
 };
 
@@ -116,7 +116,8 @@ class GlRenderer {
   // `tile`: metres per texture repeat laid by face size (0: the mesh's coordinates).
   void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile = 0.0f,
               bool castShadow = true);
-  void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour);
+  // `stretch`: the streak's length and direction in world units (zero: a round puff).
+  void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour, glm::vec3 stretch = glm::vec3(0.0f));
   void SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour);
   void EndScene();
   // Triangles in pixel space (y down); one texture per call.

@@ -35,9 +35,19 @@ struct ParticleSettings {
   float radius = 0.0f;                    // spawn sphere radius
   int maxParticles = 500;
   uint32_t seed = 12345;
+  // A colour between start and end at `midPoint` of life when its alpha is not negative
+  // (fire that turns to smoke).
+  glm::vec4 colourMid{-1.0f};
+  float midPoint = 0.3f;
+  // Drawn stretched along the motion: this many seconds of travel (sparks, speed lines).
+  float stretch = 0.0f;
+  // This share of the particles are debris: small, dark, falling with full gravity.
+  float debrisShare = 0.0f;
+  glm::vec4 debrisColour{0.12f, 0.1f, 0.1f, 1.0f};
 };
 
-// Named settings the content uses: "blast", "confetti", "dust", "boost".
+// Named settings the content uses: "blast", "confetti", "dust", "boost", and the vehicles'
+// effects fed by code: "wheel_dust", "impact", "skid", "sparks", "flame", "speed_lines".
 // Returns false for an unknown name (settings left at defaults).
 bool ParticlePreset(const std::string& name, ParticleSettings& out);
 
@@ -48,6 +58,7 @@ struct Particle {
   float startSize = 1.0f;
   float age = 0.0f;
   float lifetime = 1.0f;
+  bool debris = false;
 
   float lifeFraction() const { return lifetime > 0.0f ? age / lifetime : 1.0f; }
 };
@@ -69,6 +80,9 @@ class ParticleSimulation {
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return emitting_; }
   void Emit(int count);
+  // `count` particles from `at` (not the emitter), their velocities plus `carry`, their
+  // start colour times `tint`; `scale` multiplies speed and size (bigger impacts).
+  void EmitAt(glm::vec3 at, int count, glm::vec3 carry, glm::vec4 tint = glm::vec4(1.0f), float scale = 1.0f);
 
   // Emitter position in world space; particles already out stay where they are.
   void SetPosition(glm::vec3 p) { position_ = p; }
@@ -81,6 +95,8 @@ class ParticleSimulation {
   // Current colour and size of a particle (over-life curves applied).
   glm::vec4 ColourOf(const Particle& p) const;
   float SizeOf(const Particle& p) const;
+  // The drawn streak of a particle (zero for a round one).
+  glm::vec3 StretchOf(const Particle& p) const;
 
  private:
   float Random01();

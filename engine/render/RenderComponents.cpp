@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -24,20 +23,20 @@
 namespace eng {
 
 std::vector<Material*> MeshRenderer::materials() {
-  if (own_.size() != sharedMaterials.size()) {
-    own_.clear();
+  if (state_->own.size() != sharedMaterials.size()) {
+    state_->own.clear();
     for (const auto& m : sharedMaterials) {
-      own_.push_back(m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Default"));
-      if (m) own_.back()->name = m->name + " (Instance)";
+      state_->own.push_back(m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Default"));
+      if (m) state_->own.back()->name = m->name + " (Instance)";
     }
   }
   std::vector<Material*> out;
-  for (auto& m : own_) out.push_back(m.get());
+  for (auto& m : state_->own) out.push_back(m.get());
   return out;
 }
 
 const Material* MeshRenderer::MaterialAt(size_t i) const {
-  if (i < own_.size()) return own_[i].get();
+  if (i < state_->own.size()) return state_->own[i].get();
   if (i < sharedMaterials.size()) return sharedMaterials[i].get();
   return nullptr;
 }
@@ -76,7 +75,7 @@ void ParticleSystem::Configure() {
   if (c.preset != "custom" && !ParticlePreset(c.preset, s) && run_->warnedPreset != c.preset) {
     run_->warnedPreset = c.preset;
     Log::Warning("ParticleSystem on " + gameObject().path() + ": unknown preset \"" + c.preset +
-                 "\" (blast, confetti, dust, boost, custom)");
+                 "\" (blast, confetti, dust, boost, wheel_dust, impact, skid, sparks, flame, speed_lines, custom)");
   }
   // A scene may turn looping off; it cannot make a one-shot preset loop.
   s.looping = c.preset == "custom" ? c.looping : (s.looping && c.looping);
@@ -112,6 +111,11 @@ void ParticleSystem::Emit(int count) {
   run_->sim.Emit(count);
 }
 
+void ParticleSystem::EmitAt(Vec3 at, int count, Vec3 carry, Vec4 tint, float scale) {
+  if (!run_->configured) Configure();
+  run_->sim.EmitAt(at, count, carry, tint, scale);
+}
+
 void ParticleSystem::Update() {
   run_->sim.SetPosition(transform().position());
   run_->sim.Simulate(settings.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
@@ -127,8 +131,9 @@ bool IsSpriteName(std::string_view name) {
   auto it = byFile.find(file);
   if (it == byFile.end()) {
     std::set<std::string, std::less<>> names;
-    std::ifstream in(file);
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text;
+    ReadContentFile(file, text);  // capped, regular files only; a fault leaves no names
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("sprites") && doc["sprites"].is_object())
       for (auto s = doc["sprites"].begin(); s != doc["sprites"].end(); ++s) names.insert(s.key());
     it = byFile.emplace(file, std::move(names)).first;

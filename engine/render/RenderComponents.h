@@ -43,17 +43,17 @@ class MeshRenderer : public Behaviour {
     v.Field("castShadows", castShadows);
   }
 
-  MeshRenderer() = default;
-  MeshRenderer(const MeshRenderer& o)
-      : Behaviour(o), mesh(o.mesh), sharedMaterials(o.sharedMaterials), color(o.color), castShadows(o.castShadows) {}
-
  private:
   friend class RenderSystem;
-  std::vector<std::shared_ptr<Material>> own_;
-  // The render system's resolved submeshes for `mesh`, valid for one renderer generation.
-  std::string cachedMesh_;
-  const void* cachedParts_ = nullptr;
-  std::uint32_t cachedGeneration_ = 0;
+  // Run-time only, so a copy makes its own materials and resolves its mesh again.
+  struct State {
+    std::vector<std::shared_ptr<Material>> own;
+    // The render system's resolved submeshes for `mesh`, valid for one renderer generation.
+    std::string cachedMesh;
+    const void* cachedParts = nullptr;
+    std::uint32_t cachedGeneration = 0;
+  };
+  Fresh<State> state_;
 };
 
 // Many still meshes drawn from one component, placed in its object's space: scenery. No
@@ -134,8 +134,11 @@ class RenderSettings : public Component {
   Color sunColor{1.0f, 0.95f, 0.8f, 1};
   Color cloudColor{1, 1, 1, 1};
   float cloudCover = 0.4f;       // 0: a clear sky
-  float shadowDistance = 50.0f;  // how far ahead of the camera shadows reach; 0: none
+  float shadowDistance = 40.0f;  // how far ahead of the camera shadows reach; 0: none
   float rim = 0.3f;              // edge light against the sky
+  // The way the light travels, when not zero: a scene's look can aim the sun without
+  // turning the light's object.
+  Vec3 lightDirection{0, 0, 0};
   void Reflect(data::Visitor& v) {
     v.Field("skyTop", skyTop);
     v.Field("skyHorizon", skyHorizon);
@@ -149,6 +152,7 @@ class RenderSettings : public Component {
     v.Field("cloudCover", cloudCover, {0, 1});
     v.Field("shadowDistance", shadowDistance, {0, 500});
     v.Field("rim", rim, {0, 2});
+    v.Field("lightDirection", lightDirection);
   }
 };
 
@@ -196,6 +200,8 @@ class ParticleSystem : public Behaviour {
   void Stop();
   void Clear();
   void Emit(int count);
+  // Code-fed effects: see ParticleSimulation::EmitAt.
+  void EmitAt(Vec3 at, int count, Vec3 carry, Vec4 tint = Vec4(1), float scale = 1);
   bool isPlaying() const { return run_->sim.isPlaying(); }
   bool isEmitting() const { return run_->sim.isEmitting(); }
   int particleCount() const { return run_->sim.particleCount(); }

@@ -210,24 +210,44 @@ void RenderSystem::Draw() {
   particleSystems_.clear();
   cameras_.clear();
   batches_.clear();
-  engine->ForEachObject([&](GameObject& go) {
-    for (const auto& c : go.components()) {
-      Component* comp = c.get();
-      if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-        if (mr->enabled()) renderers_.push_back(mr);
-      } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
-        if (ps->particleCount() > 0) particleSystems_.push_back(ps);
-      } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-        if (cam->enabled()) cameras_.push_back(cam);
-      } else if (auto* l = dynamic_cast<Light*>(comp)) {
-        if (!light && l->enabled()) light = l;
-      } else if (auto* mb = dynamic_cast<MeshBatch*>(comp)) {
-        if (mb->enabled()) batches_.push_back(mb);
-      } else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) {
-        if (!settings) settings = rs;
+  // The registry of what draws, in hierarchy order, walked again only when objects or
+  // components came or went; which of them are switched on is read each frame.
+  Registry& reg = registry_;
+  if (reg.engine != engine || reg.version != engine->structureVersion()) {
+    reg = Registry{};
+    reg.engine = engine;
+    reg.version = engine->structureVersion();
+    engine->ForEachObject([&](GameObject& go) {
+      for (const auto& c : go.components()) {
+        Component* comp = c.get();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) reg.renderers.push_back(mr);
+        else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) reg.particles.push_back(ps);
+        else if (auto* cam = dynamic_cast<Camera*>(comp)) reg.cameras.push_back(cam);
+        else if (auto* l = dynamic_cast<Light*>(comp)) reg.lights.push_back(l);
+        else if (auto* mb = dynamic_cast<MeshBatch*>(comp)) reg.batches.push_back(mb);
+        else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) reg.settings.push_back(rs);
       }
+    }, true);
+  }
+  auto live = [](const Component* c) { return c->gameObject().activeInHierarchy(); };
+  for (MeshRenderer* mr : reg.renderers)
+    if (mr->enabled() && live(mr)) renderers_.push_back(mr);
+  for (ParticleSystem* ps : reg.particles)
+    if (ps->particleCount() > 0 && live(ps)) particleSystems_.push_back(ps);
+  for (Camera* cam : reg.cameras)
+    if (cam->enabled() && live(cam)) cameras_.push_back(cam);
+  for (Light* l : reg.lights)
+    if (l->enabled() && live(l)) {
+      light = l;
+      break;
     }
-  }, false);
+  for (MeshBatch* mb : reg.batches)
+    if (mb->enabled() && live(mb)) batches_.push_back(mb);
+  for (RenderSettings* rs : reg.settings)
+    if (live(rs)) {
+      settings = rs;
+      break;
+    }
   if (settings) {
     env.skyTop = ToVec3(settings->skyTop);
     env.skyHorizon = ToVec3(settings->skyHorizon);
@@ -244,6 +264,7 @@ void RenderSystem::Draw() {
   }
   if (light) {
     env.lightDirection = light->transform().forward();
+    if (settings && glm::length(settings->lightDirection) > 1e-4f) env.lightDirection = glm::normalize(settings->lightDirection);
     env.lightColour = ToVec3(light->color);
     env.lightIntensity = light->intensity;
   }
@@ -263,12 +284,12 @@ void RenderSystem::Draw() {
       const Vec4 tint = ToVec(mr->color);
       // The resolved submeshes are cached on the renderer until its mesh name or the
       // renderer generation changes: no string look-up per object per frame.
-      if (mr->cachedGeneration_ != generation_ || mr->cachedMesh_ != mr->mesh) {
-        mr->cachedParts_ = &MeshFor(mr->mesh);
-        mr->cachedMesh_ = mr->mesh;
-        mr->cachedGeneration_ = generation_;
+      if (mr->state_->cachedGeneration != generation_ || mr->state_->cachedMesh != mr->mesh) {
+        mr->state_->cachedParts = &MeshFor(mr->mesh);
+        mr->state_->cachedMesh = mr->mesh;
+        mr->state_->cachedGeneration = generation_;
       }
-      const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(mr->cachedParts_);
+      const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(mr->state_->cachedParts);
       for (const auto& [mesh, slot] : parts) {
         const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
@@ -295,7 +316,8 @@ void RenderSystem::Draw() {
     }
     for (ParticleSystem* ps : particleSystems_) {
       const ParticleSimulation& sim = ps->simulation();
-      for (const Particle& p : sim.particles()) renderer_->SubmitBillboard(p.position, sim.SizeOf(p), sim.ColourOf(p));
+      for (const Particle& p : sim.particles())
+        renderer_->SubmitBillboard(p.position, sim.SizeOf(p), sim.ColourOf(p), sim.StretchOf(p));
     }
     if (debugDraw_ && debugDrawer_) {
       debugDrawer_([this](Vec3 a, Vec3 b, Vec4 c) { renderer_->SubmitLine(a, b, c); });

@@ -226,6 +226,14 @@ bool SpriteAtlas::ReadBuilt(uint64_t key) {
     if (!r.Get(length) || length > 4096) return false;
     std::string name(length, '\0');
     if (!r.GetBytes(name.data(), length) || !r.Get(f)) return false;
+    // A frame the builder can make: finite, inside the atlas, not of negative size.
+    const float values[] = {f.uv.x, f.uv.y, f.uv.z, f.uv.w, f.size.x, f.size.y, f.border};
+    for (float v : values)
+      if (!std::isfinite(v)) return false;
+    constexpr float kSlack = 1e-3f;  // the builder's own rounding
+    if (f.uv.x < -kSlack || f.uv.y < -kSlack || f.uv.z > 1 + kSlack || f.uv.w > 1 + kSlack ||
+        f.size.x < 0 || f.size.y < 0 || f.border < 0)
+      return false;
     frames_[name] = f;
   }
   atlas.rgba.resize(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4);

@@ -61,14 +61,21 @@ std::vector<Selectable*> FocusSystem::Candidates() const {
 }
 
 Selectable* FocusSystem::Default(const std::vector<Selectable*>& candidates) const {
-  // The biggest button is the screen's main action (play, claim, buy).
+  // The biggest button is the screen's main action (play, claim, buy). Between buttons of
+  // one size (a dialog's YES and NO) the back or close action wins: the safe choice.
   Selectable* best = nullptr;
   float bestArea = -1;
-  for (Selectable* b : candidates)
-    if (const float a = Area(b->gameObject()); a > bestArea + 1) {
+  auto isBack = [](Selectable* b) {
+    auto* mark = b->gameObject().GetComponent<FocusBack>();
+    return mark && mark->enabled();
+  };
+  for (Selectable* b : candidates) {
+    const float a = Area(b->gameObject());
+    if (a > bestArea + 1 || (std::fabs(a - bestArea) <= 1 && isBack(b) && !isBack(best))) {
       best = b;
-      bestArea = a;
+      bestArea = std::max(a, bestArea);
     }
+  }
   return best;
 }
 
@@ -180,6 +187,18 @@ void FocusSystem::PollInput() {
     }
   }
   if (backKey_ && in->GetBackKeyDown()) Back();
+
+  // A panel opened over the focused button (a dialog) takes the focus: the frame never shows
+  // through it, and lands on the panel's own default.
+  if (visible_) {
+    Selectable* current = focused_.get();
+    const std::vector<Selectable*> candidates = Candidates();
+    if (!current || std::find(candidates.begin(), candidates.end(), current) == candidates.end()) {
+      Selectable* next = Default(candidates);
+      focused_.Reset(next);
+      visible_ = next != nullptr;
+    }
+  }
 }
 
 void FocusSystem::SceneUnloading() {

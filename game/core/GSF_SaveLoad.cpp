@@ -222,6 +222,9 @@ std::string GSF_SaveLoad::Deserialize(std::string_view text, SaveData& into) {
   try {
     doc = ordered_json::parse(text.begin(), text.end());
   } catch (const ordered_json::exception& e) {
+    // A number beyond a double names the member that holds it.
+    if (const std::string overflow = eng::DescribeNumberOverflow(text, e.what()); !overflow.empty())
+      return overflow;
     return ParseFault(e);
   }
   if (!doc.is_object())

@@ -71,6 +71,9 @@ ClaimWrite RecordAndPay(const char* stateKey, const std::string& stateValue, int
                         const std::string& unit, int reward, const std::function<void()>& pay) {
   eng::Prefs& prefs = eng::Prefs::Current();
   const bool pays = reward >= 1;
+  // A profile that cannot be saved now (a full disk, a file that cannot be read) would hold
+  // the prize only in memory, with no digest to settle it by: the claim waits instead.
+  if (pays && !GSF_SaveLoad::SaveProblem().empty()) return ClaimWrite::NotRecorded;
   const PendingPrize pending{day, unit, reward, GSF_SaveLoad::StoredDigest()};
   std::vector<int> later = DecodeVehicleList(prefs.GetString(kPendingUnlocksKey));
   const int vehicle = pays ? PrizeVehicle(day) : -1;

@@ -1,5 +1,7 @@
 #include "game/core/RegisterCoreTypes.h"
 
+#include "game/core/VehicleLooks.h"
+
 #include "engine/data/Reflect.h"
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_ConsentScript.h"
@@ -9,6 +11,7 @@
 namespace game {
 
 void RegisterCoreTypes() {
+  RegisterVehicleMeshes();
   namespace data = eng::data;
   data::RegisterEnum<Scenes>("Scenes", {"MySplashScreen", "MyMainMenu", "MyLevelSelection",
                                         "MyPlayerSelection", "MyGamePlay"});

@@ -20,6 +20,7 @@
 #include "engine/ui/Slider.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/Helper.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
@@ -86,6 +87,9 @@ void Gameplay_UI::Reflect(eng::data::Visitor& v) {
   v.Field("levelCompleteAirTime", levelCompleteAirTime);
   v.Field("gameCompleteAirTime", gameCompleteAirTime);
   v.Field("loadingBarFill", loadingBarFill);
+  v.Field("livesLeft", livesLeft);
+  v.Field("levelFailedReason", levelFailedReason);
+  v.Field("gameCompleteUnlocked", gameCompleteUnlocked);
 }
 
 void Gameplay_Level_Props::Reflect(eng::data::Visitor& v) {
@@ -93,21 +97,7 @@ void Gameplay_Level_Props::Reflect(eng::data::Visitor& v) {
   v.Field("gameLevel", gameLevel);
   v.Field("spawnPoint", spawnPoint);
   v.Field("finishPoint", finishPoint);
-  v.Field("winReward", winReward, {0, 50000});
-  v.Field("loseReward", loseReward, {0, 50000});
-  v.Field("survivalChances", survivalChances, {0, 5});
-  v.Field("isKillingIncluded", isKillingIncluded);
-  v.Field("targetsToKill", targetsToKill, {0, 100});
-  v.Field("perKillReward", perKillReward, {0, 50000});
-  v.Field("isObjecttiveIncluded", isObjecttiveIncluded);
-  v.Field("totalObjectives", totalObjectives, {0, 100});
-  v.Field("perObjectiveReward", perObjectiveReward, {0, 50000});
-  v.Field("isTimeBased", isTimeBased);
-  v.Field("timeInSeconds", timeInSeconds, {0, 500});
-  v.Field("timeReward", timeReward, {0, 500});
-  v.Field("failOnTimeUp", failOnTimeUp);
-  v.Field("showInstruction", showInstruction);
-  v.Field("levelInstruction", levelInstruction);
+  record.ReflectSettings(v);
 }
 
 void ModeProps::Reflect(eng::data::Visitor& v) {
@@ -194,6 +184,13 @@ void GSF_GameController::Start() {
     gm.currentMode = currentMode - 1;
   }
 
+  // A daily level is played in island level 1's place.
+  const bool daily = !gm.dailyLevelFile.empty();
+  if (daily) {
+    gm.currentMode = 0;
+    gm.selectedLevel = 0;
+  }
+
   // 6. Indices outside the scene's lists would address nothing: say so and play the first.
   const int mode = gm.currentMode;
   const bool modeKnown = mode >= 0 && mode < int(modeProps.size());
@@ -216,28 +213,29 @@ void GSF_GameController::Start() {
   currentPlayer = gm.selectedPlayer;
 
   // 7.
-  SetText(gameplay_UI.gameLevel, std::to_string(currentLevel + 1));
+  SetText(gameplay_UI.gameLevel, daily ? std::string("DAILY") : std::to_string(currentLevel + 1));
   SetText(gameplay_UI.totalCoins, std::to_string(save.Coins));
 
   // 8. Only a mode with levels.
   if (modeKnown && !modeProps[mode].gameplay_Level_Props.empty()) {
     Gameplay_Level_Props& level = modeProps[mode].gameplay_Level_Props[currentLevel];
+    if (daily) level.levelFile = gm.dailyLevelFile;
     BuildKeptLevel(level);  // the level's settings come from its file
-    totalMinutes = level.timeInSeconds / 60;
-    totalSeconds = level.timeInSeconds % 60;
+    totalMinutes = level.record.timeInSeconds / 60;
+    totalSeconds = level.record.timeInSeconds % 60;
     SetTime();
     // The set-up runs for every kind of level, before the instruction or the countdown, so
     // the vehicle, the pause button and the progress bar are ready whichever comes first.
     SetInitialProps();
     if (run->levelMissing)
       ShowMissingLevel(level);
-    else if (level.showInstruction)
+    else if (level.record.showInstruction)
       ShowStartInstruction();
-    else if (level.isTimeBased && eng::FindObjectOfType<GameTutorial>())
+    else if (level.record.isTimeBased && eng::FindObjectOfType<GameTutorial>())
       StartRoutine(TimeManagerAfterTutorial());
-    else if (level.isTimeBased)
+    else if (level.record.isTimeBased)
       StartRoutine(TimeManager());
-    if (!level.isTimeBased) {
+    if (!level.record.isTimeBased) {
       if (eng::Text* t = gameplay_UI.levelTime.get())
         if (eng::Transform* frame = t->transform().parent()) frame->gameObject().SetActive(false);
     }
@@ -346,6 +344,7 @@ void GSF_GameController::SetInitialProps() {
     if (!p.playerTextures.empty()) SetMaterials();
   }
   ApplyControlsSide();
+  ShowLives();
 
   if (level && level->finishPoint && level->spawnPoint) {
     if (eng::Slider* bar = gameplay_UI.distanceBar.get())
@@ -410,7 +409,7 @@ eng::Routine GSF_GameController::StartInstruction() {
   Show(gameplay_UI.instructionPanel, true);
   SetText(gameplay_UI.startInstruction, "");
   std::string text;
-  if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->levelInstruction;
+  if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->record.levelInstruction;
   for (char ch : text) {
     if (eng::Text* t = gameplay_UI.startInstruction.get()) t->text.push_back(ch);
     co_await eng::WaitForSecondsRealtime(0.01);
@@ -437,7 +436,7 @@ bool GSF_GameController::IsClockHeldByTutorial() const {
 
 void GSF_GameController::TutorialReleasedClock() {
   Gameplay_Level_Props* level = CurrentLevelProps();
-  if (level && level->isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
+  if (level && level->record.isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());
 }
 
 // ---------------------------------------------------------------- timer and status
@@ -480,8 +479,9 @@ eng::Routine GSF_GameController::TimeManager() {
   }
   if (totalMinutes > 0 || totalSeconds > 0) co_return;
   Gameplay_Level_Props* level = CurrentLevelProps();
-  if (level && level->failOnTimeUp && !run->resultDecided) {
+  if (level && level->record.failOnTimeUp && !run->resultDecided) {
     gm.showStats = true;
+    run->failReason = "Time is up";
     LevelFailed(2.0f);
   }
 }
@@ -492,13 +492,25 @@ void GSF_GameController::CheckLevelStatus(float _delay) {
   if (run->resultDecided) return;
   Vibrate();
   Gameplay_Level_Props* level = CurrentLevelProps();
-  const int chances = level ? level->survivalChances : 0;
+  const int chances = level ? level->record.survivalChances : 0;
   if (deathCount >= chances) {
+    run->failReason = "Out of lives";
+    SetText(gameplay_UI.livesLeft, "0");
     LevelFailed(_delay);
     return;
   }
   ++deathCount;
+  ShowLives();
   ResettingVehicle(_delay);
+}
+
+int GSF_GameController::LivesLeft() {
+  Gameplay_Level_Props* level = CurrentLevelProps();
+  return std::max(0, (level ? level->record.survivalChances : 0) + 1 - deathCount);
+}
+
+void GSF_GameController::ShowLives() {
+  SetText(gameplay_UI.livesLeft, std::to_string(LivesLeft()));
 }
 
 void GSF_GameController::Vibrate(float strength, int milliseconds) {
@@ -588,21 +600,22 @@ void GSF_GameController::CalculateRewardAmount() {
   Gameplay_Level_Props* level = CurrentLevelProps();
   if (!level) return;
   float t = 0;
-  if (level->isTimeBased && level->timeInSeconds >= 1) {
+  if (level->record.isTimeBased && level->record.timeInSeconds >= 1) {
     const int left = totalMinutes * 60 + totalSeconds;
-    float v = float(left - 1) / float(level->timeInSeconds);
+    float v = float(left - 1) / float(level->record.timeInSeconds);
     v = v * 100.0f;
-    v = v * float(level->timeReward);
+    v = v * float(level->record.timeReward);
     v = v / 100.0f;
     // With no time left the formula gives -1: a bonus never takes coins away.
     t = std::max(0.0f, std::floor(v));
   }
-  const int k = level->isKillingIncluded ? gm.totalKills * level->perKillReward : 0;
-  const float o = level->isObjecttiveIncluded ? float(gm.objectivesAchieved * level->perObjectiveReward) : 0;
+  const int k = level->record.isKillingIncluded ? gm.totalKills * level->record.perKillReward : 0;
+  const float o = level->record.isObjecttiveIncluded ? float(gm.objectivesAchieved * level->record.perObjectiveReward) : 0;
   const int bonus = static_cast<int>((t + o) + float(k));
   save.Coins = SaturatingAdd(save.Coins, bonus);
   totalReward = SaturatingAdd(totalReward, bonus);
-  const std::string reward = FloatText(float(k) + (o + (t + float(level->winReward))));
+  run->reward = float(k) + (o + (t + float(level->record.winReward)));
+  const std::string reward = FloatText(run->reward);
   SetText(gameplay_UI.levelCompleteRewardCoins, reward);
   SetText(gameplay_UI.gameCompleterewardCoins, reward);
   const std::string coins = std::to_string(save.Coins);
@@ -610,6 +623,19 @@ void GSF_GameController::CalculateRewardAmount() {
   SetText(gameplay_UI.levelFailedTotalCoins, coins);
   SetText(gameplay_UI.gameCompleteTotalCoins, coins);
   GSF_SaveLoad::SaveProgress();
+}
+
+// The success panels' rows add up: Reward (the win reward with its bonus, doubled once a
+// video doubled it) plus Air time is the Total paid for the run; the wallet is the coin badge.
+void GSF_GameController::ShowTotals() {
+  const float reward = run->doubled ? float(SaturatingAdd(totalReward, totalReward)) : run->reward;
+  const float air = float(GameManager::Instance().airTimeReward);
+  const std::string rewardText = FloatText(reward);
+  SetText(gameplay_UI.levelCompleteRewardCoins, rewardText);
+  SetText(gameplay_UI.gameCompleterewardCoins, rewardText);
+  const std::string total = FloatText(reward + air);
+  SetText(gameplay_UI.levelCompleteTotalCoins, total);
+  SetText(gameplay_UI.gameCompleteTotalCoins, total);
 }
 
 void GSF_GameController::LevelComplete() {
@@ -627,13 +653,10 @@ void GSF_GameController::LevelComplete() {
   const std::string air = std::to_string(gm.airTimeReward);
   SetText(gameplay_UI.levelCompleteAirTime, air);
   SetText(gameplay_UI.gameCompleteAirTime, air);
-  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->winReward, gm.airTimeReward));
-  totalReward = SaturatingAdd(totalReward, level->winReward);
+  save.Coins = SaturatingAdd(save.Coins, SaturatingAdd(level->record.winReward, gm.airTimeReward));
+  totalReward = SaturatingAdd(totalReward, level->record.winReward);
   CalculateRewardAmount();
-  const std::string won = std::to_string(SaturatingAdd(level->winReward, gm.airTimeReward));
-  SetText(gameplay_UI.levelCompleteTotalCoins, won);
-  SetText(gameplay_UI.gameCompleteTotalCoins, won);
-  SetText(gameplay_UI.levelFailedTotalCoins, std::to_string(SaturatingAdd(level->loseReward, gm.airTimeReward)));
+  ShowTotals();
   StartRoutine(LevelCompleteAction());
 }
 
@@ -650,7 +673,20 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;
   eng::Ref<eng::GameObject> panel;
-  if (currentLevel + 1 == levels) {
+  if (!gm.dailyLevelFile.empty()) {
+    // A day's level opens nothing: it stands outside the modes.
+    panel = gameplay_UI.levelCompletePanel;
+  } else if (mode == SpecialMode()) {
+    // A special level stands alone: it opens nothing, and its next step is the level selection.
+    panel = gameplay_UI.levelCompletePanel;
+  } else if (currentLevel + 1 == levels) {
+    // The panel says what the mode opened (desert after island, mountain after desert).
+    std::string opened;
+    if (mode == 0) opened = save.DesertLevelUnlocked == 0 ? "Desert mode is now open!" : "Desert mode is open.";
+    if (mode == 1) opened = save.MountainLevelUnlocked == 0 ? "Mountain mode is now open!" : "Mountain mode is open.";
+    if (mode == 2) opened = "Every mode is open: try the impossible ones.";
+    if (mode == 3) opened = "You finished the impossible mode!";
+    SetText(gameplay_UI.gameCompleteUnlocked, opened);
     if (mode == 0 && save.DesertLevelUnlocked == 0) save.DesertLevelUnlocked = 1;
     if (mode == 1 && save.MountainLevelUnlocked == 0) save.MountainLevelUnlocked = 1;
     if (auto event = AnalyticsEvents::ModeCompleted(mode)) LogEvents::Instance().Event(*event);
@@ -685,10 +721,15 @@ void GSF_GameController::LevelFailed(float _delay) {
   gm.showStats = true;
   DisableSounds(ActivePlayer());
   CalculateRewardAmount();
-  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->loseReward);
-  level->timeReward = 0;
-  level->perKillReward = 0;
-  level->perObjectiveReward = 0;
+  SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->record.loseReward);
+  // What the failure paid: the lose reward and the bonus (the Reward row shows the win reward
+  // with the bonus; that was not paid).
+  SetText(gameplay_UI.levelFailedRewardCoins,
+          FloatText(run->reward - float(level->record.winReward) + float(level->record.loseReward)));
+  if (run->failReason.empty()) run->failReason = "Out of lives";
+  level->record.timeReward = 0;
+  level->record.perKillReward = 0;
+  level->record.perObjectiveReward = 0;
   if (currentPlayer >= 0 && currentPlayer < int(playerProps.size()))
     Show(playerProps[currentPlayer].playerControls, false);
   StartRoutine(LevelFailedAction(_delay));
@@ -700,6 +741,7 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   Play(soundProps.loseSFX);
   const int mode = GameManager::Instance().currentMode;
   if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel)) LogEvents::Instance().Event(*event);
+  SetText(gameplay_UI.levelFailedReason, run->failReason);
   Show(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
   const std::string coins = std::to_string(SaveData::Instance().Coins);
@@ -724,12 +766,8 @@ void GSF_GameController::DoubleYourReward() {
   GSF_SaveLoad::SaveProgress();
   const std::string coins = std::to_string(save.Coins);
   SetText(gameplay_UI.totalCoins, coins);
-  const std::string reward = std::to_string(totalReward * 2);
-  SetText(gameplay_UI.levelCompleteRewardCoins, reward);
-  SetText(gameplay_UI.gameCompleterewardCoins, reward);
-  SetText(gameplay_UI.levelCompleteTotalCoins, coins);
   SetText(gameplay_UI.levelFailedTotalCoins, coins);
-  SetText(gameplay_UI.gameCompleteTotalCoins, coins);
+  ShowTotals();
 }
 
 // ---------------------------------------------------------------- pause and navigation
@@ -768,7 +806,18 @@ void GSF_GameController::NextLevel() {
   if (run->loading) return;
   LogEvents::Instance().Event(AnalyticsEvents::GameplayToNextLevel());
   GameManager& gm = GameManager::Instance();
+  if (!gm.dailyLevelFile.empty()) {
+    // After the day's level the menu it was started from.
+    gm.dailyDate.clear();
+    gm.dailyLevelFile.clear();
+    LoadScene(std::string(SceneName(PreviousScene)));
+    return;
+  }
   const int mode = gm.currentMode;
+  if (mode == SpecialMode()) {
+    LoadScene(std::string(SceneName(Scenes::MyLevelSelection)));
+    return;
+  }
   const int levels = mode >= 0 && mode < int(modeProps.size())
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;
@@ -779,6 +828,8 @@ void GSF_GameController::NextLevel() {
 void GSF_GameController::MainMenu() {
   if (run->loading) return;
   LogEvents::Instance().Event(AnalyticsEvents::GameplayToMainMenu());
+  GameManager::Instance().dailyDate.clear();
+  GameManager::Instance().dailyLevelFile.clear();
   LoadScene(std::string(SceneName(PreviousScene)));
 }
 

@@ -21,6 +21,7 @@
 #include "engine/core/Routine.h"
 #include "engine/data/Assets.h"
 #include "game/core/Scenes.h"
+#include "game/track/LevelFile.h"
 #include "game/track/TriggerManager.h"
 
 namespace eng {
@@ -78,33 +79,25 @@ struct Gameplay_UI {
   eng::Ref<eng::Text> levelCompleteAirTime;
   eng::Ref<eng::Text> gameCompleteAirTime;
   eng::Ref<eng::Image> loadingBarFill;
+  // What the player is told besides the figures above: lives left on the driving display,
+  // why a level was lost, and which mode the last level of a mode opened.
+  eng::Ref<eng::Text> livesLeft;
+  eng::Ref<eng::Text> levelFailedReason;
+  eng::Ref<eng::Text> gameCompleteUnlocked;
 
   void Reflect(eng::data::Visitor& v);
 };
 
 // One level. In the scene a level entry names its level file (`levelFile`, e.g. "island/01")
 // and the controller builds it under `gameLevel` only when it keeps that level; the level's
-// settings then come from the file. An entry without a file is used as configured (fixtures).
+// settings (`record`) then come from the file. An entry without a file is used as configured
+// (fixtures): the settings are written in the entry itself, under the record's own keys.
 struct Gameplay_Level_Props {
   std::string levelFile;
   eng::Ref<eng::GameObject> gameLevel;
   eng::Ref<eng::GameObject> spawnPoint;
   eng::Ref<eng::GameObject> finishPoint;
-  int winReward = 0;
-  int loseReward = 0;
-  int survivalChances = 0;
-  bool isKillingIncluded = false;
-  int targetsToKill = 0;
-  int perKillReward = 0;
-  bool isObjecttiveIncluded = false;
-  int totalObjectives = 0;
-  int perObjectiveReward = 0;
-  bool isTimeBased = false;
-  int timeInSeconds = 0;
-  int timeReward = 0;
-  bool failOnTimeUp = false;
-  bool showInstruction = false;
-  std::string levelInstruction;
+  LevelRecord record;
 
   void Reflect(eng::data::Visitor& v);
 };
@@ -200,6 +193,8 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   void TutorialReleasedClock();
   // A result has been decided (finish reached or failure started) in this attempt.
   bool ResultDecided() const { return run->resultDecided; }
+  // Lives left, counting the one being driven: the respawns still allowed plus one.
+  int LivesLeft();
 
   void Reflect(eng::data::Visitor& v);
 
@@ -224,6 +219,8 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   void BuildKeptLevel(Gameplay_Level_Props& level);
   void ShowMissingLevel(const Gameplay_Level_Props& level);
   void ApplyControlsSide();
+  void ShowLives();
+  void ShowTotals();
   void HandleKeys();
 
   struct RunState {
@@ -236,6 +233,8 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
     bool countdownStarted = false;
     bool loading = false;
     bool levelMissing = false;  // its level file could not be built
+    float reward = 0;           // the Reward row: the win (or lose) reward with its bonus
+    std::string failReason;     // why the level was lost
     eng::Ref<eng::GameObject> activePlayer;
     eng::Ref<eng::GameObject> builtLevel;  // the kept entry its level file was built into
   };

@@ -12,24 +12,9 @@ bool BuildLevelInto(Gameplay_Level_Props& level, eng::GameObject& root, std::str
   if (!engine) engine = &eng::Engine::Current();
   std::optional<BuiltLevel> built = BuildLevel(*engine, level.levelFile, &root.transform(), error);
   if (!built) return false;
-  const LevelRecord& r = built->record;
   level.spawnPoint = built->spawnPoint;
   level.finishPoint = built->finishPoint;
-  level.winReward = r.winReward;
-  level.loseReward = r.loseReward;
-  level.survivalChances = r.survivalChances;
-  level.isKillingIncluded = r.isKillingIncluded;
-  level.targetsToKill = r.targetsToKill;
-  level.perKillReward = r.perKillReward;
-  level.isObjecttiveIncluded = r.isObjecttiveIncluded;
-  level.totalObjectives = r.totalObjectives;
-  level.perObjectiveReward = r.perObjectiveReward;
-  level.isTimeBased = r.isTimeBased;
-  level.timeInSeconds = r.timeInSeconds;
-  level.timeReward = r.timeReward;
-  level.failOnTimeUp = r.failOnTimeUp;
-  level.showInstruction = r.showInstruction;
-  level.levelInstruction = r.levelInstruction;
+  level.record = built->record;
   return true;
 }
 

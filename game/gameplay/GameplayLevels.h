@@ -1,7 +1,7 @@
 #pragma once
 // Builds the kept level of the gameplay scene from its level file, under the level entry's
-// gameLevel object, and copies the file's settings (spawn and finish, rewards, chances,
-// countdown, instruction) into the entry. Only the kept level is ever built, so the scene
+// gameLevel object, and keeps the file's record (rewards, chances, countdown, instruction)
+// and the built spawn and finish in the entry. Only the kept level is ever built, so the scene
 // loads at the same speed however many levels it lists.
 
 #include <string>

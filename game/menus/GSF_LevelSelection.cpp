@@ -14,6 +14,7 @@
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/menus/MenuWidgets.h"
@@ -170,9 +171,40 @@ void GSF_LevelSelection::SetupLevels() {
       });
     }
   }
-  static const std::function<void()> kNothing = [] {};
-  for (SpecialLevelProperties& s : specialLevelProps)
-    if (eng::Button* b = s.gamelLevel.get()) b->AddListener(kNothing);
+  // A special level's button plays it once it is owned (until then its lock offers it).
+  for (int n = 0; n < int(specialLevelProps.size()); ++n)
+    if (eng::Button* b = specialLevelProps[n].gamelLevel.get())
+      b->AddListener([this, n] { PlaySpecialLevel(n); });
+}
+
+bool GSF_LevelSelection::SpecialLevelOwned(int n) const {
+  if (n < 0 || n >= int(specialLevelProps.size())) return false;
+  // Special levels are bought in their order: the first EventsUnlocked locked ones are owned.
+  int owned = SaveData::Instance().EventsUnlocked;
+  for (int i = 0; i < int(specialLevelProps.size()); ++i) {
+    bool open = !specialLevelProps[i].isLocked;
+    if (specialLevelProps[i].isLocked && owned > 0) {
+      open = true;
+      --owned;
+    }
+    if (i == n) return open;
+  }
+  return false;
+}
+
+void GSF_LevelSelection::PlaySpecialLevel(int n) {
+  if (!SpecialLevelOwned(n)) {
+    eng::Log::Info("Level selection: special level " + std::to_string(n + 1) + " is not owned yet");
+    return;
+  }
+  if (state->loading) return;
+  state->loading = true;
+  Play(soundProps.nextBtnSFX);
+  GameManager& gm = GameManager::Instance();
+  gm.currentMode = SpecialMode();
+  gm.selectedLevel = n;
+  Show(levelSelectionUI.loadingPanel, true);
+  StartRoutine(LoadScene());
 }
 
 void GSF_LevelSelection::SelectedSprite(eng::GameObject* grid, int selected) {
@@ -193,10 +225,12 @@ void GSF_LevelSelection::UpdateLevels(eng::GameObject* grid, int open) {
     eng::GameObject* button = ChildAt(grid, i);
     if (eng::Text* label = ChildText(button, 1)) label->text = LevelLabel(i);
     eng::Button* b = ButtonOf(button);
+    // Only the level PLAY starts is highlighted: a button clicked before (on an earlier visit
+    // of this grid) goes back to the ordinary picture.
+    if (auto* img = button->GetComponent<eng::Image>())
+      img->sprite = i + 1 == open ? levelSelectionUI.currentImage : levelSelectionUI.defaultImage;
     if (i + 1 == open) {
       state->selectedLevel = i;
-      if (auto* img = button->GetComponent<eng::Image>())
-        img->sprite = levelSelectionUI.currentImage;
       if (b) b->interactable = true;
       Show(ChildAt(button, 3), false);
     } else if (i < open) {
@@ -252,7 +286,9 @@ void GSF_LevelSelection::ModeActivation() {
     if (!card) continue;
     const int c = CounterOf(mode);
     if (c > 0) {
-      if (eng::Text* progress = ChildText(card, 3)) progress->text = std::to_string(c) + "/10";
+      eng::GameObject* grid = GridOf(mode);
+      const int levels = grid ? grid->transform().childCount() : 0;
+      if (eng::Text* progress = ChildText(card, 3)) progress->text = std::to_string(c) + "/" + std::to_string(levels);
       Show(ChildAt(card, 4), false);
     } else if (eng::Button* b = ButtonOf(card)) {
       b->interactable = false;
@@ -316,7 +352,10 @@ void GSF_LevelSelection::PurchaseWithCoins() {
   if (n < 0 || n >= int(specialLevelProps.size())) return;
   SaveData& save = SaveData::Instance();
   if (save.Coins < specialLevelProps[n].unlockCoins) {
-    if (eng::Text* t = levelSelectionUI.notEnoughCoins.get()) t->gameObject().SetActive(true);
+    if (eng::Text* t = levelSelectionUI.notEnoughCoins.get()) {
+      t->text = MissingCoinsText(specialLevelProps[n].unlockCoins - save.Coins);
+      t->gameObject().SetActive(true);
+    }
     eng::Log::Info(kNotEnoughCoins);
     return;
   }
@@ -336,21 +375,17 @@ void GSF_LevelSelection::CancleBtn() {
 }
 
 void GSF_LevelSelection::ShowSpecialLevels() {
-  // Special levels are bought in their order: the first EventsUnlocked locked ones are owned.
-  // Each button's child 1 is its lock (pressing it offers the purchase), child 2 its price.
-  int owned = SaveData::Instance().EventsUnlocked;
+  // Each button's child 1 is its lock (pressing it offers the purchase), child 2 its price; an
+  // owned one reads PLAY and starts its level.
   bool offered = false;
-  for (SpecialLevelProperties& s : specialLevelProps) {
+  for (int n = 0; n < int(specialLevelProps.size()); ++n) {
+    SpecialLevelProperties& s = specialLevelProps[n];
     eng::GameObject* button = s.gamelLevel ? &s.gamelLevel->gameObject() : nullptr;
-    bool open = !s.isLocked;
-    if (s.isLocked && owned > 0) {
-      open = true;
-      --owned;
-    }
+    const bool open = SpecialLevelOwned(n);
     eng::GameObject* lock = ChildAt(button, 1);
     Show(lock, !open);
     if (eng::Text* price = ChildText(button, 2))
-      price->text = open ? "OWNED" : std::to_string(s.unlockCoins);
+      price->text = open ? "PLAY" : std::to_string(s.unlockCoins);
     if (eng::Button* buy = ButtonOf(lock)) {
       buy->interactable = !open && !offered;
       if (!open) offered = true;

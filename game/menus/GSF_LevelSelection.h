@@ -92,6 +92,9 @@ class GSF_LevelSelection : public eng::Behaviour {
   void NormalLevels();
   void UnlockBtn(int index);
   void PurchaseWithCoins();
+  // A bought special level's button: plays it in the gameplay scene (its fifth level list).
+  void PlaySpecialLevel(int n);
+  bool SpecialLevelOwned(int n) const;
   void CancleBtn();
 
   // The grid and the counter of a mode number; null / 0 outside 0 to 3.
@@ -114,6 +117,7 @@ class GSF_LevelSelection : public eng::Behaviour {
     int lockedLevelIndex = 0;
     int selectedLevel = 0;
     int modeIndex = 0;
+    bool loading = false;
     std::vector<eng::Ref<eng::GameObject>> bgMusicReferences;
   };
   eng::Fresh<State> state;

@@ -211,11 +211,11 @@ void GSF_MainMenu::GetRewardedCoins() {
 }
 
 void GSF_MainMenu::RateUs() {
-  OpenLink(GameSettings::Get().rateGameLink, "the game's store page");
+  OpenLinkOrShow(GameSettings::Get().rateGameLink, "the game's store page");
 }
 
 void GSF_MainMenu::MoreFunBtn() {
-  OpenLink(GameSettings::Get().moreGamesLink, "the developer page");
+  OpenLinkOrShow(GameSettings::Get().moreGamesLink, "the developer page");
 }
 
 void GSF_MainMenu::Exit() {

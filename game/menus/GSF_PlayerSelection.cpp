@@ -1,5 +1,10 @@
 #include "game/menus/GSF_PlayerSelection.h"
 
+#include <cstdlib>
+
+#include "engine/render/ui/ModalOverlay.h"
+#include "game/core/VehicleLooks.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -50,6 +55,7 @@ void PlayerSelectionUI::Reflect(eng::data::Visitor& v) {
   v.Field("loadProgressText", loadProgressText);
   v.Field("totalCoins", totalCoins);
   v.Field("buyingPopup", buyingPopup);
+  v.Field("notEnoughCoins", notEnoughCoins);
   v.Field("rightBtn", rightBtn);
   v.Field("leftBtn", leftBtn);
   v.Field("loadingPanel", loadingPanel);
@@ -234,6 +240,7 @@ void GSF_PlayerSelection::BuyBtn() {
   Play(soundProps.defaultBtnSFX);
   if (PlayerProperties* p = Shown())
     SetText(uIElements.requiredCoins, std::to_string(p->unlockCoins));
+  if (eng::Text* t = uIElements.notEnoughCoins.get()) t->gameObject().SetActive(false);
   Show(uIElements.buyingPopup, true);
 }
 
@@ -241,7 +248,16 @@ void GSF_PlayerSelection::BuyWithCoins() {
   Play(soundProps.defaultBtnSFX);
   PlayerProperties* p = Shown();
   SaveData& save = SaveData::Instance();
-  if (!p || save.Coins < p->unlockCoins) return;
+  if (!p) return;
+  if (save.Coins < p->unlockCoins) {
+    // The popup stays open and says how far the balance is from the price.
+    if (eng::Text* t = uIElements.notEnoughCoins.get()) {
+      t->text = MissingCoinsText(p->unlockCoins - save.Coins);
+      t->gameObject().SetActive(true);
+    }
+    eng::Log::Info("Vehicle selection: " + MissingCoinsText(p->unlockCoins - save.Coins));
+    return;
+  }
   Play(soundProps.purchasingSFX);
   Show(uIElements.buyingPopup, false);
   save.Coins -= p->unlockCoins;
@@ -284,7 +300,17 @@ void GSF_PlayerSelection::ShowAds(int sequence, std::string placement) {
   GSF_AdsManager::ShowInterstitial(sequence, placement);
 }
 
+void ModelTurntable::Start() {
+  // "Vehicle3" shows the catalogue's third vehicle.
+  const std::string& n = gameObject().name();
+  const auto digits = n.find_first_of("0123456789");
+  if (n.rfind("Vehicle", 0) == 0 && digits != std::string::npos) DressDisplayModel(gameObject(), std::atoi(n.c_str() + digits) - 1);
+}
+
 void ModelTurntable::Update() {
+  // Behind a modal card the model is hidden under the dim: standing still, it costs no redraws.
+  eng::Engine* e = gameObject().engine();
+  if (const auto* modal = e ? e->FindSystem<eng::ModalOverlaySystem>() : nullptr; modal && modal->visible()) return;
   state->owed += eng::Time::unscaledDeltaTime();
   const double step = stepsPerSecond > 0 ? 1.0 / stepsPerSecond : 0.0;
   if (state->owed < step) return;

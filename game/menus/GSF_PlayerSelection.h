@@ -53,6 +53,7 @@ struct PlayerSelectionUI {
   eng::Ref<eng::Image> loadingFillBar;
   eng::Ref<eng::Text> profileName, requiredCoins, loadProgressText, totalCoins;
   eng::Ref<eng::GameObject> buyingPopup, rightBtn, leftBtn, loadingPanel;
+  eng::Ref<eng::Text> notEnoughCoins;  // in the popup: how many coins a purchase lacks
   void Reflect(eng::data::Visitor& v);
 };
 
@@ -110,7 +111,8 @@ class GSF_PlayerSelection : public eng::Behaviour {
 class ModelTurntable : public eng::Behaviour {
  public:
   float degreesPerSecond = 20;
-  float stepsPerSecond = 30;
+  float stepsPerSecond = 8;  // each step redraws the whole screen: a few a second read as a turn
+  void Start() override;
   void Update() override;
   void Reflect(eng::data::Visitor& v);
 

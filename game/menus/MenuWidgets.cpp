@@ -1,5 +1,7 @@
 #include "game/menus/MenuWidgets.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -14,7 +16,11 @@
 namespace game {
 
 std::string CoinText(int coins) {
-  return coins <= 0 ? "000" : std::to_string(coins);
+  return std::to_string(std::max(0, coins));
+}
+
+std::string MissingCoinsText(int missing) {
+  return "Not enough coins: " + std::to_string(missing) + " more needed";
 }
 
 void Show(eng::GameObject* obj, bool visible) {

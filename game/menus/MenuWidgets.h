@@ -20,8 +20,11 @@ namespace game {
 
 struct AnalyticsEvent;
 
-// The screens' opening form: "000" for no coins (or a negative balance), else plain decimal.
+// The coin balance as every screen shows it: plain decimal, never below 0 (one form on every
+// screen: "0", not "000" on some and "0" on others).
 std::string CoinText(int coins);
+// What a purchase lacks: "Not enough coins: 300 more needed".
+std::string MissingCoinsText(int missing);
 
 void Show(const eng::Ref<eng::GameObject>& obj, bool visible);
 void Show(eng::GameObject* obj, bool visible);

@@ -8,43 +8,23 @@
 
 namespace game {
 
-const char* ScaleTypeName(ScaleType type) {
-  switch (type) {
-    case ScaleType::linear:
-      return "linear";
-    case ScaleType::easeOutBack:
-      return "easeOutBack";
-    case ScaleType::easeInBack:
-      return "easeInBack";
-    case ScaleType::easeInBounce:
-      return "easeInBounce";
-    case ScaleType::easeOutBounce:
-      return "easeOutBounce";
-    case ScaleType::easeOutElastic:
-      return "easeOutElastic";
-    case ScaleType::easeInElastic:
-      return "easeInElastic";
-  }
-  return "linear";
-}
-
 void UIAnimationsManager::Reflect(eng::data::Visitor& v) {
-  v.Field("scaleAbleItems", scaleAbleItems);
-  v.Field("nonScaleAbleItems", nonScaleAbleItems);
-  v.Field("isInitialDelay", isInitialDelay);
-  v.Field("initialDelay", initialDelay);
-  v.Field("scaleTime", scaleTime);
-  v.Field("nextScaleDelay", nextScaleDelay);
-  v.Field("appearTime", appearTime);
-  v.Field("noOfRotations", noOfRotations);
-  v.Field("alphaChange", alphaChange);
-  v.Field("fromTo", fromTo);
-  v.Field("scaleFrom", scaleFrom);
-  v.Field("scaleTo", scaleTo);
-  v.Field("ignoreTime", ignoreTime);
-  v.Field("scaleType", scaleType);
-  v.Field("animationType", animationType);
-  v.Field("reFresh", reFresh);
+  SKY_FIELD(v, scaleAbleItems);
+  SKY_FIELD(v, nonScaleAbleItems);
+  SKY_FIELD(v, isInitialDelay);
+  SKY_FIELD(v, initialDelay);
+  SKY_FIELD(v, scaleTime);
+  SKY_FIELD(v, nextScaleDelay);
+  SKY_FIELD(v, appearTime);
+  SKY_FIELD(v, noOfRotations);
+  SKY_FIELD(v, alphaChange);
+  SKY_FIELD(v, fromTo);
+  SKY_FIELD(v, scaleFrom);
+  SKY_FIELD(v, scaleTo);
+  SKY_FIELD(v, ignoreTime);
+  SKY_FIELD(v, scaleType);
+  SKY_FIELD(v, animationType);
+  SKY_FIELD(v, reFresh);
 }
 
 void UIAnimationsManager::OnEnable() {
@@ -111,7 +91,7 @@ eng::Routine UIAnimationsManager::AnimEffectAction() {
       const eng::Vec3 target = fromTo ? scaleTo : eng::Vec3(1);
       eng::tween::Args scale;
       scale.Set(x, target.x).Set(y, target.y).Set(z, target.z).Set(time, scaleTime);
-      scale.Set(ignoretimescale, ignoreTime).Set(easeType, ScaleTypeName(scaleType));
+      scale.Set(ignoretimescale, ignoreTime).Set(easeType, eng::data::EnumName(scaleType));
       eng::tween::ScaleTo(*go, scale);
       const int spin = static_cast<int>(animationType);
       if (spin >= 1 && spin <= 3) {
@@ -157,9 +137,9 @@ eng::Routine UIAnimationsManager::TransparencyManager(eng::Ref<eng::GameObject> 
 }
 
 void PunchEffect::Reflect(eng::data::Visitor& v) {
-  v.Field("scaleTime", scaleTime);
-  v.Field("fromScale", fromScale);
-  v.Field("toScale", toScale);
+  SKY_FIELD(v, scaleTime);
+  SKY_FIELD(v, fromScale);
+  SKY_FIELD(v, toScale);
 }
 
 void PunchEffect::EffetDown() {

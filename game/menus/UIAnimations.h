@@ -30,7 +30,6 @@ enum class ScaleType {
   easeOutElastic = 5,
   easeInElastic = 6,
 };
-const char* ScaleTypeName(ScaleType type);
 
 // Which spin goes with the pop-in: none, or about x, y or z.
 enum class AnimationType {

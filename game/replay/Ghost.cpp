@@ -54,6 +54,7 @@ void GhostCar::Update() {
     const eng::Quat toLocal = glm::inverse(root.rotation());
     const eng::Vec3 rootScale = root.lossyScale();
     for (eng::MeshRenderer* src : player->GetComponentsInChildren<eng::MeshRenderer>()) {
+      if (!src->enabled()) continue;  // parts the vehicle's own body has replaced
       const eng::Transform& t = src->gameObject().transform();
       eng::GameObject& part = eng::Engine::Current().CreateGameObject("GhostPart", &transform());
       part.transform().SetLocalPosition(toLocal * (t.position() - root.position()) / rootScale);
@@ -135,7 +136,9 @@ void GhostSystem::Draw() {
   if (gm.selectedLevel < 0 || gm.selectedLevel >= int(levels.size())) return;
   const std::string slot = levels[std::size_t(gm.selectedLevel)].levelFile;
   std::string path = slot, error, key;
-  if (slot.find(".level.json") == std::string::npos) {
+  if (!gm.dailyDate.empty()) {
+    key = "daily:" + gm.dailyDate;
+  } else if (slot.find(".level.json") == std::string::npos) {
     if (!LevelNameToPath(slot, path, error)) return;
     key = slot;
     if (const auto s = key.find('/'); s != std::string::npos) key[s] = ':';
@@ -159,7 +162,8 @@ void GhostSystem::Draw() {
   making_ = src.track;
   makingHash_ = src.parHash;
   makingScene_ = scene_;
-  if (!check_.Start(src.parReplay, PartOf(making_), error)) {
+  const std::filesystem::path daily = gm.dailyDate.empty() ? std::filesystem::path() : std::filesystem::path(path);
+  if (!check_.Start(src.parReplay, PartOf(making_), error, daily)) {
     eng::Log::Warning("Ghost: the par run could not be played (" + error + ")");
     making_.clear();
   }
@@ -190,7 +194,9 @@ bool GhostSystem::Place(const std::filesystem::path& file) {
   std::shared_ptr<const PoseTrack> track;
   if (!LoadTrack(file, track)) return false;
   placed_ = true;
-  eng::Log::Info("Ghost: following " + file.filename().string());
+  // Which run, in words: the track's file name is a digest for the par run's cached track.
+  const bool best = file.parent_path().filename() == "replays";
+  eng::Log::Info(best ? "Ghost: following your best run" : "Ghost: following the par run");
   eng::GameObject& go = engine()->CreateGameObject("Ghost");
   auto& ghost = go.AddComponent<GhostCar>();
   ghost.track = std::move(track);

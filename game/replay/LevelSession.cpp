@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,15 +20,17 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
+#include "game/menus/DailyCalendar.h"
+#include "game/core/DailyStore.h"
 #include "game/replay/Ghost.h"
+#include "game/replay/PoseTrack.h"
 #include "game/track/LevelFile.h"
 
 namespace game {
 namespace {
-
-constexpr const char* kModes[] = {"island", "desert", "mountain", "impossible"};
 
 bool Active(const eng::Ref<eng::GameObject>& r) {
   return r && r->activeInHierarchy();
@@ -57,12 +61,14 @@ struct Bytes {
 }  // namespace
 
 std::string PlayTarget::Name() const {
+  if (IsDaily()) return "daily:" + date;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", level);
   return mode + ":" + buf;
 }
 
 std::string PlayTarget::FileName() const {
+  if (IsDaily()) return "daily/" + date;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", level);
   return mode + "/" + buf;
@@ -70,6 +76,7 @@ std::string PlayTarget::FileName() const {
 
 std::string PlayTarget::Path() const {
   if (!file.empty()) return file;
+  if (IsDaily()) return DailyLevelPath(date).string();
   return eng::ContentPath("levels/" + FileName() + ".level.json");
 }
 
@@ -89,6 +96,16 @@ bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& erro
   const auto colon = text.find(':');
   const std::string mode = colon == std::string::npos ? "" : text.substr(0, colon);
   const std::string num = colon == std::string::npos ? "" : text.substr(colon + 1);
+  if (mode == "daily") {
+    if (num.size() != 10 || !ParseDate(num)) {
+      error = "a daily level is daily:YYYY-MM-DD such as daily:2027-01-02, got '" + text + "'";
+      return false;
+    }
+    out = PlayTarget{};
+    out.mode = mode;
+    out.date = num;
+    return true;
+  }
   bool ok = !mode.empty() && !num.empty() && num.size() <= 2;
   for (char c : mode) ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
   for (char c : num) ok = ok && c >= '0' && c <= '9';
@@ -103,11 +120,6 @@ bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& erro
   return true;
 }
 
-int ModeIndex(const std::string& mode) {
-  for (int i = 0; i < 4; ++i)
-    if (mode == kModes[i]) return i;
-  return -1;
-}
 
 std::string LevelFileHash(const std::string& path, std::string& error) {
   const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
@@ -149,11 +161,13 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
     GSF_SaveLoad::LoadProgress();
   }
   coinsBefore_ = SaveData::Instance().Coins;
-  const int mode = ModeIndex(t.mode);
+  const int mode = t.mode == kSpecialFolder ? SpecialMode() : ModeIndex(t.mode);
   gm.currentMode = mode < 0 ? 0 : mode;
   gm.selectedLevel = mode < 0 ? 0 : t.level - 1;
   gm.selectedPlayer = setup.vehicle - 1;
   gm.selectedTexture = setup.paint - 1;
+  gm.dailyDate = t.date;
+  gm.dailyLevelFile = t.IsDaily() ? t.Path() : "";
 
   if (!engine.LoadSceneNow(SceneName(Scenes::MyGamePlay))) {
     error = "the gameplay scene could not be loaded (see the error above)";
@@ -176,7 +190,8 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
     return false;
   }
   // The slot plays exactly the file that was checked and hashed.
-  gc->modeProps[gm.currentMode].gameplay_Level_Props[gm.selectedLevel].levelFile = t.file.empty() ? t.FileName() : t.file;
+  gc->modeProps[gm.currentMode].gameplay_Level_Props[gm.selectedLevel].levelFile =
+      t.file.empty() && !t.IsDaily() ? t.FileName() : t.Path();
   return true;
 }
 
@@ -298,6 +313,9 @@ std::string LevelSession::StateDigest() const {
         if (go.transform().root()->gameObject().keptOnLoad()) return;
         // Nor is the ghost, which only shows another run.
         if (go.transform().root()->gameObject().GetComponent<GhostCar>()) return;
+        // Nor is the display (panels, labels, buttons): a change of its layout leaves every run
+        // the same, so it must not make the stored replays look different.
+        if (go.GetComponent<eng::RectTransform>()) return;
         b.s += go.name();
         b.Put(go.activeInHierarchy());
         b.Put(go.transform().position());
@@ -385,6 +403,47 @@ Replay LevelSession::TakeReplay() const {
   r.stateDigest = StateDigest();
   r.frames = frames_;
   return r;
+}
+
+SessionSetup SetupOf(const Replay& replay, const PlayTarget& target, const std::string& gameVersion) {
+  SessionSetup s;
+  s.target = target;
+  s.vehicle = replay.vehicle;
+  s.paint = replay.paint;
+  s.seed = replay.seed;
+  s.gameVersion = gameVersion;
+  return s;
+}
+
+std::vector<double> FrameStarts(const Replay& replay) {
+  std::vector<double> starts;
+  starts.reserve(replay.frames.size());
+  for (const auto& f : replay.frames) starts.push_back(f.frameStart);
+  return starts;
+}
+
+bool PlayReplay(eng::Engine& engine, const SessionSetup& setup, const Replay& replay,
+                ReplayedRun& out, std::string& error, PoseTrack* poses) {
+  const std::string hash = LevelFileHash(setup.target.Path(), error);
+  if (hash.empty() || !CheckReplayMatches(replay, setup, hash, error)) return false;
+  LevelSession session;
+  if (!session.Begin(engine, setup, error)) return false;
+  if (error = session.VehicleMismatch(replay); !error.empty()) return false;
+  session.StartPlaying(replay);
+  engine.System<SessionWatcher>().session = &session;
+  for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {
+    session.ApplyClicks(i);
+    engine.Frame();
+    double t = 0;
+    eng::Vec3 p;
+    eng::Quat q;
+    if (poses && session.VehiclePose(t, p, q)) poses->Add(t, p, q);
+  }
+  out.outcome = session.Outcome();
+  out.digest = session.StateDigest();
+  out.ended = session.Done();
+  engine.System<SessionWatcher>().session = nullptr;
+  return true;
 }
 
 bool CheckReplayMatches(const Replay& replay, const SessionSetup& setup,

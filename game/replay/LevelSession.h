@@ -22,18 +22,20 @@ namespace game {
 class GSF_GameController;
 
 // "island:1", "island:01", "fixture:01". The mode is a folder under content/levels.
+// "daily:2027-01-02" is that day's daily level, kept in the daily folder (DailyStore.h).
 struct PlayTarget {
   std::string mode;
   int level = 1;
   std::string file;  // a level file elsewhere (the checker's named files); empty: content/levels
-  std::string Name() const;       // "island:01"
-  std::string FileName() const;   // "island/01"
-  std::string Path() const;       // content/levels/island/01.level.json
+  std::string date;  // the daily level's date (mode "daily"); empty for the others
+  bool IsDaily() const { return !date.empty(); }
+  std::string Name() const;       // "island:01", "daily:2027-01-02"
+  std::string FileName() const;   // "island/01", "daily/2027-01-02"
+  std::string Path() const;       // content/levels/island/01.level.json, <daily folder>/2027-01-02.level.json
 };
 bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error);
-// The mode index of the game's own folders (island 0 .. impossible 3); -1 for others, which
-// are played in the first island slot.
-int ModeIndex(const std::string& mode);
+// ModeIndex (game/core/Modes.h) gives a target's mode slot, SpecialMode() the special levels'
+// list; -1 for other folders, which are played in the first island slot.
 // SHA-256 of the level file's bytes; empty with `error` set when it cannot be read.
 std::string LevelFileHash(const std::string& path, std::string& error);
 
@@ -127,6 +129,25 @@ class SessionWatcher : public eng::EngineSystem {
  private:
   bool told_ = false;
 };
+
+class PoseTrack;
+
+// The setup `replay` was recorded with (its vehicle, paint and seed) on `target`.
+SessionSetup SetupOf(const Replay& replay, const PlayTarget& target, const std::string& gameVersion);
+// Its frames' clock readings, for the ReplayClock of the engine that plays it.
+std::vector<double> FrameStarts(const Replay& replay);
+
+struct ReplayedRun {
+  RunOutcome outcome;
+  std::string digest;  // the end state's
+  bool ended = false;  // it reached its result panel
+};
+// Plays `replay` to its end in a fresh `engine` made with a ReplayClock of its readings: the
+// level file and the vehicle must be the replay's (another game version is allowed); then the
+// session feeds its frames and clicks, and collects the vehicle's poses into `poses` when
+// given. False with `error` on a refusal.
+bool PlayReplay(eng::Engine& engine, const SessionSetup& setup, const Replay& replay,
+                ReplayedRun& out, std::string& error, PoseTrack* poses = nullptr);
 
 // Plays `replay` headless in `engine` (made with a ReplayClock of its readings) to its end:
 // the session's outcome and digest afterwards. False with `error` on a refusal: another

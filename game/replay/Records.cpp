@@ -193,9 +193,13 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error,
       if (c == ':') c = '-';
     // A name of its own for each best run (its end state's digest), so the file the record
     // names is never the one being written.
-    r.replay = name + "-v" + std::to_string(run.vehicle) + "-" + run.stateDigest.substr(0, 12) + ".replay";
-    if (r.replay == oldReplay) oldReplay.clear();
+    const std::string stem = name + "-v" + std::to_string(run.vehicle) + "-" + run.stateDigest.substr(0, 12);
     std::error_code ec;
+    r.replay = stem + ".replay";
+    // Never the file the record names now, nor another that is there: a kill while writing
+    // must leave the old pair whole.
+    for (int n = 2; r.replay == oldReplay || std::filesystem::exists(folder_ / "replays" / r.replay, ec); ++n)
+      r.replay = stem + "-" + std::to_string(n) + ".replay";
     std::filesystem::create_directories(folder_ / "replays", ec);
     const std::filesystem::path replay = folder_ / "replays" / r.replay;
     if (!WriteReplayFile(replay.string(), run, error)) return false;

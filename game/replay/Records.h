@@ -34,8 +34,8 @@ std::vector<std::pair<int, std::filesystem::path>> ParReplays(const std::filesys
 // medal for nothing; none when no par replay finishes.
 std::optional<double> ParTime(const std::filesystem::path& levelFile, int vehicle = 1);
 
-// A run faster than this share of the par is not one the level allows: no vehicle is two and
-// a half times as quick as the par run's, so such a time can only come from a crafted replay.
+// A finished time under this share of the par (the bot's searched run) is not one the level
+// allows and is taken for a crafted replay; the one figure to change if faster vehicles come.
 inline constexpr double kFastestShareOfPar = 0.4;
 
 // Empty when a finished run's time is one the level allows; else why not.

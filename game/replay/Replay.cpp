@@ -78,14 +78,14 @@ class Writer {
 
 class Reader {
  public:
-  explicit Reader(const std::string& s, std::size_t at) : s_(s), at_(at) {}
+  explicit Reader(const std::string& s, std::size_t at) : text_(s), at_(at) {}
   bool ok = true;
-  bool done() const { return at_ >= s_.size(); }
+  bool done() const { return at_ >= text_.size(); }
   std::uint64_t U() {
     std::uint64_t v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
-      if (at_ >= s_.size()) return Fail();
-      const unsigned char c = static_cast<unsigned char>(s_[at_++]);
+      if (at_ >= text_.size()) return Fail();
+      const unsigned char c = static_cast<unsigned char>(text_[at_++]);
       v |= std::uint64_t(c & 0x7f) << shift;
       if (!(c & 0x80)) return v;
     }
@@ -107,11 +107,11 @@ class Reader {
   }
   std::string S() {
     const std::uint64_t n = U();
-    if (!ok || n > s_.size() - at_) {
+    if (!ok || n > text_.size() - at_) {
       Fail();
       return {};
     }
-    std::string r = s_.substr(at_, n);
+    std::string r = text_.substr(at_, n);
     at_ += n;
     return r;
   }
@@ -119,19 +119,19 @@ class Reader {
  private:
   std::uint64_t Fail() {
     ok = false;
-    at_ = s_.size();
+    at_ = text_.size();
     return 0;
   }
   bool Take(void* p, std::size_t n) {
-    if (s_.size() - at_ < n) {
+    if (text_.size() - at_ < n) {
       Fail();
       return false;
     }
-    std::memcpy(p, s_.data() + at_, n);
+    std::memcpy(p, text_.data() + at_, n);
     at_ += n;
     return true;
   }
-  const std::string& s_;
+  const std::string& text_;
   std::size_t at_;
 };
 
@@ -394,7 +394,11 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     if (!std::isfinite(clockStep) || clockStep < 0 || clockStep > 1)
       throw std::runtime_error("member clockStep " + Num(clockStep) + " is not a clock step");
   } catch (const std::exception& e) {
-    error = std::string("the replay's header is damaged: ") + e.what();
+    std::string what = e.what();
+    // The library's "[json.exception.out_of_range.406] " tag means nothing to a player.
+    if (what.starts_with("[json.exception."))
+      if (const auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+    error = "the replay's header is damaged: " + what;
     return false;
   }
   if (frames > kMaxFrames) {

@@ -15,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
+#include "game/core/Modes.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/menus/GSF_LevelSelection.h"
 #include "engine/ui/Selectable.h"
@@ -65,15 +66,17 @@ eng::GameObject* ShowLine(eng::GameObject& panel, const std::string& text) {
 
 // On each level button of the level selection, the medal its record holds for the chosen
 // vehicle: a copy of the button's number label, in the opposite corner.
+constexpr int kMaxVehicles = 32;  // a bound for the search over vehicles' records
+
 void ShowMedals(eng::Engine& engine) {
   GSF_LevelSelection* ls = engine.FindObjectOfType<GSF_LevelSelection>(true);
   if (!ls) return;
   const RecordStore store(eng::DataFolder::Current().root());
   const int vehicle = GameManager::Instance().selectedPlayer + 1;
-  const char* modes[] = {"island", "desert", "mountain", "impossible"};
+  const std::vector<std::string>& modes = ModeNames();
   eng::GameObject* grids[] = {ls->levelProps.islandLevels.get(), ls->levelProps.desertLevels.get(),
                               ls->levelProps.mountainLevels.get(), ls->levelProps.impossibleLevels.get()};
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < 4 && m < int(modes.size()); ++m) {
     if (!grids[m]) continue;
     // The buttons sit in the grid or one level down (a window holding them).
     std::vector<eng::GameObject*> buttons;
@@ -87,8 +90,19 @@ void ShowMedals(eng::Engine& engine) {
       const int level = shown ? std::atoi(shown->text.c_str()) : 0;
       if (level < 1 || level > 99) continue;
       char key[48];
-      std::snprintf(key, sizeof key, "%s:%02d", modes[m], level);
+      std::snprintf(key, sizeof key, "%s:%02d", modes[m].c_str(), level);
+      // The chosen vehicle's medal; without one, the best earned with another vehicle, shown
+      // faded, so choosing another vehicle does not make the grid's medals vanish.
       const RunRecord* r = store.Find(key, vehicle);
+      bool own = r && r->medal != "none";
+      if (!own) {
+        auto rank = [](const RunRecord* x) {
+          return !x ? 0 : x->medal == "gold" ? 3 : x->medal == "silver" ? 2 : x->medal == "bronze" ? 1 : 0;
+        };
+        r = nullptr;
+        for (int v = 1; v <= kMaxVehicles; ++v)
+          if (const RunRecord* other = store.Find(key, v); v != vehicle && rank(other) > rank(r)) r = other;
+      }
       if (!r || r->medal == "none") continue;
       eng::GameObject* medal = engine.Instantiate(*number, &buttons[i]->transform());
       if (!medal) continue;
@@ -108,6 +122,7 @@ void ShowMedals(eng::Engine& engine) {
       label->color = r->medal == "gold"     ? eng::Color{1.0f, 0.80f, 0.25f, 1}
                      : r->medal == "silver" ? eng::Color{0.80f, 0.84f, 0.90f, 1}
                                             : eng::Color{0.85f, 0.55f, 0.30f, 1};
+      if (!own) label->color.a = 0.45f;
     }
   }
 }
@@ -121,6 +136,14 @@ std::optional<double> WatchedRunTime(eng::Engine& engine) {
   if (const SessionWatcher* w = engine.FindSystem<SessionWatcher>(); w && w->session && w->session->Decided())
     return w->session->Outcome().time;
   return std::nullopt;
+}
+
+// A daily level's run is checked beside the day's level file, which the check carries along.
+std::filesystem::path DailyLevelOf(const Replay& run) {
+  PlayTarget target;
+  std::string why;
+  if (!ParsePlayTarget(run.level, target, why) || !target.IsDaily()) return {};
+  return target.Path();
 }
 
 }  // namespace
@@ -182,10 +205,11 @@ void ResultTimes::Update() {
         text += "  \xc2\xb7  " + name + " medal";
       }
     }
-    // The name the records use: "island:01".
+    // The name the records use: "island:01", "daily:2027-01-02".
     std::string key = level->levelFile;
     if (const auto slash = key.find('/'); slash != std::string::npos && key.find(".level.json") == std::string::npos)
       key[slash] = ':';
+    if (!GameManager::Instance().dailyDate.empty()) key = "daily:" + GameManager::Instance().dailyDate;
     const RecordStore store(eng::DataFolder::Current().root());
     if (const RunRecord* best = store.Find(key, GameManager::Instance().selectedPlayer + 1)) {
       std::snprintf(buf, sizeof buf, "  \xc2\xb7  Best %.2f s", best->bestTime);
@@ -228,9 +252,13 @@ void ResultTimesSystem::SceneLoaded() {
   const auto& levels = found->modeProps[std::size_t(gm.currentMode)].gameplay_Level_Props;
   if (gm.selectedLevel < 0 || gm.selectedLevel >= int(levels.size())) return;
   std::string name = levels[std::size_t(gm.selectedLevel)].levelFile;
-  const auto slash = name.find('/');
-  if (slash == std::string::npos || name.find(".level.json") != std::string::npos) return;
-  name[slash] = ':';
+  if (!gm.dailyDate.empty()) {
+    name = "daily:" + gm.dailyDate;
+  } else {
+    const auto slash = name.find('/');
+    if (slash == std::string::npos || name.find(".level.json") != std::string::npos) return;
+    name[slash] = ':';
+  }
   SessionSetup setup;
   std::string error;
   if (!ParsePlayTarget(name, setup.target, error)) return;
@@ -280,7 +308,7 @@ void ResultTimesSystem::ResumePendingCheck() {
     return;
   }
   pendingFile_ = file;
-  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error)) {
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, DailyLevelOf(run))) {
     eng::Log::Warning("Records: the run left waiting could not be checked (" + error + ")");
     return;
   }
@@ -295,9 +323,15 @@ void ResultTimesSystem::Verify(const Replay& run) {
   std::filesystem::create_directories(root / "replays", ec);
   pendingFile_ = root / "replays" / kPendingReplay;
   std::string error;
-  if (!WriteReplayFile(pendingFile_.string(), run, error)) return;
+  if (!WriteReplayFile(pendingFile_.string(), run, error)) {
+    // A full disk or a broken data folder: the player is told on the panel, not only here.
+    eng::Log::Warning("Records: the run could not be kept for its check: " + error);
+    recordProblem = error;
+    pendingFile_.clear();
+    return;
+  }
   // The check also writes the run's pose track, which the ghost follows once it is a record.
-  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error)) {
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, DailyLevelOf(run))) {
     eng::Log::Warning("Records: the run could not be checked (" + error + ")");
     return;
   }

@@ -152,7 +152,7 @@ void GSF_CrossPromotion::OpenPromoGame() {
     eng::Log::Info("Cross-promotion: no game shown yet, nothing to open");
     return;
   }
-  OpenLink(promoLink, "the promoted game");
+  OpenLinkOrShow(promoLink, "the promoted game");
 }
 
 }  // namespace game

@@ -72,4 +72,25 @@ bool OpenLink(const std::string& address, const char* what) {
   return eng::OpenAddress(address);
 }
 
+bool OpenLinkOrShow(const std::string& address, const char* what) {
+  if (OpenLink(address, what)) return true;
+  LinkNotice::Show("No web browser here",
+                   address.empty() ? std::string("Sorry, ") + what + " cannot be shown here."
+                                   : std::string("Open ") + what + " yourself:\n" + address);
+  return false;
+}
+
+LinkNotice& LinkNotice::Current() {
+  static LinkNotice* notice = new LinkNotice();
+  return *notice;
+}
+
+void LinkNotice::Show(std::string title, std::string body) {
+  LinkNotice& n = Current();
+  n.title = std::move(title);
+  n.body = std::move(body);
+  n.shown = true;
+  eng::Log::Info("Notice: " + n.title + ": " + n.body);
+}
+
 }  // namespace game

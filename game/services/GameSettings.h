@@ -25,5 +25,17 @@ struct GameSettings {
 // Opens an address through the platform; only https and the store scheme pass (the platform
 // refuses anything else with a log line). An empty address is refused here with a warning.
 bool OpenLink(const std::string& address, const char* what);
+// OpenLink, and where no browser or store opens it, a card tells the player the address so
+// it can be opened elsewhere (the menus' Rate Us, More Games and the promoted game).
+bool OpenLinkOrShow(const std::string& address, const char* what);
+
+// A notice card over every screen (what the player is told that needs no answer but OK).
+struct LinkNotice {
+  std::string title, body;
+  bool shown = false;
+  static LinkNotice& Current();
+  static void Show(std::string title, std::string body);
+  static void Close() { Current().shown = false; }
+};
 
 }  // namespace game

@@ -119,8 +119,8 @@ std::string LevelComposer::Piece(const std::string& kind, const Doc& length, con
   for (const auto& f : fields) {
     p.Set(f.first, f.second);
   }
-  z_ += Num(length);
-  y_ += PieceRise(p);
+  endZ_ += Num(length);
+  endY_ += PieceRise(p);
   track_.push_back(std::move(p));
   return name;
 }
@@ -207,7 +207,7 @@ std::string LevelComposer::MovingHurdle(const Doc& kick, const Doc& lip, const D
   const std::string k = Piece("kicker", kick, NextName("k"), {{"rise", lip}});
   Piece("gap", gap, "", {{"rise", drop}});
   volumes_.push_back(Doc::Object(
-      {{"tag", "Hurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", y_ - 2},
+      {{"tag", "Hurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", endY_ - 2},
        {"size", Doc::List({6, 2.4, 0.6})},
        {"motion", Doc::Object({{"from", Doc::List({0, phaseFrom, 0})}, {"to", Doc::List({0, 0, 0})},
                                {"time", period}, {"loop", "pingPong"}})}}));
@@ -220,7 +220,7 @@ std::string LevelComposer::FlipGap(const Doc& kick, const Doc& lip, const Doc& g
   const std::string k = Piece("kicker", kick, NextName("k"), {{"rise", lip}});
   Piece("gap", gap, "", {{"rise", drop}});
   volumes_.push_back(
-      Doc::Object({{"tag", "FlipHurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", y_ - 3.2}}));
+      Doc::Object({{"tag", "FlipHurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", endY_ - 3.2}}));
   Piece("ramp", 12, NextName("l"), {{"rise", -1.5}});
   return Flat(land);
 }
@@ -301,7 +301,7 @@ double LevelComposer::Lowest() const {
 
 void LevelComposer::Scenery() {
   LevelRandom& r = scenery_;
-  const double L = z_;
+  const double L = endZ_;
   const int end = int(L);
   auto add = [this](std::initializer_list<Doc::Member> m) { props_.push_back(Doc::Object(m)); };
   if (theme_ == "island") {
@@ -493,7 +493,7 @@ const std::vector<std::string>& GeneratorModes() {
 }
 
 std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::string& mode, int n, LevelRandom& r) {
-  const double d = (n - 1) / 9.0;  // 0 .. 1 through the mode
+  const double d = std::min(1.0, (n - 1) / 9.0);  // 0 .. 1 through a mode's first ten, then held
   using J = LevelComposer::JumpDef;
   std::vector<std::function<void()>> pool;
   auto jump = [&c, &r, d] {
@@ -611,13 +611,13 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
     return false;
   }
   const int n = recipe.number;
-  if (n < 1 || n > 10) {
-    error = "level number " + std::to_string(n) + " is outside 1..10";
+  if (n < 1 || n > 99) {
+    error = "level number " + std::to_string(n) + " is outside 1..99";
     return false;
   }
   const ModeDef& m = it->second;
   LevelRandom r(std::uint64_t(recipe.seed) * 1000 + std::uint64_t(n));
-  const double d = (n - 1) / 9.0;
+  const double d = std::min(1.0, (n - 1) / 9.0);  // levels past the tenth stay at the top
   const long long win = RoundEven((m.win0 + (m.win1 - m.win0) * d) / 50.0) * 50;
   const long long chances = RoundEven(m.chances0 + (m.chances1 - m.chances0) * d);
 
@@ -651,7 +651,7 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
     if (k % 4 == 3 && k < count - 1) c.Checkpoint(26);
     // Pieces to wait for on the way, a lift a third of the way and a gate two thirds: the
     // brake matters, and a key held from the start meets them as it comes.
-    if (WaitsOnTheWay(recipe.mode, n)) {
+    if (recipe.waits && WaitsOnTheWay(recipe.mode, n)) {
       // In the long mountain and impossible levels they hold a little longer at each end.
       const bool late = recipe.mode == "mountain" || recipe.mode == "impossible";
       if (k == count / 3) c.Elevator(recipe.mode == "island" ? 3 : recipe.mode == "impossible" ? 5 : 4, 2.0, late ? 2.0 : 1.4);

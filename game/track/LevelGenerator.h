@@ -48,7 +48,7 @@ class LevelComposer {
   LevelComposer(std::string theme, std::uint32_t sceneryseed);
 
   LevelDoc level = LevelDoc::Object();  // the file's "level" settings
-  double length() const { return z_; }
+  double length() const { return endZ_; }
 
   // ---- pieces
   // Appends one piece; returns its name. Every piece but a hill moves the height on by its rise.
@@ -117,7 +117,7 @@ class LevelComposer {
   std::string theme_;
   std::vector<LevelDoc> track_, volumes_, zones_, props_;
   int names_ = 0;
-  double z_ = 0, y_ = 0;
+  double endZ_ = 0, endY_ = 0;
   LevelRandom scenery_;
 };
 
@@ -128,6 +128,7 @@ struct LevelRecipe {
   bool instruction = true;  // the mode's lesson text for this number, when it has one
   bool countdown = true;    // false: no clock at all (the tuner times the bot without one)
   std::optional<double> par;  // the bot's time on the level: sets the clock's seconds
+  bool waits = true;          // the lift and the gate on the way of every level past the lessons
 };
 
 // The sections a level of this mode and number draws from, in a fixed order.

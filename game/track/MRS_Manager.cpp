@@ -24,85 +24,72 @@ eng::tween::Args Settings(const eng::Vec3& v, float time, bool isLocal, bool ign
   eng::tween::Args a;
   a.Set(xAxis, v.x).Set(yAxis, v.y).Set(zAxis, v.z).Set(tweenTime, time);
   a.Set(isLocalKey, isLocal).Set(ignoreTimeScaleKey, ignoreTimeScale);
-  a.Set(easeTypeKey, EaseTypeName(ease)).Set(loopTypeKey, LoopTypeName(loop));
+  a.Set(easeTypeKey, eng::data::EnumName(ease)).Set(loopTypeKey, eng::data::EnumName(loop));
   return a;
 }
 }  // namespace
 
-const char* EaseTypeName(EaseType e) {
-  switch (e) {
-    case EaseType::linear: return "linear";
-    case EaseType::spring: return "spring";
-    case EaseType::easeOutBack: return "easeOutBack";
-    case EaseType::easeInBack: return "easeInBack";
-    case EaseType::easeInBounce: return "easeInBounce";
-    case EaseType::easeOutBounce: return "easeOutBounce";
-    case EaseType::easeOutElastic: return "easeOutElastic";
-    case EaseType::easeInElastic: return "easeInElastic";
-  }
-  return "linear";
-}
-
-const char* LoopTypeName(LoopType l) {
-  switch (l) {
-    case LoopType::none: return "none";
-    case LoopType::loop: return "loop";
-    case LoopType::pingPong: return "pingPong";
-  }
-  return "none";
+void RegisterMotionEnums() {
+  static const bool registered = [] {
+    eng::data::RegisterEnum<EaseType>("EaseType", {"linear", "spring", "easeOutBack", "easeInBack", "easeInBounce",
+                                                   "easeOutBounce", "easeOutElastic", "easeInElastic"});
+    eng::data::RegisterEnum<LoopType>("LoopType", {"none", "loop", "pingPong"});
+    return true;
+  }();
+  (void)registered;
 }
 
 void MovementProperties::Reflect(eng::data::Visitor& v) {
-  v.Field("moveNow", moveNow);
-  v.Field("easeType", easeType);
-  v.Field("loopType", loopType);
-  v.Field("movePosition", movePosition);
-  v.Field("moveTime", moveTime);
-  v.Field("isLocal", isLocal);
-  v.Field("ignoreTimeScale", ignoreTimeScale);
-  v.Field("fixMoveDelay", fixMoveDelay);
-  v.Field("fixMoveDelayValue", fixMoveDelayValue);
-  v.Field("randomMoveDelay", randomMoveDelay);
-  v.Field("minMoveDelayValue", minMoveDelayValue);
-  v.Field("maxMoveDelayValue", maxMoveDelayValue);
+  SKY_FIELD(v, moveNow);
+  SKY_FIELD(v, easeType);
+  SKY_FIELD(v, loopType);
+  SKY_FIELD(v, movePosition);
+  SKY_FIELD(v, moveTime);
+  SKY_FIELD(v, isLocal);
+  SKY_FIELD(v, ignoreTimeScale);
+  SKY_FIELD(v, fixMoveDelay);
+  SKY_FIELD(v, fixMoveDelayValue);
+  SKY_FIELD(v, randomMoveDelay);
+  SKY_FIELD(v, minMoveDelayValue);
+  SKY_FIELD(v, maxMoveDelayValue);
 }
 
 void RotationProperties::Reflect(eng::data::Visitor& v) {
-  v.Field("rotateNow", rotateNow);
-  v.Field("easeType", easeType);
-  v.Field("loopType", loopType);
-  v.Field("rotationType", rotationType);
-  v.Field("rotationAngle", rotationAngle);
-  v.Field("rotationTime", rotationTime);
-  v.Field("isLocal", isLocal);
-  v.Field("ignoreTimeScale", ignoreTimeScale);
-  v.Field("fixRotationDelay", fixRotationDelay);
-  v.Field("fixRotationDelayValue", fixRotationDelayValue);
-  v.Field("randomRotationDelay", randomRotationDelay);
-  v.Field("minRotationDelayValue", minRotationDelayValue);
-  v.Field("maxRotationDelayValue", maxRotationDelayValue);
+  SKY_FIELD(v, rotateNow);
+  SKY_FIELD(v, easeType);
+  SKY_FIELD(v, loopType);
+  SKY_FIELD(v, rotationType);
+  SKY_FIELD(v, rotationAngle);
+  SKY_FIELD(v, rotationTime);
+  SKY_FIELD(v, isLocal);
+  SKY_FIELD(v, ignoreTimeScale);
+  SKY_FIELD(v, fixRotationDelay);
+  SKY_FIELD(v, fixRotationDelayValue);
+  SKY_FIELD(v, randomRotationDelay);
+  SKY_FIELD(v, minRotationDelayValue);
+  SKY_FIELD(v, maxRotationDelayValue);
 }
 
 void ScaleProperties::Reflect(eng::data::Visitor& v) {
-  v.Field("scaleNow", scaleNow);
-  v.Field("easeType", easeType);
-  v.Field("loopType", loopType);
-  v.Field("scaleValue", scaleValue);
-  v.Field("scaleTime", scaleTime);
-  v.Field("isLocal", isLocal);
-  v.Field("ignoreTimeScale", ignoreTimeScale);
-  v.Field("fixScaleDelay", fixScaleDelay);
-  v.Field("fixScaleDelayValue", fixScaleDelayValue);
-  v.Field("randomScaleDelay", randomScaleDelay);
-  v.Field("minScaleDelayValue", minScaleDelayValue);
-  v.Field("maxScaleDelayValue", maxScaleDelayValue);
+  SKY_FIELD(v, scaleNow);
+  SKY_FIELD(v, easeType);
+  SKY_FIELD(v, loopType);
+  SKY_FIELD(v, scaleValue);
+  SKY_FIELD(v, scaleTime);
+  SKY_FIELD(v, isLocal);
+  SKY_FIELD(v, ignoreTimeScale);
+  SKY_FIELD(v, fixScaleDelay);
+  SKY_FIELD(v, fixScaleDelayValue);
+  SKY_FIELD(v, randomScaleDelay);
+  SKY_FIELD(v, minScaleDelayValue);
+  SKY_FIELD(v, maxScaleDelayValue);
 }
 
 void MRS_Manager::Reflect(eng::data::Visitor& v) {
-  v.Field("isOnEnable", isOnEnable);
-  v.Field("movementProps", movementProps);
-  v.Field("rotationProps", rotationProps);
-  v.Field("scaleProps", scaleProps);
+  SKY_FIELD(v, isOnEnable);
+  SKY_FIELD(v, movementProps);
+  SKY_FIELD(v, rotationProps);
+  SKY_FIELD(v, scaleProps);
 }
 
 eng::tween::Tween* MRS_Manager::moveTween() const { return state->moveTween.get(); }

@@ -37,8 +37,9 @@ enum class EaseType : std::int32_t {
 enum class LoopType : std::int32_t { none = 0, loop = 1, pingPong = 2 };
 enum class RotationType : std::int32_t { angle = 0, rotations = 1 };
 
-const char* EaseTypeName(EaseType e);
-const char* LoopTypeName(LoopType l);
+// Registers the names of EaseType and LoopType (the tween module's names), which the
+// scenes, the level files and the tweens all take from the reflection. Idempotent.
+void RegisterMotionEnums();
 
 struct MovementProperties {
   MoveNow moveNow = MoveNow::no;

@@ -23,10 +23,7 @@ void RegisterTrackTypes() {
   d::RegisterEnum<MoveNow>("MoveNow", {"no", "yes"});
   d::RegisterEnum<RotateNow>("RotateNow", {"no", "yes"});
   d::RegisterEnum<ScaleNow>("ScaleNow", {"no", "yes"});
-  d::RegisterEnum<EaseType>("EaseType", {"linear", "spring", "easeOutBack", "easeInBack",
-                                         "easeInBounce", "easeOutBounce", "easeOutElastic",
-                                         "easeInElastic"});
-  d::RegisterEnum<LoopType>("LoopType", {"none", "loop", "pingPong"});
+  RegisterMotionEnums();
   d::RegisterEnum<RotationType>("RotationType", {"angle", "rotations"});
   d::RegisterEnum<Axis>("Axis", {"X", "Y", "Z"});
 

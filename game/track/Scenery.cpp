@@ -217,11 +217,11 @@ std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea
       add("scenery/mesa", {"far"}, p, Vec3(rnd.Range(30, 50), rnd.Range(22, 42), rnd.Range(30, 50)), rnd.Range(0, yaw));
     });
   } else if (theme == "mountain") {
-    row(-12, -30, 7, [&](Vec3 p) {
+    row(-12, -30, 10, [&](Vec3 p) {
       if (rnd.Next() < 0.75f) add("scenery/pine", {"trunk", "foliage"}, p, Vec3(rnd.Range(0.7f, 1.3f)), rnd.Range(0, yaw));
       else add("scenery/rock", {"stone"}, p, Vec3(rnd.Range(0.8f, 2.0f)), rnd.Range(0, yaw));
     });
-    row(-40, -90, 9, [&](Vec3 p) {
+    row(-40, -90, 14, [&](Vec3 p) {
       add("scenery/pine_far", {"trunk", "foliage"}, p, Vec3(rnd.Range(1.0f, 1.6f)), rnd.Range(0, yaw));
     });
     row(-140, -240, 45, [&](Vec3 p) {

@@ -130,6 +130,10 @@ void ApplyThemeSky(eng::RenderSettings& rs, const std::string& theme) {
   rs.sunColor = sky.sun;
   rs.cloudColor = sky.clouds;
   rs.cloudCover = sky.cloudCover;
+  // From high above and a little behind the camera, and ahead along the track: the shadow
+  // of a vehicle a few metres up stays on the 6 m wide track below it and runs ahead of it
+  // by half its height, so the player can read how high it is.
+  rs.lightDirection = eng::Vec3(-0.3f, -0.85f, 0.42f);
 }
 
 eng::Color ThemeLookColor(const std::string& theme, const std::string& look) {

@@ -1,5 +1,8 @@
 #include "game/vehicle/CarManager.h"
 
+#include "game/core/VehicleLooks.h"
+#include "game/vehicle/VehicleEffects.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +62,8 @@ void CarManager::Bind() {
   State& s = *run;
   if (s.bound) return;
   s.bound = true;
+  // Its body, wheels and effects: looks only.
+  if (DressVehicle(gameObject()) && !gameObject().GetComponent<VehicleEffects>()) gameObject().AddComponent<VehicleEffects>();
   s.carRB.Reset(gameObject().GetComponent<eng::Rigidbody>());
   s.carController.Reset(gameObject().GetComponent<vkit::CarController>());
   eng::Engine* engine = gameObject().engine();
@@ -163,6 +168,7 @@ void CarManager::DestroyVehicle() {
   if (const eng::GameObject* tpl = destroyableObject.get()) {
     eng::GameObject* wreck = engine->Instantiate(*tpl, at, facing);
     s._DestroyAble.Reset(wreck);
+    if (wreck != nullptr) DressWreck(*wreck, gameObject());
     if (wreck != nullptr) {
       // The first two pieces fly one way, every later piece the other.
       const std::vector<eng::SphereCollider*> pieces =

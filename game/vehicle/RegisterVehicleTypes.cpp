@@ -5,6 +5,7 @@
 #include "game/vehicle/CamRotation.h"
 #include "game/vehicle/CarCamera.h"
 #include "game/vehicle/CarManager.h"
+#include "game/vehicle/VehicleEffects.h"
 #include "game/vehicle/EasySuspension.h"
 #include "game/vehicle/RearWheelDrive.h"
 #include "game/vehicle/WheelManager.h"
@@ -12,6 +13,7 @@
 namespace game {
 
 void RegisterVehicleTypes() {
+  eng::data::Register<VehicleEffects>("VehicleEffects");
   eng::data::Register<CarManager>("CarManager")
       .Operation("DestroyVehicle", &CarManager::DestroyVehicle)
       .Operation("ResetVehicle", &CarManager::ResetVehicle);

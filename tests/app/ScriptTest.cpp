@@ -139,9 +139,24 @@ TEST(Options, ParsesTheCommandLine) {
   app::Options s;
   ASSERT_TRUE(app::ParseOptions({"--script", "a.txt"}, s, error));
   EXPECT_TRUE(s.headless) << "a script runs headless";
+  app::Options l;
+  ASSERT_TRUE(app::ParseOptions({"--check-levels", "a.level.json", "b.level.json", "--seed", "3", "-h"}, l, error));
+  EXPECT_EQ(l.checkFiles, (std::vector<std::string>{"a.level.json", "b.level.json"}));
+  EXPECT_TRUE(l.checkLevels && l.headless && l.help);
+  EXPECT_EQ(*l.seed, 3u);
+  // Every option --help shows at the start of a line is one the parser takes.
+  const std::string usage = app::UsageText();
+  for (std::size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1)) {
+    const std::string name = usage.substr(at + 3, usage.find(' ', at + 3) - at - 3);
+    app::Options u;
+    std::string why;
+    app::ParseOptions({name}, u, why);
+    EXPECT_EQ(why.find("unknown option"), std::string::npos) << name;
+  }
   for (std::vector<std::string> bad : {std::vector<std::string>{"--frames", "-3"},
                                        {"--windowed", "big"},
                                        {"--bogus"},
+                                       {"--vehicle", "100"},
                                        {"--scene"}}) {
     app::Options b;
     EXPECT_FALSE(app::ParseOptions(bad, b, error)) << bad[0];

@@ -28,6 +28,8 @@ check "help" 0 "--script FILE" -- "$bin" --help
 check "unknown scene" 1 "Scene 'NoSuchScene' cannot be loaded.*the scenes are .*Sandbox" -- run --scene NoSuchScene --frames 1
 check "bad option" 2 "unknown option '--bogus'" -- "$bin" --bogus
 check "bad --ghost" 2 "--ghost needs on or off, got 'maybe'" -- "$bin" --ghost maybe
+check "impossible --date" 2 "--date 2026-02-30 is not a calendar date" -- run --date 2026-02-30 --frames 1
+check "--date not a date" 2 "--date needs a date such as 2026-12-23, got .tomorrow." -- run --date tomorrow --frames 1
 
 cat > "$tmp/ok.script" <<'S'
 frames 2
@@ -109,7 +111,7 @@ check "check passes a good scene" 0 "MyMainMenu.scene.json: no faults" -- \
   "$bin" --check "$src/content/scenes/MyMainMenu.scene.json"
 check "check passes a good prefab" 0 "no faults" -- "$bin" --check "$src/content/prefabs/Car.prefab.json"
 
-check "headless demo reaches the main menu" 0 "scene MyMainMenu" -- "$bin" --headless
+check "headless demo: the bot drives a level and writes its picture" 0 "headless demo done" -- "$bin" --headless
 
 # A signal ends the run through the normal way out: the analytics check is delivered and its
 # file is there, whenever the signal comes.

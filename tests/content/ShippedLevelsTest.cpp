@@ -14,6 +14,7 @@
 #include "game/track/LevelBuilder.h"
 #include "game/track/LevelFile.h"
 #include "game/track/LevelLayout.h"
+#include "game/core/Modes.h"
 #include "game/track/RegisterTrackTypes.h"
 
 namespace game {
@@ -23,10 +24,12 @@ TEST(ShippedLevels, EveryLevelOfEveryModeParsesAndBuilds) {
   eng::Log::SetEcho(false);
   eng::LayerMask::Load(eng::ContentPath("layers.json"));
   RegisterTrackTypes();
-  for (const char* mode : {"island", "desert", "mountain", "impossible"}) {
-    for (int n = 1; n <= 10; ++n) {
+  ASSERT_FALSE(game::ModeNames().empty());
+  for (const std::string& mode : game::ModeNames()) {
+    ASSERT_GT(game::LevelCount(mode), 0) << mode;
+    for (int n = 1; n <= game::LevelCount(mode); ++n) {
       char name[32];
-      std::snprintf(name, sizeof name, "%s/%02d", mode, n);
+      std::snprintf(name, sizeof name, "%s/%02d", mode.c_str(), n);
       SCOPED_TRACE(name);
       std::string path, error;
       ASSERT_TRUE(LevelNameToPath(name, path, error)) << error;

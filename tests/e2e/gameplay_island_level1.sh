@@ -4,6 +4,7 @@
 # next and arrive in level 2; then the save file holds the coins the panel showed and the
 # island's second level open.
 set -euo pipefail
+source "$(dirname "$0")/../support/skips.sh"
 bin=${1:?usage: gameplay_island_level1.sh PATH-TO-SKYSTUNT}
 scene=${GAMEPLAY_SCENE:-MyGamePlay}
 level=${GAMEPLAY_LEVEL_FILE:-content/levels/island/01.level.json}
@@ -12,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Until the level exists the test is reported as skipped (CTest's skip code), not passed.
-[ -f "$level" ] || { echo "SKIP: no level file $level"; exit 77; }
+[ -f "$level" ] || skip_or_fail "no level file $level"
 {
   echo "frames 2"
   echo "expect-scene $scene"

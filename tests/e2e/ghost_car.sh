@@ -50,7 +50,7 @@ JSON
 keep on "$work/best.poses"
 run on drive.txt
 ghosted on || fail "no ghost with the best run's track"
-grep -q 'Ghost: following island-02-v1.poses' "$work/on.log" || fail "the ghost did not say what it follows"
+grep -q 'Ghost: following your best run' "$work/on.log" || fail "the ghost did not say what it follows"
 python3 - "$work/on.log" <<'PY' || fail "the ghost is not where the car was"
 import re, sys
 ghost, car = [], []
@@ -90,7 +90,7 @@ cached="ghost-$(sha256sum content/levels/island/02.replay | cut -c1-32).poses"
 mkdir -p "$work/par/cache"
 cp "$work/best.poses" "$work/par/cache/$cached"
 run par noghost.txt
-grep -q "Ghost: following $cached" "$work/par.log" || fail "no ghost from the cached par track"
+grep -q "Ghost: following the par run" "$work/par.log" || fail "no ghost from the cached par track"
 cp "$work/cut.poses" "$work/par/cache/$cached"
 run par noghost.txt
 grep -q 'Ghost: the damaged track was removed from the cache' "$work/par.log" || fail "a damaged cached track kept"

@@ -1,38 +1,26 @@
 #!/usr/bin/env bash
-# The headless demo (what scripts/play runs without a display) on a throw-away folder, twice
-# on one data folder, and on a folder whose player agreed to the consent dialog before:
-# it reaches the main menu every time and never stores an agreement itself.
+# The headless demo (what scripts/play runs without a display): the bot drives island level 1
+# and the run, played again offscreen, leaves a picture of its end. It touches no profile:
+# a --data-dir given to it stays as it was.
 set -euo pipefail
 bin=${1:?usage: headless_demo.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/last.log" ] && cat "$work/last.log" >&2; exit 1; }
+fail() { echo "FAIL: $*" >&2; [ -f "$work/demo.log" ] && cat "$work/demo.log" >&2; exit 1; }
 
-demo() {  # demo NAME [ARGS...]
-  local name=$1
-  shift
-  "$bin" --headless "$@" > "$work/last.log" 2>&1 || fail "$name: the demo exited $?"
-  grep -q '^MainMenu' "$work/last.log" || fail "$name: the demo did not reach the main menu"
-  cp "$work/last.log" "$work/$name.log"
-}
-
-demo throwaway
-grep -q 'headless demo .* on data folder /tmp/skystunt-demo-' "$work/throwaway.log" ||
-  fail "the demo without --data-dir did not use a throw-away folder"
-
-demo first --data-dir "$work/data"
-demo second --data-dir "$work/data"
-if grep -q '"IsFirsttime"' "$work/data"/*.json 2>/dev/null; then fail "the demo stored consent"; fi
-
-# A player who agreed earlier: the consent screen passes straight on.
-cat > "$work/agree.txt" <<'SCRIPT'
-frames 2
-click ConsentScreen/Dialog/Agree
-frames 1
-quit
-SCRIPT
-"$bin" --headless --data-dir "$work/agreed" --script "$work/agree.txt" > "$work/last.log" 2>&1 || fail "agreeing failed"
-demo agreed --data-dir "$work/agreed"
-grep -q 'not clicked ConsentScreen/Dialog/Decline' "$work/agreed.log" ||
-  fail "on an agreed folder the demo should have found no dialog to answer"
-echo "ok: the demo passes on a fresh, a reused and an agreed data folder"
+mkdir -p "$work/data"
+"$bin" --headless --data-dir "$work/data" --screenshot "$work/demo.png" > "$work/demo.log" 2>&1 ||
+  fail "the demo exited $?"
+grep -q 'bot on island:01: finished' "$work/demo.log" || fail "the bot did not finish the level"
+grep -q 'reproduced the stored run' "$work/demo.log" || fail "the bot's run was not played again"
+grep -q "headless demo done: the run's last frame is $work/demo.png" "$work/demo.log" || fail "no closing line"
+python3 - "$work/demo.png" <<'PY' || fail "the picture is not a drawn 1280x720 PNG"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+w, h = struct.unpack(">II", data[16:24])
+assert (w, h) == (1280, 720), (w, h)
+assert len(data) > 20000, len(data)  # a blank frame compresses to almost nothing
+PY
+[ -z "$(ls -A "$work/data")" ] || fail "the demo wrote into the data folder it was given"
+echo "ok: the demo drives island level 1 with the bot and writes its picture"

@@ -4,11 +4,12 @@
 # row must end promptly (no hang), without a crash, with a message naming the file or field,
 # and a refused replay must write and pay nothing.
 set -euo pipefail
+source "$(dirname "$0")/../support/skips.sh"
 bin=${1:?usage: hostile_files.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f content/levels/island/01.replay ] || { echo "SKIP: no par replay for island 1"; exit 77; }
+[ -f content/levels/island/01.replay ] || skip_or_fail "no par replay for island 1"
 
 # hostile KIND PATH: puts the thing at PATH.
 hostile() {
@@ -78,4 +79,17 @@ for kind in folder fifo zero huge crafted; do
   fi
   expect "Records.json as a $kind" "Records.json" -- "$bin" --replay content/levels/island/01.replay --data-dir "$work/r"
 done
+# Links planted at the names the game writes: the write replaces the link, never its target.
+mkdir -p "$work/links"
+echo precious > "$work/precious"
+for name in SavedGame.json prefs.json Records.json; do ln -sf "$work/precious" "$work/links/$name"; done
+printf 'wait 1\nclick GameplayCanvas/InstructionPanel/Box/Play\npress Up\nwait 30\n' > "$work/drive.txt"
+expect "links at the save, preferences and records" "finished in" -- \
+  "$bin" --headless --play island:1 --data-dir "$work/links" --script "$work/drive.txt"
+[ "$(cat "$work/precious")" = precious ] || fail "a write went through a planted link"
+# Each link held no file of ours: it is kept aside, and the save and the records written anew.
+for name in SavedGame.json prefs.json Records.json; do
+  [ ! -L "$work/links/$name" ] || fail "$name is still the planted link"
+done
+[ -f "$work/links/SavedGame.json" ] && [ -f "$work/links/Records.json" ] || fail "no save or records written"
 echo "$rows rows, each a message, none hung or crashed"

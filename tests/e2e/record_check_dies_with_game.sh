@@ -2,13 +2,14 @@
 # A game killed while the check of a finished run is going: the check dies with it, and the
 # next start cleans the scratch folders and checks the run again, so the record is not lost.
 set -euo pipefail
+source "$(dirname "$0")/../support/skips.sh"
 bin=${1:?usage: record_check_dies_with_game.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f content/levels/island/01.replay ] || { echo "SKIP: no par replay for island 1"; exit 77; }
+[ -f content/levels/island/01.replay ] || skip_or_fail "no par replay for island 1"
 cat > "$work/walk.txt" <<'SCRIPT'
 click ConsentScreen/Dialog/Agree
 wait 6
@@ -30,7 +31,13 @@ game=$!
 # The check is a child of the game playing the run's replay.
 check=""
 for _ in $(seq 1 600); do
-  check=$( (ps -o pid= --ppid "$game" 2>/dev/null || true) | head -n 1 | tr -d ' ')
+  # The game starts other short children too (the par ghost's track): wait until the run is
+  # pending and a scratch folder stands, so the child seen is the record's check.
+  check=""
+  if [ -f "$work/data/replays/pending.replay" ] && [ -n "$(ls "$TMPDIR")" ]; then
+    # (The daily challenge's maker runs --daily.)
+    check=$( (ps -o pid=,args= --ppid "$game" 2>/dev/null || true) | awk '/--replay/ { print $1; exit }')
+  fi
   [ -n "$check" ] && break
   sleep 0.02
 done

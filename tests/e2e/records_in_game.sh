@@ -2,11 +2,12 @@
 # Island level 1 played through the menus: the result panel shows the run's time and medal,
 # and the run becomes a record only after a separate run of its replay repeated it.
 set -euo pipefail
+source "$(dirname "$0")/../support/skips.sh"
 bin=${1:?usage: records_in_game.sh PATH-TO-SKYSTUNT}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f content/levels/island/01.replay ] || { echo "SKIP: no par replay for island 1"; exit 77; }
+[ -f content/levels/island/01.replay ] || skip_or_fail "no par replay for island 1"
 cat > "$work/walk.txt" <<'SCRIPT'
 click ConsentScreen/Dialog/Agree
 wait 6
@@ -35,10 +36,13 @@ SCRIPT
 line=$(grep '^GameplayCanvas/LevelCompletePanel/Box/RunTime text=' "$work/walk.log") || { cat "$work/walk.log"; fail "no time on the panel"; }
 echo "$line"
 grep -Eq 'text="Time [0-9]+\.[0-9]{2} s  ·  (Gold|Silver|Bronze) medal' <<<"$line" || fail "no medal on the panel"
-python3 - "$work/data" <<'PY' || fail "no record kept"
+shown=$(grep -Eo 'Time [0-9]+\.[0-9]{2} s' <<<"$line" | grep -Eo '[0-9]+\.[0-9]{2}')
+python3 - "$work/data" "$shown" <<'PY' || fail "no record kept"
 import json, os, sys
 d = sys.argv[1]
 rec = json.load(open(os.path.join(d, "Records.json")))["levels"]["island:01"]["1"]
+# One figure everywhere: the panel's time is the one the record keeps.
+assert "%.2f" % rec["bestTime"] == sys.argv[2], (rec["bestTime"], sys.argv[2])
 assert rec["bestTime"] > 0 and rec["medal"] in ("gold", "silver", "bronze"), rec
 assert os.path.exists(os.path.join(d, "replays", rec["replay"])), rec
 assert not os.path.exists(os.path.join(d, "replays", "pending.replay"))
@@ -48,6 +52,13 @@ assert os.path.getsize(track) > 15 + 32 * 100, track
 assert not os.path.exists(os.path.join(d, "replays", "pending.poses"))
 assert "Records" not in open(os.path.join(d, "SavedGame.json")).read()
 PY
+# A record that cannot be written is shown on the panel: here replays/ is a file, not a folder.
+mkdir -p "$work/broken"
+: > "$work/broken/replays"
+"$bin" --headless --date 2026-05-01 --data-dir "$work/broken" --script "$work/walk.txt" > "$work/broken.log" 2>&1 ||
+  { cat "$work/broken.log" >&2; fail "the walk with a broken replays folder"; }
+grep -q 'LevelCompletePanel/Box/RunTime text="Time [0-9.]* s.*Record not saved' "$work/broken.log" ||
+  { grep RunTime "$work/broken.log"; fail "the panel does not say the record was not saved"; }
 # The kept replay plays back to the same record.
 kept=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["levels"]["island:01"]["1"]["replay"])' "$work/data/Records.json")
 "$bin" --replay "$work/data/replays/$kept" --data-dir "$work/again" > "$work/again.log" 2>&1 ||

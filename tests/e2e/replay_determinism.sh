@@ -61,6 +61,15 @@ import json, sys
 assert json.load(open(sys.argv[1]))["Coins"] > 0
 PY
 
+# Coins at the top of int stay there when a run pays more, instead of wrapping negative.
+mkdir -p "$work/rich"
+printf '{"Coins": 2147483647}' > "$work/rich/SavedGame.json"
+"$bin" --headless --play fixture:1 --seed 7 --data-dir "$work/rich" --script "$work/drive.txt" > "$work/rich.log" 2>&1 || { cat "$work/rich.log"; fail "the rich run"; }
+python3 - "$work/rich/SavedGame.json" <<'PY' || fail "the coins wrapped"
+import json, sys
+assert json.load(open(sys.argv[1]))["Coins"] == 2147483647
+PY
+
 # The verified win is a record in Records.json (not in the save file); a replay whose stored
 # outcome was made better than the run is refused and leaves the record as it was.
 python3 - "$work/win" <<'PY' || fail "no record of the win"

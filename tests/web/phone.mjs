@@ -24,18 +24,19 @@ function chromiumPath() {
 }
 
 export const PORTRAIT = { width: 412, height: 915 };
+const DAILY_CLOSE = 'MainMenu/DailyPanel/Window/Close';
 export const LANDSCAPE = { width: 915, height: 412 };
 
 // A browser, a server for the site and one phone context; close() ends all three.
-export async function openPhone(viewport = PORTRAIT) {
-  if (!existsSync(join(SITE, 'skystunt.wasm'))) throw new Error(`no web build in ${SITE} (run scripts/web --build)`);
+export async function openPhone(viewport = PORTRAIT, site = SITE, pixelRatio = 1) {
+  if (!existsSync(join(site, 'skystunt.wasm'))) throw new Error(`no web build in ${site} (run scripts/web --build)`);
   const require = createRequire(join(NODE_DIR, 'package.json'));
   const { chromium } = require('playwright-core');
-  const server = await startServer(SITE);
+  const server = await startServer(site);
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  const context = await browser.newContext({ viewport, deviceScaleFactor: pixelRatio, isMobile: true, hasTouch: true });
   const base = `http://127.0.0.1:${server.address().port}/`;
   return {
     browser,
@@ -105,6 +106,7 @@ export class Game {
       if (r && r.w > 0 && r.h > 0) return r;
       await this.page.waitForTimeout(100);
     }
+    await this.shot('not-shown-' + what.replace(/[^A-Za-z0-9]+/g, '-'));
     throw new Error(`'${what}' was not shown within ${timeout} ms in '${await this.scene()}'`);
   }
 
@@ -124,6 +126,21 @@ export class Game {
     if (!(await this.adShown())) return;
     await this.tap('@ad-close', timeout);
     await this.page.waitForFunction(() => Module.ccall('sky_web_ad', 'number', [], []) === 0, null, { timeout });
+  }
+
+  // The main menu as a player finds it: the advertisement closed, and the daily reward
+  // calendar (which opens by itself while a day is ready) closed unclaimed.
+  async settleMainMenu() {
+    await this.closeAd();
+    const until = Date.now() + 3000;
+    while (Date.now() < until) {
+      if (await this.locate(DAILY_CLOSE)) {
+        await this.tap(DAILY_CLOSE);
+        await this.page.waitForTimeout(500);
+        return;
+      }
+      await this.page.waitForTimeout(100);
+    }
   }
 
   adShown() {

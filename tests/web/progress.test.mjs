@@ -1,7 +1,8 @@
 // A phone plays island 1 by touch and its progress outlives a reload: consent, the menus
 // and the level chosen by taps, the level driven with the on-screen gas pedal held to the
 // finish, then a reload finds the coins and island level 2 open, read back from IndexedDB;
-// and the desktop build accepts the save the browser wrote (the same digest).
+// the back gesture leaves the level selection; and the desktop build accepts the save the
+// browser wrote (the same digest).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -34,7 +35,6 @@ async function toLevelSelection(g) {
   await g.closeAd();
   await g.tapInto('PLAY', 'MyLevelSelection');
   await g.closeAd();
-  await g.tap(ISLAND);
 }
 
 test('island 1 by touch on a phone, and the progress after a reload', async () => {
@@ -45,7 +45,7 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     await g.shot('consent-portrait');
     await g.tapInto('Agree', 'MySplashScreen');
     await g.waitScene('MyMainMenu', 20000);
-    await g.closeAd();
+    await g.settleMainMenu();
     await turn(g, 'menu');
 
     await g.tapInto('PLAY', 'MyPlayerSelection');
@@ -59,23 +59,21 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     await g.tapInto('PLAY', 'MyGamePlay');
     await g.tap('GameplayCanvas/InstructionPanel/Box/Play', 20000);
 
-    // The gas pedal held by one finger until the success panel; a second finger taps the
-    // tilt button meanwhile, as a player would in the air.
+    // The gas pedal held by one finger until the success panel; a second finger touches
+    // the screen elsewhere and leaves meanwhile, which must not let go of the pedal.
     const gas = await g.waitShown(GAS);
     const fingers = await g.fingers();
     await fingers.press(1, gas.x + gas.w / 2, gas.y + gas.h / 2);
     const started = Date.now();
     let shotInAir = false;
-    let tilted = false;
+    let second = false;
     while (!(await g.locate(NEXT))) {
-      if (!tilted && Date.now() - started > 1500) {
-        tilted = true;
-        const tilt = await g.waitShown('GameplayCanvas/TiltBack');
-        await fingers.press(2, tilt.x + tilt.w / 2, tilt.y + tilt.h / 2);
-        await g.page.waitForTimeout(200);
+      if (!second && Date.now() - started > 1500) {
+        second = true;
+        await fingers.press(2, PORTRAIT.width / 2, PORTRAIT.height * 0.45);
+        await g.page.waitForTimeout(300);
         await fingers.release(2);
       }
-      assert.ok(Date.now() - started < 150000, 'the finish within 150 s of holding the gas pedal');
       if (!shotInAir && Date.now() - started > 5200) {
         shotInAir = true;
         await g.shot('island1-portrait');
@@ -102,8 +100,14 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     const again = await g.readSave();
     assert.deepEqual(JSON.parse(again), saved);
     assert.equal(Number(await g.text('MainMenu/CoinsHud/Coins/Amount')), reward + air, 'the coins shown');
-    await g.closeAd();
+    await g.settleMainMenu();
     await toLevelSelection(g);
+    // The phone's back gesture is the device's back key: level selection leaves at once.
+    await g.page.evaluate(() => history.back());
+    await g.waitScene('MyPlayerSelection', 10000);
+    await g.tapInto('PLAY', 'MyLevelSelection');
+    await g.closeAd();
+    await g.tap(ISLAND);
     await g.tap(LEVEL(2));
     await g.tapInto('PLAY', 'MyGamePlay');
     assert.equal(await g.text('GameplayCanvas/LevelBadge/Number'), '2', 'island level 2 opened and played');

@@ -12,7 +12,7 @@ const MUSIC = 'MainMenu/SettingsPanel/Window/Music/Toggle';
 async function mainMenu(context, base) {
   const g = await openGame(context, base);
   await g.waitScene('MyMainMenu', 30000);
-  await g.closeAd();
+  await g.settleMainMenu();
   return g;
 }
 
@@ -23,7 +23,7 @@ test('closing the page during a save leaves the save whole', async (t) => {
     await g.waitScene('Consent');
     await g.tapInto('Agree', 'MySplashScreen');
     await g.waitScene('MyMainMenu', 20000);
-    await g.closeAd();
+    await g.settleMainMenu();
     await g.stored();
     let before = JSON.parse(await g.readSave());
 

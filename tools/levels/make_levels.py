@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the level files of the four modes (island 03-10, desert, mountain, impossible 01-10)
-into content/levels/<mode>/<NN>.level.json. The game composes them (`skystunt --generate
+"""Writes the generated level files (every level named in tuning.json: island 03-10, desert,
+mountain, impossible 01-10) into content/levels/<mode>/<NN>.level.json. The game composes them (`skystunt --generate
 MODE:NN --seed N --par SECONDS`, game/track/LevelGenerator.cpp: the sections, the modes and
 the scenery); this tool only hands it each level's seed and par time from tuning.json.
 Island 01 and 02 are written by hand and left alone.
@@ -15,7 +15,6 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_BINARY = os.path.join(ROOT, "build", "release", "app", "skystunt")
-MODES = ["island", "desert", "mountain", "impossible"]
 
 # The seed of each level (found by the tuner) and the bot's time on it, which sets the countdown.
 TUNING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tuning.json")
@@ -26,8 +25,8 @@ if os.path.exists(TUNING):
         SEEDS[(m, int(n))] = entry["seed"]
         PAR[(m, int(n))] = entry["time"]
 
-# Every generated level: all of the four modes but the two hand-written lessons.
-LEVELS = [(m, n) for m in MODES for n in range(1, 11) if (m, n) not in (("island", 1), ("island", 2))]
+# Every generated level is one tuned in tuning.json (the hand-written lessons are not there).
+LEVELS = sorted(SEEDS)
 
 
 def generate(binary, mode, n, seed, par=None, countdown=True):

@@ -13,8 +13,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from catalogue import level_count, modes
 from ui import (O, RT, STRETCH, IMG, TXT, OUTLINE, B, SETACTIVE, label, icon, button, text_button,
-                pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids)
+                pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids, phone)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -68,17 +70,17 @@ def coins_pill(coins_id, pos=(330, -52), anchor=(0, 1), name="Coins", id=None):
 
 
 def close_button(clicks, sid, pos, name="Close"):
-    return button(name, pos, (78, 78), RED, clicks, [icon("icon_close", (0, 2), (40, 40))],
+    return button(name, pos, (84, 84), RED, clicks, [icon("icon_close", (0, 2), (42, 42))],
                   extra=[sound_on(sid), back_marker()])
 
 
 def loading_panel(panel_id, fill_id, text_id, color="#0c1433"):
     return O("LoadingPanel", [STRETCH(), IMG(color, ray=True)], [
-        label("LOADING", 64, (0, 60), (800, 90)),
-        O("BarBack", [RT((0, -40), (640, 40)), IMG("#00000080", "bar", ray=False)], [
+        phone(label("LOADING", 64, (0, 60), (800, 90))),
+        phone(O("BarBack", [RT((0, -40), (640, 40)), IMG("#00000080", "bar", ray=False)], [
             O("Fill", [STRETCH(4), IMG(GREEN, "bar", ray=False, filled="Horizontal", fill=0)],
-              id=fill_id)]),
-        O("Percent", [RT((0, -100), (300, 60)), TXT("0%", 36), OUTLINE(2)], id=text_id),
+              id=fill_id)])),
+        phone(O("Percent", [RT((0, -100), (300, 60)), TXT("0%", 36), OUTLINE(2)], id=text_id)),
     ], id=panel_id, active=False)
 
 
@@ -95,7 +97,9 @@ def main_menu():
         "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
         "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
         "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
-        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff")}
+        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff",
+        "challenge", "challengeCard", "challengeDate", "challengeInfo", "challengeStreak", "past", "pastWin",
+        "pastRows")}
     M = I["menu"]
 
     def menu_op(method, arg=None):
@@ -104,51 +108,52 @@ def main_menu():
     # Top bar: profile, daily reward, settings, exit. Coins live in their own layer on top.
     topbar = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1],
                                                                "sizeDelta": [0, 110]}], [
-        button("Profile", (170, -55), (290, 84), NAVY, [menu_op("ShowProfile")], [
+        phone(button("Profile", (170, -55), (290, 84), NAVY, [menu_op("ShowProfile")], [
             O("Avatar", [RT((-100, 0), (68, 68)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
               id=I["profileImg"]),
             O("Name", [RT((36, 0), (200, 60)), TXT("Player Name", 26, "#ffffff", "MiddleLeft"),
                        OUTLINE(2)], id=I["profileName"]),
-        ], anchor=(0, 1)),
-        button("Daily", (-300, -55), (100, 86), ORANGE,
+        ], anchor=(0, 1))),
+        phone(button("Daily", (-300, -55), (100, 86), ORANGE,
                [SETACTIVE(I["daily"], True), B(I["calendar"], "DailyRewards", "Refresh")], [
                    icon("icon_gift", (0, 4), (52, 52)),
                    O("Badge", [RT((40, 34), (34, 34)), IMG(RED, "circle", ray=False)],
                      [label("!", 24, (0, 1), (30, 30))], id=I["badge"], active=False),
-               ], anchor=(1, 1), extra=[sound_on(snd["click"])]),
-        button("Settings", (-185, -55), (100, 86), BLUE, [SETACTIVE(I["settings"], True)],
-               [icon("icon_settings", (0, 3), (52, 52))], anchor=(1, 1), extra=[sound_on(snd["click"])]),
-        button("Exit", (-70, -55), (100, 86), RED, [SETACTIVE(I["exit"], True)],
-               [icon("icon_exit", (0, 3), (50, 50))], anchor=(1, 1),
-               extra=[sound_on(snd["click"]), back_marker()]),
+               ], anchor=(1, 1), extra=[sound_on(snd["click"])])),
+        phone(button("Settings", (-185, -55), (100, 86), BLUE, [SETACTIVE(I["settings"], True)],
+                     [icon("icon_settings", (0, 3), (52, 52))], anchor=(1, 1), extra=[sound_on(snd["click"])])),
+        phone(button("Exit", (-70, -55), (100, 86), RED, [SETACTIVE(I["exit"], True)],
+                     [icon("icon_exit", (0, 3), (50, 50))], anchor=(1, 1),
+                     extra=[sound_on(snd["click"]), back_marker()])),
     ], id=I["topbar"])
 
-    title = O("Title", [RT((0, 175), (1000, 200))], [
+    title = O("Title", [RT((0, 175), (1000, 200)) | {"minShortSideScale": 1.0}], [
         label("SKYSTUNT", 120, (6, -6), (1000, 140), color="#00000080", name="Shadow", outline=0),
         label("SKYSTUNT", 120, (0, 0), (1000, 140), color="#ffd54a", name="Text", outline=4),
         label("STUNTS ABOVE THE CLOUDS", 28, (0, -82), (900, 40), color="#cfe3ff", name="Tagline"),
     ], id=I["title"])
 
-    play = button("Play", (0, -20), (400, 136), GREEN, [menu_op("PlayBtn")], [
+    play = phone(button("Play", (0, -20), (400, 136), GREEN, [menu_op("PlayBtn")], [
         icon("icon_play", (-120, 2), (70, 70)),
         label("PLAY", 72, (30, 4), (260, 100), outline=3),
-    ], id=I["play"])
+    ], id=I["play"]))
 
     def round_btn(name, sprite, text, x, color, clicks, extra=()):
-        return button(name, (x, 0), (170, 116), color, clicks, [
+        return button(name, (x, 0), (164, 116), color, clicks, [
             icon(sprite, (0, 16), (54, 54)),
             label(text, 22, (0, -34), (160, 34)),
         ], extra=list(extra))
 
-    bottom = O("BottomRow", [RT((70, 95), (900, 120), anchor=(0.5, 0))], [
-        round_btn("Help", "icon_user", "HOW TO", -285, TEAL, [SETACTIVE(I["help"], True)],
+    # Four buttons in 704 units: they fit an upright screen's width at their landscape size.
+    bottom = phone(O("BottomRow", [RT((0, 95), (720, 120), anchor=(0.5, 0))], [
+        round_btn("Help", "icon_user", "HOW TO", -270, TEAL, [SETACTIVE(I["help"], True)],
                   [sound_on(snd["click"])]),
-        round_btn("Rate", "star", "RATE US", -95, PURPLE, [menu_op("RateUs")], [sound_on(snd["click"])]),
-        round_btn("MoreGames", "icon_more", "MORE GAMES", 95, BLUE, [menu_op("MoreFunBtn")],
+        round_btn("Rate", "star", "RATE US", -90, PURPLE, [menu_op("RateUs")], [sound_on(snd["click"])]),
+        round_btn("MoreGames", "icon_more", "MORE GAMES", 90, BLUE, [menu_op("MoreFunBtn")],
                   [sound_on(snd["click"])]),
         # The offer wall on the menu controller wires this button; its missing-video animation
         # is the note above it, which grows in, stays two seconds and shrinks away.
-        button("FreeCoins", (285, 0), (170, 116), ORANGE, [], [
+        button("FreeCoins", (270, 0), (164, 116), ORANGE, [], [
             icon("icon_video", (0, 16), (54, 54)),
             label("+1000", 22, (0, -34), (160, 34)),
             O("NoVideo", [RT((0, 120), (380, 56)), IMG("#000000c0", "panel", ray=False), {
@@ -161,14 +166,14 @@ def main_menu():
               [label("No video ready yet, try again soon", 22, (0, 0), (370, 50))],
               id=I["noVideo"], transform={"scale": [0, 0, 1]}),
         ], id=I["offer"], extra=[sound_on(snd["click"])]),
-    ], id=I["bottom"])
+    ], id=I["bottom"]))
 
-    promo = O("CrossPromotion", [RT((135, 100), (230, 130), anchor=(0, 0))], [
+    promo = O("CrossPromotion", [RT((135, 250), (230, 130), anchor=(0, 0)) | {"minShortSideScale": 1.0}], [
         O("Banner", [STRETCH()], [
             button("Open", (0, 0), (230, 130), "#0d1533e0", [B(M, "GSF_CrossPromotion", "OpenPromoGame")], [
-                label("MORE FUN", 18, (0, 46), (210, 28), color="#ffd54a"),
+                label("MORE FUN", 21, (0, 46), (210, 28), color="#ffd54a"),
                 O("Icon", [RT((-62, -10), (74, 74)), IMG("#ffffff", ray=False, aspect=True)], id=I["promoIcon"]),
-                O("Name", [RT((42, -10), (124, 80)), TXT("", 19, "#ffffff", "MiddleLeft"), OUTLINE(1)],
+                O("Name", [RT((42, -10), (124, 80)), TXT("", 21, "#ffffff", "MiddleLeft"), OUTLINE(1)],
                   id=I["promoName"]),
             ], sprite="panel"),
         ], id=I["banner"]),
@@ -177,10 +182,34 @@ def main_menu():
         ], id=I["frame"], active=False),
     ], id=I["promo"])
 
+    # The daily challenge, held to the lower right (beside PLAY on a wide screen, under it on an
+    # upright one): today's date and theme, the par, the best of the day and the streak; the
+    # card starts the day's level, PAST DAYS lists the days before.
+    C = I["challenge"]
+    challenge = phone(O("DailyChallenge", [RT((-190, 255), (340, 170), anchor=(1, 0)),
+                                     {"type": "DailyChallengeCard",
+                                      "dateText": ref(I["challengeDate"], component="Text"),
+                                      "infoText": ref(I["challengeInfo"], component="Text"),
+                                      "streakText": ref(I["challengeStreak"], component="Text"),
+                                      "playButton": ref(I["challengeCard"], component="Button"),
+                                      "pastPanel": ref(I["past"]), "pastRows": ref(I["pastRows"]),
+                                      "loadingPanel": ref(I["loading"]),
+                                      "loadProgressText": ref(I["progress"], component="Text"),
+                                      "fillBar": ref(I["fill"], component="Image"), "NextScene": "MyGamePlay"}], [
+        button("Card", (0, 18), (340, 134), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
+            label("DAILY CHALLENGE", 26, (0, 44), (320, 36), color="#ffd54a", name="Title"),
+            label("", 22, (0, 13), (320, 30), name="Date", id=I["challengeDate"]),
+            label("", 19, (0, -15), (320, 28), name="Info", id=I["challengeInfo"], outline=1),
+            label("", 19, (0, -42), (320, 28), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
+        ], id=I["challengeCard"], extra=[sound_on(snd["click"])]),
+        text_button("PastDays", "PAST DAYS", (0, -72), (200, 46), NAVY,
+                    [B(C, "DailyChallengeCard", "ShowPast")], size=22, extra=[sound_on(snd["click"])]),
+    ], id=C))
+
     menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
                                                    delay=0.08, time=0.35),
                                  {"type": "PositionManager"}],
-                   [topbar, title, play, bottom, promo], id=I["menuPanel"])
+                   [topbar, title, play, bottom, promo, challenge], id=I["menuPanel"])
 
     # Settings: five rows, in a window whose top stays below the coins pill drawn over every
     # panel; each toggle holds its on and off indicators. The ghost car's row sits with the
@@ -231,7 +260,7 @@ def main_menu():
         window("Window", I["profileWin"], (900, 580), WINDOW, "PROFILE", [
             O("Preview", [RT((-240, 60), (180, 180)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
               id=I["replaceable"]),
-            label("CHOOSE AN AVATAR", 22, (-240, -60), (360, 34), color="#cfe3ff"),
+            label("CHOOSE AN AVATAR", 28, (-240, -60), (360, 38), color="#cfe3ff"),
             *avatars,
             label("YOUR NAME", 30, (190, 130), (380, 50)),
             O("NameField", [RT((190, 50), (400, 84)), IMG("#ffffff", "panel"),
@@ -279,10 +308,13 @@ def main_menu():
               ("Coins", 1000, "icon_gift")]
     cells = []
     for i, (unit, amount, sprite) in enumerate(prizes):
-        cells.append(O(f"Day{i + 1}", [RT((-450 + 150 * i, 40), (138, 200)), IMG("#29407a", "panel", ray=False)], [
-            label(f"DAY {i + 1}", 24, (0, 72), (130, 36), name="Title"),
-            O("Prize", [RT((0, 12), (70, 70)), IMG("#ffffff", sprite, ray=False, aspect=True)]),
-            label(str(amount), 30, (0, -48), (130, 40), color="#ffd54a", name="Amount"),
+        # Two rows (days 1-4, then 5-7), so the window fits an upright screen at a size where
+        # its labels stay readable.
+        x, y = (-270 + 180 * i, 95) if i < 4 else (-180 + 180 * (i - 4), -90)
+        cells.append(O(f"Day{i + 1}", [RT((x, y), (166, 170)), IMG("#29407a", "panel", ray=False)], [
+            label(f"DAY {i + 1}", 26, (0, 60), (150, 36), name="Title"),
+            O("Prize", [RT((0, 6), (62, 62)), IMG("#ffffff", sprite, ray=False, aspect=True)]),
+            label(str(amount), 30, (0, -50), (150, 40), color="#ffd54a", name="Amount"),
             O("Claimed", [STRETCH(), IMG("#00000088", "panel", ray=False)],
               [icon("icon_check", (0, 8), (80, 80), color="#6cff8f")], active=False),
         ]))
@@ -296,26 +328,39 @@ def main_menu():
         ], id=I["rewardBox"]),
     ], id=I["rewardPanel"], active=False)
     daily = blocker("DailyPanel", I["daily"], [
-        window("Window", I["dailyWin"], (1140, 600), WINDOW, "DAILY REWARD", [
-            O("Days", [RT((0, 0), (1100, 220))], cells, id=I["days"]),
-            O("Status", [RT((0, -120), (1000, 50)), TXT("", 28, "#cfe3ff"), OUTLINE(1)], id=I["status"]),
-            text_button("Claim", "CLAIM", (0, -215), (300, 92), GREEN, [B(I["calendar"], "DailyRewards", "Claim")],
+        window("Window", I["dailyWin"], (760, 640), WINDOW, "DAILY REWARD", [
+            O("Days", [RT((0, 0), (720, 380))], cells, id=I["days"]),
+            O("Status", [RT((0, -202), (700, 44)), TXT("", 28, "#cfe3ff"), OUTLINE(1)], id=I["status"]),
+            text_button("Claim", "CLAIM", (0, -265), (300, 84), GREEN, [B(I["calendar"], "DailyRewards", "Claim")],
                         id=I["claim"]),
-            close_button([SETACTIVE(I["daily"], False)], snd["click"], (530, 260)),
+            close_button([SETACTIVE(I["daily"], False)], snd["click"], (340, 290)),
             reward_panel,
         ]),
     ], extra=[pop_in([I["dailyWin"]], time=0.3)])
 
-    hud = O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(440, -55))])
+    # The days before today, yesterday first; each row replays its day (or has it made).
+    rows = [button(f"Day{i + 1}", (0, 150 - 62 * i), (820, 54), "#29407a",
+                   [B(C, "DailyChallengeCard", "PlayPast", i)],
+                   [label("", 24, (0, 2), (800, 46), name="Label", outline=1)], extra=[sound_on(snd["click"])])
+            for i in range(7)]
+    past = blocker("PastDaysPanel", I["past"], [
+        window("Window", I["pastWin"], (900, 600), WINDOW, "PAST DAYS", [
+            O("Rows", [RT((0, -20), (860, 460))], rows, id=I["pastRows"]),
+            close_button([SETACTIVE(I["past"], False)], snd["click"], (410, 260)),
+        ]),
+    ], extra=[pop_in([I["pastWin"]], time=0.3)])
+
+    hud = O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))])
 
     canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
         gradient("Background", "#0b1a4a", "#3f7fe0"),
         # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
         # cost a software renderer several milliseconds a frame.
         O("Clouds", [STRETCH()], [
-            O("Cloud", [RT((x, y), (w, w * 0.35)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "panel", ray=False)])
+            O("Cloud", [RT((x, y), (w, w * 0.375)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "cloud", ray=False)])
             for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
-        menu_panel, profile, settings, help_screen, daily, exit_dialog, hud,
+        # The coin counter sits under the dialogs, so their dimming covers it too.
+        menu_panel, hud, profile, settings, help_screen, daily, past, exit_dialog,
         loading_panel(I["loading"], I["fill"], I["progress"]),
     ], id=I["canvas"])
 
@@ -432,44 +477,48 @@ def player_selection():
     I = {k: new_id(k) for k in (
         "sel", "buy", "next", "profileImg", "slot", "fill", "profileName", "required", "progress",
         "coins", "popup", "right", "left", "loading", "health", "damage", "range", "name",
-        "top", "bottom", "stats", "popupWin", "arrows", "nameBox")}
+        "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
     S = I["sel"]
 
     def op(method, arg=None):
         return B(S, "GSF_PlayerSelection", method, arg)
 
+    # Upright screens keep every widget at its landscape size against the short side: the top
+    # row holds the back button and the title; the coins and the profile sit in a row below.
     top = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1], "sizeDelta": [0, 110]}], [
-        button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
-               anchor=(0, 1), extra=[back_marker()]),
-        label("CHOOSE YOUR RIDE", 44, (0, -55), (700, 70), anchor=(0.5, 1)),
-        O("Profile", [RT((-170, -55), (290, 84), anchor=(1, 1)), IMG(NAVY, "panel", ray=False)], [
+        phone(button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+                     anchor=(0, 1), extra=[back_marker()])),
+        phone(label("CHOOSE YOUR RIDE", 40, (0, -55), (440, 70), anchor=(0.5, 1))),
+        phone(O("Profile", [RT((-170, -145), (290, 84), anchor=(1, 1)), IMG(NAVY, "panel", ray=False)], [
             O("Avatar", [RT((-100, 0), (68, 68)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
               id=I["profileImg"]),
             O("Name", [RT((36, 0), (200, 60)), TXT("", 26, "#ffffff", "MiddleLeft"), OUTLINE(2)],
               id=I["profileName"]),
-        ]),
+        ])),
     ], id=I["top"])
-    name_box = O("NameBox", [RT((0, -150), (620, 80), anchor=(0.5, 1))], [
-        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"])
+    name_box = phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
+        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"]))
+    # The arrows keep to the screen's edges.
     arrows = O("Arrows", [STRETCH()], [
-        button("Left", (-470, 10), (120, 120), BLUE, [op("LeftSelectionBtn")],
-               [icon("arrow_left", (0, 0), (64, 64))], id=I["left"]),
-        button("Right", (470, 10), (120, 120), BLUE, [op("RightSeletionBtn")],
-               [icon("arrow_right", (0, 0), (64, 64))], id=I["right"]),
+        phone(button("Left", (80, 10), (120, 120), BLUE, [op("LeftSelectionBtn")],
+                     [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5))),
+        phone(button("Right", (-80, 10), (120, 120), BLUE, [op("RightSeletionBtn")],
+                     [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5))),
     ], id=I["arrows"])
-    stats = O("Stats", [RT((200, 150), (360, 250), anchor=(0, 0)), IMG("#0d1533b0", "panel", ray=False)], [
+    stats = O("Stats", [RT((200, 310), (360, 250), anchor=(0, 0)) | {"minShortSideScale": 1.0},
+                        IMG("#0d1533b0", "panel", ray=False)], [
         stat_row("Top speed", 75, I["health"], GREEN),
         stat_row("Acceleration", 0, I["damage"], RED),
         stat_row("Climbing", -75, I["range"], BLUE),
     ], id=I["stats"])
-    bottom = O("BottomBar", [RT((0, 90), (900, 120), anchor=(0.5, 0))], [
-        O("CoinSlot", [RT((300, 0), (210, 76)), IMG("#0d1533e0", "panel", ray=False)], [
+    bottom = phone(O("BottomBar", [RT((0, 90), (700, 120), anchor=(0.5, 0))], [
+        O("CoinSlot", [RT((250, 0), (190, 76)), IMG("#0d1533e0", "panel", ray=False)], [
             O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
             icon("coin", (-70, 0), (50, 50)),
         ], id=I["slot"]),
         text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [op("BuyBtn")], size=54, id=I["buy"]),
         text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [op("PlayLevel")], size=54, id=I["next"]),
-    ], id=I["bottom"])
+    ], id=I["bottom"]))
     popup = blocker("BuyingPopup", I["popup"], [
         window("Window", I["popupWin"], (700, 420), WINDOW, "UNLOCK VEHICLE", [
             label("Unlock this vehicle for", 32, (0, 80), (640, 50)),
@@ -478,21 +527,25 @@ def player_selection():
                 O("Amount", [RT((70, 2), (172, 70)), TXT("0", 52, "#ffd54a", "MiddleLeft"), OUTLINE(3)],
                   id=I["required"]),
             ]),
-            text_button("BuyWithCoins", "BUY", (0, -120), (300, 96), GREEN, [op("BuyWithCoins")], size=44),
+            O("NotEnoughCoins", [RT((0, -58), (640, 40)), TXT("", 28, "#ff6b6b"), OUTLINE(2)],
+              id=I["notEnough"], active=False),
+            text_button("BuyWithCoins", "BUY", (0, -132), (300, 90), GREEN, [op("BuyWithCoins")], size=44),
             close_button([op("CancelPopup")], snd["click"], (320, 180)),
         ]),
     ], extra=[pop_in([I["popupWin"]], time=0.3)])
     canvas = O("PlayerSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"},
                                    pop_in([I["top"], I["nameBox"], I["stats"], I["bottom"], I["arrows"]],
                                           delay=0.06, time=0.3)], [
-        top, name_box, arrows, stats, bottom, popup,
-        O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(300, -55))]),
+        top, name_box, arrows, stats, bottom,
+        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))]),
+        popup,
         loading_panel(I["loading"], I["fill"], I["progress"]),
     ])
     models = [vehicle_model(i, v[0], v[6], v[7]) for i, v in enumerate(VEHICLES)]
     stage = [
         O("Sky", [{"type": "RenderSettings", "skyTop": "#14245a", "skyHorizon": "#5d8fe0", "skyBottom": "#22304f",
-                   "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120}], layer=None),
+                   "ambient": "#5a6480", "fogColor": "#5d8fe0", "fogStart": 40, "fogEnd": 120,
+                   "shadowDistance": 20, "cloudCover": 0.3}], layer=None),
         O("Sun", [{"type": "Light", "intensity": 1.1}], layer=None, transform={"rotation": [45, -35, 0]}),
         O("Main Camera", [{"type": "Camera", "fieldOfView": 38, "farClipPlane": 300}, {"type": "AudioListener"}],
           layer=None, transform={"position": [0, 3.4, -15.5], "rotation": [10, 0, 0]}),
@@ -526,7 +579,8 @@ def player_selection():
                        "loadProgressText": ref(I["progress"], component="Text"),
                        "totalCoins": ref(I["coins"], component="Text"),
                        "buyingPopup": ref(I["popup"]), "rightBtn": ref(I["right"]), "leftBtn": ref(I["left"]),
-                       "loadingPanel": ref(I["loading"])},
+                       "loadingPanel": ref(I["loading"]),
+                       "notEnoughCoins": ref(I["notEnough"], component="Text")},
         "playerStats": {"healthFill": ref(I["health"], component="Image"),
                         "damageFill": ref(I["damage"], component="Image"),
                         "rangeFill": ref(I["range"], component="Image")},
@@ -538,15 +592,12 @@ def player_selection():
 
 # --------------------------------------------------------------------------- level selection
 
-MODES = [
-    # name, card colour, level colour, theme art
-    ("ISLAND", "#1e88e5", "#29b6f6", "island"),
-    ("DESERT", "#f08a24", "#ffb74d", "desert"),
-    ("MOUNTAIN", "#546e7a", "#90a4ae", "mountain"),
-    ("IMPOSSIBLE", "#3a1466", "#9c4dff", "impossible"),
-]
-LEVELS_PER_MODE = 10
-LOCK_HINTS = ["", "FINISH ISLAND TO OPEN", "FINISH DESERT TO OPEN", "LOCKED"]
+# From content/modes.json: title, card colour, level colour, theme art (the mode's name), the
+# hint on its lock, and its level count (its files).
+MODES = [(m["title"], m["card"], m["levels"], m["name"]) for m in modes()]
+LOCK_HINTS = [m["lockHint"] for m in modes()]
+LEVEL_COUNTS = [level_count(m["name"]) for m in modes()]
+COLUMNS = 5  # level buttons per row; two rows fill the window, more rows shrink to fit
 
 
 def theme_art(kind):
@@ -591,15 +642,20 @@ def level_button_prefab():
                                 "pictureSize": [132, 72], "picturePosition": [0, 24]})
     return button("LevelButton", (0, 0), (150, 150), "#ffffff", [], [
         badge,
-        O("Label", [RT((0, -34), (146, 40)), TXT("LEVEL 01", 24), OUTLINE(2)]),
-        label("1", 20, (52, 52), (40, 30), name="Number", color="#ffffffa0", outline=0),
+        O("Label", [RT((0, -34), (146, 40)), TXT("LEVEL 01", 28), OUTLINE(2)]),
+        label("1", 28, (50, 50), (44, 34), name="Number", color="#ffffffa0", outline=0),
         O("Lock", [STRETCH(), IMG("#000000a0", "panel", ray=False)], [icon("lock", (0, 28), (54, 54))]),
     ], id="button", sprite="panel")
 
 
-def level_button(i, colour, mode):
+def grid_rows(count):
+    return max(2, -(-count // COLUMNS))
+
+
+def level_button(i, colour, mode, count):
+    top = 80 * (grid_rows(count) - 1)
     return {"prefab": "menus/LevelButton", "id": new_id("b"), "name": f"Level{i + 1}", "overrides": {
-        "": {"RectTransform": {"anchoredPosition": [-340 + 170 * (i % 5), 80 - 160 * (i // 5)]},
+        "": {"RectTransform": {"anchoredPosition": [-340 + 170 * (i % COLUMNS), top - 160 * (i // COLUMNS)]},
              "Image": {"color": colour}},
         "Badge": {"LevelThumbnail": {"level": f"{mode}/{i + 1:02d}"}},
         "Label": {"Text": {"text": f"LEVEL {i + 1:02d}"}},
@@ -622,47 +678,56 @@ def level_selection():
     panel_ids = [new_id("mode") for _ in MODES]
     mode_panels = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
-        card_obj = button("Card", (0, 0), (520, 420), card,
+        card_obj = button("Card", (0, 0), (460, 420), card,
                           [SETACTIVE(I["modes"], False), SETACTIVE(grid_ids[m], True), op("CheckLevelStatus")], [
                               theme_art(art),
-                              label(name, 54, (0, -120), (500, 70), name="Name", outline=3),
-                              label("10 LEVELS", 22, (-150, -175), (200, 34), name="Levels", color="#ffffffc0"),
-                              label("0/10", 30, (150, -175), (200, 40), name="Progress", color="#ffd54a"),
+                              label(name, 54, (0, -120), (440, 70), name="Name", outline=3),
+                              label(f"{LEVEL_COUNTS[m]} LEVELS", 22, (-125, -175), (180, 34), name="Levels",
+                                    color="#ffffffc0"),
+                              label(f"0/{LEVEL_COUNTS[m]}", 30, (125, -175), (180, 40), name="Progress",
+                                    color="#ffd54a"),
                               O("Lock", [STRETCH(), IMG("#000000b0", "panel", ray=False)], [
                                   icon("lock", (0, 40), (110, 110)),
                                   label(LOCK_HINTS[m], 22, (0, -60), (480, 34), name="Hint"),
                               ]),
                           ], sprite="panel", extra=[sound_on(snd["select"])])
-        mode_panels.append(O(f"Mode{m + 1}", [RT((0, -20), (520, 420))], [card_obj], id=panel_ids[m]))
+        mode_panels.append(phone(O(f"Mode{m + 1}", [RT((0, -20), (460, 420))], [card_obj], id=panel_ids[m])))
 
     modes_view = O("ModesView", [STRETCH(), pop_in([I["carousel"]], time=0.3)], [
-        button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
-               anchor=(0, 1), extra=[back_marker()]),
-        label("SELECT MODE", 46, (0, -55), (700, 70), anchor=(0.5, 1)),
+        phone(button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+                     anchor=(0, 1), extra=[back_marker()])),
+        phone(label("SELECT MODE", 46, (0, -55), (440, 70), anchor=(0.5, 1))),
         O("Carousel", [STRETCH()], mode_panels + [
-            button("Left", (-400, -20), (120, 120), BLUE, [op("SwitchMode", -1)],
-                   [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], extra=[sound_on(snd["select"])]),
-            button("Right", (400, -20), (120, 120), BLUE, [op("SwitchMode", 1)],
-                   [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], extra=[sound_on(snd["select"])]),
+            phone(button("Left", (75, -20), (110, 120), BLUE, [op("SwitchMode", -1)],
+                         [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5),
+                         extra=[sound_on(snd["select"])])),
+            phone(button("Right", (-75, -20), (110, 120), BLUE, [op("SwitchMode", 1)],
+                         [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5),
+                         extra=[sound_on(snd["select"])])),
         ], id=I["carousel"]),
-        text_button("Events", "SPECIAL EVENTS", (-190, 70), (330, 86), PURPLE, [op("SpecialEvents")],
-                    size=28, anchor=(1, 0), id=I["events"]),
+        phone(text_button("Events", "SPECIAL EVENTS", (-190, 70), (330, 86), PURPLE, [op("SpecialEvents")],
+                          size=28, anchor=(1, 0), id=I["events"])),
     ], id=I["modes"])
 
     grids = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
-        levels = [level_button(i, level_colour, art) for i in range(LEVELS_PER_MODE)]
+        count = LEVEL_COUNTS[m]
+        levels = [level_button(i, level_colour, art, count) for i in range(count)]
+        fit = 2 / grid_rows(count)
+        fit_scale = {"scale": [fit, fit, 1]} if fit < 1 else None
         win_id = new_id("gridwin")
         grids.append(O(f"{name.title()}Levels", [STRETCH(), pop_in([win_id], time=0.3)], [
-            button("Back", (70, -55), (100, 86), RED, [SETACTIVE(grid_ids[m], False), SETACTIVE(I["modes"], True)],
-                   [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
-                   extra=[sound_on(snd["back"]), back_marker()]),
-            label(f"{name} LEVELS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
-            # Hung from the top, so the play button below stays clear on wide phones too.
-            O("Window", [RT((0, -300), (900, 370), anchor=(0.5, 1)), IMG(card, "panel")], [
-                O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m]),
+            phone(button("Back", (70, -55), (100, 86), RED, [SETACTIVE(grid_ids[m], False), SETACTIVE(I["modes"], True)],
+                         [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
+                         extra=[sound_on(snd["back"]), back_marker()])),
+            phone(label(f"{name} LEVELS", 40, (0, -55), (460, 64), anchor=(0.5, 1))),
+            # Centred, as large as the width allows on upright screens; on wide ones it stays
+            # clear of the play button below (it spans 175 units under the middle).
+            O("Window", [RT((0, 10), (900, 370)) | {"minShortSideScale": 660.0 / 900}, IMG(card, "panel")], [
+                O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m], transform=fit_scale),
             ], id=win_id),
-            text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [op("PlayLevel")], size=52, anchor=(0.5, 0)),
+            phone(text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [op("PlayLevel")], size=52,
+                              anchor=(0.5, 0))),
         ], id=grid_ids[m], active=False))
 
     normal = O("NormalLevelPanel", [STRETCH()], [modes_view] + grids, id=I["normal"])
@@ -672,19 +737,20 @@ def level_selection():
     special_ids = [new_id("special") for _ in specials]
     for n, (name, price) in enumerate(specials):
         special_levels.append(button(f"Special{n + 1}", (-390 + 260 * n, 0), (230, 280), PURPLE, [], [
-            label(name, 32, (0, 90), (220, 50), name="Name"),
+            label(name, 34, (0, 90), (220, 50), name="Name"),
             button("Lock", (0, -10), (200, 150), "#000000a0", [op("UnlockBtn", n)],
-                   [icon("lock", (0, 20), (70, 70)), label("UNLOCK", 24, (0, -48), (190, 36))], sprite="panel"),
-            O("Price", [RT((0, -115), (200, 40)), TXT(str(price), 30, "#ffd54a"), OUTLINE(2)]),
+                   [icon("lock", (0, 20), (70, 70)), label("UNLOCK", 32, (0, -48), (190, 40))], sprite="panel"),
+            O("Price", [RT((0, -115), (200, 44)), TXT(str(price), 34, "#ffd54a"), OUTLINE(2)]),
         ], id=special_ids[n], sprite="panel"))
     special = O("SpecialLevelPanel", [STRETCH(), pop_in(special_ids, delay=0.06, time=0.3)], [
-        label("SPECIAL EVENTS", 46, (0, -55), (800, 70), anchor=(0.5, 1)),
-        label("Events you buy stay yours; their tracks open in a coming update", 24, (0, -200), (1000, 40),
-              color="#cfe3ff", name="Note", anchor=(0.5, 0.5)),
-        *special_levels,
+        phone(label("SPECIAL EVENTS", 40, (0, -55), (440, 70), anchor=(0.5, 1))),
+        phone(label("Hand-made tracks, harder than their price suggests.\nBuy one, then press it to play.",
+                    26, (0, -196), (660, 76), color="#cfe3ff", name="Note", anchor=(0.5, 0.5))),
+        # The four cards as one row, as large as an upright screen's width allows.
+        O("Events", [RT((0, 0), (1040, 290)) | {"minShortSideScale": 660.0 / 1040}], special_levels),
     ], id=I["special"], active=False)
-    levels_btn = text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [op("NormalLevels")],
-                             size=28, anchor=(0, 0), id=I["levels"], active=False, extra=[back_marker()])
+    levels_btn = phone(text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [op("NormalLevels")],
+                                   size=28, anchor=(0, 0), id=I["levels"], active=False, extra=[back_marker()]))
 
     unlock = blocker("UnlockPanel", I["unlock"], [
         window("Window", I["unlockWin"], (700, 440), WINDOW, "UNLOCK EVENT", [
@@ -701,8 +767,9 @@ def level_selection():
 
     canvas = O("LevelSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
         gradient("Background", "#10205a", "#4a8be8"),
-        normal, special, levels_btn, unlock,
-        O("CoinsHud", [STRETCH()], [coins_pill(I["coins"], pos=(300, -55), id=I["coinsPill"])]),
+        normal, special, levels_btn,
+        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145), id=I["coinsPill"]))]),
+        unlock,
         loading_panel(I["loading"], I["fill"], I["progress"]),
     ])
     controller = O("LevelController", [{

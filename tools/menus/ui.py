@@ -147,9 +147,27 @@ def blocker(name, id, kids, active=False, dim="#050a1ccc", extra=()):
     return O(name, [STRETCH(), IMG(dim, ray=True)] + list(extra), kids, id=id, active=active)
 
 
+# Phone-sized menus: on screens narrower than the 1280x720 reference (upright phones) the
+# canvas shrinks to fit the width; widgets given this floor keep their landscape size against
+# the screen's short side instead, so labels stay readable and buttons thumb-sized. Wider
+# screens are unchanged. A widget anchored to an edge grows away from it.
+PHONE = 1.0
+
+
+def phone(node, scale=PHONE):
+    """Gives a widget (and so its children) the floor on upright screens; returns it."""
+    for c in node.get("components", []):
+        if c.get("type") == "RectTransform":
+            c["minShortSideScale"] = scale
+    return node
+
+
 def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -25)):
-    # PositionManager: a window moved by an effect opens where it was laid out.
-    return O(name, [RT(pos, size), IMG(color, "panel"), {"type": "PositionManager"}],
+    # PositionManager: a window moved by an effect opens where it was laid out. On upright
+    # screens it grows as far as it still fits the width (660 of the 720 reference units).
+    rt = RT(pos, size)
+    rt["minShortSideScale"] = min(PHONE, 660.0 / size[0])
+    return O(name, [rt, IMG(color, "panel"), {"type": "PositionManager"}],
              [O("TitleBar", [RT((0, size[1] / 2 - 48), (size[0] * 0.6, 70)), IMG("#00000040", "panel", ray=False)],
                 [label(title, 38, (0, 2), (size[0] * 0.7, 64), color=title_color)])] + list(kids),
              id=id)

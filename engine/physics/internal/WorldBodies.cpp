@@ -45,7 +45,7 @@ void PhysicsWorld::Impl::ApplyMotion(Object& o) {
     b->setLinearVelocity(btVector3(0, 0, 0));
     b->setAngularVelocity(btVector3(0, 0, 0));
   } else {
-    float mass = std::max(o.mass, 1e-4f);
+    float mass = std::max(o.settings.mass, 1e-4f);
     b->setCollisionFlags(b->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                     btCollisionObject::CF_STATIC_OBJECT));
     b->setMassProps(mass, Inertia(o, mass));
@@ -68,7 +68,7 @@ void PhysicsWorld::Impl::ApplyMotion(Object& o) {
 void PhysicsWorld::Impl::ApplyConstraints(Object& o) {
   btRigidBody* b = o.body();
   if (b == nullptr) return;
-  auto f = [&](std::uint32_t bit) { return (o.constraints & bit) ? 0.0f : 1.0f; };
+  auto f = [&](std::uint32_t bit) { return (o.settings.constraints & bit) ? 0.0f : 1.0f; };
   b->setLinearFactor(btVector3(f(kFreezePositionX), f(kFreezePositionY), f(kFreezePositionZ)));
   b->setAngularFactor(btVector3(f(kFreezeRotationX), f(kFreezeRotationY), f(kFreezeRotationZ)));
   b->updateInertiaTensor();
@@ -77,7 +77,7 @@ void PhysicsWorld::Impl::ApplyConstraints(Object& o) {
 void PhysicsWorld::Impl::ApplyGravity(Object& o) {
   btRigidBody* b = o.body();
   if (b == nullptr) return;
-  if (o.useGravity && o.motion == Motion::Dynamic) {
+  if (o.settings.useGravity && o.motion == Motion::Dynamic) {
     b->setFlags(b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     b->setGravity(world.getGravity());
   } else {
@@ -94,7 +94,7 @@ void PhysicsWorld::Impl::ApplyDamping(Object& o, float dt) {
     if (drag <= 0.0f) return 0.0f;
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
   };
-  b->setDamping(convert(o.drag), convert(o.angularDrag));
+  b->setDamping(convert(o.settings.drag), convert(o.settings.angularDrag));
 }
 
 void PhysicsWorld::Impl::Add(Object& o) {

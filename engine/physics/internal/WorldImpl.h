@@ -57,12 +57,7 @@ struct PhysicsWorld::Impl {
     btTransform frame = btTransform::getIdentity();  // object frame -> Bullet body frame
     btTransform frameInverse = btTransform::getIdentity();
     bool identityFrame = true;
-    float mass = 1.0f;
-    bool useGravity = true;
-    float drag = 0.0f, angularDrag = 0.05f;
-    bool autoCom = true;
-    glm::vec3 comLocal{0.0f};
-    std::uint32_t constraints = 0;
+    BodySettings settings;
     int layer = 0;
     std::uint32_t owner = 0;
     void* user = nullptr;
@@ -137,11 +132,11 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   Object& Get(BodyId id) {
-    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId");
+    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop the id when its body goes");
     return *objects[id];
   }
   const Object& Get(BodyId id) const {
-    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId");
+    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop the id when its body goes");
     return *objects[id];
   }
   // The object's pose (its transform's frame, not the Bullet body's).

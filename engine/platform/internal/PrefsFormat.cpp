@@ -1,5 +1,7 @@
 #include "engine/platform/internal/PrefsFormat.h"
 
+#include "engine/platform/Files.h"
+
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -62,7 +64,10 @@ std::optional<Prefs::Values> ParsePrefs(std::string_view text, std::string* erro
       if (auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
     }
     if (what.size() > 200) what = what.substr(0, 200) + "...";  // it quotes the text read
-    Fail(error, "not valid JSON: " + what);
+    if (const std::string overflow = DescribeNumberOverflow(text, what); !overflow.empty())
+      Fail(error, overflow);
+    else
+      Fail(error, "not valid JSON: " + what);
     return std::nullopt;
   }
   if (!doc.is_object()) {

@@ -144,14 +144,25 @@ uniform vec3 uCamera;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec3 uSunColour;
+uniform vec4 uCloud;      // colour, cover (0: none)
 out vec3 vColour;
 out vec3 vDir;
+out vec3 vCloud;          // the cloud layer's texture place and how much of it shows
 void main() {
   vec4 far = uInvViewProj * vec4(aNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCamera);
   float t = dir.y;
-  vColour = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uBottom, pow(-t, 0.6));
+  vec3 colour = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uBottom, pow(-t, 0.6));
+  // The sun's wide glow is smooth enough for the grid; only its disc is worked out per pixel.
+  colour += uSunColour * pow(max(dot(dir, uSunDir), 0.0), 8.0) * 0.25;
+  vColour = colour;
   vDir = dir;
+  // A cloud layer 220 units up, drifting past as the camera travels; the place on it is
+  // interpolated across the grid, which its soft shapes hide.
+  float up = max(dir.y, 0.02);
+  vCloud = vec3((uCamera.xz + dir.xz * (220.0 - uCamera.y) / up) * 0.0012, smoothstep(0.02, 0.2, dir.y) * uCloud.a);
   gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
@@ -159,25 +170,23 @@ void main() {
 inline const char* kSkyFs = R"(
 in vec3 vColour;
 in vec3 vDir;
-uniform vec3 uCamera;
-uniform vec3 uSunDir;     // towards the sun
+in vec3 vCloud;
+uniform vec3 uSunDir;
 uniform vec3 uSunColour;
-uniform vec4 uCloud;      // colour, cover (0: none)
+uniform vec4 uCloud;
 uniform sampler2D uCloudTex;  // tiling noise: two lookups are far cheaper than noise worked out here
 out vec4 fragColour;
 void main() {
-  vec3 dir = normalize(vDir);
   vec3 colour = vColour;
-  float toSun = max(dot(dir, uSunDir), 0.0);
-  colour += uSunColour * (pow(toSun, 8.0) * 0.25 + pow(toSun, 90.0) * 0.5);
-  colour = mix(colour, uSunColour * 1.4, smoothstep(0.9985, 0.9992, toSun));
-  if (uCloud.a > 0.0 && dir.y > 0.02) {
-    // A layer of cloud 220 units up: it drifts past as the camera travels.
-    vec2 p = (uCamera.xz + dir.xz * (220.0 - uCamera.y) / dir.y) * 0.0012;
-    float n = texture(uCloudTex, p).r * 0.65 + texture(uCloudTex, p * 2.7 + 0.3).r * 0.35;
-    float c = smoothstep(1.0 - uCloud.a, 1.05 - uCloud.a * 0.6, n) * smoothstep(0.02, 0.2, dir.y);
-    vec3 lit = uCloud.rgb * (0.85 + 0.3 * pow(toSun, 4.0));
-    colour = mix(colour, lit, c * 0.9);
+  float toSun = dot(normalize(vDir), uSunDir);
+  if (toSun > 0.97) {
+    colour += uSunColour * pow(toSun, 90.0) * 0.5;
+    colour = mix(colour, uSunColour * 1.4, smoothstep(0.9985, 0.9992, toSun));
+  }
+  if (vCloud.z > 0.001) {
+    float n = texture(uCloudTex, vCloud.xy).r * 0.65 + texture(uCloudTex, vCloud.xy * 2.7 + 0.3).r * 0.35;
+    float c = smoothstep(1.0 - uCloud.a, 1.05 - uCloud.a * 0.6, n) * vCloud.z / max(uCloud.a, 0.001);
+    colour = mix(colour, uCloud.rgb * (0.85 + 0.3 * max(toSun, 0.0)), c * 0.9);
   }
   // Half a step of noise per pixel keeps the long, slow gradient free of 8-bit bands.
   float d = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
@@ -189,6 +198,7 @@ inline const char* kParticleVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aPosSize;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec4 aStretch;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
@@ -196,6 +206,14 @@ out vec2 vCorner;
 out vec4 vColour;
 void main() {
   vec3 world = aPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * aPosSize.w;
+  // A streak: the quad's long side along the motion as seen on screen, its ends kept round.
+  vec3 s = aStretch.xyz - dot(aStretch.xyz, cross(uRight, uUp)) * cross(uRight, uUp);
+  float len = length(s);
+  if (len > 1e-4) {
+    vec3 along = s / len;
+    vec3 across = normalize(cross(cross(uRight, uUp), along));
+    world = aPosSize.xyz + along * aCorner.x * (len + aPosSize.w) + across * aCorner.y * aPosSize.w;
+  }
   vCorner = aCorner * 2.0;
   vColour = aColour;
   gl_Position = uViewProj * vec4(world, 1.0);

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -23,6 +24,9 @@ void ModalOverlaySystem::Build(Engine& engine) {
   auto& canvas = root.AddComponent<Canvas>();
   canvas.sortOrder = kSortOrder;
   root.AddComponent<RectTransform>();
+  // Keyboard and gamepad reach the card too: Escape (B) or Return (A) press its close button
+  // (the backdrop keeps the screen below out of reach meanwhile).
+  root.AddComponent<KeyboardNavigation>();
   engine.DontDestroyOnLoad(root);
 
   auto child = [&engine](GameObject& parent, const char* name) -> GameObject& {
@@ -37,6 +41,8 @@ void ModalOverlaySystem::Build(Engine& engine) {
 
   GameObject& card = child(root, "Card");
   card.GetComponent<RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 420});
+  // On upright screens the card keeps its size against the short side, as far as it fits.
+  card.GetComponent<RectTransform>()->minShortSideScale = 660.0f / 720.0f;
   auto& cardImage = card.AddComponent<Image>();
   cardImage.sprite = "panel";
   cardImage.color = Color{0.16f, 0.2f, 0.3f, 1};
@@ -71,6 +77,7 @@ void ModalOverlaySystem::Build(Engine& engine) {
   close.AddComponent<Button>().AddListener([this] {
     if (onClose_) onClose_();
   });
+  close.AddComponent<FocusBack>();
   GameObject& cross = child(close, "Icon");
   cross.GetComponent<RectTransform>()->Stretch(14);
   auto& crossImage = cross.AddComponent<Image>();

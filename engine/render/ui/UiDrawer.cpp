@@ -60,7 +60,7 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
       painter.Gradient(mn, mx, colours);
     }
     if (drawImage) {
-      FillSpec fill;
+      FillDef fill;
       if (img->type == ImageType::Filled) {
         fill.kind = img->fillMethod == FillMethod::Horizontal ? FillKind::Horizontal
                     : img->fillMethod == FillMethod::Vertical ? FillKind::Vertical
@@ -91,10 +91,24 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
     }
     if (drawCaret && std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.55) {
       // A blinking caret after the typed text, in the field's own space.
+      // It stands where the text ends: measured in the text's own font (bold glyphs are wider)
+      // from the text's own rectangle and alignment, so it keeps to the end as the text grows.
       Text* t = field->textComponent.get();
       const float size = t ? static_cast<float>(t->fontSize) : 24.0f;
-      const float w = t ? painter.MeasureText(t->text, size) : 0.0f;
-      const float x = std::min(mn.x + 6.0f + w, mx.x - 2.0f);
+      float x = mn.x + 6.0f;
+      if (t) {
+        const bool bold = t->font.find("Bold") != std::string::npos;
+        const float w = painter.MeasureText(t->text, size, bold);
+        const UiLayout tl = ComputeUiLayout(t->gameObject());
+        const float left = layout.ToLocal(tl.ToCanvas(tl.rect.min())).x;
+        const float right = layout.ToLocal(tl.ToCanvas(tl.rect.max())).x;
+        switch (static_cast<int>(t->alignment) % 3) {
+          case 0: x = left + w; break;
+          case 1: x = (left + right + w) * 0.5f; break;
+          default: x = right; break;
+        }
+      }
+      x = std::min(x, mx.x - 2.0f);
       const float cy = (mn.y + mx.y) * 0.5f;
       painter.Rect({x, cy - size * 0.55f}, {x + 2.0f, cy + size * 0.55f}, t ? V(t->color) : Vec4(0, 0, 0, 1));
     }
@@ -157,7 +171,7 @@ void InstallUiDrawer(Engine& engine) {
     const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
     // World-space canvases first: they belong to the scene, under every overlay.
     if (Camera* cam = Camera::main()) {
-      for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+      for (Canvas* c : ui.ActiveCanvases()) {
         glm::mat3 toScreen;
         if (c->renderMode == RenderMode::WorldSpace && c->enabled() && !FindParentCanvas(*c) &&
             WorldToScreen(*c, *cam, w, h, toScreen)) {

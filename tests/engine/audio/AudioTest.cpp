@@ -142,10 +142,12 @@ TEST_F(Audio, DisabledOrClipLessSourceRefusesToPlay) {
   s.SetEnabled(false);
   s.Play();
   EXPECT_FALSE(s.isPlaying());
-  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "disabled"));
+  // Switched off by a sound setting: silent, and no warning (that is what off means).
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), 0);
   auto& none = Source("");
   none.Play();
   EXPECT_FALSE(none.isPlaying());
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "no clip"));
   EXPECT_EQ(s.log(), (std::vector<std::string>{"refused jump: disabled"}));
   EXPECT_TRUE(Ops().empty());
 

@@ -30,7 +30,7 @@ BodyDef Def(Motion m, ShapeDef shape, glm::vec3 pos, float mass = 1.0f) {
   d.motion = m;
   d.shapes = {shape};
   d.position = pos;
-  d.mass = mass;
+  d.settings.mass = mass;
   return d;
 }
 
@@ -98,7 +98,7 @@ TEST_F(WorldFixture, AccelerationTorqueIgnoresInertia) {
 
 TEST_F(WorldFixture, FreezePositionZKeepsZ) {
   BodyDef d = Def(Motion::Dynamic, Sphere(0.5f), {0, 5, 2});
-  d.constraints = kFreezePositionZ;
+  d.settings.constraints = kFreezePositionZ;
   BodyId b = world.Create(d);
   world.SetVelocity(b, {2, 0, 5});
   world.Create(Def(Motion::Static, Box({1, 1, 1}), {0.4f, 3, 2.6f}));  // a slanted knock

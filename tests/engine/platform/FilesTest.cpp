@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <regex>
 
@@ -197,6 +200,45 @@ TEST_F(FilesTest, StaleTemporariesOfTheFileAreRemovedAndNothingElse) {
                                                  "prefs.json.tmp-1-2"}));
   EXPECT_EQ(ReadTextFile(file), "new");
   EXPECT_TRUE(Log::Contains(LogLevel::Info, "Removed 2 unfinished temporary files"));
+}
+
+// Temporaries are created only where nothing is: a link planted at the name is not followed.
+TEST_F(FilesTest, ExclusiveCreationRefusesALinkAndAnExistingFile) {
+  ASSERT_TRUE(WriteFileAtomic(tmp / "target", "precious"));
+  std::filesystem::create_symlink(tmp / "target", tmp / "link");
+  EXPECT_LT(CreateFileExclusive(tmp / "link"), 0);
+  EXPECT_LT(CreateFileExclusive(tmp / "target"), 0);
+  EXPECT_EQ(ReadTextFile(tmp / "target"), "precious");
+  const int fd = CreateFileExclusive(tmp / "fresh");
+  EXPECT_GE(fd, 0);
+  ::close(fd);
+}
+
+// Scratch folders name their owner: those of processes that are gone are removed at start,
+// those of running ones (this test) and other names are left.
+TEST_F(FilesTest, ScratchFoldersOfGoneProcessesAreRemoved) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const auto mine = MakeScratchFolder("check");
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->parent_path(), tmp.path());
+  std::filesystem::create_directories(tmp / ("skystunt-replay-" + std::to_string(gone) + "-abcdef") / "data");
+  std::filesystem::create_directories(tmp / "skystunt-fuzz-level-abcdef");
+  std::filesystem::create_directories(tmp / "unrelated-1-2");
+  EXPECT_EQ(RemoveStaleScratchFolders(), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(*mine));
+  EXPECT_FALSE(std::filesystem::exists(tmp / ("skystunt-replay-" + std::to_string(gone) + "-abcdef")));
+  EXPECT_TRUE(std::filesystem::exists(tmp / "skystunt-fuzz-level-abcdef"));
+  EXPECT_TRUE(std::filesystem::exists(tmp / "unrelated-1-2"));
+  if (old)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
       {"a value of another type", "{\"a\": 1, \"b\": true}", "key \"b\""},
       {"an int too large", "{\"big\": 3000000000}", "does not fit an int"},
       {"a float too large", "{\"huge\": 1e300}", "does not fit a float"},
-      {"a number too large for a double", "{\"huge\": 1e400}", "number overflow"},
+      {"a number too large for a double", "{\"huge\": 1e400}", "member \"huge\" (line 1) holds 1e400"},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
@@ -173,6 +173,24 @@ TEST_F(PrefsTest, FailedWriteKeepsValueInMemoryAndSaveRetries) {
   EXPECT_TRUE(p.Save());
   EXPECT_EQ(Prefs(File()).GetInt("coins"), 2);
   EXPECT_EQ(Listing(), std::vector<std::string>{"prefs.json"});
+}
+
+// Several keys in one write reach the file together or not at all, and a failed write leaves
+// the store as the file is.
+TEST_F(PrefsTest, AnUpdateOfSeveralKeysIsAllOrNothing) {
+  Prefs p(File());
+  p.SetString("claim", "1:1");
+  p.SetString("pending", "old");
+  internal::FailAtomicWritesAt(internal::WriteStep::Rename);
+  EXPECT_FALSE(p.Update({{"claim", std::string("2:2")}, {"pending", std::nullopt}}));
+  internal::FailAtomicWritesAt(internal::WriteStep::None);
+  EXPECT_EQ(p.GetString("claim"), "1:1");
+  EXPECT_EQ(p.GetString("pending"), "old");
+  ASSERT_TRUE(p.Update({{"claim", std::string("2:2")}, {"pending", std::nullopt}, {"n", 3}}));
+  const Prefs back(File());
+  EXPECT_EQ(back.GetString("claim"), "2:2");
+  EXPECT_FALSE(back.HasKey("pending"));
+  EXPECT_EQ(back.GetInt("n"), 3);
 }
 
 TEST(PrefsFormat, RoundTripsEveryValue) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +55,20 @@ TEST_F(AtlasCacheTest, AnEntryComesBackOnlyForItsKeyAndWhole) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << d;
     EXPECT_FALSE(AtlasCache::Read("thing", 42, back)) << d.size();
   }
+  // An entry is only its own: the same bytes under another name, or made by another driver,
+  // are built again; a folder or a pipe at its name is refused without waiting.
+  ASSERT_TRUE(AtlasCache::Write("thing", 42, payload, "driver A"));
+  fs::copy_file(file, dir / "cache" / "other.atlas");
+  EXPECT_FALSE(AtlasCache::Read("other", 42, back, "driver A"));
+  EXPECT_FALSE(AtlasCache::Read("thing", 42, back, "driver B"));
+  EXPECT_TRUE(AtlasCache::Read("thing", 42, back, "driver A"));
+  fs::remove(file);
+  fs::create_directories(file / "inside");
+  EXPECT_FALSE(AtlasCache::Read("thing", 42, back));
+  fs::remove_all(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  EXPECT_FALSE(AtlasCache::Read("thing", 42, back));
+  fs::remove(file);
   // No folder: nothing is read or written.
   AtlasCache::SetFolder("");
   EXPECT_FALSE(AtlasCache::Write("thing", 42, payload));

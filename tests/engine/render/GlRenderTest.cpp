@@ -1,5 +1,6 @@
 // Draws through the real GL renderer on SDL's offscreen driver (EGL and Mesa), which needs
-// no display. Skips when no GL context can be made on the machine.
+// no display. Where no GL context can be made it skips, and fails under scripts/test (Skips.h).
+#include "tests/support/Skips.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ TEST(GlRender, SkyMeshesAndInterfaceLandWhereTheyShould) {
   Log::SetEcho(false);
   std::string error;
   auto window = OffscreenWindow(false, error);
-  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
   GlRenderer renderer;
   ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
   EXPECT_TRUE(renderer.BuildAllPrograms(&error)) << error;
@@ -94,8 +95,8 @@ TEST(GlRender, ShadersBuildForOpenGlEs3) {
   Log::SetEcho(false);
   std::string error;
   auto window = OffscreenWindow(true, error);
-  if (!window) GTEST_SKIP() << "no GL context: " << error;
-  if (!window->gles()) GTEST_SKIP() << "no GL ES context here";
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
+  if (!window->gles()) SKY_SKIP_OR_FAIL("no GL ES context here");
   GlRenderer renderer;
   EXPECT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, true, &error)) << error;
   EXPECT_TRUE(renderer.BuildAllPrograms(&error)) << error;
@@ -129,7 +130,7 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   Log::SetEcho(false);
   std::string error;
   auto window = OffscreenWindow(false, error);
-  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("skystunt-programs-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -144,7 +145,7 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   }
   int programs = 0;
   for (const auto& e : fs::directory_iterator(dir)) programs += e.path().filename().string().rfind("program-", 0) == 0;
-  if (programs == 0) GTEST_SKIP() << "this driver gives no program binaries";
+  if (programs == 0) GTEST_SKIP() << "this driver gives no program binaries";  // a driver's choice, not a missing package
   EXPECT_EQ(programs, 6);  // sky, interface, lit, particle, line, shadow
   {
     GlRenderer renderer;
@@ -168,7 +169,7 @@ TEST(GlRender, TextAndSpritesSurviveANewRendererAfterTheirPicturesWereLetGo) {
   Log::SetEcho(false);
   std::string error;
   auto window = OffscreenWindow(false, error);
-  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
   Engine engine;
   RenderSystem& rs = engine.System<RenderSystem>();
   rs.AddOverlay(0, [](UiPainter& p) {
@@ -206,7 +207,7 @@ TEST(GlRender, GradientsBlendPerPixelWithoutBands) {
   Log::SetEcho(false);
   std::string error;
   auto window = OffscreenWindow(false, error);
-  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
   GlRenderer renderer;
   ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
   Engine engine;
@@ -246,7 +247,7 @@ TEST(GlRender, AShadowFallsWhereTheHeightOfItsCasterPutsIt) {
   Log::SetEcho(false);
   std::string error;
   auto window = OffscreenWindow(false, error);
-  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
   GlRenderer renderer;
   ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
   Engine engine;
@@ -295,6 +296,42 @@ TEST(GlRender, AShadowFallsWhereTheHeightOfItsCasterPutsIt) {
   renderer.SetShadowMapSize(0);  // off: the ground is lit alike everywhere
   const Bitmap none = draw(6);
   EXPECT_NEAR(groundAt(none, 3.46f), groundAt(none, -3.46f), open * 0.05f);
+  rs.SetRenderer(nullptr, {});
+}
+
+// The render system keeps its list of what draws between frames: a renderer switched off,
+// its object deactivated, one added and one destroyed all show in the next frame's count.
+TEST(GlRender, WhatDrawsFollowsRenderersComingAndGoing) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+  Engine engine;
+  RegisterRenderTypes();
+  RenderSystem& rs = engine.System<RenderSystem>();
+  SdlWindow* w = window.get();
+  rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
+  engine.CreateGameObject("Cam").AddComponent<Camera>().transform().SetPosition({0, 0, -10});
+  auto& a = engine.CreateGameObject("A").AddComponent<MeshRenderer>();
+  auto drawn = [&] {
+    renderer.ForceNextFrame();
+    engine.Frame();
+    return renderer.stats().instances;
+  };
+  EXPECT_EQ(drawn(), 1);
+  a.SetEnabled(false);
+  EXPECT_EQ(drawn(), 0);
+  a.SetEnabled(true);
+  a.gameObject().SetActive(false);
+  EXPECT_EQ(drawn(), 0);
+  a.gameObject().SetActive(true);
+  auto& b = engine.CreateGameObject("B").AddComponent<MeshRenderer>();
+  EXPECT_EQ(drawn(), 2);
+  engine.Destroy(b.gameObject());
+  engine.Frame();
+  EXPECT_EQ(drawn(), 1);
   rs.SetRenderer(nullptr, {});
 }
 

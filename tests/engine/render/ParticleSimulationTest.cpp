@@ -87,4 +87,59 @@ TEST(ParticleSimulation, GravityPullsDownAndPresetsExist) {
 }
 
 }  // namespace
+
+// Effects fed by code: particles from a given point carrying a velocity and a surface's
+// tint through their colour curve; fire that passes through its middle colour; debris that
+// falls with full gravity while the rest rises; streaks along the motion.
+TEST(ParticleSimulation, CodeFedEffectsTintScaleFallAndStreak) {
+  ParticleSimulation dust;
+  ASSERT_TRUE(ParticlePreset("wheel_dust", dust.settings()));
+  dust.EmitAt({3, 0, 7}, 5, {0, 0, -4}, {1.0f, 0.5f, 0.25f, 1.0f}, 2.0f);
+  ASSERT_EQ(dust.particleCount(), 5);
+  for (const Particle& p : dust.particles()) {
+    EXPECT_LE(glm::distance(p.position, glm::vec3(3, 0, 7)), 0.11f);
+    EXPECT_LT(p.velocity.z, -1.5f);
+    EXPECT_GE(p.startSize, 0.4f);  // twice the preset's smallest
+    const glm::vec4 c = dust.ColourOf(p);
+    EXPECT_NEAR(c.g / c.r, 0.5f, 1e-3f);
+    EXPECT_NEAR(c.b / c.r, 0.25f, 1e-3f);
+  }
+  EXPECT_EQ(dust.StretchOf(dust.particles()[0]), glm::vec3(0));
+  for (int i = 0; i < 500; ++i) dust.EmitAt({0, 0, 0}, 1, {0, 0, 0});
+  EXPECT_EQ(dust.particleCount(), dust.settings().maxParticles);  // bounded
+
+  ParticleSimulation blast;
+  ASSERT_TRUE(ParticlePreset("blast", blast.settings()));
+  blast.Play();
+  int debris = 0;
+  for (const Particle& p : blast.particles()) debris += p.debris;
+  EXPECT_GT(debris, 3);
+  EXPECT_LT(debris, 30);
+  Advance(blast, 0.6f);
+  float debrisY = 0, smokeY = 0;
+  int smoke = 0;
+  for (const Particle& p : blast.particles()) {
+    if (p.debris) debrisY = std::min(debrisY, p.velocity.y);
+    else if (p.lifeFraction() > 0.3f) {
+      smokeY += p.velocity.y;
+      ++smoke;
+      // Past the middle of its life a flame has turned from orange towards grey smoke.
+      const glm::vec4 c = blast.ColourOf(p);
+      EXPECT_LT(c.r - c.b, 0.85f);
+    }
+    EXPECT_NE(blast.StretchOf(p), glm::vec3(0));
+  }
+  EXPECT_LT(debrisY, -3.0f);
+  ASSERT_GT(smoke, 0);
+  EXPECT_GT(smokeY / float(smoke), -1.0f);  // smoke drifts, it does not drop
+  const Particle young = [] {
+    Particle p;
+    p.lifetime = 1;
+    p.age = 0.25f * 1;
+    return p;
+  }();
+  const glm::vec4 mid = blast.ColourOf(young);
+  EXPECT_NEAR(mid.g, blast.settings().colourMid.g, 0.05f);  // fire's orange at the middle point
+}
+
 }  // namespace eng

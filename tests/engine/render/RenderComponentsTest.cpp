@@ -157,6 +157,17 @@ TEST_F(RenderScene, OwnMaterialCopiesRepaintOneRendererOnly) {
   EXPECT_EQ(b.MaterialAt(0)->mainTexture, nullptr);
   EXPECT_EQ(b.MaterialAt(0)->color, (Color{1, 0, 0, 1}));
   EXPECT_EQ(shared->color, (Color{1, 0, 0, 1}));
+
+  // A copy keeps what is configured but not the original's own materials.
+  a.mesh = "wedge";
+  a.castShadows = false;
+  GameObject* copy = engine->Instantiate(a.gameObject());
+  auto* c = copy->GetComponent<MeshRenderer>();
+  EXPECT_EQ(c->mesh, "wedge");
+  EXPECT_FALSE(c->castShadows);
+  EXPECT_EQ(c->MaterialAt(0), shared);
+  c->materials()[0]->color = Color{0, 1, 0, 1};
+  EXPECT_EQ(a.MaterialAt(0)->color, (Color{0, 0, 1, 1}));
 }
 
 TEST_F(RenderScene, SceneFilesLoadRenderComponentsAndRejectBadOnes) {

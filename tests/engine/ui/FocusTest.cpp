@@ -85,6 +85,22 @@ TEST_F(Focus, ButtonsUnderAModalPanelAreNotReachedAndEscapePressesTheTopmostBack
   EXPECT_EQ(clicks["Close"], 1);
 }
 
+// A dialog opened over the focused button takes the focus at once (the frame does not show
+// through it), and of its two equal buttons the focus lands on the safe one, its back action.
+TEST_F(Focus, ADialogTakesTheFocusOnItsSafeChoice) {
+  Tap("down");
+  ASSERT_EQ(focused(), play);
+  auto& modal = Widget("Quit", *canvas, 0, 0, 1280, 720);
+  MakeButton("Yes", modal, 400, 300, 220, 90);
+  eng::Button& no = MakeButton("No", modal, 680, 300, 220, 90);
+  no.gameObject().AddComponent<eng::FocusBack>();
+  engine.Frame();
+  EXPECT_EQ(focused(), &no);
+  Tap("return");
+  EXPECT_EQ(clicks["No"], 1);
+  EXPECT_EQ(clicks["Yes"], 0);
+}
+
 TEST_F(Focus, CanvasesWithoutNavigationAndNotInteractableButtonsAreSkipped) {
   middle->interactable = false;
   Tap("right");

@@ -63,7 +63,7 @@ std::vector<Hostile> Table() {
       {"100,000 nested empty arrays", [](const fs::path& p) { Write(p, Nested(100000)); },
        "levels deep", true, "key \"Players\""},
       {"a number beyond a double", [](const fs::path& p) { Write(p, "{\"Coins\": 1e400}"); },
-       "number overflow"},
+       "member \"Coins\" (line 1) holds 1e400, a number beyond the range"},
       {"invalid UTF-8 in a string",
        [](const fs::path& p) { Write(p, "{\"ProfileName\": \"\xff\xfe\"}"); }, "not valid JSON"},
       {"a 5 MB profile name",

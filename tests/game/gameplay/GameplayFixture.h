@@ -107,16 +107,8 @@ class RecordingAnalytics : public game::AnalyticsService {
   }
 };
 
-struct LevelSetup {
-  int winReward = 0;
-  int loseReward = 0;
-  int survivalChances = 0;
-  bool isTimeBased = false;
-  int timeInSeconds = 0;
-  int timeReward = 0;
-  bool failOnTimeUp = false;
-  bool showInstruction = false;
-  std::string levelInstruction;
+// A level entry's settings as a test writes them, and whether the level has a finish.
+struct LevelSetup : game::LevelRecord {
   bool finish = true;
 };
 
@@ -220,6 +212,10 @@ class GameplayTest : public CoreTest {
     ui.gameCompleteTotalCoins = Label("GCTotal");
     ui.levelCompleteAirTime = Label("LCAir");
     ui.gameCompleteAirTime = Label("GCAir");
+    ui.levelFailedRewardCoins = Label("LFReward");
+    ui.livesLeft = Label("Lives");
+    ui.levelFailedReason = Label("LFReason");
+    ui.gameCompleteUnlocked = Label("GCUnlocked");
     auto& fill = engine->CreateGameObject("LoadFill");
     ui.loadingBarFill = &fill.AddComponent<eng::Image>();
 
@@ -256,15 +252,7 @@ class GameplayTest : public CoreTest {
           finish.transform().SetPosition(SpawnOf(m, j) + eng::Vec3(0, 0, 100));
           p.finishPoint = &finish;
         }
-        p.winReward = setup.winReward;
-        p.loseReward = setup.loseReward;
-        p.survivalChances = setup.survivalChances;
-        p.isTimeBased = setup.isTimeBased;
-        p.timeInSeconds = setup.timeInSeconds;
-        p.timeReward = setup.timeReward;
-        p.failOnTimeUp = setup.failOnTimeUp;
-        p.showInstruction = setup.showInstruction;
-        p.levelInstruction = setup.levelInstruction;
+        p.record = setup;
         gc->modeProps[m].gameplay_Level_Props.push_back(p);
       }
     }

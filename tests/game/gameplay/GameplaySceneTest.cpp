@@ -1,6 +1,8 @@
 // The shipped gameplay scene as the program loads it: every mode's level entries name their
 // files, every vehicle is there, island level 1 starts with the stock car, and a fall into
 // the dead zone under the track costs a life and respawns the car at the spawn.
+#include "tests/support/Skips.h"
+#include "game/core/Modes.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/gameplay/GameTutorial.h"
 #include "game/vehicle/CarManager.h"
@@ -32,14 +36,25 @@ TEST_F(ShippedScene, ListsEveryLevelByFileAndEveryVehicle) {
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay")) << eng::Log::Lines().back().text;
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>(true);
   ASSERT_TRUE(gc);
-  const char* modes[] = {"island", "desert", "mountain", "impossible"};
-  ASSERT_EQ(gc->modeProps.size(), 4u);
-  for (int m = 0; m < 4; ++m) {
+  const std::vector<std::string>& modes = game::ModeNames();
+  ASSERT_EQ(gc->modeProps.size(), modes.size() + 1);  // the modes, then the special levels
+  std::size_t specials = 0;
+  for (const auto& f : fs::directory_iterator(fs::path(eng::ContentPath("levels/special"))))
+    specials += f.path().string().ends_with(".level.json");
+  const auto& special = gc->modeProps[game::SpecialMode()].gameplay_Level_Props;
+  ASSERT_EQ(special.size(), specials);
+  for (std::size_t j = 0; j < special.size(); ++j) {
+    char want[32];
+    std::snprintf(want, sizeof want, "special/%02d", int(j + 1));
+    EXPECT_EQ(special[j].levelFile, want);
+    EXPECT_TRUE(special[j].gameLevel) << want;
+  }
+  for (std::size_t m = 0; m < modes.size(); ++m) {
     const auto& levels = gc->modeProps[m].gameplay_Level_Props;
-    ASSERT_EQ(levels.size(), 10u) << modes[m];
-    for (int j = 0; j < 10; ++j) {
+    ASSERT_EQ(int(levels.size()), game::LevelCount(modes[m])) << modes[m];
+    for (std::size_t j = 0; j < levels.size(); ++j) {
       char want[32];
-      std::snprintf(want, sizeof want, "%s/%02d", modes[m], j + 1);
+      std::snprintf(want, sizeof want, "%s/%02d", modes[m].c_str(), int(j + 1));
       EXPECT_EQ(levels[j].levelFile, want);
       ASSERT_TRUE(levels[j].gameLevel) << want;
       EXPECT_EQ(levels[j].gameLevel->transform().childCount() == 0 || (m == 0 && j == 0), true)
@@ -113,7 +128,7 @@ TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
 }
 
 TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -154,7 +169,7 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
 namespace {
 
 TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) GTEST_SKIP() << "no island level 1";
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -177,6 +192,38 @@ TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
   EXPECT_FALSE(car->GetComponent<eng::Rigidbody>()->isKinematic());
   engine->Frame();
   EXPECT_FALSE(manager->run->_DestroyAble);  // the wreck is gone
+}
+
+// A bought special level is played through the gameplay scene like any other: its own
+// track is built, finishing shows the level-complete panel (a special level opens nothing)
+// and NEXT leads back to the level selection.
+TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
+  auto& gm = game::GameManager::Instance();
+  gm.currentMode = game::SpecialMode();
+  gm.selectedLevel = 0;
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  ASSERT_TRUE(gc->CurrentLevelProps());
+  EXPECT_EQ(gc->CurrentLevelProps()->levelFile, "special/01");
+  ASSERT_TRUE(gc->ActivePlayer());
+  EXPECT_GT(gc->CurrentLevelProps()->gameLevel->transform().childCount(), 0) << "its track is built";
+  EXPECT_GT(gc->CurrentLevelProps()->record.winReward, 0);
+  const auto before = game::SaveData::Instance();
+  gc->StartPlaying();
+  gc->LevelComplete();
+  engine->RunFor(gc->GameWinDelay + 0.1);
+  EXPECT_TRUE(gc->gameplay_UI.levelCompletePanel->activeInHierarchy());
+  EXPECT_FALSE(gc->gameplay_UI.gameCompletePanel->activeInHierarchy());
+  const auto& after = game::SaveData::Instance();
+  EXPECT_EQ(after.IslandLevelUnlocked, before.IslandLevelUnlocked);
+  EXPECT_EQ(after.DesertLevelUnlocked, before.DesertLevelUnlocked);
+  EXPECT_EQ(after.Coins, before.Coins + gc->totalReward);
+  gc->NextLevel();
+  for (int i = 0; i < 200 && engine->activeSceneName() == "MyGamePlay"; ++i) engine->Frame();
+  EXPECT_EQ(engine->activeSceneName(), "MyLevelSelection");
+  gm.currentMode = 0;
 }
 
 }  // namespace

@@ -205,9 +205,9 @@ TEST_F(GameplayTest, TheKeptLevelIsBuiltFromItsFileAndOnlyThatOne) {
   const game::Gameplay_Level_Props* level = gc->CurrentLevelProps();
   ASSERT_TRUE(level);
   // The fixture level's record: 100 to win, 3 chances, a 120 s countdown.
-  EXPECT_EQ(level->winReward, 100);
-  EXPECT_EQ(level->survivalChances, 3);
-  EXPECT_TRUE(level->isTimeBased);
+  EXPECT_EQ(level->record.winReward, 100);
+  EXPECT_EQ(level->record.survivalChances, 3);
+  EXPECT_TRUE(level->record.isTimeBased);
   EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "02 : 00");
   ASSERT_TRUE(level->spawnPoint);
   EXPECT_TRUE(level->spawnPoint->transform().IsChildOf(levelObjects[0][1]->transform()));

@@ -42,10 +42,120 @@ TEST_F(GameplayTest, SuccessPaysWinAndAirTimeSavesAndShowsThePanel) {
   gc->DoubleYourReward();
   EXPECT_EQ(Coins(), 730);
   EXPECT_EQ(Text(ui.levelCompleteRewardCoins), "200");
-  EXPECT_EQ(Text(ui.levelCompleteTotalCoins), "730");
+  EXPECT_EQ(Text(ui.levelCompleteTotalCoins), "230");  // the run's, not the wallet
   EXPECT_EQ(SaveFile()["Coins"], 730);
   gc->DoubleYourReward();  // once per finished level
   EXPECT_EQ(Coins(), 730);
+}
+
+// What the success panel shows adds up to what is paid: Reward + Air time = Total paid =
+// the coins the run added, before and after a doubling, with each kind of bonus.
+TEST_F(GameplayTest, PanelRowsAddUpToWhatIsPaid) {
+  struct Case {
+    const char* what;
+    LevelSetup setup;
+    int air;
+    double secondsDriven;
+  };
+  auto timed = [](int win, int seconds, int timeReward) {
+    LevelSetup s;
+    s.winReward = win;
+    s.isTimeBased = true;
+    s.timeInSeconds = seconds;
+    s.timeReward = timeReward;
+    return s;
+  };
+  LevelSetup plain;
+  plain.winReward = 300;
+  const Case cases[] = {
+      {"win and air time only", plain, 20, 1.0},
+      {"a time bonus as well (island 2's shape)", timed(300, 60, 10), 20, 10.01},
+      {"a bonus and no air time", timed(150, 100, 50), 0, 30.01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Build(c.setup);
+    SaveData::Instance().Coins = 500;
+    Play(0, 0);
+    Seconds(c.secondsDriven);
+    GameManager::Instance().airTimeReward = c.air;
+    gc->LevelComplete();
+    Seconds(2.05);
+    const auto& ui = gc->gameplay_UI;
+    auto value = [&](const eng::Ref<eng::Text>& t) { return std::stoi(Text(t)); };
+    EXPECT_EQ(value(ui.levelCompleteAirTime), c.air);
+    EXPECT_EQ(value(ui.levelCompleteRewardCoins) + c.air, value(ui.levelCompleteTotalCoins));
+    EXPECT_EQ(value(ui.levelCompleteTotalCoins), Coins() - 500);
+    gc->DoubleYourReward();
+    EXPECT_EQ(value(ui.levelCompleteRewardCoins) + c.air, value(ui.levelCompleteTotalCoins));
+    EXPECT_EQ(value(ui.levelCompleteTotalCoins), Coins() - 500);
+    EXPECT_EQ(Text(ui.totalCoins), std::to_string(Coins()));  // the wallet is the badge's
+    TearDown();
+  }
+}
+
+// Lives left show on the driving display and fall with each death; the failure panel says
+// why the level was lost and what trying paid; the mode-complete panel names the mode opened.
+TEST_F(GameplayTest, LivesAndReasonsAreShown) {
+  LevelSetup setup;
+  setup.survivalChances = 2;
+  setup.loseReward = 20;
+  Build(setup);
+  Play(0, 0);
+  const auto& ui = gc->gameplay_UI;
+  EXPECT_EQ(Text(ui.livesLeft), "3");
+  gc->CheckLevelStatus(0.1f);
+  EXPECT_EQ(Text(ui.livesLeft), "2");
+  Seconds(0.2);
+  gc->CheckLevelStatus(0.1f);
+  Seconds(0.2);
+  EXPECT_EQ(Text(ui.livesLeft), "1");
+  gc->CheckLevelStatus(0.1f);  // the last life
+  EXPECT_EQ(Text(ui.livesLeft), "0");
+  Seconds(0.2);
+  EXPECT_TRUE(Shown(ui.levelFailPanel));
+  EXPECT_EQ(Text(ui.levelFailedReason), "Out of lives");
+  EXPECT_EQ(Text(ui.levelFailedRewardCoins), "20");
+  EXPECT_EQ(Text(ui.levelFailedTotalCoins), std::to_string(Coins()));
+}
+
+TEST_F(GameplayTest, RunningOutOfTimeSaysSo) {
+  LevelSetup setup;
+  setup.isTimeBased = true;
+  setup.timeInSeconds = 2;
+  setup.failOnTimeUp = true;
+  setup.survivalChances = 3;
+  Build(setup);
+  Play(0, 0);
+  Seconds(4.5);
+  EXPECT_TRUE(Shown(gc->gameplay_UI.levelFailPanel));
+  EXPECT_EQ(Text(gc->gameplay_UI.levelFailedReason), "Time is up");
+  EXPECT_EQ(Text(gc->gameplay_UI.livesLeft), "4");  // no life was lost
+}
+
+TEST_F(GameplayTest, ModeCompleteNamesTheModeItOpened) {
+  struct Case {
+    int mode;
+    int desertOpen;
+    const char* told;
+  };
+  const Case cases[] = {
+      {0, 0, "Desert mode is now open!"},
+      {0, 1, "Desert mode is open."},  // finished again: it was open already
+      {1, 1, "Mountain mode is now open!"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Build();
+    SaveData::Instance().DesertLevelUnlocked = c.desertOpen;
+    Play(c.mode, 9);
+    gc->LevelComplete();
+    Seconds(2.05);
+    EXPECT_TRUE(Shown(gc->gameplay_UI.gameCompletePanel));
+    EXPECT_EQ(Text(gc->gameplay_UI.gameCompleteUnlocked), c.told);
+    TearDown();
+  }
 }
 
 TEST_F(GameplayTest, DoublingBeforeAFinishPaysNothing) {
@@ -169,7 +279,7 @@ TEST_F(GameplayTest, FailurePaysTheBonusAndTheLoseRewardThenZeroesTheRates) {
   gc->CheckLevelStatus(0.5f);
   EXPECT_EQ(Coins(), 37 + 20);
   EXPECT_EQ(SaveFile()["Coins"], 37);  // the bonus is saved at once
-  EXPECT_EQ(gc->CurrentLevelProps()->timeReward, 0);
+  EXPECT_EQ(gc->CurrentLevelProps()->record.timeReward, 0);
   EXPECT_FALSE(controls[0]->activeSelf());
   Seconds(0.55);
   EXPECT_TRUE(Shown(gc->gameplay_UI.levelFailPanel));

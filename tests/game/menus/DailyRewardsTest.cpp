@@ -275,8 +275,18 @@ TEST_F(Daily, AClaimThatCannotBeWrittenPaysNothingAndSaysSo) {
   EXPECT_EQ(SaveData::Instance().Coins, 0);
   EXPECT_NE(calendar->statusText->text.find("nothing was paid"), std::string::npos) << calendar->statusText->text;
   EXPECT_TRUE(calendar->claimButton->interactable) << "still due";
+  // While the profile cannot be saved, the prize waits too: it could not be settled later.
+  eng::internal::FailAtomicWritesAt(eng::internal::WriteStep::Rename);
+  game::GSF_SaveLoad::SaveProgress();
+  eng::internal::FailAtomicWritesAt(eng::internal::WriteStep::None);
+  ASSERT_NE(game::GSF_SaveLoad::SaveProblem(), "");
+  calendar->Claim();
+  EXPECT_EQ(SaveData::Instance().Coins, 0);
+  EXPECT_TRUE(calendar->claimButton->interactable) << "still due";
+  game::GSF_SaveLoad::SaveProgress();  // saving works again
   calendar->Claim();
   EXPECT_EQ(SaveData::Instance().Coins, 100);
+  EXPECT_EQ(Saved()["Coins"], 100);
 }
 
 TEST(DailyRules, AClaimFarInTheFutureDoesNotLockTheCalendar) {

@@ -1,9 +1,11 @@
 // Level selection on a screen built in code: level grids, the mode carousel, the special
 // level purchase, the back key.
+#include "game/core/Modes.h"
 #include "MenuFixture.h"
 #include "engine/input/Input.h"
 #include "engine/render/UiPainter.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/Modes.h"
 #include "game/menus/GSF_LevelSelection.h"
 
 namespace {
@@ -58,6 +60,8 @@ struct LevelSelection : MenuFixture {
     ui.notEnoughCoins = &Label("NotEnough");
     ui.normalLevelPanel = &Obj("Normal");
     ui.specialLevelPanel = &Obj("Special");
+    ui.loadingPanel = &Obj("Loading");
+    ui.loadingPanel->SetActive(false);
     ui.eventsBtn = &Obj("EventsBtn");
     ui.levelsBtn = &Obj("LevelsBtn");
     eng::GameObject& unlock = Obj("Unlock");
@@ -163,6 +167,11 @@ TEST_F(LevelSelection, ClickingALevelHighlightsOnlyItAndPicksIt) {
   screen->SwitchMode(1);
   EXPECT_EQ(screen->selectedLevel(), 1) << "a change of mode keeps the pick";
   EXPECT_EQ(game::GameManager::Instance().currentMode, 1);
+  // Back to the grid (as coming in again does): only the level PLAY starts is highlighted.
+  screen->SwitchMode(-1);
+  screen->CheckLevelStatus();
+  EXPECT_EQ(screen->selectedLevel(), 4);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Sprite("Island", i), i == 4 ? "bright" : "plain") << i;
 }
 
 TEST_F(LevelSelection, ModeCardsShowProgressAndLocks) {
@@ -223,7 +232,7 @@ TEST_F(LevelSelection, CoinLabelAtOpening) {
   const struct {
     int coins;
     const char* shown;
-  } rows[] = {{0, "000"}, {-4, "000"}, {5, "5"}};
+  } rows[] = {{0, "0"}, {-4, "0"}, {5, "5"}};
   for (const auto& row : rows) {
     NewEngine();
     SaveData::Instance().Coins = row.coins;
@@ -247,6 +256,7 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   EXPECT_EQ(SaveData::Instance().Coins, 299);
   EXPECT_EQ(SaveData::Instance().EventsUnlocked, 0);
   EXPECT_TRUE(Made("NotEnough")->activeSelf());
+  EXPECT_EQ(Made("NotEnough")->GetComponent<eng::Text>()->text, "Not enough coins: 1 more needed");
   EXPECT_TRUE(Made("Unlock")->activeSelf());
   EXPECT_EQ(LogCount("Not Enough Coins"), 1);
 
@@ -267,6 +277,16 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
                   ->gameObject()
                   .GetComponent<eng::Button>()
                   ->interactable);
+
+  // The bought one plays: its button reads PLAY and starts the gameplay with the special list.
+  EXPECT_EQ(Made("Event1")->transform().GetChild(2)->gameObject().GetComponent<eng::Text>()->text, "PLAY");
+  ASSERT_TRUE(Made("Event2")->GetComponent<eng::Button>()->Press());  // not owned: nothing
+  EXPECT_FALSE(Made("Loading")->activeSelf());
+  EXPECT_NE(game::GameManager::Instance().currentMode, game::SpecialMode());
+  ASSERT_TRUE(Made("Event1")->GetComponent<eng::Button>()->Press());
+  EXPECT_EQ(game::GameManager::Instance().currentMode, game::SpecialMode());
+  EXPECT_EQ(game::GameManager::Instance().selectedLevel, 0);
+  EXPECT_TRUE(Made("Loading")->activeSelf());
 }
 
 TEST_F(LevelSelection, TheBackKeyLeavesOnlyOnPhonesOfThatKind) {
@@ -298,11 +318,13 @@ TEST_F(LevelSelection, TwoMusicObjectsKeepThisScreensMusicSilent) {
   EXPECT_TRUE(music.isPlaying());
 }
 
-TEST_F(LevelSelection, TheRealSceneHasTenLevelsPerModeAndPlayAsksForTheGameplay) {
+TEST_F(LevelSelection, TheRealSceneHasEveryLevelOfEveryModeAndPlayAsksForTheGameplay) {
   Open("MyLevelSelection");
   auto* s = engine->FindObjectOfType<GSF_LevelSelection>();
   ASSERT_NE(s, nullptr);
-  for (int m = 0; m < 4; ++m) EXPECT_EQ(s->GridOf(m)->transform().childCount(), 10) << m;
+  const auto& modes = game::ModeNames();
+  ASSERT_EQ(modes.size(), 4u) << "the level selection has a grid per mode";
+  for (int m = 0; m < 4; ++m) EXPECT_EQ(s->GridOf(m)->transform().childCount(), game::LevelCount(modes[m])) << m;
   s->CheckLevelStatus();
   s->PlayLevel();
   EXPECT_EQ(game::GameManager::Instance().selectedLevel, 0);

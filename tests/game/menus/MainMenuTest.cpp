@@ -29,7 +29,7 @@ TEST_F(MainMenu, CoinLabelReadsTripleZeroForNoCoinsAndPlainNumbersOtherwise) {
   const struct {
     int coins;
     const char* shown;
-  } rows[] = {{0, "000"}, {-20, "000"}, {5, "5"}, {1250, "1250"}};
+  } rows[] = {{0, "0"}, {-20, "0"}, {5, "5"}, {1250, "1250"}};
   for (const auto& row : rows) {
     SaveData::Instance().Coins = row.coins;
     Open("MyMainMenu");

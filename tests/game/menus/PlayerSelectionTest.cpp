@@ -39,6 +39,7 @@ struct PlayerSelection : MenuFixture {
     ui.totalCoins = coins = &Label("Coins");
     ui.requiredCoins = &Label("Required");
     ui.buyingPopup = &Obj("Popup");
+    ui.notEnoughCoins = &Label("NotEnough");
     ui.leftBtn = &Obj("Left");
     ui.rightBtn = &Obj("Right");
     ui.profileName = &Label("Name");
@@ -150,6 +151,11 @@ TEST_F(PlayerSelection, TooFewCoinsBuysNothingAndKeepsThePopupOpen) {
   EXPECT_TRUE(SaveData::Instance().Players[1].isLocked);
   EXPECT_TRUE(Visible("Popup"));
   EXPECT_EQ(purchase->playCount(), 0);
+  ASSERT_TRUE(Visible("NotEnough"));
+  EXPECT_EQ(Made("NotEnough")->GetComponent<eng::Text>()->text, "Not enough coins: 1 more needed");
+  screen->CancelPopup();
+  screen->BuyBtn();  // opened again: no old message
+  EXPECT_FALSE(Visible("NotEnough"));
 }
 
 TEST_F(PlayerSelection, ArrowsHideAtBothEnds) {

@@ -1,8 +1,11 @@
 // The interface animations with the manual clock (0.02 s a frame).
 #include "MenuFixture.h"
 #include "engine/core/Time.h"
+#include "engine/data/Reflect.h"
+#include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "game/menus/UIAnimations.h"
+#include "game/track/MRS_Manager.h"
 
 namespace {
 
@@ -62,7 +65,19 @@ TEST_F(Animations, ElementsPopInOneAfterAnotherAndTheRestFollowTheLast) {
   }
   EXPECT_TRUE(Active("Y"));
   EXPECT_EQ(Made("A")->transform().localScale(), eng::Vec3(1)) << "scaled up to one";
-  EXPECT_STREQ(game::ScaleTypeName(game::ScaleType::easeOutElastic), "easeOutElastic");
+}
+
+// The scenes name eases by the registered names and the tweens parse the same names, so a
+// misspelt registration would fall back to the default curve unseen.
+TEST_F(Animations, EveryRegisteredEaseNameIsATweenCurve) {
+  for (const eng::data::EnumInfo* info :
+       {eng::data::FindEnum(typeid(game::ScaleType)), eng::data::FindEnum(typeid(game::EaseType))}) {
+    ASSERT_NE(info, nullptr);
+    for (const auto& [name, value] : info->values) EXPECT_TRUE(eng::tween::ParseEase(name)) << info->typeName << " " << name;
+  }
+  EXPECT_EQ(eng::data::EnumName(game::ScaleType::easeOutElastic), "easeOutElastic");
+  EXPECT_EQ(eng::data::EnumFromName<game::EaseType>("easeInBounce"), game::EaseType::easeInBounce);
+  EXPECT_EQ(eng::data::EnumFromName<game::EaseType>("easeInQuad"), std::nullopt);
 }
 
 TEST_F(Animations, AtTimeScaleZeroOnlyRealTimePanelsAnimateAndSpinsWait) {

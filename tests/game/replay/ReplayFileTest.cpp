@@ -110,6 +110,7 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
       {"header cut", good.substr(0, 20), "cut short"},
       {"header not JSON", "SKYREPLAY 1\n{nope\n", "header is damaged"},
       {"header missing a member", "SKYREPLAY 1\n{\"level\":\"island:01\"}\n", "header is damaged"},
+      {"a number beyond a double", "SKYREPLAY 1\n{\"level\": 1e400}\n", "header is damaged: number overflow parsing '1e400'"},
       {"frames cut short", good.substr(0, good.size() - 7), "frames are damaged"},
       {"no frames", header, "frames are damaged"},
       {"trailing junk", good + "\x05\x05\x05", "frames are damaged"},

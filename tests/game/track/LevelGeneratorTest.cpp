@@ -2,6 +2,10 @@
 // levels come out of it byte for byte, and whatever it composes reads back as a sound level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -57,6 +61,39 @@ TEST(LevelGenerator, NumbersAreWrittenShortestAndLocaleFree) {
   EXPECT_EQ(d.Compact(), R"({"a": -3, "b": [2.5, "x\n\"y\"", true], "c": {}})");
   EXPECT_EQ(LevelDoc("caf\xc3\xa9 \xf0\x9f\x9a\x97").Compact(), R"("caf\u00e9 \ud83d\ude97")");
 }
+
+#if defined(__cpp_lib_to_chars)
+// The mantissa's digits without leading or trailing zeros.
+int SignificantDigits(const std::string& text) {
+  std::string sig;
+  for (char c : text.substr(0, text.find_first_of("eE")))
+    if (c >= '0' && c <= '9') sig += c;
+  sig.erase(0, std::min(sig.size(), sig.find_first_not_of('0')));
+  while (!sig.empty() && sig.back() == '0') sig.pop_back();
+  return int(sig.size());
+}
+
+// Where the standard library has the floating-point to_chars, a written number is as short as
+// its shortest form and reads back exactly, over doubles of every kind.
+TEST(LevelGenerator, NumbersAreAsShortAsTheStandardShortestForm) {
+  LevelRandom r(99);
+  for (int i = 0; i < 30000; ++i) {
+    const std::uint64_t bits = (std::uint64_t(r.Next32()) << 32) | r.Next32();
+    double v = 0;
+    if (i % 2) {
+      std::memcpy(&v, &bits, sizeof v);  // any bit pattern
+      if (!std::isfinite(v)) continue;
+    } else {
+      v = double(std::int64_t(bits % 2000001) - 1000000) / double(1 + bits % 997);  // level-like
+    }
+    const std::string text = FormatReal(v);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    char ref[64];
+    const std::string shortest(ref, std::to_chars(ref, ref + sizeof ref, v, std::chars_format::scientific).ptr);
+    ASSERT_EQ(SignificantDigits(text), SignificantDigits(shortest)) << text << " vs " << shortest;
+  }
+}
+#endif
 
 TEST(LevelGenerator, ParsesPlainDecimalsExactly) {
   double v = 0;
@@ -138,9 +175,13 @@ TEST(LevelGenerator, RecipeChoicesShapeTheLevelAndBadRecipesAreRefused) {
   EXPECT_FALSE(ComposeLevel(r, doc, error));
   EXPECT_NE(error.find("'moon'"), std::string::npos) << error;
   r.mode = "desert";
-  r.number = 11;
+  r.number = 100;  // past two digits: no file name NN for it
   EXPECT_TRUE(GenerateLevelFile(r, error).empty());
-  EXPECT_NE(error.find("outside 1..10"), std::string::npos) << error;
+  EXPECT_NE(error.find("outside 1..99"), std::string::npos) << error;
+  r.number = 11;  // a level past the tenth is composed at the tenth's difficulty
+  std::string eleventh = GenerateLevelFile(r, error);
+  EXPECT_FALSE(eleventh.empty()) << error;
+  EXPECT_TRUE(CheckLevelText(eleventh, "desert/11").empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The vehicle's track events, blast and reset on small levels built in code.
+#include "tests/support/Skips.h"
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
@@ -111,7 +112,7 @@ TEST_F(TrackEvents, FlipHurdleEnablesTheAnimatedPropOnItsParent) {
   hurdle.transform().SetPosition({0, 3, 30});
   const eng::ComponentType* type = eng::ComponentTypes::Find("MRS_Manager");
   if (type == nullptr || !type->create)
-    GTEST_SKIP() << "MRS_Manager is not registered in this build";
+    SKY_SKIP_OR_FAIL("MRS_Manager is not registered in this build");
   std::unique_ptr<eng::Component> made = type->create();
   auto* propPtr = dynamic_cast<eng::Behaviour*>(made.get());
   ASSERT_NE(propPtr, nullptr);

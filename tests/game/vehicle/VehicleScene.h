@@ -56,13 +56,13 @@ struct VehicleScene : gametest::CoreTest {
     gc = &go.AddComponent<GSF_GameController>();
     gc->modeProps.resize(1);
     gc->modeProps[0].gameplay_Level_Props.resize(1);
-    gc->modeProps[0].gameplay_Level_Props[0].survivalChances = chances;
-    gc->modeProps[0].gameplay_Level_Props[0].winReward = 100;
+    gc->modeProps[0].gameplay_Level_Props[0].record.survivalChances = chances;
+    gc->modeProps[0].gameplay_Level_Props[0].record.winReward = 100;
   }
 
   // The kit car at `at` with a CarManager; the controller keeps it as its vehicle.
   eng::GameObject& Car(eng::Vec3 at, bool sideOn = true) {
-    vkit::CarSpec build;
+    vkit::CarDef build;
     build.sideOn = sideOn;
     car = &vkit::BuildCar(*engine, at, build);
     car->GetComponent<vkit::CarController>()->settings.useInputAxes = false;  // scripted only

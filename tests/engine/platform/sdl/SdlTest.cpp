@@ -1,3 +1,4 @@
+#include "tests/support/Skips.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,7 +82,7 @@ TEST(SdlWindow, OffscreenWindowHasAContextAndADrawableSize) {
   o.height = 100;
   std::string error;
   auto w = SdlWindow::Create(o, &error);
-  if (!w) GTEST_SKIP() << "no GL here: " << error;
+  if (!w) SKY_SKIP_OR_FAIL("no GL here: " << error);
   EXPECT_TRUE(w->offscreen());
   int dw = 0, dh = 0;
   w->DrawableSize(dw, dh);
