@@ -21,8 +21,8 @@ enum class Takes { nothing, value, files };
 
 struct Option {
   const char* name;
-  const char* alias;    // another spelling, or nullptr
-  const char* shown;    // the value as --help shows it ("N", "[FILE...]"), or ""
+  const char* alias;  // another spelling, or nullptr
+  const char* shown;  // the value as --help shows it ("N", "[FILE...]"), or ""
   Takes takes;
   const char* help;
   // Called with the option's value (empty for Takes::nothing; for Takes::files once with
@@ -47,14 +47,17 @@ const std::vector<Option>& Table() {
   using S = const std::string&;
   using E = std::string&;
   static const std::vector<Option> table = {
-      {"--headless", nullptr, "", Takes::nothing, "no window and no sound; a manual clock of 0.02 s per frame",
+      {"--headless", nullptr, "", Takes::nothing,
+       "no window and no sound; a manual clock of 0.02 s per frame",
        [](Options& o, S, E) { return o.headless = true; }},
-      {"--scene", nullptr, "NAME", Takes::value, "start in scene NAME (content/scenes/NAME.scene.json)",
+      {"--scene", nullptr, "NAME", Takes::value,
+       "start in scene NAME (content/scenes/NAME.scene.json)",
        [](Options& o, S v, E) { return o.scene = v, true; }},
       {"--frames", nullptr, "N", Takes::value, "stop after N frames",
        [](Options& o, S v, E error) {
          long n = 0;
-         if (!ToLong(v, n) || n < 0) return Fail(error, "--frames needs a whole number >= 0, got '" + v + "'");
+         if (!ToLong(v, n) || n < 0)
+           return Fail(error, "--frames needs a whole number >= 0, got '" + v + "'");
          o.frames = n;
          return true;
        }},
@@ -68,14 +71,15 @@ const std::vector<Option>& Table() {
          o.seed = std::uint32_t(n);
          return true;
        }},
-      {"--script", nullptr, "FILE", Takes::value, "drive the game with a script (implies --headless)",
+      {"--script", nullptr, "FILE", Takes::value,
+       "drive the game with a script (implies --headless)",
        [](Options& o, S v, E) { return o.script = v, o.headless = true; }},
       {"--windowed", nullptr, "WxH", Takes::value, "window size (default 1280x720)",
        [](Options& o, S v, E error) {
          const auto x = v.find('x');
          long w = 0, h = 0;
-         if (x == std::string::npos || !ToLong(v.substr(0, x), w) || !ToLong(v.substr(x + 1), h) || w < 160 ||
-             h < 120 || w > 16384 || h > 16384)
+         if (x == std::string::npos || !ToLong(v.substr(0, x), w) || !ToLong(v.substr(x + 1), h) ||
+             w < 160 || h < 120 || w > 16384 || h > 16384)
            return Fail(error, "--windowed needs WIDTHxHEIGHT such as 1280x720, got '" + v + "'");
          o.width = int(w);
          o.height = int(h);
@@ -86,49 +90,61 @@ const std::vector<Option>& Table() {
       {"--screenshot", nullptr, "PATH", Takes::value,
        "write the last drawn frame as PNG when the run ends\n(headless runs draw it offscreen)",
        [](Options& o, S v, E) { return o.screenshot = v, true; }},
-      {"--debug-draw", nullptr, "", Takes::nothing, "outline colliders and triggers (F3 toggles while playing)",
+      {"--debug-draw", nullptr, "", Takes::nothing,
+       "outline colliders and triggers (F3 toggles while playing)",
        [](Options& o, S, E) { return o.debugDraw = true; }},
       {"--date", nullptr, "YYYY-MM-DD", Takes::value,
        "the calendar date the daily rewards count (headless: 2026-01-01)",
        [](Options& o, S v, E error) {
          const bool shape = v.size() == 10 && v[4] == '-' && v[7] == '-' &&
-                            std::all_of(v.begin(), v.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+                            std::all_of(v.begin(), v.end(),
+                                        [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
          if (!shape) return Fail(error, "--date needs a date such as 2026-12-23, got '" + v + "'");
          o.date = v;
          return true;
        }},
-      {"--check", nullptr, "FILE", Takes::value, "report every fault of a scene or prefab file, then exit",
+      {"--check", nullptr, "FILE", Takes::value,
+       "report every fault of a scene or prefab file, then exit",
        [](Options& o, S v, E) { return o.check = v, true; }},
-      {"--play", nullptr, "MODE:LEVEL", Takes::value, "start that level directly (island:1, fixture:1)",
+      {"--play", nullptr, "MODE:LEVEL", Takes::value,
+       "start that level directly (island:1, fixture:1)",
        [](Options& o, S v, E) { return o.play = v, true; }},
-      {"--vehicle", nullptr, "N", Takes::value, "the vehicle to drive with --play or --bot (default 1)",
+      {"--vehicle", nullptr, "N", Takes::value,
+       "the vehicle to drive with --play or --bot (default 1)",
        [](Options& o, S v, E error) { return Number1To99("--vehicle", v, o.vehicle, error); }},
       {"--paint", nullptr, "N", Takes::value, "the vehicle's paint with --play (default 1)",
        [](Options& o, S v, E error) { return Number1To99("--paint", v, o.paint, error); }},
       {"--record", nullptr, "FILE", Takes::value,
-       "with --play: write the run's input replay to FILE; with\n--replay: write the same run again with this "
+       "with --play: write the run's input replay to FILE; with\n--replay: write the same run "
+       "again with this "
        "build's end\nstate, once it ends with the stored outcome",
        [](Options& o, S v, E) { return o.record = v, true; }},
-      {"--replay", nullptr, "FILE", Takes::value, "play an input replay headless; exit 0 only when it ends as stored",
+      {"--replay", nullptr, "FILE", Takes::value,
+       "play an input replay headless; exit 0 only when it ends as stored",
        [](Options& o, S v, E) { return o.replay = v, o.headless = true; }},
       {"--ghost", nullptr, "on|off", Takes::value,
-       "show the ghost car of your best run (or the par run) in levels;\nkept in the data folder's prefs.json "
+       "show the ghost car of your best run (or the par run) in levels;\nkept in the data folder's "
+       "prefs.json "
        "(default on); the settings\nwindow's GHOST CAR row switches the same preference",
        [](Options& o, S v, E error) {
-         if (v != "on" && v != "off") return Fail(error, "--ghost needs on or off, got '" + v + "'");
+         if (v != "on" && v != "off")
+           return Fail(error, "--ghost needs on or off, got '" + v + "'");
          o.ghost = v == "on";
          return true;
        }},
       {"--ads", nullptr, "none|simulate", Takes::value,
-       "no ad provider (default: no interstitials or banners; rewarded\noffers are a short card you choose) or the "
+       "no ad provider (default: no interstitials or banners; rewarded\noffers are a short card "
+       "you choose) or the "
        "ad simulator's\nstand-in interstitials, banners and videos",
        [](Options& o, S v, E error) {
-         if (v != "none" && v != "simulate") return Fail(error, "--ads needs none or simulate, got '" + v + "'");
+         if (v != "none" && v != "simulate")
+           return Fail(error, "--ads needs none or simulate, got '" + v + "'");
          o.simulateAds = v == "simulate";
          return true;
        }},
       {"--poses", nullptr, "FILE", Takes::value,
-       "with --replay: also write where the vehicle was each frame\n(the ghost car's track) to FILE",
+       "with --replay: also write where the vehicle was each frame\n(the ghost car's track) to "
+       "FILE",
        [](Options& o, S v, E) { return o.poses = v, true; }},
       {"--check-levels", nullptr, "[FILE...]", Takes::files,
        "check every level file (or those named) and replay\nthe replay stored beside each one",
@@ -138,18 +154,24 @@ const std::vector<Option>& Table() {
          return true;
        }},
       {"--bot", nullptr, "MODE:LEVEL", Takes::value,
-       "let the bot finish the level headless (MODE:LEVEL or a level\nfile); writes its replay beside the level "
+       "let the bot finish the level headless (MODE:LEVEL or a level\nfile); writes its replay "
+       "beside the level "
        "file (or --record FILE)",
        [](Options& o, S v, E) { return o.bot = v, o.headless = true; }},
       {"--generate", nullptr, "MODE:NN", Takes::value,
-       "write the generated level file of that mode and number to\nstandard output; --seed N picks the seed "
-       "(default 1),\n--par SECONDS sets its countdown from the bot's time,\n--no-countdown leaves the clock out",
+       "write the generated level file of that mode and number to\nstandard output; --seed N picks "
+       "the seed "
+       "(default 1),\n--par SECONDS sets its countdown from the bot's time,\n--no-countdown leaves "
+       "the clock out",
        [](Options& o, S v, E) { return o.generate = v, true; }},
-      {"--par", nullptr, "SECONDS", Takes::value, nullptr, [](Options& o, S v, E) { return o.par = v, true; }},
+      {"--par", nullptr, "SECONDS", Takes::value, nullptr,
+       [](Options& o, S v, E) { return o.par = v, true; }},
       {"--no-countdown", nullptr, "", Takes::nothing, nullptr,
        [](Options& o, S, E) { return o.noCountdown = true; }},
-      {"--help", "-h", "", Takes::nothing, "show this text", [](Options& o, S, E) { return o.help = true; }},
-      {"--version", nullptr, "", Takes::nothing, "show the version", [](Options& o, S, E) { return o.version = true; }},
+      {"--help", "-h", "", Takes::nothing, "show this text",
+       [](Options& o, S, E) { return o.help = true; }},
+      {"--version", nullptr, "", Takes::nothing, "show the version",
+       [](Options& o, S, E) { return o.version = true; }},
   };
   return table;
 }
@@ -175,8 +197,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto& table = Table();
-    const auto opt = std::find_if(table.begin(), table.end(),
-                                  [&](const Option& t) { return a == t.name || (t.alias && a == t.alias); });
+    const auto opt = std::find_if(table.begin(), table.end(), [&](const Option& t) {
+      return a == t.name || (t.alias && a == t.alias);
+    });
     if (opt == table.end()) return Fail(error, "unknown option '" + a + "'");
     switch (opt->takes) {
       case Takes::nothing:

@@ -12,7 +12,8 @@
 
 namespace skybench {
 
-inline int RunWithContent(int argc, char** argv, const char* program, std::initializer_list<const char*> needed) {
+inline int RunWithContent(int argc, char** argv, const char* program,
+                          std::initializer_list<const char*> needed) {
   for (const char* file : needed) {
     if (std::filesystem::exists(eng::ContentPath(file))) continue;
     std::fprintf(stderr,

@@ -45,8 +45,8 @@ void BoostZone::FixedUpdate() {
 }
 
 void BoostZone::Reflect(eng::data::Visitor& v) {
-  v.Field("acceleration", acceleration, {0, 200});
-  v.Field("maxSpeed", maxSpeed, {0, 200});
+  SKY_FIELD(v, acceleration, {0, 200});
+  SKY_FIELD(v, maxSpeed, {0, 200});
 }
 
 }  // namespace vkit

@@ -54,7 +54,20 @@ float CarController::engineSpeed() const {
 }
 
 std::vector<eng::WheelCollider*> CarController::wheels() const {
-  return gameObject().GetComponentsInChildren<eng::WheelCollider>();
+  // The subtree is walked again only when the engine's objects changed; which wheels are
+  // switched on is read every time, in the same order as a walk of the active ones.
+  const eng::Engine* e = gameObject().engine();
+  WheelCache& c = *wheelCache_;
+  if (!e || e->structureVersion() != c.version) {
+    c.all.clear();
+    for (eng::WheelCollider* w : gameObject().GetComponentsInChildren<eng::WheelCollider>(true)) c.all.emplace_back(w);
+    c.version = e ? e->structureVersion() : 0;
+  }
+  std::vector<eng::WheelCollider*> out;
+  out.reserve(c.all.size());
+  for (const auto& ref : c.all)
+    if (eng::WheelCollider* w = ref.get(); w && (!e || w->gameObject().activeInHierarchy())) out.push_back(w);
+  return out;
 }
 
 void CarController::Awake() {
@@ -79,8 +92,8 @@ void CarController::Update() {
 }
 
 void CarController::FixedUpdate() {
-  // Looked up every step: wheels may be switched off, added or removed, and no pointer to
-  // them is kept between frames.
+  // Wheels may be switched off, added or removed: wheels() notices each (weak references,
+  // renewed when the engine's objects change).
   const std::vector<eng::WheelCollider*> list = wheels();
   if (list.empty()) return;
   const CarSettings& s = settings;

@@ -7,6 +7,7 @@
 //
 // Timing: inputs are read in Update and applied to the wheels in FixedUpdate.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ class CarController : public eng::Behaviour {
     float rpm = 0.0f;
   };
   eng::Fresh<Drive> drive_;
+  // The wheels below the car, active or not, as of a structure version of the engine.
+  struct WheelCache {
+    std::uint64_t version = 0;
+    std::vector<eng::Ref<eng::WheelCollider>> all;
+  };
+  mutable eng::Fresh<WheelCache> wheelCache_;
 };
 
 }  // namespace vkit

@@ -10,7 +10,7 @@
 
 namespace vkit {
 
-eng::GameObject& BuildCar(eng::Engine& engine, const eng::Vec3& position, const CarSpec& s) {
+eng::GameObject& BuildCar(eng::Engine& engine, const eng::Vec3& position, const CarDef& s) {
   eng::GameObject& car = engine.CreateGameObject("Car");
   car.SetTag("Player");
   car.transform().SetPosition(position);

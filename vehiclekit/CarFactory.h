@@ -18,7 +18,7 @@ class Transform;
 
 namespace vkit {
 
-struct CarSpec {
+struct CarDef {
   float mass = 1200.0f;
   eng::Vec3 bodySize{1.8f, 0.6f, 4.0f};
   float bodyY = 0.75f;          // centre of the body box above the origin
@@ -35,7 +35,7 @@ struct CarSpec {
 
 // The car at `position` facing +Z, with its Rigidbody, colliders, wheels and controller.
 eng::GameObject& BuildCar(eng::Engine& engine, const eng::Vec3& position,
-                          const CarSpec& settings = {});
+                          const CarDef& settings = {});
 
 // A static track piece: a box `size` whose top face centre is at `top`, pitched by
 // `pitchDegrees` about X (negative climbs toward +Z).

@@ -21,9 +21,9 @@ void EngineSound::Update() {
 }
 
 void EngineSound::Reflect(eng::data::Visitor& v) {
-  v.Field("idlePitch", idlePitch, {0.1, 4});
-  v.Field("maxPitch", maxPitch, {0.1, 4});
-  v.Field("source", source);
+  SKY_FIELD(v, idlePitch, {0.1, 4});
+  SKY_FIELD(v, maxPitch, {0.1, 4});
+  SKY_FIELD(v, source);
 }
 
 }  // namespace vkit

@@ -12,57 +12,57 @@
 namespace vkit {
 
 void CarSettings::Reflect(eng::data::Visitor& v) {
-  v.Field("maxMotorTorque", maxMotorTorque, {0, 1e6});
-  v.Field("maxBrakeTorque", maxBrakeTorque, {0, 1e6});
-  v.Field("maxReverseTorque", maxReverseTorque, {0, 1e6});
-  v.Field("maxSpeed", maxSpeed, {0, 500});
-  v.Field("maxReverseSpeed", maxReverseSpeed, {0, 500});
-  v.Field("maxSteerAngle", maxSteerAngle, {0, 90});
-  v.Field("throttleAxis", throttleAxis);
-  v.Field("steerAxis", steerAxis);
-  v.Field("useInputAxes", useInputAxes);
-  v.Field("isPlayer", isPlayer);
-  v.Field("gasPedal", gasPedal);
-  v.Field("brakePedal", brakePedal);
-  v.Field("idleRpm", idleRpm, {0, 30000});
-  v.Field("maxRpm", maxRpm, {0, 30000});
-  v.Field("gears", gears, {1, 20});
+  SKY_FIELD(v, maxMotorTorque, {0, 1e6});
+  SKY_FIELD(v, maxBrakeTorque, {0, 1e6});
+  SKY_FIELD(v, maxReverseTorque, {0, 1e6});
+  SKY_FIELD(v, maxSpeed, {0, 500});
+  SKY_FIELD(v, maxReverseSpeed, {0, 500});
+  SKY_FIELD(v, maxSteerAngle, {0, 90});
+  SKY_FIELD(v, throttleAxis);
+  SKY_FIELD(v, steerAxis);
+  SKY_FIELD(v, useInputAxes);
+  SKY_FIELD(v, isPlayer);
+  SKY_FIELD(v, gasPedal);
+  SKY_FIELD(v, brakePedal);
+  SKY_FIELD(v, idleRpm, {0, 30000});
+  SKY_FIELD(v, maxRpm, {0, 30000});
+  SKY_FIELD(v, gears, {1, 20});
 }
 
 void FollowCamera::Reflect(eng::data::Visitor& v) {
   v.Field("target", target_);
-  v.Field("distance", distance);
-  v.Field("height", height);
-  v.Field("angle", angle);
-  v.Field("lookHeight", lookHeight);
-  v.Field("extraDistance", extraDistance);
-  v.Field("extraHeight", extraHeight);
-  v.Field("extraAngle", extraAngle);
-  v.Field("easeRate", easeRate);
-  v.Field("followRate", followRate);
-  v.Field("orbitSpeed", orbitSpeed);
-  v.Field("orbitAngle", orbitAngle);
-  v.Field("lookAheadTime", lookAheadTime, {0, 10});
-  v.Field("airLookAhead", airLookAhead, {0, 10});
-  v.Field("minLookShare", minLookShare, {0, 1});
-  v.Field("trailing", trailing, {0, 0.9f});
-  v.Field("lookEaseRate", lookEaseRate, {0, 100});
-  v.Field("raise", raise, {-0.9f, 0.9f});
+  SKY_FIELD(v, distance);
+  SKY_FIELD(v, height);
+  SKY_FIELD(v, angle);
+  SKY_FIELD(v, lookHeight);
+  SKY_FIELD(v, extraDistance);
+  SKY_FIELD(v, extraHeight);
+  SKY_FIELD(v, extraAngle);
+  SKY_FIELD(v, easeRate);
+  SKY_FIELD(v, followRate);
+  SKY_FIELD(v, orbitSpeed);
+  SKY_FIELD(v, orbitAngle);
+  SKY_FIELD(v, lookAheadTime, {0, 10});
+  SKY_FIELD(v, airLookAhead, {0, 10});
+  SKY_FIELD(v, minLookShare, {0, 1});
+  SKY_FIELD(v, trailing, {0, 0.9f});
+  SKY_FIELD(v, lookEaseRate, {0, 100});
+  SKY_FIELD(v, raise, {-0.9f, 0.9f});
 }
 
 void Pedal::Reflect(eng::data::Visitor& v) {
-  v.Field("kind", kind);
-  v.Field("riseRate", riseRate);
-  v.Field("fallRate", fallRate);
-  v.Field("pressedColor", pressedColor);
-  v.Field("pressedScale", pressedScale, {0.1f, 2.0f});
+  SKY_FIELD(v, kind);
+  SKY_FIELD(v, riseRate);
+  SKY_FIELD(v, fallRate);
+  SKY_FIELD(v, pressedColor);
+  SKY_FIELD(v, pressedScale, {0.1f, 2.0f});
 }
 
 void RespawnZone::Reflect(eng::data::Visitor& v) {
-  v.Field("car", car);
-  v.Field("spawnPoint", spawnPoint);
-  v.Field("resetKey", resetKey);
-  v.Field("spawnLift", spawnLift, {0, 10});
+  SKY_FIELD(v, car);
+  SKY_FIELD(v, spawnPoint);
+  SKY_FIELD(v, resetKey);
+  SKY_FIELD(v, spawnLift, {0, 10});
 }
 
 void RegisterTypes() {

@@ -17,12 +17,12 @@ AudioSystem* SystemOf(const Component& c) {
 }  // namespace
 
 void AudioSource::Reflect(data::Visitor& v) {
-  v.Field("clip", clip);
-  v.Field("playOnAwake", playOnAwake);
-  v.Field("loop", loop);
-  v.Field("mute", mute);
-  v.Field("volume", volume, {0, 1});
-  v.Field("pitch", pitch);
+  SKY_FIELD(v, clip);
+  SKY_FIELD(v, playOnAwake);
+  SKY_FIELD(v, loop);
+  SKY_FIELD(v, mute);
+  SKY_FIELD(v, volume, {0, 1});
+  SKY_FIELD(v, pitch);
 }
 
 void AudioSource::Play() {

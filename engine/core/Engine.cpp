@@ -220,6 +220,7 @@ GameObject* Engine::Adopt(std::vector<std::unique_ptr<GameObject>> objects) {
   for (GameObject* top : tops)
     if (!top->transform_.parent_) roots_.push_back(top);
   hierarchyDirty_ = true;
+  ++structureVersion_;
   for (GameObject* top : tops) {
     Transform* p = top->transform_.parent_;
     if (!p || p->gameObject().activeInHierarchy_) ActivateSubtree(*top);
@@ -380,6 +381,7 @@ void Engine::OnRootsChanged(GameObject& obj) {
   if (isRoot && it == roots_.end()) roots_.push_back(&obj);
   if (!isRoot && it != roots_.end()) roots_.erase(it);
   hierarchyDirty_ = true;
+  ++structureVersion_;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -454,6 +456,7 @@ void Engine::OnEnabledChanged(Behaviour& b) {
 
 void Engine::OnComponentAttached(GameObject& obj, Component& c) {
   hierarchyDirty_ = true;
+  ++structureVersion_;
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (!b || !obj.activeInHierarchy_) return;
   b->awoken_ = true;
@@ -482,6 +485,7 @@ void Engine::DestroyComponentNow(Component& c) {
   auto& list = go.components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
   hierarchyDirty_ = true;
+  ++structureVersion_;
   if (it != list.end()) {
     std::unique_ptr<Component> dead = std::move(*it);
     list.erase(it);
@@ -520,6 +524,7 @@ void Engine::DestroyNow(GameObject& obj) {
     std::erase(roots_, &obj);
   }
   hierarchyDirty_ = true;
+  ++structureVersion_;
   // A component queued for removal by a hook above (a tween stopped in OnDisable) goes with its
   // object now; the queue must not keep a pointer to it.
   if (!destroyComponentQueue_.empty()) {

@@ -191,7 +191,13 @@ class Engine {
   void OnActiveChanged(GameObject& obj);
   void OnEnabledChanged(Behaviour& b);
   void OnComponentAttached(GameObject& obj, Component& c);
-  void MarkHierarchyChanged() { hierarchyDirty_ = true; }
+  void MarkHierarchyChanged() {
+    hierarchyDirty_ = true;
+    ++structureVersion_;
+  }
+  // Rises whenever an object or component is added, removed or moved to another parent:
+  // a behaviour may keep what it looked up in its subtree until this changes.
+  std::uint64_t structureVersion() const { return structureVersion_; }
   void OnRootsChanged(GameObject& obj);
 
  private:
@@ -240,6 +246,7 @@ class Engine {
   std::vector<Behaviour*> behaviours_;  // hierarchy order; rebuilt when the tree changes
   std::vector<Behaviour*> pendingStart_;
   bool hierarchyDirty_ = true;
+  std::uint64_t structureVersion_ = 1;
   int passDepth_ = 0;
 
   std::vector<std::unique_ptr<RoutineSlot>> routines_;

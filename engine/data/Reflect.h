@@ -231,6 +231,10 @@ class Visitor {
   virtual void EndList() {}
 };
 
+// A field whose key is its member's own name, written once: SKY_FIELD(v, mass, {0, 1e6}) is
+// v.Field("mass", mass, {0, 1e6}). For direct members only (the key is the text as written).
+#define SKY_FIELD(visitor, member, ...) (visitor).Field(#member, member __VA_OPT__(, ) __VA_ARGS__)
+
 template <class T>
 void Visitor::Field(std::string_view name, T& value) {
   if constexpr (std::is_same_v<T, bool>) {

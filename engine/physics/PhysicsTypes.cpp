@@ -17,10 +17,10 @@ constexpr data::Range kLength{0, 10000};
 }  // namespace
 
 void ColliderSettings::Reflect(data::Visitor& v) {
-  v.Field("isTrigger", isTrigger);
-  v.Field("center", center);
-  v.Field("friction", friction, {0, 100});
-  v.Field("bounciness", bounciness, {0, 1});
+  SKY_FIELD(v, isTrigger);
+  SKY_FIELD(v, center);
+  SKY_FIELD(v, friction, {0, 100});
+  SKY_FIELD(v, bounciness, {0, 1});
 }
 
 void Collider::Reflect(data::Visitor& v) { settings_.Reflect(v); }
@@ -53,11 +53,11 @@ void RegisterCollisionMesh(std::string name, MeshData* mesh) {
 }
 
 void RigidbodySettings::Reflect(data::Visitor& v) {
-  v.Field("mass", mass, {0, 1e6});
-  v.Field("isKinematic", isKinematic);
-  v.Field("useGravity", useGravity);
-  v.Field("drag", drag, {0, 1000});
-  v.Field("angularDrag", angularDrag, {0, 1000});
+  SKY_FIELD(v, mass, {0, 1e6});
+  SKY_FIELD(v, isKinematic);
+  SKY_FIELD(v, useGravity);
+  SKY_FIELD(v, drag, {0, 1000});
+  SKY_FIELD(v, angularDrag, {0, 1000});
   static const data::EnumInfo kFreezeNames{
       "constraint",
       {{"FreezePositionX", kFreezePositionX}, {"FreezePositionY", kFreezePositionY},
@@ -66,30 +66,30 @@ void RigidbodySettings::Reflect(data::Visitor& v) {
        {"FreezePosition", kFreezePosition}, {"FreezeRotation", kFreezeRotation},
        {"FreezeAll", kFreezeAll}}};
   v.Flags("constraints", constraints, kFreezeNames);
-  v.Field("automaticCenterOfMass", automaticCenterOfMass);
-  v.Field("centerOfMass", centerOfMass);
+  SKY_FIELD(v, automaticCenterOfMass);
+  SKY_FIELD(v, centerOfMass);
 }
 
 void JointSpring::Reflect(data::Visitor& v) {
-  v.Field("spring", spring, {0, 1e8});
-  v.Field("damper", damper, {0, 1e8});
-  v.Field("targetPosition", targetPosition, {0, 1});
+  SKY_FIELD(v, spring, {0, 1e8});
+  SKY_FIELD(v, damper, {0, 1e8});
+  SKY_FIELD(v, targetPosition, {0, 1});
 }
 
 void WheelSettings::Reflect(data::Visitor& v) {
-  v.Field("radius", radius, {0.01, 10});
-  v.Field("mass", mass, {0, 10000});
-  v.Field("suspensionDistance", suspensionDistance, {0, 10});
-  v.Field("forceAppPointDistance", forceAppPointDistance, {-10, 10});
-  v.Field("suspensionSpring", suspensionSpring);
-  v.Field("center", center);
-  v.Field("forwardGrip", forwardGrip, {0, 100});
-  v.Field("sidewaysGrip", sidewaysGrip, {0, 100});
+  SKY_FIELD(v, radius, {0.01, 10});
+  SKY_FIELD(v, mass, {0, 10000});
+  SKY_FIELD(v, suspensionDistance, {0, 10});
+  SKY_FIELD(v, forceAppPointDistance, {-10, 10});
+  SKY_FIELD(v, suspensionSpring);
+  SKY_FIELD(v, center);
+  SKY_FIELD(v, forwardGrip, {0, 100});
+  SKY_FIELD(v, sidewaysGrip, {0, 100});
   v.LayerMask("layerMask", layerMask);
-  v.Field("steerAngle", steerAngle, {-90, 90});
-  v.Field("motorTorque", motorTorque, {-1e6, 1e6});
-  v.Field("brakeTorque", brakeTorque, {0, 1e6});
-  v.Field("sprungMass", sprungMass, {0, 1e6});  // 0: shared from the body's mass
+  SKY_FIELD(v, steerAngle, {-90, 90});
+  SKY_FIELD(v, motorTorque, {-1e6, 1e6});
+  SKY_FIELD(v, brakeTorque, {0, 1e6});
+  SKY_FIELD(v, sprungMass, {0, 1e6});  // 0: shared from the body's mass
 }
 
 void RegisterPhysicsTypes() {

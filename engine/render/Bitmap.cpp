@@ -260,7 +260,7 @@ Bitmap MakeNeon(glm::vec4 a, glm::vec4 b, int count, uint32_t seed, int size) {
   return img;
 }
 
-bool MakeTexture(const TextureSpec& desc, Bitmap& out, std::string* error) {
+bool MakeTexture(const TextureDef& desc, Bitmap& out, std::string* error) {
   if (desc.size < 1 || desc.size > 2048) {
     if (error) *error = "texture size " + std::to_string(desc.size) + " is outside 1..2048";
     return false;

@@ -28,7 +28,7 @@ uint32_t PackColour(glm::vec4 c);
 glm::vec4 UnpackColour(uint32_t rgba);
 
 // A procedural texture description as scenes and vehicles write it.
-struct TextureSpec {
+struct TextureDef {
   std::string kind = "solid";  // solid | stripes | checker | noise | planks | stone | sand | snow | metal | neon
   glm::vec4 a{1.0f};
   glm::vec4 b{0.0f, 0.0f, 0.0f, 1.0f};
@@ -55,6 +55,6 @@ Bitmap MakeMetal(glm::vec4 a, glm::vec4 b, int panels, uint32_t seed, int size =
 // as light of their own.
 Bitmap MakeNeon(glm::vec4 a, glm::vec4 b, int cells, uint32_t seed, int size = 128);
 // Builds from a description; false with a message for an unknown kind or a size out of 1..2048.
-bool MakeTexture(const TextureSpec& desc, Bitmap& out, std::string* error);
+bool MakeTexture(const TextureDef& desc, Bitmap& out, std::string* error);
 
 }  // namespace eng

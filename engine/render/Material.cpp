@@ -107,7 +107,7 @@ void RenderAssets::Load() {
   } else if (present) {
     for (auto it = tex.begin(); it != tex.end(); ++it) {
       const Json& t = it.value();
-      TextureSpec desc;
+      TextureDef desc;
       std::string error;
       const std::string where = texPath + ": texture '" + it.key() + "'";
       if (!t.is_object()) {

@@ -210,24 +210,44 @@ void RenderSystem::Draw() {
   particleSystems_.clear();
   cameras_.clear();
   batches_.clear();
-  engine->ForEachObject([&](GameObject& go) {
-    for (const auto& c : go.components()) {
-      Component* comp = c.get();
-      if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-        if (mr->enabled()) renderers_.push_back(mr);
-      } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
-        if (ps->particleCount() > 0) particleSystems_.push_back(ps);
-      } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-        if (cam->enabled()) cameras_.push_back(cam);
-      } else if (auto* l = dynamic_cast<Light*>(comp)) {
-        if (!light && l->enabled()) light = l;
-      } else if (auto* mb = dynamic_cast<MeshBatch*>(comp)) {
-        if (mb->enabled()) batches_.push_back(mb);
-      } else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) {
-        if (!settings) settings = rs;
+  // The registry of what draws, in hierarchy order, walked again only when objects or
+  // components came or went; which of them are switched on is read each frame.
+  Registry& reg = registry_;
+  if (reg.engine != engine || reg.version != engine->structureVersion()) {
+    reg = Registry{};
+    reg.engine = engine;
+    reg.version = engine->structureVersion();
+    engine->ForEachObject([&](GameObject& go) {
+      for (const auto& c : go.components()) {
+        Component* comp = c.get();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) reg.renderers.push_back(mr);
+        else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) reg.particles.push_back(ps);
+        else if (auto* cam = dynamic_cast<Camera*>(comp)) reg.cameras.push_back(cam);
+        else if (auto* l = dynamic_cast<Light*>(comp)) reg.lights.push_back(l);
+        else if (auto* mb = dynamic_cast<MeshBatch*>(comp)) reg.batches.push_back(mb);
+        else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) reg.settings.push_back(rs);
       }
+    }, true);
+  }
+  auto live = [](const Component* c) { return c->gameObject().activeInHierarchy(); };
+  for (MeshRenderer* mr : reg.renderers)
+    if (mr->enabled() && live(mr)) renderers_.push_back(mr);
+  for (ParticleSystem* ps : reg.particles)
+    if (ps->particleCount() > 0 && live(ps)) particleSystems_.push_back(ps);
+  for (Camera* cam : reg.cameras)
+    if (cam->enabled() && live(cam)) cameras_.push_back(cam);
+  for (Light* l : reg.lights)
+    if (l->enabled() && live(l)) {
+      light = l;
+      break;
     }
-  }, false);
+  for (MeshBatch* mb : reg.batches)
+    if (mb->enabled() && live(mb)) batches_.push_back(mb);
+  for (RenderSettings* rs : reg.settings)
+    if (live(rs)) {
+      settings = rs;
+      break;
+    }
   if (settings) {
     env.skyTop = ToVec3(settings->skyTop);
     env.skyHorizon = ToVec3(settings->skyHorizon);

@@ -101,6 +101,18 @@ class RenderSystem : public EngineSystem {
   std::vector<class ParticleSystem*> particleSystems_;
   std::vector<class Camera*> cameras_;
   std::vector<class MeshBatch*> batches_;
+  // Every drawing component of the scene, active or not, as of a structure version.
+  struct Registry {
+    Engine* engine = nullptr;
+    std::uint64_t version = 0;
+    std::vector<class MeshRenderer*> renderers;
+    std::vector<class ParticleSystem*> particles;
+    std::vector<class Camera*> cameras;
+    std::vector<class Light*> lights;
+    std::vector<class MeshBatch*> batches;
+    std::vector<class RenderSettings*> settings;
+  };
+  Registry registry_;
 };
 
 // Composed models: content/models/<name>.model.json, a list of parts

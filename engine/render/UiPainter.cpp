@@ -219,7 +219,7 @@ void UiPainter::Gradient(Vec2 mn, Vec2 mx, const std::vector<Vec4>& colours) {
   }
 }
 
-void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, const FillSpec& fill) {
+void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, const FillDef& fill) {
   const SpriteFrame* f = name.empty() ? nullptr : sprites().Find(name);
   if (colour.a <= 0.0f || mn.x >= mx.x || mn.y >= mx.y) return;
   const Bitmap* picture = !f && !name.empty() ? Picture(name) : nullptr;

@@ -22,7 +22,7 @@ class RenderSystem;
 
 enum class FillKind { None, Horizontal, Vertical, Radial360 };
 
-struct FillSpec {
+struct FillDef {
   FillKind kind = FillKind::None;
   float amount = 1.0f;
   int origin = 0;        // horizontal: 0 left; vertical: 0 bottom; radial: 0 bottom, 1 right, 2 top, 3 left
@@ -49,7 +49,7 @@ class UiPainter {
   // A named sprite of the atlas, else a picture handed in by ProvidePicture, else the
   // picture content/<name>.png (icons shipped as files); a name that is none of these
   // draws a plain rectangle.
-  void Sprite(const std::string& name, Vec2 min, Vec2 max, Vec4 colour, const FillSpec& fill = {});
+  void Sprite(const std::string& name, Vec2 min, Vec2 max, Vec4 colour, const FillDef& fill = {});
   void Text(std::string_view text, float size, Vec2 min, Vec2 max, TextAlign align, bool wrap, Vec4 colour,
             Vec4 outline = Vec4(0), float outlinePixels = 0.0f, float lineSpacing = 1.0f, bool bold = false);
   float MeasureText(std::string_view text, float size, bool bold = false);

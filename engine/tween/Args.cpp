@@ -6,7 +6,7 @@ namespace eng::tween {
 
 const std::string& Value::text() const {
   static const std::string kEmpty;
-  return isString() ? std::get<std::string>(v_) : kEmpty;
+  return isString() ? std::get<std::string>(value_) : kEmpty;
 }
 
 std::string_view Value::kindName() const {

@@ -19,31 +19,31 @@ namespace eng::tween {
 class Value {
  public:
   Value() = default;
-  Value(int v) : v_(double(v)) {}
-  Value(float v) : v_(double(v)) {}
-  Value(double v) : v_(v) {}
-  Value(bool v) : v_(v) {}
-  Value(const char* v) : v_(std::string(v)) {}
-  Value(std::string_view v) : v_(std::string(v)) {}
-  Value(std::string v) : v_(std::move(v)) {}
-  Value(const Vec3& v) : v_(v) {}
+  Value(int v) : value_(double(v)) {}
+  Value(float v) : value_(double(v)) {}
+  Value(double v) : value_(v) {}
+  Value(bool v) : value_(v) {}
+  Value(const char* v) : value_(std::string(v)) {}
+  Value(std::string_view v) : value_(std::string(v)) {}
+  Value(std::string v) : value_(std::move(v)) {}
+  Value(const Vec3& v) : value_(v) {}
 
-  bool isNumber() const { return std::holds_alternative<double>(v_); }
-  bool isBool() const { return std::holds_alternative<bool>(v_); }
-  bool isString() const { return std::holds_alternative<std::string>(v_); }
-  bool isVec3() const { return std::holds_alternative<Vec3>(v_); }
+  bool isNumber() const { return std::holds_alternative<double>(value_); }
+  bool isBool() const { return std::holds_alternative<bool>(value_); }
+  bool isString() const { return std::holds_alternative<std::string>(value_); }
+  bool isVec3() const { return std::holds_alternative<Vec3>(value_); }
 
   // The stored value; the wrong kind gives the zero of the asked kind.
-  double number() const { return isNumber() ? std::get<double>(v_) : 0.0; }
-  bool flag() const { return isBool() && std::get<bool>(v_); }
+  double number() const { return isNumber() ? std::get<double>(value_) : 0.0; }
+  bool flag() const { return isBool() && std::get<bool>(value_); }
   const std::string& text() const;
-  Vec3 vec3() const { return isVec3() ? std::get<Vec3>(v_) : Vec3(0); }
+  Vec3 vec3() const { return isVec3() ? std::get<Vec3>(value_) : Vec3(0); }
 
   // "number", "bool", "text", "vector" or "nothing", for messages.
   std::string_view kindName() const;
 
  private:
-  std::variant<std::monostate, double, bool, std::string, Vec3> v_;
+  std::variant<std::monostate, double, bool, std::string, Vec3> value_;
 };
 
 struct Setting {

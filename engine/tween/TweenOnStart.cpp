@@ -41,14 +41,14 @@ void TweenOnStart::Start() {
 }
 
 void TweenOnStart::Reflect(data::Visitor& v) {
-  v.Field("action", action);
-  v.Field("amount", amount);
-  v.Field("time", time, {0, 3600});
-  v.Field("delay", delay, {0, 3600});
-  v.Field("easeType", easeType);
-  v.Field("loopType", loopType);
-  v.Field("isLocal", isLocal);
-  v.Field("ignoreTimeScale", ignoreTimeScale);
+  SKY_FIELD(v, action);
+  SKY_FIELD(v, amount);
+  SKY_FIELD(v, time, {0, 3600});
+  SKY_FIELD(v, delay, {0, 3600});
+  SKY_FIELD(v, easeType);
+  SKY_FIELD(v, loopType);
+  SKY_FIELD(v, isLocal);
+  SKY_FIELD(v, ignoreTimeScale);
 }
 
 }  // namespace eng

@@ -12,13 +12,13 @@
 namespace eng {
 
 void AnimKey::Reflect(data::Visitor& v) {
-  v.Field("time", time);
-  v.Field("value", value);
+  SKY_FIELD(v, time);
+  SKY_FIELD(v, value);
 }
 
 void AnimTrack::Reflect(data::Visitor& v) {
-  v.Field("property", property);
-  v.Field("keys", keys);
+  SKY_FIELD(v, property);
+  SKY_FIELD(v, keys);
 }
 
 Vec4 AnimTrack::Sample(float t) const {
@@ -37,11 +37,11 @@ Vec4 AnimTrack::Sample(float t) const {
 }
 
 void AnimState::Reflect(data::Visitor& v) {
-  v.Field("name", name);
-  v.Field("length", length);
-  v.Field("loop", loop);
-  v.Field("next", next);
-  v.Field("tracks", tracks);
+  SKY_FIELD(v, name);
+  SKY_FIELD(v, length);
+  SKY_FIELD(v, loop);
+  SKY_FIELD(v, next);
+  SKY_FIELD(v, tracks);
 }
 
 float AnimState::Duration() const {
@@ -53,17 +53,17 @@ float AnimState::Duration() const {
 }
 
 void AnimTransition::Reflect(data::Visitor& v) {
-  v.Field("from", from);
-  v.Field("trigger", trigger);
-  v.Field("to", to);
+  SKY_FIELD(v, from);
+  SKY_FIELD(v, trigger);
+  SKY_FIELD(v, to);
 }
 
 void Animator::Reflect(data::Visitor& v) {
-  v.Field("states", states);
-  v.Field("transitions", transitions);
-  v.Field("defaultState", defaultState);
-  v.Field("updateMode", updateMode);
-  v.Field("speed", speed);
+  SKY_FIELD(v, states);
+  SKY_FIELD(v, transitions);
+  SKY_FIELD(v, defaultState);
+  SKY_FIELD(v, updateMode);
+  SKY_FIELD(v, speed);
 }
 
 const AnimState* Animator::FindState(std::string_view name) const {

@@ -13,11 +13,11 @@
 namespace eng {
 
 void Canvas::Reflect(data::Visitor& v) {
-  v.Field("renderMode", renderMode);
-  v.Field("sortOrder", sortOrder);
-  v.Field("referenceResolution", referenceResolution);
-  v.Field("screenMatchMode", screenMatchMode);
-  v.Field("matchWidthOrHeight", matchWidthOrHeight, {0, 1});
+  SKY_FIELD(v, renderMode);
+  SKY_FIELD(v, sortOrder);
+  SKY_FIELD(v, referenceResolution);
+  SKY_FIELD(v, screenMatchMode);
+  SKY_FIELD(v, matchWidthOrHeight, {0, 1});
 }
 
 // The systems are made here, at activation, rather than from inside a frame phase.

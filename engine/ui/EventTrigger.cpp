@@ -5,8 +5,8 @@
 namespace eng {
 
 void EventTrigger::Reflect(data::Visitor& v) {
-  v.Field("pointerDown", pointerDown);
-  v.Field("pointerUp", pointerUp);
+  SKY_FIELD(v, pointerDown);
+  SKY_FIELD(v, pointerUp);
 }
 
 void EventTrigger::OnPointerDown(const PointerEventData&) {

@@ -8,25 +8,25 @@
 namespace eng {
 
 void Graphic::ReflectGraphic(data::Visitor& v) {
-  v.Field("color", color);
-  v.Field("raycastTarget", raycastTarget);
+  SKY_FIELD(v, color);
+  SKY_FIELD(v, raycastTarget);
 }
 
 void Image::Reflect(data::Visitor& v) {
   ReflectGraphic(v);
   v.Name("sprite", sprite, "sprite");
   v.Field("imageType", type);  // "type" names the component in scene files
-  v.Field("fillMethod", fillMethod);
+  SKY_FIELD(v, fillMethod);
   v.Field("fillAmount", fillAmount_, {0, 1});
-  v.Field("fillOrigin", fillOrigin, {0, 3});
-  v.Field("fillClockwise", fillClockwise);
-  v.Field("preserveAspect", preserveAspect);
+  SKY_FIELD(v, fillOrigin, {0, 3});
+  SKY_FIELD(v, fillClockwise);
+  SKY_FIELD(v, preserveAspect);
   SetFillAmount(fillAmount_);  // a loaded value is held to the range too
 }
 
 void Gradient::Reflect(data::Visitor& v) {
   ReflectGraphic(v);
-  v.Field("colors", colors);
+  SKY_FIELD(v, colors);
 }
 
 void Image::SetFillAmount(float amount) {
@@ -35,11 +35,11 @@ void Image::SetFillAmount(float amount) {
 
 void Text::Reflect(data::Visitor& v) {
   ReflectGraphic(v);
-  v.Field("text", text);
-  v.Field("font", font);
-  v.Field("fontSize", fontSize, {1, 1000});
-  v.Field("alignment", alignment);
-  v.Field("lineSpacing", lineSpacing);
+  SKY_FIELD(v, text);
+  SKY_FIELD(v, font);
+  SKY_FIELD(v, fontSize, {1, 1000});
+  SKY_FIELD(v, alignment);
+  SKY_FIELD(v, lineSpacing);
 }
 
 }  // namespace eng

@@ -29,10 +29,10 @@ std::size_t PrefixBytes(const std::string& s, int limit) {
 void InputField::Reflect(data::Visitor& v) {
   ReflectSelectable(v);
   v.Field("text", text_);
-  v.Field("characterLimit", characterLimit);
-  v.Field("textComponent", textComponent);
-  v.Field("placeholder", placeholder);
-  v.Field("onEndEdit", onEndEdit);
+  SKY_FIELD(v, characterLimit);
+  SKY_FIELD(v, textComponent);
+  SKY_FIELD(v, placeholder);
+  SKY_FIELD(v, onEndEdit);
 }
 
 void InputField::Awake() {

@@ -155,12 +155,12 @@ UiLayout ComputeUiLayout(const GameObject& obj) {
 }
 
 void RectTransform::Reflect(data::Visitor& v) {
-  v.Field("anchorMin", anchorMin);
-  v.Field("anchorMax", anchorMax);
-  v.Field("pivot", pivot);
-  v.Field("anchoredPosition", anchoredPosition);
-  v.Field("sizeDelta", sizeDelta);
-  v.Field("minShortSideScale", minShortSideScale, {0, 4});
+  SKY_FIELD(v, anchorMin);
+  SKY_FIELD(v, anchorMax);
+  SKY_FIELD(v, pivot);
+  SKY_FIELD(v, anchoredPosition);
+  SKY_FIELD(v, sizeDelta);
+  SKY_FIELD(v, minShortSideScale, {0, 4});
 }
 
 float RectTransform::FloorGrowth() const {

@@ -7,10 +7,10 @@
 namespace eng {
 
 void Selectable::ReflectSelectable(data::Visitor& v) {
-  v.Field("interactable", interactable);
-  v.Field("normalColor", normalColor);
-  v.Field("pressedColor", pressedColor);
-  v.Field("disabledColor", disabledColor);
+  SKY_FIELD(v, interactable);
+  SKY_FIELD(v, normalColor);
+  SKY_FIELD(v, pressedColor);
+  SKY_FIELD(v, disabledColor);
 }
 
 Color Selectable::tint() const {
@@ -27,7 +27,7 @@ void Selectable::OnPointerUp(const PointerEventData&) {
 
 void Button::Reflect(data::Visitor& v) {
   ReflectSelectable(v);
-  v.Field("onClick", onClick);
+  SKY_FIELD(v, onClick);
 }
 
 bool Button::Press() {

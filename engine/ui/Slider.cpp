@@ -13,14 +13,14 @@ namespace eng {
 
 void Slider::Reflect(data::Visitor& v) {
   ReflectSelectable(v);
-  v.Field("minValue", minValue);
-  v.Field("maxValue", maxValue);
-  v.Field("wholeNumbers", wholeNumbers);
+  SKY_FIELD(v, minValue);
+  SKY_FIELD(v, maxValue);
+  SKY_FIELD(v, wholeNumbers);
   v.Field("value", value_);
-  v.Field("direction", direction);
-  v.Field("fillRect", fillRect);
-  v.Field("handleRect", handleRect);
-  v.Field("onValueChanged", onValueChanged);
+  SKY_FIELD(v, direction);
+  SKY_FIELD(v, fillRect);
+  SKY_FIELD(v, handleRect);
+  SKY_FIELD(v, onValueChanged);
 }
 
 void Slider::Awake() {

@@ -58,10 +58,22 @@ UISystem::UISystem() : engine_(Engine::CurrentOrNull()) {
   if (engine_) engine_->System<InputSystem>();
 }
 
+std::vector<Canvas*> UISystem::ActiveCanvases() const {
+  std::vector<Canvas*> out;
+  if (!engine_) return out;
+  if (canvasesVersion_ != engine_->structureVersion()) {
+    canvases_ = engine_->FindObjectsOfType<Canvas>(true);
+    canvasesVersion_ = engine_->structureVersion();
+  }
+  for (Canvas* c : canvases_)
+    if (c->gameObject().activeInHierarchy()) out.push_back(c);
+  return out;
+}
+
 std::vector<Canvas*> UISystem::SortedCanvases() const {
   std::vector<Canvas*> out;
   if (!engine_) return out;
-  for (Canvas* c : engine_->FindObjectsOfType<Canvas>()) {
+  for (Canvas* c : ActiveCanvases()) {
     if (!c->enabled() || c->renderMode != RenderMode::ScreenSpaceOverlay) continue;
     if (FindRootCanvas(c->gameObject()) != c) continue;  // nested: part of its parent
     out.push_back(c);

@@ -13,6 +13,7 @@
 // object at or above it that has an active, enabled pointer handler (so a button's label
 // presses the button). Press and release over the same object is a click.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,9 @@ class UISystem : public EngineSystem {
 
   // Overlay canvases that are active and enabled, bottom first.
   std::vector<Canvas*> SortedCanvases() const;
+  // Every active canvas in hierarchy order, kept between frames and found again only when
+  // objects or components came or went.
+  std::vector<Canvas*> ActiveCanvases() const;
 
   InputField* focusedField() const { return focused_.get(); }
   void SetFocus(InputField* field);
@@ -69,6 +73,8 @@ class UISystem : public EngineSystem {
   void RouteText(const InputSystem& in);
 
   Engine* engine_;  // the engine current when the system was made (its owner)
+  mutable std::vector<Canvas*> canvases_;  // active or not
+  mutable std::uint64_t canvasesVersion_ = 0;
 
   Vec2 screenSize_{1280, 720};
   struct PointerState {

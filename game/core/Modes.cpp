@@ -21,14 +21,16 @@ std::vector<std::string> ReadModes() {
   std::vector<std::string> names;
   if (j.is_object() && j.contains("modes") && j["modes"].is_array()) {
     for (const auto& m : j["modes"]) {
-      if (!m.is_object() || !m.contains("name") || !m["name"].is_string() || m["name"].get<std::string>().empty()) {
+      if (!m.is_object() || !m.contains("name") || !m["name"].is_string() ||
+          m["name"].get<std::string>().empty()) {
         names.clear();
         break;
       }
       names.push_back(m["name"].get<std::string>());
     }
   }
-  if (names.empty()) eng::Log::Error("modes: " + path + ": expected {\"modes\": [{\"name\": ...}, ...]}");
+  if (names.empty())
+    eng::Log::Error("modes: " + path + ": expected {\"modes\": [{\"name\": ...}, ...]}");
   return names;
 }
 
@@ -52,7 +54,9 @@ int LevelCount(std::string_view mode) {
   while (true) {
     char file[32];
     std::snprintf(file, sizeof file, "/%02d.level.json", n + 1);
-    if (!std::filesystem::is_regular_file(eng::ContentPath("levels/" + std::string(mode) + file), ec)) return n;
+    if (!std::filesystem::is_regular_file(eng::ContentPath("levels/" + std::string(mode) + file),
+                                          ec))
+      return n;
     ++n;
   }
 }

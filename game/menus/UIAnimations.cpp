@@ -9,22 +9,22 @@
 namespace game {
 
 void UIAnimationsManager::Reflect(eng::data::Visitor& v) {
-  v.Field("scaleAbleItems", scaleAbleItems);
-  v.Field("nonScaleAbleItems", nonScaleAbleItems);
-  v.Field("isInitialDelay", isInitialDelay);
-  v.Field("initialDelay", initialDelay);
-  v.Field("scaleTime", scaleTime);
-  v.Field("nextScaleDelay", nextScaleDelay);
-  v.Field("appearTime", appearTime);
-  v.Field("noOfRotations", noOfRotations);
-  v.Field("alphaChange", alphaChange);
-  v.Field("fromTo", fromTo);
-  v.Field("scaleFrom", scaleFrom);
-  v.Field("scaleTo", scaleTo);
-  v.Field("ignoreTime", ignoreTime);
-  v.Field("scaleType", scaleType);
-  v.Field("animationType", animationType);
-  v.Field("reFresh", reFresh);
+  SKY_FIELD(v, scaleAbleItems);
+  SKY_FIELD(v, nonScaleAbleItems);
+  SKY_FIELD(v, isInitialDelay);
+  SKY_FIELD(v, initialDelay);
+  SKY_FIELD(v, scaleTime);
+  SKY_FIELD(v, nextScaleDelay);
+  SKY_FIELD(v, appearTime);
+  SKY_FIELD(v, noOfRotations);
+  SKY_FIELD(v, alphaChange);
+  SKY_FIELD(v, fromTo);
+  SKY_FIELD(v, scaleFrom);
+  SKY_FIELD(v, scaleTo);
+  SKY_FIELD(v, ignoreTime);
+  SKY_FIELD(v, scaleType);
+  SKY_FIELD(v, animationType);
+  SKY_FIELD(v, reFresh);
 }
 
 void UIAnimationsManager::OnEnable() {
@@ -137,9 +137,9 @@ eng::Routine UIAnimationsManager::TransparencyManager(eng::Ref<eng::GameObject> 
 }
 
 void PunchEffect::Reflect(eng::data::Visitor& v) {
-  v.Field("scaleTime", scaleTime);
-  v.Field("fromScale", fromScale);
-  v.Field("toScale", toScale);
+  SKY_FIELD(v, scaleTime);
+  SKY_FIELD(v, fromScale);
+  SKY_FIELD(v, toScale);
 }
 
 void PunchEffect::EffetDown() {

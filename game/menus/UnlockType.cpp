@@ -16,10 +16,10 @@ void UnlockTerms::IsLockedChanged() {
 }
 
 void UnlockTerms::ReflectTerms(eng::data::Visitor& v) {
-  v.Field("isLocked", isLocked);
-  v.Field("unlockType", unlockType);
-  v.Field("unlockCoins", unlockCoins);
-  v.Field("isCoinBased", isCoinBased);
+  SKY_FIELD(v, isLocked);
+  SKY_FIELD(v, unlockType);
+  SKY_FIELD(v, unlockCoins);
+  SKY_FIELD(v, isCoinBased);
 }
 
 }  // namespace game

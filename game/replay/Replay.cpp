@@ -78,14 +78,14 @@ class Writer {
 
 class Reader {
  public:
-  explicit Reader(const std::string& s, std::size_t at) : s_(s), at_(at) {}
+  explicit Reader(const std::string& s, std::size_t at) : text_(s), at_(at) {}
   bool ok = true;
-  bool done() const { return at_ >= s_.size(); }
+  bool done() const { return at_ >= text_.size(); }
   std::uint64_t U() {
     std::uint64_t v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
-      if (at_ >= s_.size()) return Fail();
-      const unsigned char c = static_cast<unsigned char>(s_[at_++]);
+      if (at_ >= text_.size()) return Fail();
+      const unsigned char c = static_cast<unsigned char>(text_[at_++]);
       v |= std::uint64_t(c & 0x7f) << shift;
       if (!(c & 0x80)) return v;
     }
@@ -107,11 +107,11 @@ class Reader {
   }
   std::string S() {
     const std::uint64_t n = U();
-    if (!ok || n > s_.size() - at_) {
+    if (!ok || n > text_.size() - at_) {
       Fail();
       return {};
     }
-    std::string r = s_.substr(at_, n);
+    std::string r = text_.substr(at_, n);
     at_ += n;
     return r;
   }
@@ -119,19 +119,19 @@ class Reader {
  private:
   std::uint64_t Fail() {
     ok = false;
-    at_ = s_.size();
+    at_ = text_.size();
     return 0;
   }
   bool Take(void* p, std::size_t n) {
-    if (s_.size() - at_ < n) {
+    if (text_.size() - at_ < n) {
       Fail();
       return false;
     }
-    std::memcpy(p, s_.data() + at_, n);
+    std::memcpy(p, text_.data() + at_, n);
     at_ += n;
     return true;
   }
-  const std::string& s_;
+  const std::string& text_;
   std::size_t at_;
 };
 

@@ -1,5 +1,7 @@
 #include "game/services/LogEvents.h"
 
+#include "game/core/Modes.h"
+
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -109,18 +111,9 @@ AnalyticsEvent GameplayToMainMenu() {
 }
 
 std::string_view ModeName(int mode) {
-  switch (mode) {
-    case 0:
-      return "island";
-    case 1:
-      return "desert";
-    case 2:
-      return "mountain";
-    case 3:
-      return "impossible";
-    default:
-      return {};
-  }
+  const std::vector<std::string>& names = game::ModeNames();
+  if (mode < 0 || mode >= int(names.size())) return {};
+  return names[std::size_t(mode)];
 }
 
 AnalyticsEvent GameplayStarted(int levelIndex) {

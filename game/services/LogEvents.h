@@ -69,9 +69,9 @@ AnalyticsEvent GameplayToNextLevel();
 AnalyticsEvent GameplayToReplayLevel();
 AnalyticsEvent GameplayToMainMenu();
 
-// "island", "desert", "mountain", "impossible" for 0 to 3; empty for any other index.
+// The mode's name in content/modes.json ("island" for 0); empty for any other index.
 std::string_view ModeName(int mode);
-// levelIndex is zero-based; the names carry the one-based number. Modes outside 0 to 3 send
+// levelIndex is zero-based; the names carry the one-based number. Indexes that are no mode send
 // no completion or failure event (nullopt).
 AnalyticsEvent GameplayStarted(int levelIndex);                          // gameplay_3_started
 std::optional<AnalyticsEvent> LevelCompleted(int mode, int levelIndex);  // value "started"

@@ -97,7 +97,7 @@ LoopType LoopOf(const std::string& n) {
 
 // Configures an MRS_Manager from a short motion; `place` and `euler` are the object's local
 // pose in its parent, where the motion's offsets apply. The object starts at place + from.
-MRS_Manager& AddMotion(GameObject& go, const MotionSpec& m, const Vec3& place, const Vec3& euler,
+MRS_Manager& AddMotion(GameObject& go, const MotionDef& m, const Vec3& place, const Vec3& euler,
                        bool onEnable, bool enabled) {
   auto& mrs = go.AddComponent<MRS_Manager>();
   mrs.isOnEnable = onEnable;
@@ -185,7 +185,7 @@ class RefSetter : public eng::data::Visitor {
 
 class Builder {
  public:
-  Builder(const LevelFile& file) : f_(file), L_(LayOut(file)), t_(file) {}
+  Builder(const LevelFile& file) : file_(file), layout_(LayOut(file)), tree_(file) {}
 
   BuiltLevel Build() {
     kTrack = LayerOf("Track", 10);
@@ -194,32 +194,32 @@ class Builder {
     kWater = LayerOf("Water", 4);
     kCeiling = LayerOf("Ceiling", 16);
 
-    root_ = t_.Make("Level " + ShortName(f_.label), nullptr);
+    root_ = tree_.Make("Level " + ShortName(file_.label), nullptr);
     auto& rs = root_->AddComponent<eng::RenderSettings>();
-    ApplyThemeSky(rs, f_.record.theme);
+    ApplyThemeSky(rs, file_.record.theme);
 
-    track_ = t_.Make("Track", root_);
-    volumes_ = t_.Make("Volumes", root_);
-    zones_ = t_.Make("Zones", root_);
-    props_ = t_.Make("Props", root_);
+    track_ = tree_.Make("Track", root_);
+    volumes_ = tree_.Make("Volumes", root_);
+    zones_ = tree_.Make("Zones", root_);
+    props_ = tree_.Make("Props", root_);
 
     // Which zone claims each name, so pieces and props are built straight into it.
-    for (std::size_t z = 0; z < f_.zones.size(); ++z)
-      for (auto& n : f_.zones[z].pieces) claims_[n] = int(z);
-    for (std::size_t z = 0; z < f_.zones.size(); ++z) BuildZoneShell(int(z));
+    for (std::size_t z = 0; z < file_.zones.size(); ++z)
+      for (auto& n : file_.zones[z].pieces) claims_[n] = int(z);
+    for (std::size_t z = 0; z < file_.zones.size(); ++z) BuildZoneShell(int(z));
 
-    for (auto& b : L_.blocks) BuildBlock(b);
+    for (auto& b : layout_.blocks) BuildBlock(b);
     BuildSupports();
-    for (auto& p : f_.props) BuildProp(p);
+    for (auto& p : file_.props) BuildProp(p);
     BuildScenery();
     FinishZones();
-    for (auto& v : f_.volumes) BuildVolume(v);
+    for (auto& v : file_.volumes) BuildVolume(v);
     BuildDeadZone();
     BuildEnds();
     return std::move(result_);
   }
 
-  std::vector<std::unique_ptr<GameObject>> TakeObjects() { return std::move(t_.objects); }
+  std::vector<std::unique_ptr<GameObject>> TakeObjects() { return std::move(tree_.objects); }
 
   // "content/levels/island/01.level.json" -> "island 01": no separators in object paths.
   static std::string ShortName(std::string label) {
@@ -244,13 +244,13 @@ class Builder {
   };
 
   void BuildZoneShell(int index) {
-    const ZoneSpec& z = f_.zones[index];
+    const ZoneDef& z = file_.zones[index];
     ZoneParts parts;
-    parts.place = L_.Resolve(z.at, f_);
+    parts.place = layout_.Resolve(z.at, file_);
     static const char* kinds[] = {"Blast", "Move", "Appear", "Transparent", "CamAngle", "CheckPoint", "Rotate", "PhysicsEffects"};
-    GameObject* go = t_.Make("Zone " + std::to_string(z.fileIndex) + " " + kinds[int(z.kind)], zones_, parts.place);
+    GameObject* go = tree_.Make("Zone " + std::to_string(z.fileIndex) + " " + kinds[int(z.kind)], zones_, parts.place);
     go->SetLayer(kTrigger);
-    t_.Box(*go, true, z.size, Vec3(0, z.size.y / 2, 0));
+    tree_.Box(*go, true, z.size, Vec3(0, z.size.y / 2, 0));
     auto& tm = go->AddComponent<TriggerManager>();
     tm.patchType = PatchType(int(z.kind));
     tm.actionTime = z.actionTime;
@@ -274,9 +274,9 @@ class Builder {
     const Vec3 back = -parts.place;
     switch (z.kind) {
       case ZoneKind::blast: {
-        parts.holder = t_.Make("Pieces", go, back);
-        GameObject* fxHolder = t_.Make("Effect", go, back);
-        GameObject* fx = t_.Make("Particles", fxHolder, parts.place + Vec3(0, 1, 0));
+        parts.holder = tree_.Make("Pieces", go, back);
+        GameObject* fxHolder = tree_.Make("Effect", go, back);
+        GameObject* fx = tree_.Make("Particles", fxHolder, parts.place + Vec3(0, 1, 0));
         auto& ps = fx->AddComponent<eng::ParticleSystem>();
         ps.settings.preset = z.effect;
         ps.settings.looping = false;
@@ -286,21 +286,21 @@ class Builder {
         break;
       }
       case ZoneKind::appear:
-        parts.holder = t_.Make("Pieces", go, back);
+        parts.holder = tree_.Make("Pieces", go, back);
         break;
       case ZoneKind::transparent:
-        parts.holder = t_.Make("Solid", go, back);
-        parts.clear = t_.Make("Clear", go, back);
+        parts.holder = tree_.Make("Solid", go, back);
+        parts.clear = tree_.Make("Clear", go, back);
         parts.clear->SetActive(false);
         break;
       case ZoneKind::checkPoint: {
         go->SetTag(std::string(Tags::checkPointTag));
         for (int k = 0; k < 2; ++k) {
-          GameObject* look = t_.Make(k == 0 ? "Flag" : "FlagReached", go, Vec3(3.6f, 0, 0));
-          GameObject* pole = t_.Make("Pole", look, Vec3(0, 2, 0), Vec3(0), Vec3(0.15f, 4, 0.15f));
-          t_.Mesh(*pole, "cylinder", "pole");
-          GameObject* flag = t_.Make("Cloth", look, Vec3(0, 3.4f, -0.8f), Vec3(0), Vec3(0.05f, 1, 1.5f));
-          t_.Mesh(*flag, "box", k == 0 ? "flag" : "flagReached");
+          GameObject* look = tree_.Make(k == 0 ? "Flag" : "FlagReached", go, Vec3(3.6f, 0, 0));
+          GameObject* pole = tree_.Make("Pole", look, Vec3(0, 2, 0), Vec3(0), Vec3(0.15f, 4, 0.15f));
+          tree_.Mesh(*pole, "cylinder", "pole");
+          GameObject* flag = tree_.Make("Cloth", look, Vec3(0, 3.4f, -0.8f), Vec3(0), Vec3(0.05f, 1, 1.5f));
+          tree_.Mesh(*flag, "box", k == 0 ? "flag" : "flagReached");
           if (k == 1) look->SetActive(false);
         }
         break;
@@ -329,7 +329,7 @@ class Builder {
 
   // Gives a claimed object what its zone's kind drives.
   void Equip(GameObject& go, int zone, const Vec3& local, const Vec3& euler, float mass) {
-    const ZoneSpec& z = f_.zones[zone];
+    const ZoneDef& z = file_.zones[zone];
     ZoneParts& zp = zoneParts_[zone];
     zp.claimed.push_back(&go);
     switch (z.kind) {
@@ -364,28 +364,28 @@ class Builder {
     int zone = -1;
     GameObject* parent = ParentFor(b.name, b.center, local, zone);
     const Vec3 euler(b.pitch, 0, 0);
-    const std::string name = "Piece " + std::to_string(f_.pieces[b.piece].fileIndex) + " " +
+    const std::string name = "Piece " + std::to_string(file_.pieces[b.piece].fileIndex) + " " +
                              (b.name.empty() ? std::string(PieceName(b.kind)) : b.name);
-    GameObject* go = t_.Make(name, parent ? parent : track_, local, euler, b.size);
+    GameObject* go = tree_.Make(name, parent ? parent : track_, local, euler, b.size);
     go->SetLayer(b.wall ? kProp : kTrack);
-    t_.Box(*go, false);
+    tree_.Box(*go, false);
     if (b.motion.move) AddMotion(*go, b.motion, local, euler, true, true);
     // Long free pieces draw as tiles about 4 units long, so their texture keeps its scale;
     // a piece a zone drives keeps one mesh (zones switch the first one they find).
     const int tiles = zone < 0 && b.size.z > 8 ? int(std::ceil(b.size.z / 4)) : 1;
     if (b.kind == PieceKind::bridge) {
       // A loose block: the plank drawn a little short of its collider shows the gaps.
-      GameObject* plank = t_.Make("Plank", go, Vec3(0), Vec3(0), Vec3(1, 1, 0.92f));
+      GameObject* plank = tree_.Make("Plank", go, Vec3(0), Vec3(0), Vec3(1, 1, 0.92f));
       plank->SetLayer(kTrack);
-      t_.Mesh(*plank, "box", b.look);
+      tree_.Mesh(*plank, "box", b.look);
     } else if (tiles == 1) {
-      t_.Mesh(*go, "box", b.look);
+      tree_.Mesh(*go, "box", b.look);
     } else {
       for (int k = 0; k < tiles; ++k) {
-        GameObject* tile = t_.Make("Tile", go, Vec3(0, 0, -0.5f + (k + 0.5f) / tiles), Vec3(0),
+        GameObject* tile = tree_.Make("Tile", go, Vec3(0, 0, -0.5f + (k + 0.5f) / tiles), Vec3(0),
                                    Vec3(1, 1, 1.0f / tiles));
         tile->SetLayer(kTrack);
-        t_.Mesh(*tile, "box", b.look);
+        tree_.Mesh(*tile, "box", b.look);
       }
     }
     if (zone >= 0) {
@@ -396,21 +396,21 @@ class Builder {
 
   // Pillars from the free track down to the water, every 12 units: looks only, no colliders.
   void BuildSupports() {
-    GameObject* supports = t_.Make("Supports", root_);
-    const float bottom = L_.minY - f_.deadZoneDepth - 1;
-    for (std::size_t i = 0; i < f_.pieces.size(); ++i) {
-      const PieceSpec& p = f_.pieces[i];
+    GameObject* supports = tree_.Make("Supports", root_);
+    const float bottom = layout_.minY - file_.deadZoneDepth - 1;
+    for (std::size_t i = 0; i < file_.pieces.size(); ++i) {
+      const PieceDef& p = file_.pieces[i];
       if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator) continue;
       if (!p.name.empty() && claims_.count(p.name)) continue;
-      const float z0 = L_.pieceStart[i], z1 = L_.pieceEnd[i];
+      const float z0 = layout_.pieceStart[i], z1 = layout_.pieceEnd[i];
       const int n = std::max(1, int((z1 - z0) / 12));
       for (int k = 0; k < n; ++k) {
         const float z = z0 + (z1 - z0) * (k + 0.5f) / n;
-        const float top = L_.SurfaceY(z) - p.thickness;
+        const float top = layout_.SurfaceY(z) - p.thickness;
         if (top - bottom < 1) continue;
-        GameObject* pillar = t_.Make("Pillar", supports, Vec3(0, (top + bottom) / 2, z), Vec3(0),
+        GameObject* pillar = tree_.Make("Pillar", supports, Vec3(0, (top + bottom) / 2, z), Vec3(0),
                                      Vec3(1.4f, top - bottom, 1.4f));
-        t_.Mesh(*pillar, "box", "pillar");
+        tree_.Mesh(*pillar, "box", "pillar");
       }
     }
   }
@@ -426,34 +426,34 @@ class Builder {
     ZoneParts& zp = zoneParts_[zone];
     if (!zp.clear) return;
     const auto& t = solid.transform();
-    GameObject* copy = t_.Make(solid.name(), zp.clear, t.localPosition(), t.localEulerAngles(), t.localScale());
+    GameObject* copy = tree_.Make(solid.name(), zp.clear, t.localPosition(), t.localEulerAngles(), t.localScale());
     copy->SetLayer(solid.layer());
-    t_.Mesh(*copy, mesh, "glass");
-    if (auto* c = solid.GetComponent<eng::BoxCollider>()) t_.Box(*copy, false, c->size(), c->center());
+    tree_.Mesh(*copy, mesh, "glass");
+    if (auto* c = solid.GetComponent<eng::BoxCollider>()) tree_.Box(*copy, false, c->size(), c->center());
   }
 
   // Unnamed props with nothing to touch or do are scenery: the theme's own scenery is drawn
   // in their place. They are still made, unseen, so a run's state reads as it always did.
-  bool IsDecoration(const PropSpec& p) const {
+  bool IsDecoration(const PropDef& p) const {
     return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() && !p.physics && !p.scroller;
   }
 
   void BuildScenery() {
     SceneryArea area;
     area.zMin = -60;
-    area.zMax = L_.endZ + 60;
-    area.trackMinY = L_.minY;
-    area.trackMaxY = L_.maxY;
-    area.floorY = L_.minY - f_.deadZoneDepth + 1;
-    for (const PropSpec& p : f_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
+    area.zMax = layout_.endZ + 60;
+    area.trackMinY = layout_.minY;
+    area.trackMaxY = layout_.maxY;
+    area.floorY = layout_.minY - file_.deadZoneDepth + 1;
+    for (const PropDef& p : file_.props) area.hasFloor = area.hasFloor || p.kind == PropKind::water;
     uint32_t seed = 2166136261u;  // the level's name picks its scenery
-    for (char c : f_.label) seed = (seed ^ uint8_t(c)) * 16777619u;
+    for (char c : file_.label) seed = (seed ^ uint8_t(c)) * 16777619u;
     // On the root itself: no object of its own, so a run's state and its replay know nothing of it.
     auto& batch = root_->AddComponent<eng::MeshBatch>();
-    for (const SceneryItem& s : PlanScenery(f_.record.theme, area, seed)) {
+    for (const SceneryItem& s : PlanScenery(file_.record.theme, area, seed)) {
       eng::MeshBatch::Item item;
       item.mesh = s.mesh;
-      for (const std::string& look : s.looks) item.materials.push_back(ThemeMaterial(f_.record.theme, look).get());
+      for (const std::string& look : s.looks) item.materials.push_back(ThemeMaterial(file_.record.theme, look).get());
       item.local = glm::translate(eng::Mat4(1), s.position) * glm::mat4_cast(eng::EulerToQuat(s.euler)) *
                    glm::scale(eng::Mat4(1), s.scale);
       item.castShadows = s.castShadow;
@@ -461,11 +461,11 @@ class Builder {
     }
   }
 
-  void BuildProp(const PropSpec& p) {
+  void BuildProp(const PropDef& p) {
     for (int k = 0; k < p.repeat; ++k) {
       Placement at = p.at;
       at.offset += p.every * k;
-      const Vec3 pos = L_.Resolve(at, f_);
+      const Vec3 pos = layout_.Resolve(at, file_);
       if (p.kind == PropKind::boatLoop) {
         BuildBoatLoop(p, pos);
         continue;
@@ -474,24 +474,24 @@ class Builder {
       Vec3 place = pos;
       if (p.kind == PropKind::water) {
         // A sheet under the whole track unless told otherwise.
-        if (size.z <= 0) size.z = L_.endZ + 200;
-        if (!p.at.y) place.y = L_.minY - f_.deadZoneDepth + 1;
-        if (p.at.atPiece.empty() && p.at.atZ == 0 && p.at.offset == 0) place.z = L_.endZ / 2;
+        if (size.z <= 0) size.z = layout_.endZ + 200;
+        if (!p.at.y) place.y = layout_.minY - file_.deadZoneDepth + 1;
+        if (p.at.atPiece.empty() && p.at.atZ == 0 && p.at.offset == 0) place.z = layout_.endZ / 2;
       }
       Vec3 local;
       int zone = -1;
       GameObject* parent = ParentFor(p.name, place, local, zone);
       const std::string name = p.name.empty() ? "Prop " + std::to_string(p.fileIndex) : p.name;
-      GameObject* go = t_.Make(name, parent ? parent : props_, local, p.rotation, size);
+      GameObject* go = tree_.Make(name, parent ? parent : props_, local, p.rotation, size);
       // Track and solid props are on layers the vehicles' danger probe covers (a roof that
       // meets them blows the car up); ceilings are not, so a car may drive under them.
       go->SetLayer(p.kind == PropKind::water ? kWater : p.ceiling ? kCeiling : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
       if (!IsDecoration(p)) {
-        eng::MeshRenderer& look = t_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+        eng::MeshRenderer& look = tree_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
         look.castShadows = p.kind != PropKind::water;  // a floor: nothing lies under it
       }
-      if (p.collider) t_.Box(*go, false);
+      if (p.collider) tree_.Box(*go, false);
       if (!p.tag.empty()) go->SetTag(p.tag);
       if (p.motion.move || p.motion.rotate || p.motion.scale)
         AddMotion(*go, p.motion, local, p.rotation, true, true);
@@ -501,11 +501,11 @@ class Builder {
         r.RotarSpeed = p.spinSpeed;
       }
       if (p.scroller) go->AddComponent<ScrollerManager>();
-      if (p.physics || (zone >= 0 && f_.zones[zone].kind == ZoneKind::physics)) {
+      if (p.physics || (zone >= 0 && file_.zones[zone].kind == ZoneKind::physics)) {
         auto& rb = go->AddComponent<eng::Rigidbody>();
         rb.SetMass(p.mass);
         rb.SetIsKinematic(true);
-        if (zone < 0 || f_.zones[zone].kind != ZoneKind::physics) go->AddComponent<PhysicsEffects>();
+        if (zone < 0 || file_.zones[zone].kind != ZoneKind::physics) go->AddComponent<PhysicsEffects>();
       }
       if (zone >= 0) {
         Equip(*go, zone, local, p.rotation, p.mass);
@@ -514,17 +514,17 @@ class Builder {
     }
   }
 
-  void BuildBoatLoop(const PropSpec& p, const Vec3& pos) {
-    GameObject* loop = t_.Make(p.name.empty() ? "BoatLoop " + std::to_string(p.fileIndex) : p.name, props_, pos);
-    GameObject* boat = t_.Make("Boat", loop, p.waypoints.front());
+  void BuildBoatLoop(const PropDef& p, const Vec3& pos) {
+    GameObject* loop = tree_.Make(p.name.empty() ? "BoatLoop " + std::to_string(p.fileIndex) : p.name, props_, pos);
+    GameObject* boat = tree_.Make("Boat", loop, p.waypoints.front());
     boat->SetLayer(kProp);
-    GameObject* hull = t_.Make("Hull", boat, Vec3(0, 0.4f, 0), Vec3(0), Vec3(2.2f, 0.8f, 5));
-    t_.Mesh(*hull, "box", p.look);
-    GameObject* cabin = t_.Make("Cabin", boat, Vec3(0, 1.2f, -0.6f), Vec3(0), Vec3(1.5f, 0.9f, 1.8f));
-    t_.Mesh(*cabin, "box", "pole");
+    GameObject* hull = tree_.Make("Hull", boat, Vec3(0, 0.4f, 0), Vec3(0), Vec3(2.2f, 0.8f, 5));
+    tree_.Mesh(*hull, "box", p.look);
+    GameObject* cabin = tree_.Make("Cabin", boat, Vec3(0, 1.2f, -0.6f), Vec3(0), Vec3(1.5f, 0.9f, 1.8f));
+    tree_.Mesh(*cabin, "box", "pole");
     std::vector<GameObject*> points;
     for (std::size_t i = 0; i < p.waypoints.size(); ++i)
-      points.push_back(t_.Make("WayPoint " + std::to_string(i), loop, p.waypoints[i]));
+      points.push_back(tree_.Make("WayPoint " + std::to_string(i), loop, p.waypoints[i]));
     // The boat's behaviour belongs to the vehicle module; use it when the program has it.
     if (const eng::ComponentType* type = eng::ComponentTypes::Find("BoatManager"); type && type->create) {
       std::unique_ptr<eng::Component> c = type->create();
@@ -544,19 +544,19 @@ class Builder {
     }
   }
 
-  void BuildVolume(const VolumeSpec& v) {
+  void BuildVolume(const VolumeDef& v) {
     for (int k = 0; k < v.repeat; ++k) {
       Placement at = v.at;
       at.offset += v.every * k;
-      const Vec3 pos = L_.Resolve(at, f_);
+      const Vec3 pos = layout_.Resolve(at, file_);
       const std::string name = v.tag + " " + std::to_string(v.fileIndex) + (v.repeat > 1 ? "." + std::to_string(k) : "");
       if (v.tag == "Hurdle") {
         const Vec3 size = v.size.x > 0 ? v.size : Vec3(6, 1.2f, 0.6f);
-        GameObject* go = t_.Make(name, volumes_, pos + Vec3(0, size.y / 2, 0), Vec3(0), size);
+        GameObject* go = tree_.Make(name, volumes_, pos + Vec3(0, size.y / 2, 0), Vec3(0), size);
         go->SetTag(std::string(Tags::hurdleTag));
         go->SetLayer(kProp);
-        t_.Mesh(*go, "box", "hurdle");
-        t_.Box(*go, false);
+        tree_.Mesh(*go, "box", "hurdle");
+        tree_.Box(*go, false);
         if (v.motion.move || v.motion.rotate || v.motion.scale)
           AddMotion(*go, v.motion, go->transform().localPosition(), Vec3(0), true, true);
         continue;
@@ -567,16 +567,16 @@ class Builder {
       }
       Vec3 size = v.size;
       if (size.x <= 0) size = v.tag == "Boost" ? Vec3(6, 2, 4) : v.tag == "DeadZone" ? Vec3(20, 4, 20) : Vec3(12, 10, 2);
-      GameObject* go = t_.Make(name, volumes_, pos);
+      GameObject* go = tree_.Make(name, volumes_, pos);
       go->SetTag(v.tag);
       go->SetLayer(kTrigger);
-      t_.Box(*go, true, size, Vec3(0, size.y / 2, 0));
+      tree_.Box(*go, true, size, Vec3(0, size.y / 2, 0));
       if (v.tag == "Boost") {
-        GameObject* strip = t_.Make("Strip", go, Vec3(0, 0.03f, 0), Vec3(0), Vec3(size.x * 0.8f, 0.06f, size.z));
-        t_.Mesh(*strip, "box", "boost");
+        GameObject* strip = tree_.Make("Strip", go, Vec3(0, 0.03f, 0), Vec3(0), Vec3(size.x * 0.8f, 0.06f, size.z));
+        tree_.Mesh(*strip, "box", "boost");
       } else if (v.tag == "Confetti") {
         for (int side = -1; side <= 1; side += 2) {
-          GameObject* c = t_.Make(side < 0 ? "ConfettiLeft" : "ConfettiRight", go, Vec3(side * 4.0f, 1, 0));
+          GameObject* c = tree_.Make(side < 0 ? "ConfettiLeft" : "ConfettiRight", go, Vec3(side * 4.0f, 1, 0));
           auto& ps = c->AddComponent<eng::ParticleSystem>();
           ps.settings.preset = "confetti";
           ps.settings.playOnAwake = true;
@@ -587,11 +587,11 @@ class Builder {
     }
   }
 
-  void BuildFlipHurdle(const VolumeSpec& v, const std::string& name, const Vec3& pos) {
+  void BuildFlipHurdle(const VolumeDef& v, const std::string& name, const Vec3& pos) {
     // Lies flat along the track (pitched 90) until the vehicle comes near, then flips up.
-    GameObject* root = t_.Make(name, volumes_, pos, Vec3(90, 0, 0));
+    GameObject* root = tree_.Make(name, volumes_, pos, Vec3(90, 0, 0));
     root->SetLayer(kProp);
-    MotionSpec m = v.motion;
+    MotionDef m = v.motion;
     if (!m.rotate && !m.move && !m.scale) {
       m.rotate = true;
       m.angles = Vec3(-90, 0, 0);
@@ -600,64 +600,64 @@ class Builder {
     }
     AddMotion(*root, m, pos, Vec3(90, 0, 0), true, false);
     const Vec3 size = v.size.x > 0 ? v.size : Vec3(6, 2.2f, 0.4f);
-    GameObject* bar = t_.Make("Bar", root, Vec3(0, size.y / 2, 0), Vec3(0), size);
+    GameObject* bar = tree_.Make("Bar", root, Vec3(0, size.y / 2, 0), Vec3(0), size);
     bar->SetTag(std::string(Tags::hurdleTag));
     bar->SetLayer(kProp);
-    t_.Mesh(*bar, "box", "hurdle");
-    t_.Box(*bar, false);
+    tree_.Mesh(*bar, "box", "hurdle");
+    tree_.Box(*bar, false);
     // A cube about the pivot reads the same lying or standing.
-    GameObject* trig = t_.Make("Trigger", root);
+    GameObject* trig = tree_.Make("Trigger", root);
     trig->SetTag(std::string(Tags::flipHurdleTag));
     trig->SetLayer(kTrigger);
-    t_.Box(*trig, true, Vec3(10, 16, 16));
+    tree_.Box(*trig, true, Vec3(10, 16, 16));
   }
 
   void BuildDeadZone() {
-    const float depth = f_.deadZoneDepth;
-    const float length = L_.endZ + 120;
-    GameObject* go = t_.Make("DeadZone", volumes_, Vec3(0, L_.minY - depth, L_.endZ / 2));
+    const float depth = file_.deadZoneDepth;
+    const float length = layout_.endZ + 120;
+    GameObject* go = tree_.Make("DeadZone", volumes_, Vec3(0, layout_.minY - depth, layout_.endZ / 2));
     go->SetTag(std::string(Tags::deadZoneTag));
     go->SetLayer(kTrigger);
-    t_.Box(*go, true, Vec3(400, 6, length), Vec3(0, -2, 0));
+    tree_.Box(*go, true, Vec3(400, 6, length), Vec3(0, -2, 0));
   }
 
   void BuildEnds() {
-    LevelRecord rec = f_.record;
-    const Vec3 spawn = L_.Resolve(f_.spawn, f_) + Vec3(0, 1, 0);
+    LevelRecord rec = file_.record;
+    const Vec3 spawn = layout_.Resolve(file_.spawn, file_) + Vec3(0, 1, 0);
     rec.spawnPosition = spawn;
-    rec.spawnRotation = eng::EulerToQuat(Vec3(f_.spawnPitch, 0, 0));
+    rec.spawnRotation = eng::EulerToQuat(Vec3(file_.spawnPitch, 0, 0));
     Placement fin;
-    if (f_.finish) fin = *f_.finish;
-    else fin.atZ = L_.endZ - 8;
-    const Vec3 finish = L_.Resolve(fin, f_);
+    if (file_.finish) fin = *file_.finish;
+    else fin.atZ = layout_.endZ - 8;
+    const Vec3 finish = layout_.Resolve(fin, file_);
     rec.finishPosition = finish;
 
-    GameObject* sp = t_.Make("SpawnPoint", root_, spawn, Vec3(f_.spawnPitch, 0, 0));
-    GameObject* fp = t_.Make("FinishPoint", root_, finish);
-    GameObject* fv = t_.Make("Finish", volumes_, finish);
+    GameObject* sp = tree_.Make("SpawnPoint", root_, spawn, Vec3(file_.spawnPitch, 0, 0));
+    GameObject* fp = tree_.Make("FinishPoint", root_, finish);
+    GameObject* fv = tree_.Make("Finish", volumes_, finish);
     fv->SetTag(std::string(Tags::finishPointTag));
     fv->SetLayer(kTrigger);
-    t_.Box(*fv, true, Vec3(12, 10, 2), Vec3(0, 5, 0));
+    tree_.Box(*fv, true, Vec3(12, 10, 2), Vec3(0, 5, 0));
     // The gate, read from the side: a chequered line across the track and a chequered board
     // behind it facing the camera, nothing to collide with.
-    GameObject* gate = t_.Make("Gate", root_, finish);
-    GameObject* line = t_.Make("Line", gate, Vec3(0, 0.04f, 0), Vec3(0), Vec3(6, 0.08f, 1.5f));
-    t_.Mesh(*line, "box", "finish");
+    GameObject* gate = tree_.Make("Gate", root_, finish);
+    GameObject* line = tree_.Make("Line", gate, Vec3(0, 0.04f, 0), Vec3(0), Vec3(6, 0.08f, 1.5f));
+    tree_.Mesh(*line, "box", "finish");
     for (int side = -1; side <= 1; side += 2) {
-      GameObject* post = t_.Make("Post", gate, Vec3(side * 3.6f, 3, 0), Vec3(0), Vec3(0.3f, 6, 0.3f));
-      t_.Mesh(*post, "cylinder", "pole");
+      GameObject* post = tree_.Make("Post", gate, Vec3(side * 3.6f, 3, 0), Vec3(0), Vec3(0.3f, 6, 0.3f));
+      tree_.Mesh(*post, "cylinder", "pole");
     }
-    GameObject* board = t_.Make("Board", gate, Vec3(-3.6f, 5, 0), Vec3(0), Vec3(0.2f, 2.2f, 4));
-    t_.Mesh(*board, "box", "finish");
+    GameObject* board = tree_.Make("Board", gate, Vec3(-3.6f, 5, 0), Vec3(0), Vec3(0.2f, 2.2f, 4));
+    tree_.Mesh(*board, "box", "finish");
     result_.record = rec;
     result_.spawnPoint = sp;
     result_.finishPoint = fp;
     result_.root = root_;
   }
 
-  const LevelFile& f_;
-  TrackLayout L_;
-  Tree t_;
+  const LevelFile& file_;
+  TrackLayout layout_;
+  Tree tree_;
   BuiltLevel result_;
   GameObject* root_ = nullptr;
   GameObject* track_ = nullptr;

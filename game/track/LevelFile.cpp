@@ -230,7 +230,7 @@ void ReadPlacement(Reader& r, Placement& p) {
 }
 
 void ReadMotion(const Json& j, const std::string& where, const std::string& field, Faults& faults,
-                MotionSpec& m) {
+                MotionDef& m) {
   if (!j.is_object()) {
     faults.Add(where, field, std::string("expected an object, found ") + KindName(j));
     return;
@@ -303,22 +303,22 @@ const std::vector<std::pair<const char*, std::string>> kThemes = {
 
 class Parser {
  public:
-  Parser(const Json& doc, LevelFile& out, Faults& faults) : doc_(doc), out_(out), f_(faults) {}
+  Parser(const Json& doc, LevelFile& out, Faults& faults) : doc_(doc), out_(out), faults_(faults) {}
 
   void Run() {
     if (!doc_.is_object()) {
-      f_.Add("", "", std::string("a level file is one JSON object, found ") + KindName(doc_));
+      faults_.Add("", "", std::string("a level file is one JSON object, found ") + KindName(doc_));
       return;
     }
-    Reader top(doc_, "", f_);
+    Reader top(doc_, "", faults_);
     top.Choice<std::string>("theme", out_.record.theme, kThemes);
-    if (!top.Has("theme")) f_.Add("", "theme", "missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")");
+    if (!top.Has("theme")) faults_.Add("", "theme", "missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")");
     top.Number("deadZoneDepth", out_.deadZoneDepth, 1, 500);
     if (const Json* d = top.Get("define")) ReadDefines(*d);
     if (const Json* t = top.Get("track")) ReadTrack(*t);
-    else f_.Add("", "track", "missing: a level needs a track of at least one piece");
+    else faults_.Add("", "track", "missing: a level needs a track of at least one piece");
     if (const Json* l = top.Get("level")) ReadLevel(*l);
-    else f_.Add("", "level", "missing (rewards, survival chances, spawn)");
+    else faults_.Add("", "level", "missing (rewards, survival chances, spawn)");
     if (const Json* v = top.Get("volumes")) ReadList(*v, "volumes", [&](const Json& e, int i) { ReadVolume(e, i); });
     if (const Json* z = top.Get("zones")) ReadList(*z, "zones", [&](const Json& e, int i) { ReadZone(e, i); });
     if (const Json* p = top.Get("props")) ReadList(*p, "props", [&](const Json& e, int i) { ReadProp(e, i); });
@@ -328,29 +328,29 @@ class Parser {
 
  private:
   void ReadList(const Json& j, const char* field, const std::function<void(const Json&, int)>& each) {
-    if (!j.is_array()) return f_.Add("", field, std::string("expected a list, found ") + KindName(j));
-    for (std::size_t i = 0; i < j.size() && !f_.stop(); ++i) each(j[i], int(i));
+    if (!j.is_array()) return faults_.Add("", field, std::string("expected a list, found ") + KindName(j));
+    for (std::size_t i = 0; i < j.size() && !faults_.stop(); ++i) each(j[i], int(i));
   }
 
   void ReadDefines(const Json& d) {
-    if (!d.is_object()) return f_.Add("", "define", std::string("expected an object of named piece lists, found ") + KindName(d));
+    if (!d.is_object()) return faults_.Add("", "define", std::string("expected an object of named piece lists, found ") + KindName(d));
     for (auto it = d.begin(); it != d.end(); ++it) {
       if (!it->is_array() || it->empty())
-        f_.Add("define \"" + it.key() + "\"", "", "expected a non-empty list of track pieces");
+        faults_.Add("define \"" + it.key() + "\"", "", "expected a non-empty list of track pieces");
       else
         defines_[it.key()] = &*it;
     }
   }
 
   void ReadTrack(const Json& t) {
-    if (!t.is_array() || t.empty()) return f_.Add("", "track", "expected a non-empty list of pieces");
-    for (std::size_t i = 0; i < t.size() && !f_.stop(); ++i) ReadPiece(t[i], "track piece " + std::to_string(i), int(i), 0, {});
+    if (!t.is_array() || t.empty()) return faults_.Add("", "track", "expected a non-empty list of pieces");
+    for (std::size_t i = 0; i < t.size() && !faults_.stop(); ++i) ReadPiece(t[i], "track piece " + std::to_string(i), int(i), 0, {});
   }
 
   // Appends the pieces of one entry (a piece, or a "use" of a defined list), repeated.
   void ReadPiece(const Json& e, const std::string& where, int index, int depth, const std::string& inheritedName) {
-    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
-    Reader r(e, where, f_);
+    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, faults_);
     int repeat = 1;
     r.Int("repeat", repeat, 1, kMaxRepeat);
     std::string name = inheritedName;
@@ -364,7 +364,7 @@ class Parser {
       } else if (depth >= kMaxDefineDepth) {
         r.Fault("use", "piece lists nest deeper than " + std::to_string(kMaxDefineDepth) + " (a list that uses itself?)");
       } else {
-        for (int k = 0; k < repeat && !f_.stop(); ++k)
+        for (int k = 0; k < repeat && !faults_.stop(); ++k)
           for (std::size_t i = 0; i < it->second->size(); ++i)
             ReadPiece((*it->second)[i], where + " (\"" + use + "\" piece " + std::to_string(i) + ")", index,
                       depth + 1, name);
@@ -372,7 +372,7 @@ class Parser {
       r.Finish();
       return;
     }
-    PieceSpec p;
+    PieceDef p;
     p.fileIndex = index;
     p.name = name;
     int kinds = 0;
@@ -383,7 +383,7 @@ class Parser {
       r.Number(kname, p.length, 0.1f, kMaxLength);
     }
     if (kinds != 1) {
-      f_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad) or \"use\""
+      faults_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad) or \"use\""
                                    : "a piece has exactly one kind");
       r.Finish();
       return;
@@ -445,7 +445,7 @@ class Parser {
     r.Finish();
     for (int k = 0; k < repeat; ++k) {
       if (int(out_.pieces.size()) >= kMaxPieces) {
-        f_.Add(where, "", "more than " + std::to_string(kMaxPieces) + " pieces in the track");
+        faults_.Add(where, "", "more than " + std::to_string(kMaxPieces) + " pieces in the track");
         return;
       }
       out_.pieces.push_back(p);
@@ -453,8 +453,8 @@ class Parser {
   }
 
   void ReadLevel(const Json& l) {
-    if (!l.is_object()) return f_.Add("", "level", std::string("expected an object, found ") + KindName(l));
-    Reader r(l, "level", f_);
+    if (!l.is_object()) return faults_.Add("", "level", std::string("expected an object, found ") + KindName(l));
+    Reader r(l, "level", faults_);
     LevelRecord& rec = out_.record;
     r.Int("winReward", rec.winReward, 0, 50000);
     r.Int("loseReward", rec.loseReward, 0, 50000);
@@ -463,7 +463,7 @@ class Parser {
       if (s->is_number()) {
         out_.spawn.atZ = s->get<float>();
       } else if (s->is_object()) {
-        Reader sr(*s, "level", f_, "spawn.");
+        Reader sr(*s, "level", faults_, "spawn.");
         ReadPlacement(sr, out_.spawn);
         sr.Number("pitch", out_.spawnPitch, -90, 90);
         sr.Finish();
@@ -479,10 +479,10 @@ class Parser {
         p.atZ = fin->get<float>();
       } else if (fin->is_string()) {
         Json wrapped = {{"at", *fin}};
-        Reader fr(wrapped, "level", f_, "finish.");
+        Reader fr(wrapped, "level", faults_, "finish.");
         ReadPlacement(fr, p);
       } else if (fin->is_object()) {
-        Reader fr(*fin, "level", f_, "finish.");
+        Reader fr(*fin, "level", faults_, "finish.");
         ReadPlacement(fr, p);
         fr.Finish();
       } else {
@@ -494,7 +494,7 @@ class Parser {
       if (!c->is_object()) {
         r.Fault("countdown", "expected an object with \"seconds\"");
       } else {
-        Reader cr(*c, "level", f_, "countdown.");
+        Reader cr(*c, "level", faults_, "countdown.");
         rec.isTimeBased = true;
         cr.Bool("on", rec.isTimeBased);
         if (!cr.Has("seconds")) cr.Fault("seconds", "missing");
@@ -505,7 +505,7 @@ class Parser {
       }
     }
     if (const Json* k = r.Get("kills")) {
-      Reader kr(*k, "level", f_, "kills.");
+      Reader kr(*k, "level", faults_, "kills.");
       if (!kr.ok()) r.Fault("kills", "expected an object");
       rec.isKillingIncluded = true;
       kr.Int("targets", rec.targetsToKill, 0, 100);
@@ -513,7 +513,7 @@ class Parser {
       kr.Finish();
     }
     if (const Json* o = r.Get("objectives")) {
-      Reader orr(*o, "level", f_, "objectives.");
+      Reader orr(*o, "level", faults_, "objectives.");
       if (!orr.ok()) r.Fault("objectives", "expected an object");
       rec.isObjecttiveIncluded = true;
       orr.Int("total", rec.totalObjectives, 0, 100);
@@ -529,9 +529,9 @@ class Parser {
 
   void ReadVolume(const Json& e, int i) {
     const std::string where = "volume " + std::to_string(i);
-    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
-    Reader r(e, where, f_);
-    VolumeSpec v;
+    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, faults_);
+    VolumeDef v;
     v.fileIndex = i;
     if (!r.Has("tag")) r.Fault("tag", "missing");
     r.Choice<std::string>("tag", v.tag, kVolumeTags);
@@ -542,7 +542,7 @@ class Parser {
       if (v.tag != "Hurdle" && v.tag != "FlipHurdle")
         r.Fault("motion", "only hurdles and flip hurdles move");
       else
-        ReadMotion(*m, where, "motion", f_, v.motion);
+        ReadMotion(*m, where, "motion", faults_, v.motion);
     }
     r.Finish();
     out_.volumes.push_back(v);
@@ -550,9 +550,9 @@ class Parser {
 
   void ReadZone(const Json& e, int i) {
     const std::string where = "zone " + std::to_string(i);
-    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
-    Reader r(e, where, f_);
-    ZoneSpec z;
+    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, faults_);
+    ZoneDef z;
     z.fileIndex = i;
     if (!r.Has("kind")) r.Fault("kind", "missing");
     r.Choice<ZoneKind>("kind", z.kind, kZoneKinds);
@@ -560,7 +560,7 @@ class Parser {
     r.Vec3("size", z.size, 0.1f, 5000);
     r.Number("actionTime", z.actionTime, 0, 60);
     if (const Json* c = r.Get("camera")) {
-      Reader cr(*c, where, f_, "camera.");
+      Reader cr(*c, where, faults_, "camera.");
       if (!cr.ok()) r.Fault("camera", "expected an object with \"distance\", \"height\", \"angle\"");
       cr.Number("distance", z.tempDis, -100, 100);
       cr.Number("height", z.tempHeight, -100, 100);
@@ -589,7 +589,7 @@ class Parser {
       if (z.kind != ZoneKind::move && z.kind != ZoneKind::rotate)
         r.Fault("motion", "only move and rotate zones set their pieces in motion");
       else
-        ReadMotion(*m, where, "motion", f_, z.motion);
+        ReadMotion(*m, where, "motion", faults_, z.motion);
     } else if (z.kind == ZoneKind::move || z.kind == ZoneKind::rotate) {
       r.Fault("motion", "missing: a move or rotate zone says how its pieces move");
     }
@@ -608,9 +608,9 @@ class Parser {
 
   void ReadProp(const Json& e, int i) {
     const std::string where = "prop " + std::to_string(i);
-    if (!e.is_object()) return f_.Add(where, "", std::string("expected an object, found ") + KindName(e));
-    Reader r(e, where, f_);
-    PropSpec p;
+    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    Reader r(e, where, faults_);
+    PropDef p;
     p.fileIndex = i;
     r.Choice<PropKind>("kind", p.kind, {{"block", PropKind::block}, {"boatLoop", PropKind::boatLoop}, {"water", PropKind::water}});
     r.String("name", p.name);
@@ -644,9 +644,9 @@ class Parser {
     r.Bool("collider", p.collider);
     r.Bool("ceiling", p.ceiling);
     r.Choice<std::string>("tag", p.tag, {{"Hurdle", "Hurdle"}, {"Untagged", ""}});
-    if (const Json* m = r.Get("motion")) ReadMotion(*m, where, "motion", f_, p.motion);
+    if (const Json* m = r.Get("motion")) ReadMotion(*m, where, "motion", faults_, p.motion);
     if (const Json* s = r.Get("spin")) {
-      Reader sr(*s, where, f_, "spin.");
+      Reader sr(*s, where, faults_, "spin.");
       if (!sr.ok()) r.Fault("spin", "expected an object with \"axis\" and \"speed\"");
       p.spin = true;
       sr.Choice<std::string>("axis", p.spinAxis, {{"X", "X"}, {"Y", "Y"}, {"Z", "Z"}});
@@ -658,7 +658,7 @@ class Parser {
       if (ph->is_boolean()) {
         p.physics = ph->get<bool>();
       } else if (ph->is_object()) {
-        Reader pr(*ph, where, f_, "physics.");
+        Reader pr(*ph, where, faults_, "physics.");
         p.physics = true;
         pr.Number("mass", p.mass, 0.01f, 100000);
         pr.Finish();
@@ -710,7 +710,7 @@ class Parser {
     objects += 8.0 * double(out_.zones.size());
     for (auto& p : out_.props) objects += (2.0 + double(p.waypoints.size())) * p.repeat;
     if (objects > kMaxObjects)
-      f_.Add("", "track", "the level would build about " + std::to_string(long(objects)) + " objects, more than " +
+      faults_.Add("", "track", "the level would build about " + std::to_string(long(objects)) + " objects, more than " +
                               std::to_string(long(kMaxObjects)));
     std::set<std::string> pieceNames, propNames;
     for (auto& p : out_.pieces)
@@ -718,10 +718,10 @@ class Parser {
     for (auto& p : out_.props)
       if (!p.name.empty()) propNames.insert(p.name);
     for (auto& n : propNames)
-      if (pieceNames.count(n)) f_.Add("", "props", "the name \"" + n + "\" is both a piece's and a prop's");
+      if (pieceNames.count(n)) faults_.Add("", "props", "the name \"" + n + "\" is both a piece's and a prop's");
     auto checkAt = [&](const Placement& at, const std::string& where) {
       if (!at.atPiece.empty() && !pieceNames.count(at.atPiece))
-        f_.Add(where, "at", "no piece named \"" + at.atPiece + "\"");
+        faults_.Add(where, "at", "no piece named \"" + at.atPiece + "\"");
     };
     checkAt(out_.spawn, "level spawn");
     if (out_.finish) checkAt(*out_.finish, "level finish");
@@ -733,29 +733,29 @@ class Parser {
       checkAt(z.at, where);
       for (auto& n : z.pieces) {
         if (!pieceNames.count(n) && !propNames.count(n)) {
-          f_.Add(where, "pieces", "no piece or prop named \"" + n + "\"");
+          faults_.Add(where, "pieces", "no piece or prop named \"" + n + "\"");
           continue;
         }
         auto [it, fresh] = claimedBy.emplace(n, z.fileIndex);
         if (!fresh)
-          f_.Add(where, "pieces", "\"" + n + "\" already belongs to zone " + std::to_string(it->second));
+          faults_.Add(where, "pieces", "\"" + n + "\" already belongs to zone " + std::to_string(it->second));
         if (z.kind == ZoneKind::physics && propNames.count(n))
           for (auto& p : out_.props)
-            if (p.name == n && !p.collider) f_.Add(where, "pieces", "prop \"" + n + "\" has no collider to fall with");
+            if (p.name == n && !p.collider) faults_.Add(where, "pieces", "prop \"" + n + "\" has no collider to fall with");
       }
       for (auto& n : z.pieces)
         for (auto& p : out_.pieces) {
           if (p.name == n && p.kind == PieceKind::gap)
-            f_.Add(where, "pieces", "\"" + n + "\" is a gap: nothing there to drive");
+            faults_.Add(where, "pieces", "\"" + n + "\" is a gap: nothing there to drive");
           if (p.name == n && (p.kind == PieceKind::elevator || p.kind == PieceKind::gate))
-            f_.Add(where, "pieces", "\"" + n + "\" moves on its own clock; a zone cannot drive it");
+            faults_.Add(where, "pieces", "\"" + n + "\" moves on its own clock; a zone cannot drive it");
         }
     }
   }
 
   const Json& doc_;
   LevelFile& out_;
-  Faults& f_;
+  Faults& faults_;
   std::map<std::string, const Json*> defines_;
 };
 

@@ -51,7 +51,7 @@ struct LevelRecord {
 // where the last one ended. `length` runs along Z, `rise` is the change of height.
 enum class PieceKind { flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad };
 
-struct PieceSpec {
+struct PieceDef {
   PieceKind kind = PieceKind::flat;
   std::string name;      // optional; zones claim pieces by name
   float length = 10;     // whole length of the piece
@@ -73,7 +73,7 @@ float CurveRise(float length, float angle, int count);
 float PadRise(float length, float angle);
 
 // A motion of an animated piece or prop (the MRS_Manager configuration, written short).
-struct MotionSpec {
+struct MotionDef {
   bool move = false;
   eng::Vec3 from{0}, to{0};        // offsets from the object's place in the level
   bool rotate = false;
@@ -102,20 +102,20 @@ struct Placement {
 };
 
 // Tagged trigger volumes (and the solid hurdles) the vehicle reacts to.
-struct VolumeSpec {
+struct VolumeDef {
   std::string tag;  // "Boost", "CheckPoint", "Confetti", "ExitTrigger", "DeadZone",
                     // "FlipHurdle", "Hurdle", "Finish"
   Placement at;
   eng::Vec3 size{0};  // zero: the tag's default
   int repeat = 1;
   float every = 0;
-  MotionSpec motion;  // Hurdle: optional motion; FlipHurdle: its flip (default provided)
+  MotionDef motion;  // Hurdle: optional motion; FlipHurdle: its flip (default provided)
   int fileIndex = 0;
 };
 
 enum class ZoneKind { blast, move, appear, transparent, camAngle, checkPoint, rotate, physics };
 
-struct ZoneSpec {
+struct ZoneDef {
   ZoneKind kind = ZoneKind::blast;
   Placement at;
   eng::Vec3 size{10, 8, 2};
@@ -123,7 +123,7 @@ struct ZoneSpec {
   float tempHeight = 0, tempDis = 0, tempAngle = 0;
   bool disableMesh = true;
   std::vector<std::string> pieces;  // names of pieces and props the zone drives, in order
-  MotionSpec motion;                // move and rotate zones
+  MotionDef motion;                // move and rotate zones
   std::string sound;                // clip name; empty: the kind's default
   std::string effect = "blast";     // blast zones: particle preset
   int fileIndex = 0;
@@ -131,7 +131,7 @@ struct ZoneSpec {
 
 enum class PropKind { block, boatLoop, water };
 
-struct PropSpec {
+struct PropDef {
   PropKind kind = PropKind::block;
   std::string name;
   Placement at;
@@ -143,7 +143,7 @@ struct PropSpec {
   bool collider = true;
   bool ceiling = false;     // a roof driven under: its underside never blows a car up
   std::string tag;          // "Hurdle" makes it deadly to touch
-  MotionSpec motion;        // always-on motion (MRS_Manager on activation)
+  MotionDef motion;        // always-on motion (MRS_Manager on activation)
   bool spin = false;        // ObjectRotator
   std::string spinAxis = "Y";
   float spinSpeed = 90;
@@ -163,10 +163,10 @@ struct LevelFile {
   Placement spawn;
   float spawnPitch = 0;
   std::optional<Placement> finish;  // default: 8 units before the end of the track
-  std::vector<PieceSpec> pieces;    // expanded: "use" and "repeat" resolved
-  std::vector<VolumeSpec> volumes;
-  std::vector<ZoneSpec> zones;
-  std::vector<PropSpec> props;
+  std::vector<PieceDef> pieces;    // expanded: "use" and "repeat" resolved
+  std::vector<VolumeDef> volumes;
+  std::vector<ZoneDef> zones;
+  std::vector<PropDef> props;
   float deadZoneDepth = 12;  // the dead zone under the whole track: this far below its lowest point
 };
 

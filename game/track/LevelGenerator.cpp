@@ -102,8 +102,8 @@ std::string LevelComposer::Piece(const std::string& kind, const Doc& length, con
     p.Set(f.first, f.second);
   }
   rise = p.Find("rise");
-  z_ += Num(length);
-  if (kind != "hill") y_ += rise ? Num(*rise) : kind == "kicker" ? 1.5 : 0.0;
+  endZ_ += Num(length);
+  if (kind != "hill") endY_ += rise ? Num(*rise) : kind == "kicker" ? 1.5 : 0.0;
   track_.push_back(std::move(p));
   return name;
 }
@@ -190,7 +190,7 @@ std::string LevelComposer::MovingHurdle(const Doc& kick, const Doc& lip, const D
   const std::string k = Piece("kicker", kick, NextName("k"), {{"rise", lip}});
   Piece("gap", gap, "", {{"rise", drop}});
   volumes_.push_back(Doc::Object(
-      {{"tag", "Hurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", y_ - 2},
+      {{"tag", "Hurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", endY_ - 2},
        {"size", Doc::List({6, 2.4, 0.6})},
        {"motion", Doc::Object({{"from", Doc::List({0, phaseFrom, 0})}, {"to", Doc::List({0, 0, 0})},
                                {"time", period}, {"loop", "pingPong"}})}}));
@@ -203,7 +203,7 @@ std::string LevelComposer::FlipGap(const Doc& kick, const Doc& lip, const Doc& g
   const std::string k = Piece("kicker", kick, NextName("k"), {{"rise", lip}});
   Piece("gap", gap, "", {{"rise", drop}});
   volumes_.push_back(
-      Doc::Object({{"tag", "FlipHurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", y_ - 3.2}}));
+      Doc::Object({{"tag", "FlipHurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", endY_ - 3.2}}));
   Piece("ramp", 12, NextName("l"), {{"rise", -1.5}});
   return Flat(land);
 }
@@ -251,7 +251,7 @@ double LevelComposer::Lowest() const {
 
 void LevelComposer::Scenery() {
   LevelRandom& r = scenery_;
-  const double L = z_;
+  const double L = endZ_;
   const int end = int(L);
   auto add = [this](std::initializer_list<Doc::Member> m) { props_.push_back(Doc::Object(m)); };
   if (theme_ == "island") {

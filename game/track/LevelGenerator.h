@@ -48,7 +48,7 @@ class LevelComposer {
   LevelComposer(std::string theme, std::uint32_t sceneryseed);
 
   LevelDoc level = LevelDoc::Object();  // the file's "level" settings
-  double length() const { return z_; }
+  double length() const { return endZ_; }
 
   // ---- pieces
   // Appends one piece; returns its name. Every piece but a hill moves the height on by its rise.
@@ -104,7 +104,7 @@ class LevelComposer {
   std::string theme_;
   std::vector<LevelDoc> track_, volumes_, zones_, props_;
   int names_ = 0;
-  double z_ = 0, y_ = 0;
+  double endZ_ = 0, endY_ = 0;
   LevelRandom scenery_;
 };
 

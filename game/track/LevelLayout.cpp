@@ -40,7 +40,7 @@ eng::Vec3 TrackLayout::Resolve(const Placement& p, const LevelFile& file) const 
 namespace {
 
 // A block whose top face runs from (z0, y0) to (z1, y1).
-TrackBlock Slab(const PieceSpec& p, int index, float z0, float y0, float z1, float y1, float extend) {
+TrackBlock Slab(const PieceDef& p, int index, float z0, float y0, float z1, float y1, float extend) {
   TrackBlock b;
   b.name = p.name;
   b.piece = index;
@@ -58,8 +58,8 @@ TrackBlock Slab(const PieceSpec& p, int index, float z0, float y0, float z1, flo
 }
 
 // A motion back and forth between the object's place and `to`, holding `pause` at each end.
-MotionSpec Shuttle(eng::Vec3 to, float period, float pause) {
-  MotionSpec m;
+MotionDef Shuttle(eng::Vec3 to, float period, float pause) {
+  MotionDef m;
   m.move = true;
   m.to = to;
   m.time = period;
@@ -88,7 +88,7 @@ TrackLayout LayOut(const LevelFile& file) {
   L.surface.push_back({z, y});
   L.minY = L.maxY = 0;
   for (std::size_t i = 0; i < file.pieces.size(); ++i) {
-    const PieceSpec& p = file.pieces[i];
+    const PieceDef& p = file.pieces[i];
     const int idx = int(i);
     L.pieceStart.push_back(z);
     const float z1 = z + p.length, y1 = y + p.rise;

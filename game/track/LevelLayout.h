@@ -19,7 +19,7 @@ struct TrackBlock {
   float pitch = 0;        // degrees about +X (negative tips the front up)
   eng::Vec3 size{1};
   std::string look;
-  MotionSpec motion;   // elevator platforms and gate walls move on their own clock
+  MotionDef motion;   // elevator platforms and gate walls move on their own clock
   bool wall = false;   // a gate's wall: a solid prop standing on the track, not the track
 };
 

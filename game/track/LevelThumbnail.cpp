@@ -38,20 +38,20 @@ vec4 Shade(vec4 c, float k) {
 // A small software canvas: convex polygons with 4x4 samples a pixel, blended over.
 class Canvas {
  public:
-  explicit Canvas(eng::Bitmap& b) : b_(b) {}
+  explicit Canvas(eng::Bitmap& b) : bitmap_(b) {}
 
   void Blend(int x, int y, vec4 c, float coverage) {
-    if (x < 0 || y < 0 || x >= b_.width || y >= b_.height || coverage <= 0) return;
+    if (x < 0 || y < 0 || x >= bitmap_.width || y >= bitmap_.height || coverage <= 0) return;
     if (coverage >= 1 && c.a >= 1) {
-      b_.Set(x, y, c);
+      bitmap_.Set(x, y, c);
       return;
     }
     const float a = c.a * coverage;
-    const vec4 d = b_.At(x, y);
+    const vec4 d = bitmap_.At(x, y);
     const float outA = a + d.a * (1 - a);
     const glm::vec3 rgb =
         outA > 0 ? (glm::vec3(c) * a + glm::vec3(d) * d.a * (1 - a)) / outA : glm::vec3(0);
-    b_.Set(x, y, vec4(rgb, outA));
+    bitmap_.Set(x, y, vec4(rgb, outA));
   }
 
   // Points in order (either winding). Pixels wholly inside or outside are settled from their
@@ -78,9 +78,9 @@ class Canvas {
       return true;
     };
     const int x0 = std::max(0, int(std::floor(lo.x))),
-              x1 = std::min(b_.width - 1, int(std::ceil(hi.x)));
+              x1 = std::min(bitmap_.width - 1, int(std::ceil(hi.x)));
     const int y0 = std::max(0, int(std::floor(lo.y))),
-              y1 = std::min(b_.height - 1, int(std::ceil(hi.y)));
+              y1 = std::min(bitmap_.height - 1, int(std::ceil(hi.y)));
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
         const Vec2 corners[4] = {{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}};
@@ -108,7 +108,7 @@ class Canvas {
   }
 
  private:
-  eng::Bitmap& b_;
+  eng::Bitmap& bitmap_;
 };
 
 void FillRow(eng::Bitmap& b, int y, vec4 c) {
@@ -216,7 +216,7 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
     canvas.Rect({base.x - hw, base.y - h / 2}, {base.x + hw, base.y + h / 2}, c);
   };
   const vec4 hurdle = V(ThemeLookColor(theme, "hurdle"));
-  for (const VolumeSpec& v : file.volumes) {
+  for (const VolumeDef& v : file.volumes) {
     if (v.tag != "Hurdle" && v.tag != "FlipHurdle") continue;
     const eng::Vec3 size = v.size == eng::Vec3(0) ? eng::Vec3(6, 2, 1) : v.size;
     for (int r = 0; r < std::max(1, v.repeat); ++r) {
@@ -225,7 +225,7 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
       box(at, size, hurdle);
     }
   }
-  for (const PropSpec& p : file.props) {
+  for (const PropDef& p : file.props) {
     if (p.kind != PropKind::block || !p.collider || std::abs(p.at.x) > 4) continue;
     const vec4 c = p.color.a > 0 ? V(p.color) : V(ThemeLookColor(theme, p.look));
     for (int r = 0; r < std::max(1, p.repeat); ++r) {

@@ -40,56 +40,56 @@ void RegisterMotionEnums() {
 }
 
 void MovementProperties::Reflect(eng::data::Visitor& v) {
-  v.Field("moveNow", moveNow);
-  v.Field("easeType", easeType);
-  v.Field("loopType", loopType);
-  v.Field("movePosition", movePosition);
-  v.Field("moveTime", moveTime);
-  v.Field("isLocal", isLocal);
-  v.Field("ignoreTimeScale", ignoreTimeScale);
-  v.Field("fixMoveDelay", fixMoveDelay);
-  v.Field("fixMoveDelayValue", fixMoveDelayValue);
-  v.Field("randomMoveDelay", randomMoveDelay);
-  v.Field("minMoveDelayValue", minMoveDelayValue);
-  v.Field("maxMoveDelayValue", maxMoveDelayValue);
+  SKY_FIELD(v, moveNow);
+  SKY_FIELD(v, easeType);
+  SKY_FIELD(v, loopType);
+  SKY_FIELD(v, movePosition);
+  SKY_FIELD(v, moveTime);
+  SKY_FIELD(v, isLocal);
+  SKY_FIELD(v, ignoreTimeScale);
+  SKY_FIELD(v, fixMoveDelay);
+  SKY_FIELD(v, fixMoveDelayValue);
+  SKY_FIELD(v, randomMoveDelay);
+  SKY_FIELD(v, minMoveDelayValue);
+  SKY_FIELD(v, maxMoveDelayValue);
 }
 
 void RotationProperties::Reflect(eng::data::Visitor& v) {
-  v.Field("rotateNow", rotateNow);
-  v.Field("easeType", easeType);
-  v.Field("loopType", loopType);
-  v.Field("rotationType", rotationType);
-  v.Field("rotationAngle", rotationAngle);
-  v.Field("rotationTime", rotationTime);
-  v.Field("isLocal", isLocal);
-  v.Field("ignoreTimeScale", ignoreTimeScale);
-  v.Field("fixRotationDelay", fixRotationDelay);
-  v.Field("fixRotationDelayValue", fixRotationDelayValue);
-  v.Field("randomRotationDelay", randomRotationDelay);
-  v.Field("minRotationDelayValue", minRotationDelayValue);
-  v.Field("maxRotationDelayValue", maxRotationDelayValue);
+  SKY_FIELD(v, rotateNow);
+  SKY_FIELD(v, easeType);
+  SKY_FIELD(v, loopType);
+  SKY_FIELD(v, rotationType);
+  SKY_FIELD(v, rotationAngle);
+  SKY_FIELD(v, rotationTime);
+  SKY_FIELD(v, isLocal);
+  SKY_FIELD(v, ignoreTimeScale);
+  SKY_FIELD(v, fixRotationDelay);
+  SKY_FIELD(v, fixRotationDelayValue);
+  SKY_FIELD(v, randomRotationDelay);
+  SKY_FIELD(v, minRotationDelayValue);
+  SKY_FIELD(v, maxRotationDelayValue);
 }
 
 void ScaleProperties::Reflect(eng::data::Visitor& v) {
-  v.Field("scaleNow", scaleNow);
-  v.Field("easeType", easeType);
-  v.Field("loopType", loopType);
-  v.Field("scaleValue", scaleValue);
-  v.Field("scaleTime", scaleTime);
-  v.Field("isLocal", isLocal);
-  v.Field("ignoreTimeScale", ignoreTimeScale);
-  v.Field("fixScaleDelay", fixScaleDelay);
-  v.Field("fixScaleDelayValue", fixScaleDelayValue);
-  v.Field("randomScaleDelay", randomScaleDelay);
-  v.Field("minScaleDelayValue", minScaleDelayValue);
-  v.Field("maxScaleDelayValue", maxScaleDelayValue);
+  SKY_FIELD(v, scaleNow);
+  SKY_FIELD(v, easeType);
+  SKY_FIELD(v, loopType);
+  SKY_FIELD(v, scaleValue);
+  SKY_FIELD(v, scaleTime);
+  SKY_FIELD(v, isLocal);
+  SKY_FIELD(v, ignoreTimeScale);
+  SKY_FIELD(v, fixScaleDelay);
+  SKY_FIELD(v, fixScaleDelayValue);
+  SKY_FIELD(v, randomScaleDelay);
+  SKY_FIELD(v, minScaleDelayValue);
+  SKY_FIELD(v, maxScaleDelayValue);
 }
 
 void MRS_Manager::Reflect(eng::data::Visitor& v) {
-  v.Field("isOnEnable", isOnEnable);
-  v.Field("movementProps", movementProps);
-  v.Field("rotationProps", rotationProps);
-  v.Field("scaleProps", scaleProps);
+  SKY_FIELD(v, isOnEnable);
+  SKY_FIELD(v, movementProps);
+  SKY_FIELD(v, rotationProps);
+  SKY_FIELD(v, scaleProps);
 }
 
 eng::tween::Tween* MRS_Manager::moveTween() const { return state->moveTween.get(); }

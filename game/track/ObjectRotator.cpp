@@ -9,8 +9,8 @@
 namespace game {
 
 void ObjectRotator::Reflect(eng::data::Visitor& v) {
-  v.Field("RotateAxis", RotateAxis);
-  v.Field("RotarSpeed", RotarSpeed);
+  SKY_FIELD(v, RotateAxis);
+  SKY_FIELD(v, RotarSpeed);
 }
 
 void ObjectRotator::Start() { state->OriginalRotate = transform().localEulerAngles(); }

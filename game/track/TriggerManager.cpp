@@ -31,14 +31,14 @@ eng::MeshRenderer* MeshOf(eng::GameObject& go) {
 }  // namespace
 
 void TriggerManager::Reflect(eng::data::Visitor& v) {
-  v.Field("patchType", patchType);
-  v.Field("disableMesh", disableMesh);
-  v.Field("effectParticles", effectParticles);
-  v.Field("_audioEffect", _audioEffect);
-  v.Field("actionTime", actionTime);
-  v.Field("tempHeight", tempHeight);
-  v.Field("tempDis", tempDis);
-  v.Field("tempAngle", tempAngle);
+  SKY_FIELD(v, patchType);
+  SKY_FIELD(v, disableMesh);
+  SKY_FIELD(v, effectParticles);
+  SKY_FIELD(v, _audioEffect);
+  SKY_FIELD(v, actionTime);
+  SKY_FIELD(v, tempHeight);
+  SKY_FIELD(v, tempDis);
+  SKY_FIELD(v, tempAngle);
 }
 
 vkit::FollowCamera* TriggerManager::camera() const { return state->_Camera.get(); }

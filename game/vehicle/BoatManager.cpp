@@ -10,9 +10,9 @@
 namespace game {
 
 void BoatManager::Reflect(eng::data::Visitor& v) {
-  v.Field("_Target", _Target);
-  v.Field("_WayPoint", _WayPoint);
-  v.Field("_Index", _Index);
+  SKY_FIELD(v, _Target);
+  SKY_FIELD(v, _WayPoint);
+  SKY_FIELD(v, _Index);
 }
 
 void BoatManager::Update() {

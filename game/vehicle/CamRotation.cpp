@@ -9,8 +9,8 @@
 namespace game {
 
 void CamRotation::Reflect(eng::data::Visitor& v) {
-  v.Field("cC_Camera", cC_Camera);
-  v.Field("speed", speed);
+  SKY_FIELD(v, cC_Camera);
+  SKY_FIELD(v, speed);
 }
 
 void CamRotation::Start() {

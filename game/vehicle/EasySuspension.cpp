@@ -11,10 +11,10 @@
 namespace game {
 
 void EasySuspension::Reflect(eng::data::Visitor& v) {
-  v.Field("naturalFrequency", naturalFrequency);
-  v.Field("dampingRatio", dampingRatio);
-  v.Field("forceShift", forceShift);
-  v.Field("setSuspensionDistance", setSuspensionDistance);
+  SKY_FIELD(v, naturalFrequency);
+  SKY_FIELD(v, dampingRatio);
+  SKY_FIELD(v, forceShift);
+  SKY_FIELD(v, setSuspensionDistance);
 }
 
 void EasySuspension::Update() {

@@ -9,9 +9,9 @@
 namespace game {
 
 void RearWheelDrive::Reflect(eng::data::Visitor& v) {
-  v.Field("maxAngle", maxAngle);
-  v.Field("maxTorque", maxTorque);
-  v.Field("wheelShape", wheelShape);
+  SKY_FIELD(v, maxAngle);
+  SKY_FIELD(v, maxTorque);
+  SKY_FIELD(v, wheelShape);
 }
 
 void RearWheelDrive::Start() {

@@ -26,7 +26,7 @@ void VehicleEffects::Reflect(eng::data::Visitor& v) {
 }
 
 float VehicleEffects::Random() {
-  uint32_t& r = s_->rng;
+  uint32_t& r = state_->rng;
   r ^= r << 13;
   r ^= r >> 17;
   r ^= r << 5;
@@ -34,7 +34,7 @@ float VehicleEffects::Random() {
 }
 
 void VehicleEffects::Start() {
-  State& s = *s_;
+  State& s = *state_;
   // Looked up once: the wheels and body do not change while the vehicle lives.
   for (eng::WheelCollider* w : gameObject().GetComponentsInChildren<eng::WheelCollider>(true)) s.wheels.push_back({w});
   s.body = gameObject().GetComponent<eng::Rigidbody>();
@@ -55,7 +55,7 @@ void VehicleEffects::Start() {
 }
 
 Vec4 VehicleEffects::SurfaceTint(eng::Collider* surface) {
-  State& s = *s_;
+  State& s = *state_;
   if (surface == s.lastSurface) return s.lastTint;
   s.lastSurface = surface;
   Vec4 tint(0.8f, 0.75f, 0.68f, 1);
@@ -73,7 +73,7 @@ Vec4 VehicleEffects::SurfaceTint(eng::Collider* surface) {
 }
 
 void VehicleEffects::LateUpdate() {
-  State& s = *s_;
+  State& s = *state_;
   if (!s.ready) return;
   const float dt = eng::Time::deltaTime();
   if (dt <= 0) return;
@@ -134,7 +134,7 @@ void VehicleEffects::LateUpdate() {
 }
 
 void VehicleEffects::OnCollisionEnter(const eng::Collision& c) {
-  State& s = *s_;
+  State& s = *state_;
   if (!s.ready || c.contacts.empty()) return;
   const float hit = glm::length(c.relativeVelocity);
   if (hit < sparksFrom) return;

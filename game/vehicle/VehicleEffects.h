@@ -57,7 +57,7 @@ class VehicleEffects : public eng::Behaviour {
     eng::Collider* lastSurface = nullptr;
     eng::Vec4 lastTint{1};
   };
-  eng::Fresh<State> s_;
+  eng::Fresh<State> state_;
   float Random();
   eng::Vec4 SurfaceTint(eng::Collider* surface);
 };

@@ -16,13 +16,15 @@ inline bool SkipsFail() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 inline const char* SkipNote() {
-  return SkipsFail() ? " (SKYSTUNT_NO_SKIPS is set: install what the test needs, see scripts/packages.txt)" : "";
+  return SkipsFail()
+             ? " (SKYSTUNT_NO_SKIPS is set: install what the test needs, see scripts/packages.txt)"
+             : "";
 }
 }  // namespace skytest
 
 // One statement, so it sits in an if without braces.
-#define SKY_SKIP_OR_FAIL(why)                                                                        \
-  return ::testing::internal::AssertHelper(::skytest::SkipsFail() ? ::testing::TestPartResult::kFatalFailure \
-                                                                  : ::testing::TestPartResult::kSkip,        \
-                                           __FILE__, __LINE__, "") =                                         \
-             ::testing::Message() << why << ::skytest::SkipNote()
+#define SKY_SKIP_OR_FAIL(why)                                                  \
+  return ::testing::internal::AssertHelper(                                    \
+             ::skytest::SkipsFail() ? ::testing::TestPartResult::kFatalFailure \
+                                    : ::testing::TestPartResult::kSkip,        \
+             __FILE__, __LINE__, "") = ::testing::Message() << why << ::skytest::SkipNote()

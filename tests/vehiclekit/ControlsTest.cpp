@@ -58,6 +58,30 @@ TEST_F(Kit, PedalsEaseAndDriveTheCar) {
   EXPECT_EQ(brake.value(), 0.0f);
 }
 
+// The car keeps its wheel list between steps, yet sees a wheel switched off or on, one
+// added and one destroyed, in the order a walk of its active wheels gives.
+TEST_F(Kit, CarSeesItsWheelsSwitchedAddedAndDestroyed) {
+  eng::GameObject& car = BuildCar(engine, {0, 0.3f, 0});
+  auto* ctl = car.GetComponent<CarController>();
+  auto walk = [&] { return car.GetComponentsInChildren<eng::WheelCollider>(); };
+  ASSERT_EQ(ctl->wheels().size(), 4u);
+  EXPECT_EQ(ctl->wheels(), walk());
+  eng::WheelCollider* first = ctl->wheels().front();
+  first->gameObject().SetActive(false);
+  EXPECT_EQ(ctl->wheels().size(), 3u);
+  EXPECT_EQ(ctl->wheels(), walk());
+  first->gameObject().SetActive(true);
+  EXPECT_EQ(ctl->wheels(), walk());
+  auto& extra = engine.CreateGameObject("Extra", &car.transform());
+  extra.AddComponent<eng::WheelCollider>();
+  EXPECT_EQ(ctl->wheels().size(), 5u);
+  EXPECT_EQ(ctl->wheels(), walk());
+  engine.Destroy(extra);
+  engine.RunFrames(1);
+  EXPECT_EQ(ctl->wheels().size(), 4u);
+  EXPECT_EQ(ctl->wheels(), walk());
+}
+
 TEST_F(Kit, DragControlIsPressedBetweenPressAndRelease) {
   auto& drag = engine.CreateGameObject("Drag").AddComponent<DragControl>();
   EXPECT_FALSE(drag.pressed());

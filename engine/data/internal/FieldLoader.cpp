@@ -120,12 +120,12 @@ const std::string* OverflowToken(const Json& j) {
   return &token;
 }
 
-bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail) {
+bool ParseRef(const Json& j, RefDef& out, const std::function<void(const std::string&)>& fail) {
   if (j.is_null()) return false;
   if (!j.is_object())
     fail(std::string("expected a reference ({\"ref\": \"id\"} or {\"path\": \"A/B\"}), got ") +
          JsonTypeName(j));
-  out = RefSpec{};
+  out = RefDef{};
   for (auto& [key, value] : j.items()) {
     if (key != "ref" && key != "path" && key != "component")
       fail("unknown key " + Quote(key) + " in a reference");
@@ -610,66 +610,66 @@ namespace {
 // field, from where the failed one began.
 class Collector final : public Visitor {
  public:
-  explicit Collector(FieldLoader& l) : l_(l) {}
-  void LayerMask(std::string_view n, std::uint32_t& m) override { Guard([&] { l_.LayerMask(n, m); }); }
-  void Layer(std::string_view n, int& v) override { Guard([&] { l_.Layer(n, v); }); }
+  explicit Collector(FieldLoader& l) : loader_(l) {}
+  void LayerMask(std::string_view n, std::uint32_t& m) override { Guard([&] { loader_.LayerMask(n, m); }); }
+  void Layer(std::string_view n, int& v) override { Guard([&] { loader_.Layer(n, v); }); }
   void Flags(std::string_view n, std::uint32_t& b, const EnumInfo& e) override {
-    Guard([&] { l_.Flags(n, b, e); });
+    Guard([&] { loader_.Flags(n, b, e); });
   }
-  void Bool(std::string_view n, bool& v) override { Guard([&] { l_.Bool(n, v); }); }
-  void Int(std::string_view n, int& v) override { Guard([&] { l_.Int(n, v); }); }
-  void Float(std::string_view n, float& v) override { Guard([&] { l_.Float(n, v); }); }
-  void RangedInt(std::string_view n, int& v, Range r) override { Guard([&] { l_.RangedInt(n, v, r); }); }
+  void Bool(std::string_view n, bool& v) override { Guard([&] { loader_.Bool(n, v); }); }
+  void Int(std::string_view n, int& v) override { Guard([&] { loader_.Int(n, v); }); }
+  void Float(std::string_view n, float& v) override { Guard([&] { loader_.Float(n, v); }); }
+  void RangedInt(std::string_view n, int& v, Range r) override { Guard([&] { loader_.RangedInt(n, v, r); }); }
   void RangedFloat(std::string_view n, float& v, Range r) override {
-    Guard([&] { l_.RangedFloat(n, v, r); });
+    Guard([&] { loader_.RangedFloat(n, v, r); });
   }
-  void Double(std::string_view n, double& v) override { Guard([&] { l_.Double(n, v); }); }
-  void String(std::string_view n, std::string& v) override { Guard([&] { l_.String(n, v); }); }
+  void Double(std::string_view n, double& v) override { Guard([&] { loader_.Double(n, v); }); }
+  void String(std::string_view n, std::string& v) override { Guard([&] { loader_.String(n, v); }); }
   void Name(std::string_view n, std::string& v, std::string_view k) override {
-    Guard([&] { l_.Name(n, v, k); });
+    Guard([&] { loader_.Name(n, v, k); });
   }
-  void Floats(std::string_view n, float* v, int c) override { Guard([&] { l_.Floats(n, v, c); }); }
+  void Floats(std::string_view n, float* v, int c) override { Guard([&] { loader_.Floats(n, v, c); }); }
   void RangedFloats(std::string_view n, float* v, int c, Range r) override {
-    Guard([&] { l_.RangedFloats(n, v, c, r); });
+    Guard([&] { loader_.RangedFloats(n, v, c, r); });
   }
-  void Rotation(std::string_view n, Quat& q) override { Guard([&] { l_.Rotation(n, q); }); }
-  void ColorValue(std::string_view n, Color& c) override { Guard([&] { l_.ColorValue(n, c); }); }
+  void Rotation(std::string_view n, Quat& q) override { Guard([&] { loader_.Rotation(n, q); }); }
+  void ColorValue(std::string_view n, Color& c) override { Guard([&] { loader_.ColorValue(n, c); }); }
   void Enum(std::string_view n, std::int64_t& v, const EnumInfo* e) override {
-    Guard([&] { l_.Enum(n, v, e); });
+    Guard([&] { loader_.Enum(n, v, e); });
   }
-  void ObjectRef(std::string_view n, Ref<GameObject>& r) override { Guard([&] { l_.ObjectRef(n, r); }); }
+  void ObjectRef(std::string_view n, Ref<GameObject>& r) override { Guard([&] { loader_.ObjectRef(n, r); }); }
   void ComponentRef(std::string_view n, ComponentRefSlot& s) override {
-    Guard([&] { l_.ComponentRef(n, s); });
+    Guard([&] { loader_.ComponentRef(n, s); });
   }
-  void Bindings(std::string_view n, BindingList& b) override { Guard([&] { l_.Bindings(n, b); }); }
+  void Bindings(std::string_view n, BindingList& b) override { Guard([&] { loader_.Bindings(n, b); }); }
   void Asset(std::string_view n, AssetRefBase& r, std::type_index t) override {
-    Guard([&] { l_.Asset(n, r, t); });
+    Guard([&] { loader_.Asset(n, r, t); });
   }
   bool BeginRecord(std::string_view n) override {
     bool open = false;
-    Guard([&] { open = l_.BeginRecord(n); });
+    Guard([&] { open = loader_.BeginRecord(n); });
     return open;
   }
-  void EndRecord() override { Guard([&] { l_.EndRecord(); }); }
+  void EndRecord() override { Guard([&] { loader_.EndRecord(); }); }
   bool BeginList(std::string_view n, std::size_t& size) override {
     bool open = false;
-    Guard([&] { open = l_.BeginList(n, size); });
+    Guard([&] { open = loader_.BeginList(n, size); });
     return open;
   }
-  void EndList() override { Guard([&] { l_.EndList(); }); }
+  void EndList() override { Guard([&] { loader_.EndList(); }); }
 
  private:
   template <class F>
   void Guard(F&& f) {
-    const FieldLoader::Mark mark = l_.Save();
+    const FieldLoader::Mark mark = loader_.Save();
     try {
       f();
     } catch (const LoadError& e) {
-      l_.Note(e.what());
-      l_.Restore(mark);
+      loader_.Note(e.what());
+      loader_.Restore(mark);
     }
   }
-  FieldLoader& l_;
+  FieldLoader& loader_;
 };
 
 }  // namespace

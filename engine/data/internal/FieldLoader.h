@@ -27,7 +27,7 @@ std::string PathText(const std::vector<Segment>& path);
 
 // How a reference is written: {"ref": "id"}, {"ref": "id", "path": "Child"} (below that
 // object), {"path": "Root/Child"} (from the file's roots), plus "component" for the type.
-struct RefSpec {
+struct RefDef {
   std::string id;
   std::string path;
   std::string component;
@@ -41,7 +41,7 @@ enum class RefKind : std::uint8_t { Object, Component, BindingTarget };
 struct Fixup {
   Component* component = nullptr;  // owner of the field
   std::vector<Segment> path;
-  RefSpec written;  // as the file wrote it
+  RefDef written;  // as the file wrote it
   RefKind kind = RefKind::Object;
   std::string requiredType;  // BindingTarget: the component type the target must have
   int scope = 0;
@@ -145,7 +145,7 @@ class FieldLoader final : public Visitor {
 void WalkFields(FieldLoader& loader, const std::function<void(Visitor&)>& reflect);
 
 // Reads a reference value; false for null. Throws through `fail` when malformed.
-bool ParseRef(const Json& j, RefSpec& out, const std::function<void(const std::string&)>& fail);
+bool ParseRef(const Json& j, RefDef& out, const std::function<void(const std::string&)>& fail);
 // Binding argument from JSON (int, float, bool or string).
 bool ParseArgument(const Json& j, BindingArgument& out);
 

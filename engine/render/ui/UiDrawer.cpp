@@ -60,7 +60,7 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
       painter.Gradient(mn, mx, colours);
     }
     if (drawImage) {
-      FillSpec fill;
+      FillDef fill;
       if (img->type == ImageType::Filled) {
         fill.kind = img->fillMethod == FillMethod::Horizontal ? FillKind::Horizontal
                     : img->fillMethod == FillMethod::Vertical ? FillKind::Vertical
@@ -171,7 +171,7 @@ void InstallUiDrawer(Engine& engine) {
     const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
     // World-space canvases first: they belong to the scene, under every overlay.
     if (Camera* cam = Camera::main()) {
-      for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+      for (Canvas* c : ui.ActiveCanvases()) {
         glm::mat3 toScreen;
         if (c->renderMode == RenderMode::WorldSpace && c->enabled() && !FindParentCanvas(*c) &&
             WorldToScreen(*c, *cam, w, h, toScreen)) {

@@ -42,7 +42,7 @@ TEST(ProceduralTexture, NoiseStaysBetweenItsColoursVariesAndRepeatsForASeed) {
 TEST(ProceduralTexture, SpecErrorsNameTheProblem) {
   Bitmap out;
   std::string error;
-  TextureSpec desc;
+  TextureDef desc;
   desc.kind = "marble";
   EXPECT_FALSE(MakeTexture(desc, out, &error));
   EXPECT_NE(error.find("marble"), std::string::npos);

@@ -299,4 +299,40 @@ TEST(GlRender, AShadowFallsWhereTheHeightOfItsCasterPutsIt) {
   rs.SetRenderer(nullptr, {});
 }
 
+// The render system keeps its list of what draws between frames: a renderer switched off,
+// its object deactivated, one added and one destroyed all show in the next frame's count.
+TEST(GlRender, WhatDrawsFollowsRenderersComingAndGoing) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) GTEST_SKIP() << "no GL context: " << error;
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+  Engine engine;
+  RegisterRenderTypes();
+  RenderSystem& rs = engine.System<RenderSystem>();
+  SdlWindow* w = window.get();
+  rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
+  engine.CreateGameObject("Cam").AddComponent<Camera>().transform().SetPosition({0, 0, -10});
+  auto& a = engine.CreateGameObject("A").AddComponent<MeshRenderer>();
+  auto drawn = [&] {
+    renderer.ForceNextFrame();
+    engine.Frame();
+    return renderer.stats().instances;
+  };
+  EXPECT_EQ(drawn(), 1);
+  a.SetEnabled(false);
+  EXPECT_EQ(drawn(), 0);
+  a.SetEnabled(true);
+  a.gameObject().SetActive(false);
+  EXPECT_EQ(drawn(), 0);
+  a.gameObject().SetActive(true);
+  auto& b = engine.CreateGameObject("B").AddComponent<MeshRenderer>();
+  EXPECT_EQ(drawn(), 2);
+  engine.Destroy(b.gameObject());
+  engine.Frame();
+  EXPECT_EQ(drawn(), 1);
+  rs.SetRenderer(nullptr, {});
+}
+
 }  // namespace eng

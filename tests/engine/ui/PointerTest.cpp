@@ -281,3 +281,27 @@ TEST_F(Pointer, SceneChangeDropsThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The canvas list is kept between frames: a canvas made later, one deactivated and one
+// destroyed are seen at once by the next press.
+TEST_F(Pointer, CanvasesComingAndGoingTakePressesAtOnce) {
+  MakeButton("Low", *canvas, 0, 0, 100, 100);
+  ui().SortedCanvases();  // the list is made now
+  GameObject& top = MakeCanvas("Top", 5);
+  MakeButton("High", top, 0, 0, 100, 100);
+  Tap(50, 50);
+  EXPECT_EQ(clicks["High"], 1);
+  top.SetActive(false);
+  Tap(50, 50);
+  EXPECT_EQ(clicks["Low"], 1);
+  top.SetActive(true);
+  engine.Destroy(top);
+  engine.Frame();
+  Tap(50, 50);
+  EXPECT_EQ(clicks["Low"], 2);
+  EXPECT_EQ(clicks["High"], 1);
+}
+
+}  // namespace

@@ -62,7 +62,7 @@ struct VehicleScene : gametest::CoreTest {
 
   // The kit car at `at` with a CarManager; the controller keeps it as its vehicle.
   eng::GameObject& Car(eng::Vec3 at, bool sideOn = true) {
-    vkit::CarSpec build;
+    vkit::CarDef build;
     build.sideOn = sideOn;
     car = &vkit::BuildCar(*engine, at, build);
     car->GetComponent<vkit::CarController>()->settings.useInputAxes = false;  // scripted only
