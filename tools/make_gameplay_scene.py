@@ -236,7 +236,7 @@ def navrow(keys, y=-175):
 def offer(oid):
     # The rewarded offer: a watched video pays the level's reward once more.
     return {"id": oid, "name": "DoubleReward", "components": [
-        rt((0, 128), (390, 62), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
+        rt((0, 128), (390, 66), (0.5, 0), (0.5, 0)), {"type": "Image", "sprite": "button", "color": "#8e44ad"},
         {"type": "Button"},
         {"type": "Animator", "updateMode": "UnscaledTime", "states": [
             {"name": "Idle"},
@@ -274,11 +274,11 @@ P.append(panel("failed", "LevelFailedPanel", "Level failed", "#ff6b5e",
                + navrow(["retry", "menu"], -150), height=420))
 P.append({"id": "loading", "name": "LoadingPanel", "active": False, "components": [fill()], "children": [
     image("Back", fill(), "#0a1430", raycast=True),
-    text("Title", "Loading", 48, WHITE, r=rt((0, 60), (600, 70))),
-    image("Bar", rt((0, -20), (600, 30)), "#1d2a44", "panel", children=[
+    text("Title", "Loading", 48, WHITE, r=floor(rt((0, 60), (600, 70)), PANELS)),
+    image("Bar", floor(rt((0, -20), (600, 30)), PANELS), "#1d2a44", "panel", children=[
         image("Fill", rt((0, 0), (-8, -8), amin=(0, 0), amax=(1, 1)), "#5fd068", "panel", oid="loadfill",
               extra=[])]),
-    text("Progress", "0%", 32, WHITE, r=rt((0, -80), (300, 50)), oid="loadtext")]})
+    text("Progress", "0%", 32, WHITE, r=floor(rt((0, -80), (300, 50)), PANELS), oid="loadtext")]})
 # The loading fill is a filled image.
 for o in P[-1]["children"]:
     if o["name"] == "Bar":
@@ -298,15 +298,15 @@ msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slo
 # A message waits for its OK as long as it takes, so it sits clear of the track: a strip in
 # the sky under the distance bar, where the follow camera keeps nothing but sky, drawn under
 # the panels (an open panel and its shade cover it).
-TUT_RECT = ((0, -168), (600, 76), (0.5, 1), (0.5, 1))
+TUT_RECT = ((0, -168), (620, 80), (0.5, 1), (0.5, 1))
 # Upright it keeps its landscape size, readable, under the top row.
 tut_panel = image("MsgPanel", floor(rt(*TUT_RECT), TUTORIAL), "#16223cc8", "panel", oid="tut_panel")
 tutorial["children"].append(tut_panel)
 for i, msg in enumerate(msgs):
     tutorial["children"].append({"id": "tut_%d" % i, "name": "Message %d" % (i + 1), "active": False,
                                  "components": [floor(rt(*TUT_RECT), TUTORIAL)],
-                                 "children": [text("Text", msg, 19, WHITE, "MiddleLeft", rt((-68, 0), (424, 68))),
-                                              button("Ok", "OK", rt((-16, 0), (84, 52), (1, 0.5), (1, 0.5)), "#3aa05a",
+                                 "children": [text("Text", msg, 21, WHITE, "MiddleLeft", rt((-62, 0), (440, 72))),
+                                              button("Ok", "OK", rt((-12, 0), (84, 60), (1, 0.5), (1, 0.5)), "#3aa05a",
                                                      [on("ShowInstruction", i + 1, "tutorial", "GameTutorial")], size=24)]})
 tutorial["id"] = "tutorial"
 tut_panel["active"] = False

@@ -26,7 +26,7 @@ program() {  # program NAME BINARY CONTENT-PARENT: one windowed run of the level
   (cd "$dir" && xvfb /usr/bin/time -o "$work/time" -f "%U %S %M" "$bin" --play mountain:10 --frames 400 \
       --data-dir "$work/data-$name" >"$work/out" 2>&1) || true
   local frame cpu rss
-  frame=$(grep -o 'median frame [0-9.]* ms' "$work/out" | grep -o '[0-9.]*' | head -1)
+  frame=$(grep -o 'median frame [0-9.]* ms' "$work/out" | grep -o '[0-9.]*' | head -1 || true)
   cpu=$(awk '{printf "%.2f", ($1 + $2) * 1000 / 400}' "$work/time")
   rss=$(awk '{printf "%.1f", $3 / 1024}' "$work/time")
   echo "$name: median frame ${frame:-?} ms, processor ${cpu} ms a frame, peak memory ${rss} MB"

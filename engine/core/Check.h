@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace eng::detail {
 [[noreturn]] inline void CheckFailed(const char* what, const char* file, int line) {
@@ -12,8 +13,12 @@ namespace eng::detail {
   std::fflush(stderr);
   std::abort();
 }
+[[noreturn]] inline void CheckFailed(const std::string& what, const char* file, int line) {
+  CheckFailed(what.c_str(), file, line);
+}
 }  // namespace eng::detail
 
 // SKY_CHECK(FindEnum(type), "register the enum (RegisterEnum) before naming its values");
+// `fix` is a text or a std::string, made only when the check fails.
 #define SKY_CHECK(condition, fix) \
   ((condition) ? void(0) : ::eng::detail::CheckFailed(fix, __FILE__, __LINE__))

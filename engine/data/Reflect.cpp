@@ -76,6 +76,9 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view opName) const {
 TypeInfo& AddType(TypeInfo info) {
   auto& r = R();
   if (auto it = r.byType.find(info.type); it != r.byType.end()) return *it->second;
+  // Files name types by these names: a second type under one would load as the first.
+  SKY_CHECK(!r.byName.count(info.name), "two component types registered as \"" + info.name +
+                                            "\": give one of them another name in its Register<> call");
   r.types.push_back(std::move(info));
   TypeInfo* t = &r.types.back();
   r.byName.emplace(t->name, t);

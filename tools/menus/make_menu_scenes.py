@@ -70,7 +70,7 @@ def coins_pill(coins_id, pos=(330, -52), anchor=(0, 1), name="Coins", id=None):
 
 
 def close_button(clicks, sid, pos, name="Close"):
-    return button(name, pos, (78, 78), RED, clicks, [icon("icon_close", (0, 2), (40, 40))],
+    return button(name, pos, (84, 84), RED, clicks, [icon("icon_close", (0, 2), (42, 42))],
                   extra=[sound_on(sid), back_marker()])
 
 

@@ -132,11 +132,11 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   Object& Get(BodyId id) {
-    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId");
+    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop the id when its body goes");
     return *objects[id];
   }
   const Object& Get(BodyId id) const {
-    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId");
+    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop the id when its body goes");
     return *objects[id];
   }
   // The object's pose (its transform's frame, not the Bullet body's).

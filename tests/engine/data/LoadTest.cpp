@@ -176,5 +176,19 @@ TEST_F(LoadTest, SceneFromTextBuildsDetachedObjectsParentsFirst) {
   EXPECT_EQ(objs[0]->transform().childCount(), 2);
 }
 
+struct Stray : Behaviour {
+  void Reflect(Visitor&) {}
+};
+
+// Programmer errors stop the program with what to change, in release builds too.
+TEST(ProgrammerErrors, NameTheFix) {
+  SetUpData();
+  EXPECT_DEATH(Register<Stray>("Counter"), "two component types registered as \"Counter\": give one of them another name");
+  enum class Unregistered { a };
+  EXPECT_DEATH(EnumName(Unregistered::a), "the enum is not registered: call its module's Register...Types");
+  EXPECT_DEATH(EnumName(static_cast<Mode>(7)), "an enum value has no name: add it to the enum's RegisterEnum list");
+  EXPECT_EQ(EnumName(Mode::desert), "desert");
+}
+
 }  // namespace
 }  // namespace datatest

@@ -1,0 +1,123 @@
+// The shipped menu and gameplay screens on small and upright windows: every label is readable (14 px or
+// more) and every button big enough for a thumb, dialogs included (measured whether shown or
+// not: the floor on the short side, not a moment of an animation, decides their size).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <tuple>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/core/GameManager.h"
+#include "game/replay/ResultTimes.h"
+#include "tests/game/ShippedSceneTest.h"
+
+namespace gametest {
+namespace {
+
+using PhoneSizes = ShippedSceneTest;
+
+// Screen pixels per canvas unit of the object's own space: the canvas's scale times every
+// floor growth from the canvas down to it.
+float PixelsPerUnit(const eng::GameObject& go, const eng::Canvas& canvas) {
+  float k = canvas.scaleFactor();
+  for (const eng::Transform* t = &go.transform(); t; t = t->parent()) {
+    if (const auto* rt = t->gameObject().GetComponent<eng::RectTransform>()) k *= rt->FloorGrowth();
+    if (&t->gameObject() == &canvas.gameObject()) break;
+  }
+  return k;
+}
+
+TEST_F(PhoneSizes, MenuLabelsAreReadableAndButtonsThumbSized) {
+  constexpr float kMinLabel = 14.0f, kMinButton = 40.0f;
+  const char* scenes[] = {"MyMainMenu", "MyPlayerSelection", "MyLevelSelection", "MyGamePlay"};
+  const eng::Vec2 screens[] = {{720, 1280}, {500, 700}, {1280, 720}};
+  for (const eng::Vec2 screen : screens) {
+    engine->System<eng::UISystem>().SetScreenSize(screen);
+    for (const char* scene : scenes) {
+      ASSERT_TRUE(engine->LoadSceneNow(scene)) << scene;
+      engine->Frame();
+      int labels = 0, buttons = 0;
+      engine->ForEachObject(
+          [&](eng::GameObject& go) {
+            const eng::Canvas* canvas = go.GetComponentInParent<eng::Canvas>();
+            if (!canvas || canvas->renderMode != eng::RenderMode::ScreenSpaceOverlay) return;
+            const std::string where = std::string(scene) + " at " + std::to_string(int(screen.x)) + "x" +
+                                      std::to_string(int(screen.y)) + ": " + go.path();
+            if (const auto* text = go.GetComponent<eng::Text>(); text && !text->text.empty()) {
+              ++labels;
+              EXPECT_GE(float(text->fontSize) * PixelsPerUnit(go, *canvas), kMinLabel) << where;
+            }
+            if (go.GetComponent<eng::Button>()) {
+              const auto* rt = go.GetComponent<eng::RectTransform>();
+              if (!rt) return;
+              ++buttons;
+              const eng::Rect r = rt->rect();
+              EXPECT_GE(std::min(r.width, r.height) * PixelsPerUnit(go, *canvas), kMinButton) << where;
+            }
+          },
+          true);
+      EXPECT_GT(labels, 10) << scene;
+      EXPECT_GT(buttons, 3) << scene;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The level grid shows each level's medal for the chosen vehicle; a medal earned only with
+// another vehicle stays, faded, instead of vanishing when the vehicle changes.
+TEST_F(PhoneSizes, MedalsOfAnotherVehicleStayOnTheGridFaded) {
+  {
+    std::ofstream out(dir / "Records.json");
+    out << R"({"levels": {"island:01": {"1": {"bestTime": 14.0, "fewestDeaths": 0, "medal": "gold",
+                                              "replay": "island-01-v1.replay"}},
+                          "island:02": {"2": {"bestTime": 20.0, "fewestDeaths": 0, "medal": "silver",
+                                              "replay": "island-02-v2.replay"},
+                                        "1": {"bestTime": 30.0, "fewestDeaths": 1, "medal": "bronze",
+                                              "replay": "island-02-v1.replay"}}}})";
+  }
+  engine->System<game::ResultTimesSystem>();
+  struct Case {
+    int vehicle;           // 1-based, the one chosen
+    const char* level1;    // the medal on level 1's button and whether it is the vehicle's own
+    bool level1Own;
+    const char* level2;
+    bool level2Own;
+  } cases[] = {
+      {1, "GOLD", true, "BRONZE", true},    // its own medals, even where another did better
+      {2, "GOLD", false, "SILVER", true},   // level 1 only by vehicle 1: shown faded
+  };
+  for (const Case& c : cases) {
+    game::GameManager::Instance().selectedPlayer = c.vehicle - 1;
+    ASSERT_TRUE(engine->LoadSceneNow("MyLevelSelection"));
+    engine->Frame();
+    auto medal = [&](int level) -> const eng::Text* {
+      const std::string path =
+          "LevelSelection/NormalLevelPanel/IslandLevels/Window/Levels/Level" + std::to_string(level) + "/Medal";
+      eng::GameObject* m = engine->FindByPath(path);
+      return m ? m->GetComponent<eng::Text>() : nullptr;
+    };
+    for (const auto& [level, want, own] : {std::tuple{1, c.level1, c.level1Own}, std::tuple{2, c.level2, c.level2Own}}) {
+      SCOPED_TRACE("vehicle " + std::to_string(c.vehicle) + " level " + std::to_string(level));
+      const eng::Text* t = medal(level);
+      ASSERT_TRUE(t);
+      EXPECT_EQ(t->text, want);
+      EXPECT_EQ(t->color.a < 0.99f, !own);
+    }
+    EXPECT_EQ(medal(3), nullptr);  // no record: no medal
+  }
+}
+
+}  // namespace
+}  // namespace gametest
