@@ -29,6 +29,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveNotice.h"
 #include "game/menus/DailyCalendar.h"
+#include "game/replay/DailyChallengeCard.h"
 #include "game/replay/Ghost.h"
 #include "game/replay/Records.h"
 #include "game/replay/ResultTimes.h"
@@ -89,6 +90,9 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   auto& ghosts = engine_->System<game::GhostSystem>();
   ghosts.show = options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
   ghosts.makeTracks = ghosts.show && !options_.headless;
+  // Like the ghost's tracks, a day's level is made in the background only for a player at a
+  // window; headless and scripted runs use the days already kept.
+  game::DailyChallengeCard::SetBackgroundMaking(!options_.headless);
   onClick = [this](const std::string& path) {
     engine_->System<game::ResultTimesSystem>().NoteClick(path);
   };

@@ -1,5 +1,6 @@
 #pragma once
-// The command line's generated levels: --generate MODE:NN writes a composed level file.
+// The command line's generated levels: --generate MODE:NN writes a composed level file,
+// --daily DATE makes and proves a day's level (DailyRuns.h).
 
 #include "app/Options.h"
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/DailyRuns.h"
 #include "app/GameApp.h"
 #include "app/Registration.h"
 #include "app/Script.h"
@@ -253,6 +254,8 @@ int RunPlayInPage(const Options& o) {
 #endif
 
 int RunPlay(const Options& o) {
+  // A day's level is made and proved before it is played.
+  if (const int rc = EnsureDailyForPlay(o)) return rc;
 #ifdef __EMSCRIPTEN__
   if (!o.headless) return RunPlayInPage(o);
 #endif
@@ -273,7 +276,7 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
                   game::PoseTrack* poses) {
   game::PlayTarget target;
   if (!game::ParsePlayTarget(replay.level, target, error)) return false;
-  target.file = levelFile;
+  if (!levelFile.empty()) target.file = levelFile;
   const game::SessionSetup setup = game::SetupOf(replay, target, SKYSTUNT_VERSION);
   Options o = base;
   o.headless = true;
@@ -499,22 +502,7 @@ int RunBot(const Options& o) {
     return 1;
   }
   const std::string scratch = scratchFolder->string();
-  int trial = 0;
-  // Every try is a fresh game on a scratch data folder: the search never touches a profile.
-  const game::BotWorld world = [&](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,
-                                   std::string& why) {
-    Options t = o;
-    t.headless = true;
-    t.dataDir = scratch + "/" + std::to_string(trial++ % 2);
-    ForgetProfile();
-    GameApp game(t);
-    game::LevelSession session;
-    if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
-    game.engine().System<game::SessionWatcher>().session = &session;
-    session.StartRecording();
-    drive(game.engine(), session);
-    return true;
-  };
+  const game::BotWorld world = ScratchBotWorld(o, target, scratch);
   game::BotOptions bo;
   bo.progress = [](const std::string& line) {
     std::printf("  %s\n", line.c_str());
@@ -568,11 +556,50 @@ int RunBot(const Options& o) {
 
 }  // namespace
 
+game::BotWorld ScratchBotWorld(const Options& o, const game::PlayTarget& target, const std::string& scratch) {
+  auto trial = std::make_shared<int>(0);
+  // Every try is a fresh game on a scratch data folder: the search never touches a profile.
+  return [o, target, scratch, trial](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,
+                                     std::string& why) {
+    Options t = o;
+    t.headless = true;
+    t.dataDir = scratch + "/" + std::to_string((*trial)++ % 2);
+    ForgetProfile();
+    GameApp game(t);
+    game::LevelSession session;
+    if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
+    game.engine().System<game::SessionWatcher>().session = &session;
+    session.StartRecording();
+    drive(game.engine(), session);
+    return true;
+  };
+}
+
+bool ReplayRepeats(const Options& o, const game::Replay& replay, const std::string& levelFile,
+                   const std::string& scratch, std::string& error) {
+  Options check = o;
+  check.dataDir = scratch;
+  ForgetProfile();
+  game::RunOutcome again;
+  std::string digest;
+  bool ended = false;
+  const bool played = PlayReplayIn(check, replay, levelFile, again, digest, ended, error);
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  if (!played) return false;
+  if (!ended || !(again == replay.outcome) || digest != replay.stateDigest) {
+    error = "the run did not replay the same (" + game::DescribeOutcome(again) + ")";
+    return false;
+  }
+  return true;
+}
+
 bool IsLevelRun(const Options& o) {
   return !o.play.empty() || !o.replay.empty() || o.checkLevels || !o.bot.empty();
 }
 
 int RunLevelRun(const Options& o) {
+  if (o.checkLevels && IsDailyCheck(o)) return RunCheckDaily(o);
   if (o.checkLevels) return RunCheckLevels(o);
   if (!o.replay.empty()) return RunReplay(o);
   if (!o.bot.empty()) return RunBot(o);

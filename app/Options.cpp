@@ -94,7 +94,7 @@ const std::vector<Option>& Table() {
        "outline colliders and triggers (F3 toggles while playing)",
        [](Options& o, S, E) { return o.debugDraw = true; }},
       {"--date", nullptr, "YYYY-MM-DD", Takes::value,
-       "the calendar date the daily rewards count (headless: 2026-01-01)",
+       "the calendar date the daily rewards and the daily challenge count\n(headless: 2026-01-01)",
        [](Options& o, S v, E error) {
          const bool shape = v.size() == 10 && v[4] == '-' && v[7] == '-' &&
                             std::all_of(v.begin(), v.end(),
@@ -107,7 +107,7 @@ const std::vector<Option>& Table() {
        "report every fault of a scene or prefab file, then exit",
        [](Options& o, S v, E) { return o.check = v, true; }},
       {"--play", nullptr, "MODE:LEVEL", Takes::value,
-       "start that level directly (island:1, fixture:1)",
+       "start that level directly (island:1, fixture:1, daily:2027-01-02)",
        [](Options& o, S v, E) { return o.play = v, true; }},
       {"--vehicle", nullptr, "N", Takes::value,
        "the vehicle to drive with --play or --bot (default 1)",
@@ -147,7 +147,8 @@ const std::vector<Option>& Table() {
        "FILE",
        [](Options& o, S v, E) { return o.poses = v, true; }},
       {"--check-levels", nullptr, "[FILE...]", Takes::files,
-       "check every level file (or those named) and replay\nthe replay stored beside each one",
+       "check every level file (or those named) and replay\nthe replay stored beside each one; "
+       "daily:FROM..TO makes and\nproves those days' daily levels",
        [](Options& o, S v, E) {
          o.checkLevels = o.headless = true;
          if (!v.empty()) o.checkFiles.push_back(v);
@@ -168,6 +169,12 @@ const std::vector<Option>& Table() {
        [](Options& o, S v, E) { return o.par = v, true; }},
       {"--no-countdown", nullptr, "", Takes::nothing, nullptr,
        [](Options& o, S, E) { return o.noCountdown = true; }},
+      {"--daily", nullptr, "YYYY-MM-DD", Takes::value,
+       "make that day's daily level and prove it with the bot, kept in\nthe data folder's daily/; with "
+       "--print the level file goes to\nstandard output instead, and --record FILE writes the bot's run",
+       [](Options& o, S v, E) { return o.daily = v, o.headless = true; }},
+      {"--print", nullptr, "", Takes::nothing, nullptr,
+       [](Options& o, S, E) { return o.print = true; }},
       {"--help", "-h", "", Takes::nothing, "show this text",
        [](Options& o, S, E) { return o.help = true; }},
       {"--version", nullptr, "", Takes::nothing, "show the version",

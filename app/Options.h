@@ -34,6 +34,8 @@ struct Options {
   std::string generate;  // MODE:NN: write the generated level file to standard output
   std::string par;       // with --generate: the bot's time, which sets the countdown
   bool noCountdown = false;  // with --generate: a level without a clock
+  std::string daily;  // YYYY-MM-DD: make and prove that day's level
+  bool print = false;  // with --daily: write the level file to standard output
   bool help = false, version = false;
 };
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/DailyRuns.h"
 #include "app/GeneratorRuns.h"
 #include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
@@ -25,7 +26,9 @@
 #include "engine/data/Reflect.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
+#include "game/core/DailyStore.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/platform/sdl/SdlWeb.h"
@@ -207,6 +210,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   LocateContent(argv[0]);
+  // The day's levels live in the player's data folder, whatever scratch folders runs use.
+  game::SetDailyFolder(eng::DataFolder::Resolve(o.dataDir) / "daily");
 #ifdef __EMSCRIPTEN__
   eng::WebChoosePlatform();
 #endif
@@ -240,6 +245,8 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   if (!o.headless) {
     // The browser drives the frames after main returns: the game lives as long as the page.
+    // No background runs in a browser: today's daily level is made before the game starts.
+    app::MakeTodayBeforeStart(o);
     auto* page = new app::GameApp(o);
     app::SetWebGame(page);
     return app::RunWindowed(*page, o);

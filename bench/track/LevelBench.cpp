@@ -15,6 +15,7 @@
 #include "engine/platform/Files.h"
 #include "engine/render/AtlasCache.h"
 #include "game/track/LevelBuilder.h"
+#include "game/track/LevelGenerator.h"
 #include "game/track/LevelFile.h"
 #include "game/track/LevelThumbnail.h"
 #include "game/track/RegisterTrackTypes.h"
@@ -106,6 +107,20 @@ void BM_CachedThumbnail(benchmark::State& state, const char* name) {
   std::filesystem::remove_all(dir);
 }
 
+// Composing one level file from a recipe: the generator's share of making a day's level.
+void BM_GenerateLevel(benchmark::State& state, const char* mode) {
+  game::LevelRecipe r;
+  r.mode = mode;
+  r.number = 10;
+  std::string error;
+  for (auto _ : state) {
+    ++r.seed;
+    benchmark::DoNotOptimize(game::GenerateLevelFile(r, error));
+  }
+}
+
+BENCHMARK_CAPTURE(BM_GenerateLevel, island10, "island")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateLevel, impossible10, "impossible")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ParseLevel, island02, "island/02");
 BENCHMARK_CAPTURE(BM_ParseLevel, fixture, "fixture/01");
 BENCHMARK_CAPTURE(BM_BuildLevel, island02, "island/02")->Unit(benchmark::kMicrosecond);

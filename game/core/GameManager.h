@@ -2,6 +2,8 @@
 // Game state: the choices the menus hand to gameplay and the running figures of the level
 // being played. Lives as long as the process and is never saved (the profile record is).
 
+#include <string>
+
 namespace game {
 
 class GameManager {
@@ -19,6 +21,10 @@ class GameManager {
   bool showStats = false;  // the level's end is decided; the timer stops
   int airTimeReward = 0;
   bool followCar = false;  // the follow camera holds still while false
+  // The daily level being played ("2027-01-02", in island level 1's place); empty for the
+  // levels of the modes. Set by the menu that starts it, cleared when gameplay is left.
+  std::string dailyDate;
+  std::string dailyLevelFile;  // the file the daily level is built from
 };
 
 }  // namespace game

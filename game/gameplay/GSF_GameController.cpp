@@ -184,6 +184,13 @@ void GSF_GameController::Start() {
     gm.currentMode = currentMode - 1;
   }
 
+  // A daily level is played in island level 1's place.
+  const bool daily = !gm.dailyLevelFile.empty();
+  if (daily) {
+    gm.currentMode = 0;
+    gm.selectedLevel = 0;
+  }
+
   // 6. Indices outside the scene's lists would address nothing: say so and play the first.
   const int mode = gm.currentMode;
   const bool modeKnown = mode >= 0 && mode < int(modeProps.size());
@@ -206,12 +213,13 @@ void GSF_GameController::Start() {
   currentPlayer = gm.selectedPlayer;
 
   // 7.
-  SetText(gameplay_UI.gameLevel, std::to_string(currentLevel + 1));
+  SetText(gameplay_UI.gameLevel, daily ? std::string("DAILY") : std::to_string(currentLevel + 1));
   SetText(gameplay_UI.totalCoins, std::to_string(save.Coins));
 
   // 8. Only a mode with levels.
   if (modeKnown && !modeProps[mode].gameplay_Level_Props.empty()) {
     Gameplay_Level_Props& level = modeProps[mode].gameplay_Level_Props[currentLevel];
+    if (daily) level.levelFile = gm.dailyLevelFile;
     BuildKeptLevel(level);  // the level's settings come from its file
     totalMinutes = level.record.timeInSeconds / 60;
     totalSeconds = level.record.timeInSeconds % 60;
@@ -665,7 +673,10 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;
   eng::Ref<eng::GameObject> panel;
-  if (mode == SpecialMode()) {
+  if (!gm.dailyLevelFile.empty()) {
+    // A day's level opens nothing: it stands outside the modes.
+    panel = gameplay_UI.levelCompletePanel;
+  } else if (mode == SpecialMode()) {
     // A special level stands alone: it opens nothing, and its next step is the level selection.
     panel = gameplay_UI.levelCompletePanel;
   } else if (currentLevel + 1 == levels) {
@@ -795,6 +806,13 @@ void GSF_GameController::NextLevel() {
   if (run->loading) return;
   LogEvents::Instance().Event(AnalyticsEvents::GameplayToNextLevel());
   GameManager& gm = GameManager::Instance();
+  if (!gm.dailyLevelFile.empty()) {
+    // After the day's level the menu it was started from.
+    gm.dailyDate.clear();
+    gm.dailyLevelFile.clear();
+    LoadScene(std::string(SceneName(PreviousScene)));
+    return;
+  }
   const int mode = gm.currentMode;
   if (mode == SpecialMode()) {
     LoadScene(std::string(SceneName(Scenes::MyLevelSelection)));
@@ -810,6 +828,8 @@ void GSF_GameController::NextLevel() {
 void GSF_GameController::MainMenu() {
   if (run->loading) return;
   LogEvents::Instance().Event(AnalyticsEvents::GameplayToMainMenu());
+  GameManager::Instance().dailyDate.clear();
+  GameManager::Instance().dailyLevelFile.clear();
   LoadScene(std::string(SceneName(PreviousScene)));
 }
 

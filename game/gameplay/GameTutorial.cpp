@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
+#include "game/core/GameManager.h"
 #include "game/gameplay/GSF_GameController.h"
 
 namespace game {
@@ -21,6 +22,8 @@ void GameTutorial::Reflect(eng::data::Visitor& v) {
 
 void GameTutorial::Start() {
   if (Instruction.empty()) return;  // nothing to walk through
+  // The lessons belong to island level 1, not to a daily level played in its place.
+  if (!GameManager::Instance().dailyLevelFile.empty()) return;
   Show(MsgPanel, true);
   Show(Instruction[0], true);
   nextMsg = true;

@@ -196,6 +196,23 @@ void Mutate(std::vector<Action>& plan, int from, int to, LevelRandom& rng) {
 
 }  // namespace
 
+HeldKeysRun RunHeldKeys(const BotWorld& world, int tilt, double maxSeconds) {
+  HeldKeysRun r;
+  Action held;
+  held.throttle = 1;
+  held.tilt = static_cast<signed char>(tilt < 0 ? -1 : tilt > 0 ? 1 : 0);
+  const std::vector<Action> plan(std::size_t(maxSeconds / 0.2) + 2, held);
+  r.ok = world(
+      [&](eng::Engine& engine, LevelSession& session) {
+        // The level's own chances decide; the bot's patience does not cut the run short.
+        const Try t = Drive(engine, session, plan, false, 1000, maxSeconds);
+        r.frames = t.frames;
+        if (session.Done()) r.outcome = session.Outcome();
+      },
+      r.error);
+  return r;
+}
+
 BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
   BotResult result;
   LevelRandom rng(options.seed);

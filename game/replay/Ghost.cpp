@@ -135,7 +135,9 @@ void GhostSystem::Draw() {
   if (gm.selectedLevel < 0 || gm.selectedLevel >= int(levels.size())) return;
   const std::string slot = levels[std::size_t(gm.selectedLevel)].levelFile;
   std::string path = slot, error, key;
-  if (slot.find(".level.json") == std::string::npos) {
+  if (!gm.dailyDate.empty()) {
+    key = "daily:" + gm.dailyDate;
+  } else if (slot.find(".level.json") == std::string::npos) {
     if (!LevelNameToPath(slot, path, error)) return;
     key = slot;
     if (const auto s = key.find('/'); s != std::string::npos) key[s] = ':';
@@ -159,7 +161,8 @@ void GhostSystem::Draw() {
   making_ = src.track;
   makingHash_ = src.parHash;
   makingScene_ = scene_;
-  if (!check_.Start(src.parReplay, PartOf(making_), error)) {
+  const std::filesystem::path daily = gm.dailyDate.empty() ? std::filesystem::path() : std::filesystem::path(path);
+  if (!check_.Start(src.parReplay, PartOf(making_), error, daily)) {
     eng::Log::Warning("Ghost: the par run could not be played (" + error + ")");
     making_.clear();
   }

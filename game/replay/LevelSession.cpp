@@ -23,6 +23,8 @@
 #include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
+#include "game/menus/DailyCalendar.h"
+#include "game/core/DailyStore.h"
 #include "game/replay/Ghost.h"
 #include "game/replay/PoseTrack.h"
 #include "game/track/LevelFile.h"
@@ -59,12 +61,14 @@ struct Bytes {
 }  // namespace
 
 std::string PlayTarget::Name() const {
+  if (IsDaily()) return "daily:" + date;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", level);
   return mode + ":" + buf;
 }
 
 std::string PlayTarget::FileName() const {
+  if (IsDaily()) return "daily/" + date;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", level);
   return mode + "/" + buf;
@@ -72,6 +76,7 @@ std::string PlayTarget::FileName() const {
 
 std::string PlayTarget::Path() const {
   if (!file.empty()) return file;
+  if (IsDaily()) return DailyLevelPath(date).string();
   return eng::ContentPath("levels/" + FileName() + ".level.json");
 }
 
@@ -91,6 +96,16 @@ bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& erro
   const auto colon = text.find(':');
   const std::string mode = colon == std::string::npos ? "" : text.substr(0, colon);
   const std::string num = colon == std::string::npos ? "" : text.substr(colon + 1);
+  if (mode == "daily") {
+    if (num.size() != 10 || !ParseDate(num)) {
+      error = "a daily level is daily:YYYY-MM-DD such as daily:2027-01-02, got '" + text + "'";
+      return false;
+    }
+    out = PlayTarget{};
+    out.mode = mode;
+    out.date = num;
+    return true;
+  }
   bool ok = !mode.empty() && !num.empty() && num.size() <= 2;
   for (char c : mode) ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
   for (char c : num) ok = ok && c >= '0' && c <= '9';
@@ -151,6 +166,8 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
   gm.selectedLevel = mode < 0 ? 0 : t.level - 1;
   gm.selectedPlayer = setup.vehicle - 1;
   gm.selectedTexture = setup.paint - 1;
+  gm.dailyDate = t.date;
+  gm.dailyLevelFile = t.IsDaily() ? t.Path() : "";
 
   if (!engine.LoadSceneNow(SceneName(Scenes::MyGamePlay))) {
     error = "the gameplay scene could not be loaded (see the error above)";
@@ -173,7 +190,8 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
     return false;
   }
   // The slot plays exactly the file that was checked and hashed.
-  gc->modeProps[gm.currentMode].gameplay_Level_Props[gm.selectedLevel].levelFile = t.file.empty() ? t.FileName() : t.file;
+  gc->modeProps[gm.currentMode].gameplay_Level_Props[gm.selectedLevel].levelFile =
+      t.file.empty() && !t.IsDaily() ? t.FileName() : t.Path();
   return true;
 }
 

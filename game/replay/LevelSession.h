@@ -22,13 +22,16 @@ namespace game {
 class GSF_GameController;
 
 // "island:1", "island:01", "fixture:01". The mode is a folder under content/levels.
+// "daily:2027-01-02" is that day's daily level, kept in the daily folder (DailyStore.h).
 struct PlayTarget {
   std::string mode;
   int level = 1;
   std::string file;  // a level file elsewhere (the checker's named files); empty: content/levels
-  std::string Name() const;       // "island:01"
-  std::string FileName() const;   // "island/01"
-  std::string Path() const;       // content/levels/island/01.level.json
+  std::string date;  // the daily level's date (mode "daily"); empty for the others
+  bool IsDaily() const { return !date.empty(); }
+  std::string Name() const;       // "island:01", "daily:2027-01-02"
+  std::string FileName() const;   // "island/01", "daily/2027-01-02"
+  std::string Path() const;       // content/levels/island/01.level.json, <daily folder>/2027-01-02.level.json
 };
 bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error);
 // ModeIndex (game/core/Modes.h) gives a target's mode slot, SpecialMode() the special levels'

@@ -27,7 +27,7 @@ bool ReplayCheck::Supported() {
 ReplayCheck::~ReplayCheck() { Poll(true); }
 
 bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesystem::path& poses,
-                        std::string& error) {
+                        std::string& error, const std::filesystem::path& dailyLevel) {
 #ifdef SKY_CAN_SPAWN
   if (running()) {
     error = "a check is already running";
@@ -36,6 +36,17 @@ bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesyst
   const std::optional<std::filesystem::path> scratch = eng::MakeScratchFolder("check", &error);
   if (!scratch) return false;
   scratch_ = *scratch;
+  if (!dailyLevel.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(scratch_ / "daily", ec);
+    std::filesystem::copy_file(dailyLevel, scratch_ / "daily" / dailyLevel.filename(), ec);
+    if (ec) {
+      error = "cannot copy " + dailyLevel.string() + ": " + ec.message();
+      std::filesystem::remove_all(scratch_, ec);
+      scratch_.clear();
+      return false;
+    }
+  }
   const std::string file = replay.string(), dir = scratch_.string(), out = poses.string();
   char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
   char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()),
@@ -68,6 +79,7 @@ bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesyst
 #else
   (void)replay;
   (void)poses;
+  (void)dailyLevel;
   error = "this platform cannot start the program";
   return false;
 #endif

@@ -20,9 +20,10 @@ class ReplayCheck {
   ReplayCheck& operator=(const ReplayCheck&) = delete;
 
   // Starts the check of `replay`, writing the pose track to `poses`. False with the reason
-  // in `error` (also when a check is already running).
+  // in `error` (also when a check is already running). A daily level's replay brings the
+  // day's level file along (`dailyLevel`) into the scratch folder's daily/, where it looks.
   bool Start(const std::filesystem::path& replay, const std::filesystem::path& poses,
-             std::string& error);
+             std::string& error, const std::filesystem::path& dailyLevel = {});
   bool running() const { return child_ > 0; }
   // The end of the run: empty while it goes on (or when none was started); true when the
   // replay repeated its run and the track was written. `wait` blocks until it ends.

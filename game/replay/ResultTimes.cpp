@@ -138,6 +138,14 @@ std::optional<double> WatchedRunTime(eng::Engine& engine) {
   return std::nullopt;
 }
 
+// A daily level's run is checked beside the day's level file, which the check carries along.
+std::filesystem::path DailyLevelOf(const Replay& run) {
+  PlayTarget target;
+  std::string why;
+  if (!ParsePlayTarget(run.level, target, why) || !target.IsDaily()) return {};
+  return target.Path();
+}
+
 }  // namespace
 
 void ResultTimes::Start() {
@@ -197,10 +205,11 @@ void ResultTimes::Update() {
         text += "  \xc2\xb7  " + name + " medal";
       }
     }
-    // The name the records use: "island:01".
+    // The name the records use: "island:01", "daily:2027-01-02".
     std::string key = level->levelFile;
     if (const auto slash = key.find('/'); slash != std::string::npos && key.find(".level.json") == std::string::npos)
       key[slash] = ':';
+    if (!GameManager::Instance().dailyDate.empty()) key = "daily:" + GameManager::Instance().dailyDate;
     const RecordStore store(eng::DataFolder::Current().root());
     if (const RunRecord* best = store.Find(key, GameManager::Instance().selectedPlayer + 1)) {
       std::snprintf(buf, sizeof buf, "  \xc2\xb7  Best %.2f s", best->bestTime);
@@ -243,9 +252,13 @@ void ResultTimesSystem::SceneLoaded() {
   const auto& levels = found->modeProps[std::size_t(gm.currentMode)].gameplay_Level_Props;
   if (gm.selectedLevel < 0 || gm.selectedLevel >= int(levels.size())) return;
   std::string name = levels[std::size_t(gm.selectedLevel)].levelFile;
-  const auto slash = name.find('/');
-  if (slash == std::string::npos || name.find(".level.json") != std::string::npos) return;
-  name[slash] = ':';
+  if (!gm.dailyDate.empty()) {
+    name = "daily:" + gm.dailyDate;
+  } else {
+    const auto slash = name.find('/');
+    if (slash == std::string::npos || name.find(".level.json") != std::string::npos) return;
+    name[slash] = ':';
+  }
   SessionSetup setup;
   std::string error;
   if (!ParsePlayTarget(name, setup.target, error)) return;
@@ -295,7 +308,7 @@ void ResultTimesSystem::ResumePendingCheck() {
     return;
   }
   pendingFile_ = file;
-  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error)) {
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, DailyLevelOf(run))) {
     eng::Log::Warning("Records: the run left waiting could not be checked (" + error + ")");
     return;
   }
@@ -318,7 +331,7 @@ void ResultTimesSystem::Verify(const Replay& run) {
     return;
   }
   // The check also writes the run's pose track, which the ghost follows once it is a record.
-  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error)) {
+  if (!check_.Start(pendingFile_, TrackBeside(pendingFile_), error, DailyLevelOf(run))) {
     eng::Log::Warning("Records: the run could not be checked (" + error + ")");
     return;
   }

@@ -1,6 +1,5 @@
 #include "game/track/LevelDoc.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,14 +59,29 @@ void AppendQuoted(std::string& out, const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      default:
+        break;
     }
     if (c < 0x20) {
       AppendHex4(out, c);
@@ -102,21 +116,26 @@ void AppendQuoted(std::string& out, const std::string& s) {
   out += '"';
 }
 
+// The fewest significant digits (and the decimal exponent) that read back as `v`: the
+// correctly rounded p-digit form for the smallest p that round-trips. printf's %e and strtod
+// are exact in every C library we build with (and read each other's decimal point), unlike
+// the floating-point to_chars, which some standard libraries lack.
+std::string ShortestScientific(double v) {
+  char buf[48];
+  for (int p = 1; p <= 17; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
 }  // namespace
 
 std::string FormatReal(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  // The shortest round-trip digits in scientific form: the fewest correctly rounded digits
-  // that read back as the same double (what std::to_chars gives, but the web build's library
-  // has no floating-point to_chars). Both C libraries round %e and strtod exactly.
-  char buf[64];
-  for (int precision = 0; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*e", precision, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  std::string sci;
-  for (const char* c = buf; *c; ++c) sci += (*c == ',') ? '.' : *c;  // any locale's point
+  // The digits come in scientific form; the layout is ours.
+  const std::string sci = ShortestScientific(v);
   std::string out;
   std::size_t at = 0;
   if (sci[0] == '-') {
@@ -126,7 +145,7 @@ std::string FormatReal(double v) {
   const std::size_t e = sci.find('e');
   std::string digits;
   for (std::size_t i = at; i < e; ++i)
-    if (sci[i] != '.') digits += sci[i];
+    if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
   const int exp10 = std::atoi(sci.c_str() + e + 1);
   if (exp10 < -4 || exp10 >= 16) {
     out += digits[0];
@@ -172,10 +191,18 @@ bool ParseDecimal(const std::string& text, double& out) {
 
 void LevelDoc::AppendCompact(std::string& out) const {
   switch (type_) {
-    case Type::Whole: out += std::to_string(whole_); return;
-    case Type::Real: out += FormatReal(real_); return;
-    case Type::Bool: out += whole_ ? "true" : "false"; return;
-    case Type::Text: AppendQuoted(out, text_); return;
+    case Type::Whole:
+      out += std::to_string(whole_);
+      return;
+    case Type::Real:
+      out += FormatReal(real_);
+      return;
+    case Type::Bool:
+      out += whole_ ? "true" : "false";
+      return;
+    case Type::Text:
+      AppendQuoted(out, text_);
+      return;
     case Type::List:
       out += '[';
       for (std::size_t i = 0; i < items_.size(); ++i) {

@@ -35,7 +35,8 @@ for _ in $(seq 1 600); do
   # pending and a scratch folder stands, so the child seen is the record's check.
   check=""
   if [ -f "$work/data/replays/pending.replay" ] && [ -n "$(ls "$TMPDIR")" ]; then
-    check=$( (ps -o pid= --ppid "$game" 2>/dev/null || true) | head -n 1 | tr -d ' ')
+    # (The daily challenge's maker runs --daily.)
+    check=$( (ps -o pid=,args= --ppid "$game" 2>/dev/null || true) | awk '/--replay/ { print $1; exit }')
   fi
   [ -n "$check" ] && break
   sleep 0.02

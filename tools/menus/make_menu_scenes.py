@@ -97,7 +97,9 @@ def main_menu():
         "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
         "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
         "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
-        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff")}
+        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff",
+        "challenge", "challengeCard", "challengeDate", "challengeInfo", "challengeStreak", "past", "pastWin",
+        "pastRows")}
     M = I["menu"]
 
     def menu_op(method, arg=None):
@@ -180,10 +182,34 @@ def main_menu():
         ], id=I["frame"], active=False),
     ], id=I["promo"])
 
+    # The daily challenge, held to the lower right (beside PLAY on a wide screen, under it on an
+    # upright one): today's date and theme, the par, the best of the day and the streak; the
+    # card starts the day's level, PAST DAYS lists the days before.
+    C = I["challenge"]
+    challenge = phone(O("DailyChallenge", [RT((-205, 260), (380, 180), anchor=(1, 0)),
+                                     {"type": "DailyChallengeCard",
+                                      "dateText": ref(I["challengeDate"], component="Text"),
+                                      "infoText": ref(I["challengeInfo"], component="Text"),
+                                      "streakText": ref(I["challengeStreak"], component="Text"),
+                                      "playButton": ref(I["challengeCard"], component="Button"),
+                                      "pastPanel": ref(I["past"]), "pastRows": ref(I["pastRows"]),
+                                      "loadingPanel": ref(I["loading"]),
+                                      "loadProgressText": ref(I["progress"], component="Text"),
+                                      "fillBar": ref(I["fill"], component="Image"), "NextScene": "MyGamePlay"}], [
+        button("Card", (0, 20), (380, 144), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
+            label("DAILY CHALLENGE", 26, (0, 48), (360, 36), color="#ffd54a", name="Title"),
+            label("", 23, (0, 16), (360, 32), name="Date", id=I["challengeDate"]),
+            label("", 21, (0, -14), (360, 30), name="Info", id=I["challengeInfo"], outline=1),
+            label("", 21, (0, -44), (360, 30), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
+        ], id=I["challengeCard"], extra=[sound_on(snd["click"])]),
+        text_button("PastDays", "PAST DAYS", (0, -86), (220, 60), NAVY,
+                    [B(C, "DailyChallengeCard", "ShowPast")], size=24, extra=[sound_on(snd["click"])]),
+    ], id=C))
+
     menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
                                                    delay=0.08, time=0.35),
                                  {"type": "PositionManager"}],
-                   [topbar, title, play, bottom, promo], id=I["menuPanel"])
+                   [topbar, title, play, bottom, promo, challenge], id=I["menuPanel"])
 
     # Settings: five rows, in a window whose top stays below the coins pill drawn over every
     # panel; each toggle holds its on and off indicators. The ghost car's row sits with the
@@ -312,6 +338,19 @@ def main_menu():
         ]),
     ], extra=[pop_in([I["dailyWin"]], time=0.3)])
 
+    # The five days before today, yesterday first; each row replays its day (or has it made).
+    # Rows and their text keep a thumb's size on the smallest screens.
+    rows = [button(f"Day{i + 1}", (0, 160 - 90 * i), (820, 82), "#29407a",
+                   [B(C, "DailyChallengeCard", "PlayPast", i)],
+                   [label("", 29, (0, 2), (800, 72), name="Label", outline=1)], extra=[sound_on(snd["click"])])
+            for i in range(5)]
+    past = blocker("PastDaysPanel", I["past"], [
+        window("Window", I["pastWin"], (900, 600), WINDOW, "PAST DAYS", [
+            O("Rows", [RT((0, -30), (860, 460))], rows, id=I["pastRows"]),
+            close_button([SETACTIVE(I["past"], False)], snd["click"], (410, 260)),
+        ]),
+    ], extra=[pop_in([I["pastWin"]], time=0.3)])
+
     hud = O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))])
 
     canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
@@ -322,7 +361,7 @@ def main_menu():
             O("Cloud", [RT((x, y), (w, w * 0.375)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "cloud", ray=False)])
             for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
         # The coin counter sits under the dialogs, so their dimming covers it too.
-        menu_panel, hud, profile, settings, help_screen, daily, exit_dialog,
+        menu_panel, hud, profile, settings, help_screen, daily, past, exit_dialog,
         loading_panel(I["loading"], I["fill"], I["progress"]),
     ], id=I["canvas"])
 

@@ -2,6 +2,10 @@
 // levels come out of it byte for byte, and whatever it composes reads back as a sound level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -57,6 +61,39 @@ TEST(LevelGenerator, NumbersAreWrittenShortestAndLocaleFree) {
   EXPECT_EQ(d.Compact(), R"({"a": -3, "b": [2.5, "x\n\"y\"", true], "c": {}})");
   EXPECT_EQ(LevelDoc("caf\xc3\xa9 \xf0\x9f\x9a\x97").Compact(), R"("caf\u00e9 \ud83d\ude97")");
 }
+
+#if defined(__cpp_lib_to_chars)
+// The mantissa's digits without leading or trailing zeros.
+int SignificantDigits(const std::string& text) {
+  std::string sig;
+  for (char c : text.substr(0, text.find_first_of("eE")))
+    if (c >= '0' && c <= '9') sig += c;
+  sig.erase(0, std::min(sig.size(), sig.find_first_not_of('0')));
+  while (!sig.empty() && sig.back() == '0') sig.pop_back();
+  return int(sig.size());
+}
+
+// Where the standard library has the floating-point to_chars, a written number is as short as
+// its shortest form and reads back exactly, over doubles of every kind.
+TEST(LevelGenerator, NumbersAreAsShortAsTheStandardShortestForm) {
+  LevelRandom r(99);
+  for (int i = 0; i < 30000; ++i) {
+    const std::uint64_t bits = (std::uint64_t(r.Next32()) << 32) | r.Next32();
+    double v = 0;
+    if (i % 2) {
+      std::memcpy(&v, &bits, sizeof v);  // any bit pattern
+      if (!std::isfinite(v)) continue;
+    } else {
+      v = double(std::int64_t(bits % 2000001) - 1000000) / double(1 + bits % 997);  // level-like
+    }
+    const std::string text = FormatReal(v);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    char ref[64];
+    const std::string shortest(ref, std::to_chars(ref, ref + sizeof ref, v, std::chars_format::scientific).ptr);
+    ASSERT_EQ(SignificantDigits(text), SignificantDigits(shortest)) << text << " vs " << shortest;
+  }
+}
+#endif
 
 TEST(LevelGenerator, ParsesPlainDecimalsExactly) {
   double v = 0;

@@ -1,0 +1,42 @@
+#include "game/track/DailyRecipe.h"
+
+namespace game {
+namespace {
+
+struct DayPlan {
+  const char* mode;
+  int number;  // how far into the mode's sections and rewards
+};
+
+// Monday to Sunday: the week climbs through the three ordinary themes twice, the second time
+// harder, and ends in the impossible mode.
+constexpr DayPlan kWeek[7] = {
+    {"island", 4}, {"desert", 3},   {"mountain", 3},   {"island", 8},
+    {"desert", 7}, {"mountain", 7}, {"impossible", 2},
+};
+
+}  // namespace
+
+int Weekday(int dayNumber) {
+  // 1970-01-01 was a Thursday.
+  const int w = (dayNumber + 3) % 7;
+  return w < 0 ? w + 7 : w;
+}
+
+const char* WeekdayName(int weekday) {
+  static const char* names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                "Friday", "Saturday", "Sunday"};
+  return weekday >= 0 && weekday < 7 ? names[weekday] : "";
+}
+
+LevelRecipe DailyLevelRecipe(int dayNumber, int attempt) {
+  const DayPlan& plan = kWeek[Weekday(dayNumber)];
+  LevelRecipe r;
+  r.mode = plan.mode;
+  r.number = plan.number;
+  r.seed = std::uint32_t(dayNumber) * std::uint32_t(kDailySeedStride) + std::uint32_t(attempt);
+  r.instruction = false;
+  return r;
+}
+
+}  // namespace game
