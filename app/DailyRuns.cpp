@@ -8,14 +8,14 @@
 #include "app/LevelRuns.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
+#include "game/core/DailyStore.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
-#include "engine/platform/Files.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyProof.h"
-#include "game/core/DailyStore.h"
 #include "game/track/DailyRecipe.h"
 
 namespace app {
@@ -72,7 +72,8 @@ std::string Describe(const game::DailyProof& p) {
   const auto day = game::ParseDate(p.date);
   const game::LevelRecipe r = game::DailyLevelRecipe(day.value_or(0), std::max(0, p.attempt));
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%s %s:%02d, seed %u (try %d of %d), par %.2f s (%d death%s), %d bot tries",
+  std::snprintf(buf, sizeof buf,
+                "%s %s:%02d, seed %u (try %d of %d), par %.2f s (%d death%s), %d bot tries",
                 game::WeekdayName(game::Weekday(day.value_or(0))), r.mode.c_str(), r.number, p.seed,
                 p.attempt + 1, game::kDailyTries, p.replay.outcome.time, p.replay.outcome.deaths,
                 p.replay.outcome.deaths == 1 ? "" : "s", p.botTries);
@@ -89,7 +90,8 @@ bool CanonicalDate(const std::string& text) {
 int RunDaily(const Options& o) {
   eng::Log::SetEcho(false);
   if (!CanonicalDate(o.daily)) {
-    std::fprintf(stderr, "skystunt: --daily needs a date such as 2027-01-02, got '%s'\n", o.daily.c_str());
+    std::fprintf(stderr, "skystunt: --daily needs a date such as 2027-01-02, got '%s'\n",
+                 o.daily.c_str());
     return 2;
   }
   if (!o.print && game::DailyKeptSound(o.daily)) {
@@ -101,7 +103,8 @@ int RunDaily(const Options& o) {
   const game::DailyProof proof = ProveDay(o, o.daily, !o.print);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (!proof.ok) {
-    std::fprintf(stderr, "skystunt: daily:%s has no level: %s\n", o.daily.c_str(), proof.error.c_str());
+    std::fprintf(stderr, "skystunt: daily:%s has no level: %s\n", o.daily.c_str(),
+                 proof.error.c_str());
     return 1;
   }
   std::string error;
@@ -111,27 +114,30 @@ int RunDaily(const Options& o) {
   }
   if (o.print) {
     std::fwrite(proof.levelText.data(), 1, proof.levelText.size(), stdout);
-    std::fprintf(stderr, "skystunt: daily:%s: %s, in %.2f s\n", o.daily.c_str(), Describe(proof).c_str(), wall);
+    std::fprintf(stderr, "skystunt: daily:%s: %s, in %.2f s\n", o.daily.c_str(),
+                 Describe(proof).c_str(), wall);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (!game::KeepDailyProof(proof, error)) {
     std::fprintf(stderr, "skystunt: daily:%s: %s\n", o.daily.c_str(), error.c_str());
     return 1;
   }
-  std::printf("skystunt: daily:%s: %s, in %.2f s; kept in %s\n", o.daily.c_str(), Describe(proof).c_str(), wall,
-              game::DailyFolder().string().c_str());
+  std::printf("skystunt: daily:%s: %s, in %.2f s; kept in %s\n", o.daily.c_str(),
+              Describe(proof).c_str(), wall, game::DailyFolder().string().c_str());
   return 0;
 }
 
 int EnsureDailyForPlay(const Options& o) {
   game::PlayTarget target;
   std::string error;
-  if (o.play.empty() || !game::ParsePlayTarget(o.play, target, error) || !target.IsDaily()) return 0;
+  if (o.play.empty() || !game::ParsePlayTarget(o.play, target, error) || !target.IsDaily())
+    return 0;
   if (game::DailyKeptSound(target.date)) return 0;
   std::printf("skystunt: making and proving daily:%s\n", target.date.c_str());
   const game::DailyProof proof = ProveDay(o, target.date, false);
   if (!proof.ok) {
-    std::fprintf(stderr, "skystunt: daily:%s has no level: %s\n", target.date.c_str(), proof.error.c_str());
+    std::fprintf(stderr, "skystunt: daily:%s has no level: %s\n", target.date.c_str(),
+                 proof.error.c_str());
     return 1;
   }
   if (!game::KeepDailyProof(proof, error)) {
@@ -142,7 +148,8 @@ int EnsureDailyForPlay(const Options& o) {
 }
 
 void MakeTodayBeforeStart(const Options& o) {
-  const std::optional<int> today = o.date.empty() ? std::optional<int>(game::DailyClock::Today()) : game::ParseDate(o.date);
+  const std::optional<int> today =
+      o.date.empty() ? std::optional<int>(game::DailyClock::Today()) : game::ParseDate(o.date);
   if (!today) return;
   const std::string date = game::FormatDate(*today);
   if (game::DailyKeptSound(date)) return;
@@ -150,11 +157,14 @@ void MakeTodayBeforeStart(const Options& o) {
   const game::DailyProof proof = ProveDay(o, date, false);
   std::string error;
   if (!proof.ok || !game::KeepDailyProof(proof, error))
-    eng::Log::Warning("Daily challenge: daily:" + date + " could not be made: " + (proof.ok ? error : proof.error));
+    eng::Log::Warning("Daily challenge: daily:" + date +
+                      " could not be made: " + (proof.ok ? error : proof.error));
   else
-    eng::Log::Info("Daily challenge: daily:" + date + " made in " +
-                   std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()) +
-                   " s");
+    eng::Log::Info(
+        "Daily challenge: daily:" + date + " made in " +
+        std::to_string(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()) +
+        " s");
   // What the bot's headless runs set for themselves.
   game::GameManager::Instance() = game::GameManager();
   game::SaveData::Instance() = game::SaveData();
@@ -175,13 +185,16 @@ int RunCheckDaily(const Options& o) {
   for (const std::string& arg : o.checkFiles) {
     const std::string span = arg.rfind("daily:", 0) == 0 ? arg.substr(6) : "";
     const auto dots = span.find("..");
-    const std::string from = span.substr(0, dots), to = dots == std::string::npos ? from : span.substr(dots + 2);
-    if (!CanonicalDate(from) || !CanonicalDate(to) || *game::ParseDate(to) < *game::ParseDate(from) ||
+    const std::string from = span.substr(0, dots),
+                      to = dots == std::string::npos ? from : span.substr(dots + 2);
+    if (!CanonicalDate(from) || !CanonicalDate(to) ||
+        *game::ParseDate(to) < *game::ParseDate(from) ||
         *game::ParseDate(to) - *game::ParseDate(from) > 3660) {
-      std::fprintf(stderr,
-                   "skystunt: --check-levels: days are daily:YYYY-MM-DD or daily:FROM..TO (at most ten "
-                   "years, level files apart), got '%s'\n",
-                   arg.c_str());
+      std::fprintf(
+          stderr,
+          "skystunt: --check-levels: days are daily:YYYY-MM-DD or daily:FROM..TO (at most ten "
+          "years, level files apart), got '%s'\n",
+          arg.c_str());
       return 2;
     }
     for (int d = *game::ParseDate(from); d <= *game::ParseDate(to); ++d) days.push_back(d);
@@ -193,7 +206,8 @@ int RunCheckDaily(const Options& o) {
     const std::string date = game::FormatDate(d);
     const auto t0 = std::chrono::steady_clock::now();
     const game::DailyProof proof = ProveDay(o, date, false);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     totalWall += wall;
     slowest = std::max(slowest, wall);
     seeds += int(proof.attempts.size());
@@ -208,19 +222,24 @@ int RunCheckDaily(const Options& o) {
     }
     pars.push_back(proof.replay.outcome.time);
     gameSeconds += double(proof.frames) * 0.02;
-    std::printf("ok   daily:%s: %s, %.0f s of game, %.2f s\n", date.c_str(), Describe(proof).c_str(),
-                double(proof.frames) * 0.02, wall);
+    std::printf("ok   daily:%s: %s, %.0f s of game, %.2f s\n", date.c_str(),
+                Describe(proof).c_str(), double(proof.frames) * 0.02, wall);
     std::fflush(stdout);
   }
   std::sort(pars.begin(), pars.end());
-  const auto at = [&](double q) { return pars.empty() ? 0.0 : pars[std::size_t(q * double(pars.size() - 1))]; };
-  std::printf("skystunt: %zu day%s checked, %d without a level; %d seeds tried (%.2f a day), %d of them finished "
-              "by one held key; %.2f s a day (slowest %.2f s; %.0f s of game simulated a day); par min %.2f, "
-              "median %.2f, max %.2f s\n",
-              days.size(), days.size() == 1 ? "" : "s", broken, seeds,
-              days.empty() ? 0.0 : double(seeds) / double(days.size()), heldKey,
-              days.empty() ? 0.0 : totalWall / double(days.size()), slowest,
-              days.empty() ? 0.0 : gameSeconds / double(days.size()), at(0), at(0.5), at(1));
+  const auto at = [&](double q) {
+    return pars.empty() ? 0.0 : pars[std::size_t(q * double(pars.size() - 1))];
+  };
+  std::printf(
+      "skystunt: %zu day%s checked, %d without a level; %d seeds tried (%.2f a day), %d of them "
+      "finished "
+      "by one held key; %.2f s a day (slowest %.2f s; %.0f s of game simulated a day); par min "
+      "%.2f, "
+      "median %.2f, max %.2f s\n",
+      days.size(), days.size() == 1 ? "" : "s", broken, seeds,
+      days.empty() ? 0.0 : double(seeds) / double(days.size()), heldKey,
+      days.empty() ? 0.0 : totalWall / double(days.size()), slowest,
+      days.empty() ? 0.0 : gameSeconds / double(days.size()), at(0), at(0.5), at(1));
   (void)candidates;
   return broken ? 1 : 0;
 }

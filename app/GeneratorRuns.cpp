@@ -27,7 +27,8 @@ int RunGenerate(const Options& o) {
   if (!o.par.empty()) {
     double par = 0;
     if (!game::ParseDecimal(o.par, par) || par <= 0 || par > 10000) {
-      std::fprintf(stderr, "skystunt: --par needs a time in seconds such as 14.25, got '%s'\n", o.par.c_str());
+      std::fprintf(stderr, "skystunt: --par needs a time in seconds such as 14.25, got '%s'\n",
+                   o.par.c_str());
       return 2;
     }
     recipe.par = par;
@@ -43,8 +44,12 @@ int RunGenerate(const Options& o) {
 
 }  // namespace
 
-bool IsGeneratorRun(const Options& o) { return !o.generate.empty() || !o.daily.empty(); }
+bool IsGeneratorRun(const Options& o) {
+  return !o.generate.empty() || !o.daily.empty();
+}
 
-int RunGeneratorRun(const Options& o) { return o.generate.empty() ? RunDaily(o) : RunGenerate(o); }
+int RunGeneratorRun(const Options& o) {
+  return o.generate.empty() ? RunDaily(o) : RunGenerate(o);
+}
 
 }  // namespace app

@@ -22,8 +22,9 @@ class Log {
   static void Error(std::string_view text);
   static void Write(LogLevel level, std::string_view text);
 
-  // Every line since the last Clear(), oldest first.
-  static const std::vector<LogLine>& Lines();
+  // Every line since the last Clear(), oldest first: a copy, as other threads may log meanwhile.
+  // Every call is safe from any thread.
+  static std::vector<LogLine> Lines();
   static void Clear();
   // True when some line of the given level (any level when omitted) contains `needle`.
   static bool Contains(std::string_view needle);

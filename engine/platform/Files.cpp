@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -52,14 +53,20 @@ std::string TempPrefix(const std::filesystem::path& path) {
 }
 
 // A random suffix, so that a temporary left by a killed process can never collide with the
-// name a later one picks (pids are reused; a counter restarts).
+// name a later one picks (pids are reused; a counter restarts). Cache entries are written from
+// loader threads, so the generator is shared under a lock.
 std::filesystem::path TempPathFor(const std::filesystem::path& path) {
+  static std::mutex mutex;
   static std::mt19937_64 rng{[] {
     std::random_device device;
     return (std::uint64_t(device()) << 32) ^ device() ^ std::uint64_t(::getpid());
   }()};
   static constexpr char kHex[] = "0123456789abcdef";
-  std::uint64_t bits = rng();
+  std::uint64_t bits;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    bits = rng();
+  }
   std::string suffix(16, '0');
   for (char& c : suffix) {
     c = kHex[bits & 15];

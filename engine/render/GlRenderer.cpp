@@ -281,12 +281,20 @@ struct GlRenderer::Impl {
       const size_t counts[] = {sr.itemBegin, sr.itemEnd, sr.billboardBegin, sr.billboardEnd, sr.lineBegin, sr.lineEnd, sr.sky ? 1u : 0u};
       h = mix(h, counts, sizeof(counts));
     }
-    h = mix(h, items.data(), items.size() * sizeof(DrawItem));
+    // Draw items and interface records hold padding, whose bytes are not the same from frame
+    // to frame: their fields are mixed one by one.
+    for (const DrawItem& d : items) {
+      const uint64_t fields[] = {d.key, d.instance};
+      h = mix(h, fields, sizeof(fields));
+    }
     h = mix(h, instances.data(), instances.size() * sizeof(Instance));
     h = mix(h, billboards.data(), billboards.size() * sizeof(BillboardInstance));
     h = mix(h, lines.data(), lines.size() * sizeof(LineVertex));
     h = mix(h, uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
-    for (const UiRecord& u : uiRecords) h = mix(h, &u, sizeof(u));
+    for (const UiRecord& u : uiRecords) {
+      const size_t fields[] = {u.texture, u.begin, u.end};
+      h = mix(h, fields, sizeof(fields));
+    }
     return h;
   }
 

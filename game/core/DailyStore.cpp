@@ -17,11 +17,17 @@ const std::filesystem::path& DailyFolder() {
   return *Folder();
 }
 
-void SetDailyFolder(std::filesystem::path folder) { Folder() = std::move(folder); }
+void SetDailyFolder(std::filesystem::path folder) {
+  Folder() = std::move(folder);
+}
 
-std::filesystem::path DailyLevelPath(const std::string& date) { return DailyFolder() / (date + ".level.json"); }
+std::filesystem::path DailyLevelPath(const std::string& date) {
+  return DailyFolder() / (date + ".level.json");
+}
 
-std::filesystem::path DailyReplayPath(const std::string& date) { return DailyFolder() / (date + ".replay"); }
+std::filesystem::path DailyReplayPath(const std::string& date) {
+  return DailyFolder() / (date + ".replay");
+}
 
 bool DailyIsKept(const std::string& date) {
   std::error_code ec;

@@ -46,8 +46,8 @@ std::string ShortDay(int day) {
   const std::string date = FormatDate(day);
   const int month = std::atoi(date.substr(5, 2).c_str());
   const int dom = std::atoi(date.substr(8, 2).c_str());
-  return Upper(std::string(WeekdayName(Weekday(day))).substr(0, 3)) + " " + std::to_string(dom) + " " +
-         (month >= 1 && month <= 12 ? months[month - 1] : "");
+  return Upper(std::string(WeekdayName(Weekday(day))).substr(0, 3)) + " " + std::to_string(dom) +
+         " " + (month >= 1 && month <= 12 ? months[month - 1] : "");
 }
 
 std::string Seconds(double s) {
@@ -99,8 +99,8 @@ void DailyChallengeCard::Start() {
   std::string why;
   if (!DailyKeptSound(FormatDate(today_), &why)) {
     if (DailyIsKept(FormatDate(today_)))
-      eng::Log::Warning("Daily challenge: the kept daily:" + FormatDate(today_) + " no longer stands (" + why +
-                        "); it is made again");
+      eng::Log::Warning("Daily challenge: the kept daily:" + FormatDate(today_) +
+                        " no longer stands (" + why + "); it is made again");
     Make(FormatDate(today_));
   }
   Refresh();
@@ -116,7 +116,9 @@ void DailyChallengeCard::Update() {
   Refresh();
 }
 
-void DailyChallengeCard::SetBackgroundMaking(bool on) { g_backgroundMaking = on; }
+void DailyChallengeCard::SetBackgroundMaking(bool on) {
+  g_backgroundMaking = on;
+}
 
 void DailyChallengeCard::Make(const std::string& date) {
   if (maker_->running() || !g_backgroundMaking) return;
@@ -148,8 +150,9 @@ void DailyChallengeCard::Refresh() {
     info = "PAR " + (par ? Seconds(*par) : std::string("-"));
     const RecordStore store(eng::DataFolder::Current().root());
     const RunRecord* r = store.Find("daily:" + date, GameManager::Instance().selectedPlayer + 1);
-    info += r ? "   BEST " + Seconds(r->bestTime) + (r->medal != "none" ? " " + Upper(r->medal) : "")
-              : "   NOT PLAYED YET";
+    info +=
+        r ? "   BEST " + Seconds(r->bestTime) + (r->medal != "none" ? " " + Upper(r->medal) : "")
+          : "   NOT PLAYED YET";
   } else if (maker_->running() && maker_->date() == date) {
     info = "MAKING TODAY'S LEVEL...";
   } else if (!DailyMaker::Supported()) {
@@ -167,7 +170,8 @@ void DailyChallengeCard::Refresh() {
     int i = 0;
     for (eng::Transform* row : rows->transform().children()) {
       if (eng::Transform* label = row->Find("Label"))
-        if (eng::Text* t = label->gameObject().GetComponent<eng::Text>()) t->text = DayLine(today_ - 1 - i);
+        if (eng::Text* t = label->gameObject().GetComponent<eng::Text>())
+          t->text = DayLine(today_ - 1 - i);
       ++i;
     }
   }
@@ -208,7 +212,8 @@ void DailyChallengeCard::Play(const std::string& date) {
   loading_ = true;
   if (eng::GameObject* p = loadingPanel.get()) p->SetActive(true);
   StartRoutine(LoadSceneWithProgress(std::string(SceneName(NextScene)),
-                                     LoadingPanel(loadingPanel, loadProgressText, fillBar, false), {}));
+                                     LoadingPanel(loadingPanel, loadProgressText, fillBar, false),
+                                     {}));
 }
 
 }  // namespace game

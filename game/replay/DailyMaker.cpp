@@ -33,7 +33,8 @@ DailyMaker::~DailyMaker() {
 #endif
 }
 
-bool DailyMaker::Start(const std::string& date, const std::filesystem::path& dataFolder, std::string& error) {
+bool DailyMaker::Start(const std::string& date, const std::filesystem::path& dataFolder,
+                       std::string& error) {
 #ifdef SKY_CAN_SPAWN
   if (running()) {
     error = "daily:" + date_ + " is being made";
@@ -41,7 +42,9 @@ bool DailyMaker::Start(const std::string& date, const std::filesystem::path& dat
   }
   const std::string folder = dataFolder.string();
   char arg0[] = "skystunt", arg1[] = "--daily", arg3[] = "--data-dir";
-  char* argv[] = {arg0, arg1, const_cast<char*>(date.c_str()), arg3, const_cast<char*>(folder.c_str()), nullptr};
+  char* argv[] = {
+      arg0,   arg1, const_cast<char*>(date.c_str()), arg3, const_cast<char*>(folder.c_str()),
+      nullptr};
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -4,14 +4,15 @@
 
 #include "engine/core/Content.h"
 #include "engine/platform/Files.h"
-#include "game/menus/DailyCalendar.h"
 #include "game/core/DailyStore.h"
+#include "game/menus/DailyCalendar.h"
 #include "game/track/DailyRecipe.h"
 #include "game/track/LevelFile.h"
 
 namespace game {
 
-DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge, const std::string& scratch,
+DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge,
+                           const std::string& scratch,
                            const std::function<void(const std::string&)>& progress) {
   DailyProof proof;
   proof.date = date;
@@ -56,8 +57,8 @@ DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge, con
     a.why = j.proved ? "" : j.why;
     proof.attempts.push_back(a);
     if (progress)
-      progress("daily:" + date + " seed " + std::to_string(a.seed) + ": " + (a.proved ? "proved" : a.why) +
-               " (" + std::to_string(a.botTries) + " bot tries)");
+      progress("daily:" + date + " seed " + std::to_string(a.seed) + ": " +
+               (a.proved ? "proved" : a.why) + " (" + std::to_string(a.botTries) + " bot tries)");
     if (!j.proved) continue;
     proof.ok = true;
     proof.attempt = attempt;
@@ -78,7 +79,8 @@ DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options)
     // The held keys first: three plain runs turn away the levels that ask for no skill before
     // the search spends its tries on them.
     if (options.heldKeyRule) {
-      const std::pair<int, const char*> keys[] = {{0, "gas alone"}, {1, "gas and E"}, {-1, "gas and Q"}};
+      const std::pair<int, const char*> keys[] = {
+          {0, "gas alone"}, {1, "gas and E"}, {-1, "gas and Q"}};
       for (const auto& [tilt, name] : keys) {
         const HeldKeysRun held = RunHeldKeys(world, tilt, 240);
         j.frames += held.frames;
@@ -148,15 +150,17 @@ bool DailyKeptSound(const std::string& date, std::string* why) {
   Replay proof;
   if (!ReadReplayFile(DailyReplayPath(date).string(), proof, error)) return fail(error);
   const std::string hash = LevelFileHash(level, error);
-  if (proof.level != "daily:" + date || hash.empty() || proof.levelHash != hash || !proof.outcome.finished)
+  if (proof.level != "daily:" + date || hash.empty() || proof.levelHash != hash ||
+      !proof.outcome.finished)
     return fail("the proof is not a finished run on this level file");
-  // A proof stands for the game that made it: another version, or a first vehicle tuned since,
-  // may no longer drive the run the same, so the day is proved again.
+    // A proof stands for the game that made it: another version, or a first vehicle tuned since,
+    // may no longer drive the run the same, so the day is proved again.
 #ifdef SKYSTUNT_VERSION
   if (proof.gameVersion != SKYSTUNT_VERSION) return fail("proved by version " + proof.gameVersion);
 #endif
   const std::string& name = proof.vehicleName;
-  if (!name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
+  if (!name.empty() && name.find('/') == std::string::npos &&
+      name.find("..") == std::string::npos) {
     const std::string prefab = eng::ContentPath("prefabs/vehicles/" + name + ".prefab.json");
     std::string ignored;
     if (std::filesystem::exists(prefab) && LevelFileHash(prefab, ignored) != proof.vehicleHash)

@@ -18,8 +18,8 @@
 namespace game {
 
 struct DailyProofOptions {
-  int botTries = 20;      // the bot's tries on one seed before the next seed is tried
-  int polishTries = 4;   // after its first finish, tries for a faster par
+  int botTries = 20;        // the bot's tries on one seed before the next seed is tried
+  int polishTries = 4;      // after its first finish, tries for a faster par
   bool heldKeyRule = true;  // refuse a level that one held key finishes
 };
 
@@ -35,7 +35,7 @@ struct DailyProof {
   bool ok = false;
   std::string error;  // why the day has no level
   std::string date;
-  int attempt = -1;   // the try that was kept
+  int attempt = -1;  // the try that was kept
   std::uint32_t seed = 0;
   std::string levelText;  // the level file
   Replay replay;          // the bot's run on it
@@ -58,7 +58,8 @@ using DailyJudge = std::function<DailyJudgement(const PlayTarget& target, const 
 
 // Tries the day's seeds in order until the judge proves one. `scratch` holds the candidate
 // level file while it is judged. `date` is YYYY-MM-DD.
-DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge, const std::string& scratch,
+DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge,
+                           const std::string& scratch,
                            const std::function<void(const std::string&)>& progress = {});
 
 // A fresh world for the bot on this level (the program's headless game on a scratch folder).

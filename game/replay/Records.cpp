@@ -215,6 +215,13 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error,
   levels_[run.level][run.vehicle] = r;
   if (!Save(error)) {
     levels_ = keep;
+    // The record still names the old pair; the new one would only be a leftover.
+    if (faster) {
+      std::filesystem::path made = folder_ / "replays" / r.replay;
+      std::error_code ec;
+      std::filesystem::remove(made, ec);
+      std::filesystem::remove(made.replace_extension(".poses"), ec);
+    }
     return false;
   }
   if (!oldReplay.empty()) {

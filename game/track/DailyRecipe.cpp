@@ -11,7 +11,7 @@ struct DayPlan {
 // Monday to Sunday: the week climbs through the three ordinary themes twice, the second time
 // harder, and ends in the impossible mode.
 constexpr DayPlan kWeek[7] = {
-    {"island", 4}, {"desert", 3}, {"mountain", 3}, {"island", 8},
+    {"island", 4}, {"desert", 3},   {"mountain", 3},   {"island", 8},
     {"desert", 7}, {"mountain", 7}, {"impossible", 2},
 };
 
@@ -24,7 +24,8 @@ int Weekday(int dayNumber) {
 }
 
 const char* WeekdayName(int weekday) {
-  static const char* names[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  static const char* names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                "Friday", "Saturday", "Sunday"};
   return weekday >= 0 && weekday < 7 ? names[weekday] : "";
 }
 

@@ -10,7 +10,7 @@
 
 namespace game {
 
-constexpr int kDailyTries = 32;  // seeds a day may try before it has no level
+constexpr int kDailyTries = 32;       // seeds a day may try before it has no level
 constexpr int kDailySeedStride = 64;  // seeds set aside for each day (room for more tries)
 
 // 0 Monday .. 6 Sunday.

@@ -59,14 +59,29 @@ void AppendQuoted(std::string& out, const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      default:
+        break;
     }
     if (c < 0x20) {
       AppendHex4(out, c);
@@ -176,10 +191,18 @@ bool ParseDecimal(const std::string& text, double& out) {
 
 void LevelDoc::AppendCompact(std::string& out) const {
   switch (type_) {
-    case Type::Whole: out += std::to_string(whole_); return;
-    case Type::Real: out += FormatReal(real_); return;
-    case Type::Bool: out += whole_ ? "true" : "false"; return;
-    case Type::Text: AppendQuoted(out, text_); return;
+    case Type::Whole:
+      out += std::to_string(whole_);
+      return;
+    case Type::Real:
+      out += FormatReal(real_);
+      return;
+    case Type::Bool:
+      out += whole_ ? "true" : "false";
+      return;
+    case Type::Text:
+      AppendQuoted(out, text_);
+      return;
     case Type::List:
       out += '[';
       for (std::size_t i = 0; i < items_.size(); ++i) {

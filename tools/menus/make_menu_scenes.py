@@ -186,7 +186,7 @@ def main_menu():
     # upright one): today's date and theme, the par, the best of the day and the streak; the
     # card starts the day's level, PAST DAYS lists the days before.
     C = I["challenge"]
-    challenge = phone(O("DailyChallenge", [RT((-190, 255), (340, 170), anchor=(1, 0)),
+    challenge = phone(O("DailyChallenge", [RT((-205, 260), (380, 180), anchor=(1, 0)),
                                      {"type": "DailyChallengeCard",
                                       "dateText": ref(I["challengeDate"], component="Text"),
                                       "infoText": ref(I["challengeInfo"], component="Text"),
@@ -196,14 +196,14 @@ def main_menu():
                                       "loadingPanel": ref(I["loading"]),
                                       "loadProgressText": ref(I["progress"], component="Text"),
                                       "fillBar": ref(I["fill"], component="Image"), "NextScene": "MyGamePlay"}], [
-        button("Card", (0, 18), (340, 134), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
-            label("DAILY CHALLENGE", 26, (0, 44), (320, 36), color="#ffd54a", name="Title"),
-            label("", 22, (0, 13), (320, 30), name="Date", id=I["challengeDate"]),
-            label("", 19, (0, -15), (320, 28), name="Info", id=I["challengeInfo"], outline=1),
-            label("", 19, (0, -42), (320, 28), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
+        button("Card", (0, 20), (380, 144), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
+            label("DAILY CHALLENGE", 26, (0, 48), (360, 36), color="#ffd54a", name="Title"),
+            label("", 23, (0, 16), (360, 32), name="Date", id=I["challengeDate"]),
+            label("", 21, (0, -14), (360, 30), name="Info", id=I["challengeInfo"], outline=1),
+            label("", 21, (0, -44), (360, 30), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
         ], id=I["challengeCard"], extra=[sound_on(snd["click"])]),
-        text_button("PastDays", "PAST DAYS", (0, -72), (200, 46), NAVY,
-                    [B(C, "DailyChallengeCard", "ShowPast")], size=22, extra=[sound_on(snd["click"])]),
+        text_button("PastDays", "PAST DAYS", (0, -86), (220, 60), NAVY,
+                    [B(C, "DailyChallengeCard", "ShowPast")], size=24, extra=[sound_on(snd["click"])]),
     ], id=C))
 
     menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
@@ -338,14 +338,15 @@ def main_menu():
         ]),
     ], extra=[pop_in([I["dailyWin"]], time=0.3)])
 
-    # The days before today, yesterday first; each row replays its day (or has it made).
-    rows = [button(f"Day{i + 1}", (0, 150 - 62 * i), (820, 54), "#29407a",
+    # The five days before today, yesterday first; each row replays its day (or has it made).
+    # Rows and their text keep a thumb's size on the smallest screens.
+    rows = [button(f"Day{i + 1}", (0, 160 - 90 * i), (820, 82), "#29407a",
                    [B(C, "DailyChallengeCard", "PlayPast", i)],
-                   [label("", 24, (0, 2), (800, 46), name="Label", outline=1)], extra=[sound_on(snd["click"])])
-            for i in range(7)]
+                   [label("", 29, (0, 2), (800, 72), name="Label", outline=1)], extra=[sound_on(snd["click"])])
+            for i in range(5)]
     past = blocker("PastDaysPanel", I["past"], [
         window("Window", I["pastWin"], (900, 600), WINDOW, "PAST DAYS", [
-            O("Rows", [RT((0, -20), (860, 460))], rows, id=I["pastRows"]),
+            O("Rows", [RT((0, -30), (860, 460))], rows, id=I["pastRows"]),
             close_button([SETACTIVE(I["past"], False)], snd["click"], (410, 260)),
         ]),
     ], extra=[pop_in([I["pastWin"]], time=0.3)])

@@ -80,7 +80,7 @@ TEST_F(OpenAddressTest, LongAddressesAreRefusedAndLoggedShort) {
   EXPECT_FALSE(OpenAddress(huge));
   EXPECT_EQ(opened, std::vector<std::string>{atLimit});
   ASSERT_EQ(Log::Lines().size(), 1u);
-  const std::string& line = Log::Lines().back().text;
+  const std::string line = Log::Lines().back().text;
   EXPECT_LT(line.size(), 400u) << "the log line stays short";
   EXPECT_NE(line.find(std::to_string(huge.size()) + " bytes"), std::string::npos) << line;
   // The default opener logs what it opens escaped as well.

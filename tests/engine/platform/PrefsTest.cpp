@@ -135,7 +135,7 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
     EXPECT_FALSE(FileExists(file)) << c.why;
     // The warning names the file, the fault and where the bytes went; the bytes are intact.
     ASSERT_EQ(Log::Count(LogLevel::Warning), 1) << c.why;
-    const std::string& line = Log::Lines().back().text;
+    const std::string line = Log::Lines().back().text;
     EXPECT_NE(line.find(file.string() + " is damaged"), std::string::npos) << line;
     EXPECT_NE(line.find(c.reason), std::string::npos) << line;
     std::filesystem::path aside;

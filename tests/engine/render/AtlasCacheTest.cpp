@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "engine/core/Log.h"
 #include "engine/render/AtlasCache.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteAtlas.h"
@@ -94,6 +96,30 @@ TEST_F(AtlasCacheTest, AFontFromTheCacheIsTheFontBuiltAfresh) {
   Font other;
   ASSERT_TRUE(other.Load(kFont, 24, &error));
   EXPECT_NE(other.atlasHeight() * other.atlasWidth(), built.atlasHeight() * built.atlasWidth());
+}
+
+// The game loads both fonts on threads of their own. With their entries blocked (a folder, a
+// pipe) both refuse, build, fail to write and log at once, as the main thread does too.
+TEST_F(AtlasCacheTest, FontsLoadingTogetherPastBrokenEntriesBothBuild) {
+  const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  fs::create_directories(dir / "cache" / "font-DejaVuSans-40.atlas" / "inside");
+  ASSERT_EQ(::mkfifo((dir / "cache" / "font-DejaVuSans-Bold-40.atlas").c_str(), 0600), 0);
+  for (int round = 0; round < 3; ++round) {
+    Font regular, bold;
+    std::string regularError, boldError;
+    bool regularOk = false, boldOk = false;
+    std::thread a([&] { regularOk = regular.Load(kFont, 40, &regularError); });
+    std::thread b([&] { boldOk = bold.Load(kBold, 40, &boldError); });
+    for (int i = 0; i < 2000; ++i) Log::Info("main thread at work");
+    a.join();
+    b.join();
+    ASSERT_TRUE(regularOk) << regularError;
+    ASSERT_TRUE(boldOk) << boldError;
+    EXPECT_NE(regular.Find('A'), nullptr);
+    EXPECT_NE(bold.Find('A'), nullptr);
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "cache" / "font-DejaVuSans-40.atlas")) << "left as it was";
+  Log::Clear();
 }
 
 TEST_F(AtlasCacheTest, SpritesComeFromTheCacheUntilTheirShapesChange) {

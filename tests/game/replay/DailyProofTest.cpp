@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "engine/core/Content.h"
+#include "game/core/DailyStore.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyChallengeCard.h"
 #include "game/replay/DailyProof.h"
-#include "game/core/DailyStore.h"
 #include "game/track/DailyRecipe.h"
 
 namespace game {
@@ -46,8 +46,7 @@ TEST(DailyRecipe, ThemeByWeekdayAndASeedOfItsOwnPerDayAndTry) {
     const char* mode;
   } rows[] = {
       {"2027-01-04", 0, "island"},  // a Monday
-      {"2027-01-05", 1, "desert"},
-      {"2027-01-06", 2, "mountain"},
+      {"2027-01-05", 1, "desert"},     {"2027-01-06", 2, "mountain"},
       {"2027-01-10", 6, "impossible"},  // the week ends hardest
       {"1970-01-01", 3, "island"},      // a Thursday, day 0
       {"1969-12-29", 0, "island"},      // before day 0 the weekdays still hold

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
 
 #include "engine/platform/Files.h"
+#include "engine/platform/internal/FileFaults.h"
 #include "game/replay/Records.h"
 
 namespace game {
@@ -134,6 +136,47 @@ TEST_F(RecordStoreTest, ANewBestGetsItsOwnReplayAndStrandedFilesGoAtStart) {
   EXPECT_EQ(RecordStore::RemoveLeftovers(dir), 4);
   EXPECT_TRUE(fs::exists(dir / "replays" / secondName));
   EXPECT_TRUE(fs::exists(dir / "replays" / "pending.replay"));
+  EXPECT_EQ(RecordStore(dir).Find("island:01", 1)->bestTime, 25);
+}
+
+// The last step of keeping a record, switching Records.json to the new pair, fails (a full
+// disk, a folder made read-only meanwhile): the error comes back for the panel, the old record
+// and its files stay whole, and the new pair leaves nothing behind.
+TEST_F(RecordStoreTest, AFailedRecordsWriteKeepsTheOldPairAndLeavesNothing) {
+  std::string error;
+  RecordStore s(dir);
+  Replay first = Run(30, 0), second = Run(25, 0);
+  first.stateDigest = "aaaaaaaaaaaaaaaa";
+  second.stateDigest = "bbbbbbbbbbbbbbbb";
+  const auto track = [](const fs::path& p, std::string&) {
+    std::ofstream(p) << "track";
+    return true;
+  };
+  ASSERT_TRUE(s.Offer(first, 20, error, track)) << error;
+  const std::string kept = s.Find("island:01", 1)->replay;
+  std::string before;
+  {
+    std::ifstream in(dir / "Records.json");
+    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // 1: the new replay is written, then Records.json fails; 0: the replay fails already.
+  for (const int writesThatWork : {1, 0}) {
+    error.clear();
+    eng::internal::FailAtomicWritesAfter(writesThatWork);
+    const bool offered = s.Offer(second, 20, error, track);
+    eng::internal::FailAtomicWritesAfter(-1);
+    EXPECT_FALSE(offered) << writesThatWork;
+    EXPECT_NE(error.find("could not"), std::string::npos) << error;
+    EXPECT_EQ(s.Find("island:01", 1)->bestTime, 30) << "the store in memory is unchanged too";
+    std::ifstream in(dir / "Records.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir / "replays")) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{fs::path(kept).replace_extension(".poses").string(), kept}));
+  }
+  // Once writes work again the same run is kept.
+  ASSERT_TRUE(s.Offer(second, 20, error, track)) << error;
   EXPECT_EQ(RecordStore(dir).Find("island:01", 1)->bestTime, 25);
 }
 
