@@ -76,7 +76,7 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   }
 
   eng::EngineOptions eo;
-  eo.clock = clock                ? std::move(clock)
+  eo.clock = clock               ? std::move(clock)
              : options_.headless ? eng::MakeManualClock(0.02)
                                  : eng::MakeRealClock();
   eo.scenes = std::make_unique<eng::data::FileSceneSource>();
@@ -84,8 +84,9 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   engine_->System<eng::InputSystem>();
   engine_->System<eng::UISystem>();
   // A game played through its menus records its level runs for the records.
-  engine_->System<game::ResultTimesSystem>().recordRuns = options_.play.empty() &&
-      options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
+  engine_->System<game::ResultTimesSystem>().recordRuns =
+      options_.play.empty() && options_.replay.empty() && options_.bot.empty() &&
+      !options_.checkLevels;
   // The ghost rides along in played levels, not in runs that check or search.
   auto& ghosts = engine_->System<game::GhostSystem>();
   ghosts.show = options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;

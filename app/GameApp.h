@@ -14,7 +14,7 @@
 namespace eng {
 class Engine;
 class Clock;
-}
+}  // namespace eng
 
 namespace app {
 

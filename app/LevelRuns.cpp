@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -28,10 +28,10 @@
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/replay/Bot.h"
-#include "game/replay/Records.h"
 #include "game/replay/Ghost.h"
 #include "game/replay/LevelSession.h"
 #include "game/replay/PoseTrack.h"
+#include "game/replay/Records.h"
 #include "game/track/LevelFile.h"
 
 namespace app {
@@ -146,7 +146,8 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
   if (!o.script.empty()) {
     std::string text;
     if (std::string why = eng::ReadContentFile(o.script, text); !why.empty()) {
-      std::fprintf(stderr, "skystunt: cannot read script '%s': %s\n", o.script.c_str(), why.c_str());
+      std::fprintf(stderr, "skystunt: cannot read script '%s': %s\n", o.script.c_str(),
+                   why.c_str());
       return 2;
     }
     if (!ParseScript(text, o.script, commands, error)) {
@@ -180,7 +181,6 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
     if (session.Outcome().finished) finished = session.TakeReplay();
   };
 
-
   if (!opts.headless) {
     // The scene is loaded; the window's start has nothing more to load.
     const int rc = RunWindowed(game, opts);
@@ -200,9 +200,8 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
   }
   bool scriptQuit = false;
   if (!commands.empty()) {
-    const ScriptResult r = RunScript(commands, o.script, game, [](const std::string& s) {
-      std::fputs(s.c_str(), stdout);
-    });
+    const ScriptResult r = RunScript(commands, o.script, game,
+                                     [](const std::string& s) { std::fputs(s.c_str(), stdout); });
     if (!r.ok) {
       std::fprintf(stderr, "skystunt: %s\n", r.error.c_str());
       return 1;
@@ -211,7 +210,8 @@ int RunPlayGame(const Options& o, std::optional<game::Replay>& finished, fs::pat
   }
   // Then on to the end of the run (or --frames), unless the script ended it.
   const long limit = scriptQuit ? 0 : o.frames ? *o.frames : long(kMaxRunSeconds / 0.02);
-  for (long i = 0; !session.Done() && i < limit && !game.QuitRequested(); ++i) game.engine().Frame();
+  for (long i = 0; !session.Done() && i < limit && !game.QuitRequested(); ++i)
+    game.engine().Frame();
   if (!o.screenshot.empty()) {
     if (const std::string why = game.Screenshot(o.screenshot); !why.empty())
       std::fprintf(stderr, "skystunt: screenshot: %s\n", why.c_str());
@@ -248,7 +248,9 @@ int RunPlayInPage(const Options& o) {
   }
   auto& watcher = page->engine().System<game::SessionWatcher>();
   watcher.session = session;
-  watcher.onDone = [session, name = target.Name()] { PrintOutcome("level " + name, session->Outcome()); };
+  watcher.onDone = [session, name = target.Name()] {
+    PrintOutcome("level " + name, session->Outcome());
+  };
   SetWebGame(page);
   return RunWindowed(*page, opts);
 }
@@ -268,7 +270,6 @@ int RunPlay(const Options& o) {
   if (finished) OfferRecord(o, *finished, dataRoot, levelFile, false);
   return rc;
 }
-
 
 // Plays a replay in a fresh headless game on the given data folder (the session's part is
 // game::PlayReplay); fills `out` and `digest`. False with `error` when it is refused.
@@ -291,7 +292,8 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
   if (!base.screenshot.empty()) {
     std::string why;
     video = OpenOffscreenVideo(game, o, why);
-    if (!video) std::fprintf(stderr, "skystunt: screenshots need offscreen drawing: %s\n", why.c_str());
+    if (!video)
+      std::fprintf(stderr, "skystunt: screenshots need offscreen drawing: %s\n", why.c_str());
   }
   game::ReplayedRun run;
   if (!game::PlayReplay(game.engine(), setup, replay, run, error, poses)) return false;
@@ -306,7 +308,6 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
   }
   return true;
 }
-
 
 // --replay FILE --record OUT: the same inputs written again with this build's end state and
 // vehicle digest, once the run is seen to end exactly as stored (same outcome). For a change
@@ -332,7 +333,8 @@ int RestampReplay(const Options& o, game::Replay replay, const game::RunOutcome&
     std::fprintf(stderr, "skystunt: cannot write %s: %s\n", o.record.c_str(), error.c_str());
     return 1;
   }
-  std::printf("skystunt: the same run written to %s with this build's end state\n", o.record.c_str());
+  std::printf("skystunt: the same run written to %s with this build's end state\n",
+              o.record.c_str());
   return 0;
 }
 
@@ -342,7 +344,8 @@ int RunReplay(const Options& o) {
   game::Replay replay;
   std::string error;
   if (!game::ReadReplayFile(o.replay, replay, error)) {
-    std::fprintf(stderr, "skystunt: replay refused, nothing is written or paid: %s\n", error.c_str());
+    std::fprintf(stderr, "skystunt: replay refused, nothing is written or paid: %s\n",
+                 error.c_str());
     return 2;
   }
   if (replay.gameVersion != SKYSTUNT_VERSION)
@@ -387,16 +390,18 @@ int RunReplay(const Options& o) {
   std::printf("skystunt: state %s\n", digest.c_str());
   if (!o.record.empty()) return RestampReplay(o, replay, out, ended, digest);
   if (ended != replay.ended || !(out == replay.outcome) || digest != replay.stateDigest) {
-    std::printf("skystunt: the replay did not reproduce its run (stored: %s%s%s); nothing is kept\n",
-                game::DescribeOutcome(replay.outcome).c_str(),
-                replay.ended ? "" : ", cut off before its end",
-                out == replay.outcome && ended == replay.ended ? "; the end state differs" : "");
+    std::printf(
+        "skystunt: the replay did not reproduce its run (stored: %s%s%s); nothing is kept\n",
+        game::DescribeOutcome(replay.outcome).c_str(),
+        replay.ended ? "" : ", cut off before its end",
+        out == replay.outcome && ended == replay.ended ? "; the end state differs" : "");
     return 1;
   }
   std::printf("skystunt: reproduced the stored run\n");
   // Only a run that repeated has a track worth following.
   if (!o.poses.empty() && !game::WritePoseTrack(o.poses, poses, error))
-    std::fprintf(stderr, "skystunt: cannot write the pose track %s: %s\n", o.poses.c_str(), error.c_str());
+    std::fprintf(stderr, "skystunt: cannot write the pose track %s: %s\n", o.poses.c_str(),
+                 error.c_str());
   OfferRecord(o, replay, dataRoot, "", true, &poses);
   return 0;
 }
@@ -439,7 +444,8 @@ int RunCheckLevels(const Options& o) {
     const std::vector<std::string> faults = game::CheckLevelPath(file);
     if (!faults.empty()) {
       ++broken;
-      std::printf("FAIL %s: %zu fault%s\n", name.c_str(), faults.size(), faults.size() == 1 ? "" : "s");
+      std::printf("FAIL %s: %zu fault%s\n", name.c_str(), faults.size(),
+                  faults.size() == 1 ? "" : "s");
       for (const auto& f : faults) std::printf("  %s\n", f.c_str());
       continue;
     }
@@ -460,8 +466,8 @@ int RunCheckLevels(const Options& o) {
       }
       if (replay.vehicle != vehicle) {
         ++broken;
-        std::printf("FAIL %s: %s is a run of vehicle %d\n", label.c_str(), replayPath.filename().c_str(),
-                    replay.vehicle);
+        std::printf("FAIL %s: %s is a run of vehicle %d\n", label.c_str(),
+                    replayPath.filename().c_str(), replay.vehicle);
         continue;
       }
       ++replays;
@@ -490,11 +496,11 @@ int RunCheckLevels(const Options& o) {
   }
   std::error_code ec;
   if (!scratch.empty()) fs::remove_all(scratch, ec);
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("skystunt: %zu level%s checked, %d replay%s played (%.1f s of game in %.2f s), %d broken\n",
-              files.size(), files.size() == 1 ? "" : "s", replays, replays == 1 ? "" : "s",
-              gameSeconds, wall, broken);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf(
+      "skystunt: %zu level%s checked, %d replay%s played (%.1f s of game in %.2f s), %d broken\n",
+      files.size(), files.size() == 1 ? "" : "s", replays, replays == 1 ? "" : "s", gameSeconds,
+      wall, broken);
   return broken ? 1 : 0;
 }
 
@@ -550,13 +556,15 @@ int RunBot(const Options& o) {
   ForgetProfile();
   const bool played = PlayReplayIn(check, result.replay, target.file, again, digest, ended, error);
   fs::remove_all(scratch, ec);
-  if (!played || !ended || !(again == result.replay.outcome) || digest != result.replay.stateDigest) {
+  if (!played || !ended || !(again == result.replay.outcome) ||
+      digest != result.replay.stateDigest) {
     std::fprintf(stderr, "skystunt: the bot's run did not replay the same (%s)\n",
                  played ? game::DescribeOutcome(again).c_str() : error.c_str());
     return 1;
   }
   // Beside the level file: <NN>.replay for the first vehicle, <NN>.v<k>.replay for vehicle k.
-  const std::string out = o.record.empty() ? game::ParReplayPath(target.Path(), o.vehicle).string() : o.record;
+  const std::string out =
+      o.record.empty() ? game::ParReplayPath(target.Path(), o.vehicle).string() : o.record;
   std::string why;
   if (!game::WriteReplayFile(out, result.replay, why)) {
     std::fprintf(stderr, "skystunt: cannot write %s: %s\n", out.c_str(), why.c_str());
@@ -568,23 +576,25 @@ int RunBot(const Options& o) {
 
 }  // namespace
 
-game::BotWorld ScratchBotWorld(const Options& o, const game::PlayTarget& target, const std::string& scratch) {
+game::BotWorld ScratchBotWorld(const Options& o, const game::PlayTarget& target,
+                               const std::string& scratch) {
   auto trial = std::make_shared<int>(0);
   // Every try is a fresh game on a scratch data folder: the search never touches a profile.
-  return [o, target, scratch, trial](const std::function<void(eng::Engine&, game::LevelSession&)>& drive,
-                                     std::string& why) {
-    Options t = o;
-    t.headless = true;
-    t.dataDir = scratch + "/" + std::to_string((*trial)++ % 2);
-    ForgetProfile();
-    GameApp game(t);
-    game::LevelSession session;
-    if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
-    game.engine().System<game::SessionWatcher>().session = &session;
-    session.StartRecording();
-    drive(game.engine(), session);
-    return true;
-  };
+  return
+      [o, target, scratch, trial](
+          const std::function<void(eng::Engine&, game::LevelSession&)>& drive, std::string& why) {
+        Options t = o;
+        t.headless = true;
+        t.dataDir = scratch + "/" + std::to_string((*trial)++ % 2);
+        ForgetProfile();
+        GameApp game(t);
+        game::LevelSession session;
+        if (!session.Begin(game.engine(), SetupFor(o, target), why)) return false;
+        game.engine().System<game::SessionWatcher>().session = &session;
+        session.StartRecording();
+        drive(game.engine(), session);
+        return true;
+      };
 }
 
 bool ReplayRepeats(const Options& o, const game::Replay& replay, const std::string& levelFile,

@@ -16,7 +16,8 @@ int RunLevelRun(const Options& o);
 
 // A fresh headless game on `target` for each of the bot's tries, on scratch data folders
 // under `scratch` (which the caller removes).
-game::BotWorld ScratchBotWorld(const Options& o, const game::PlayTarget& target, const std::string& scratch);
+game::BotWorld ScratchBotWorld(const Options& o, const game::PlayTarget& target,
+                               const std::string& scratch);
 // Plays `replay` on `levelFile` (empty: the level it names) in a fresh game on the scratch data
 // folder `scratch`, which is removed after: true when the run ends exactly as stored.
 bool ReplayRepeats(const Options& o, const game::Replay& replay, const std::string& levelFile,

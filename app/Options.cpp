@@ -170,8 +170,10 @@ const std::vector<Option>& Table() {
       {"--no-countdown", nullptr, "", Takes::nothing, nullptr,
        [](Options& o, S, E) { return o.noCountdown = true; }},
       {"--daily", nullptr, "YYYY-MM-DD", Takes::value,
-       "make that day's daily level and prove it with the bot, kept in\nthe data folder's daily/; with "
-       "--print the level file goes to\nstandard output instead, and --record FILE writes the bot's run",
+       "make that day's daily level and prove it with the bot, kept in\nthe data folder's daily/; "
+       "with "
+       "--print the level file goes to\nstandard output instead, and --record FILE writes the "
+       "bot's run",
        [](Options& o, S v, E) { return o.daily = v, o.headless = true; }},
       {"--print", nullptr, "", Takes::nothing, nullptr,
        [](Options& o, S, E) { return o.print = true; }},

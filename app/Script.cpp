@@ -15,9 +15,9 @@ struct Verb {
 // Every verb with its argument count; an object path or a file path may hold spaces, so
 // click, where and screenshot take the rest of the line.
 constexpr Verb kVerbs[] = {
-    {"wait", 1, 1},    {"frames", 1, 1}, {"click", 1, 1},   {"press", 1, 1},
-    {"release", 1, 1}, {"axis", 2, 2},   {"pointer", 3, 3}, {"expect-scene", 1, 1},
-    {"dump", 0, 0},    {"where", 1, 1},  {"quit", 0, 0},    {"screenshot", 1, 1},
+    {"wait", 1, 1},           {"frames", 1, 1},     {"click", 1, 1},   {"press", 1, 1},
+    {"release", 1, 1},        {"axis", 2, 2},       {"pointer", 3, 3}, {"expect-scene", 1, 1},
+    {"dump", 0, 0},           {"where", 1, 1},      {"quit", 0, 0},    {"screenshot", 1, 1},
     {"click-if-shown", 1, 1}, {"click-text", 1, 1}, {"type", 1, 1},
 };
 

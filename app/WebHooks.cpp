@@ -11,10 +11,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
-#include "engine/ui/Graphic.h"
 
 namespace app {
 namespace {
@@ -39,7 +39,9 @@ eng::GameObject* ButtonLabelled(eng::UISystem& ui, const std::string& text) {
 
 }  // namespace
 
-void SetWebGame(GameApp* game) { gGame = game; }
+void SetWebGame(GameApp* game) {
+  gGame = game;
+}
 
 }  // namespace app
 
@@ -79,8 +81,8 @@ EMSCRIPTEN_KEEPALIVE const char* sky_web_locate(const char* what) {
   }
   const eng::Vec2 screen = ui.screenSize();
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%.1f %.1f %.1f %.1f %.0f %.0f", x0, screen.y - y1, x1 - x0, y1 - y0, screen.x,
-                screen.y);
+  std::snprintf(buf, sizeof buf, "%.1f %.1f %.1f %.1f %.0f %.0f", x0, screen.y - y1, x1 - x0,
+                y1 - y0, screen.x, screen.y);
   app::gAnswer = buf;
   return app::gAnswer.c_str();
 }

@@ -10,13 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/GameApp.h"
 #include "app/DailyRuns.h"
+#include "app/GameApp.h"
 #include "app/GeneratorRuns.h"
-#include "game/menus/DailyCalendar.h"
 #include "app/LevelRuns.h"
-#include "app/Registration.h"
 #include "app/Options.h"
+#include "app/Registration.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
 #include "engine/core/Content.h"
@@ -29,6 +28,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
 #include "game/core/DailyStore.h"
+#include "game/menus/DailyCalendar.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/platform/sdl/SdlWeb.h"
@@ -111,7 +111,8 @@ int RunHeadless(app::GameApp& game, const app::Options& o,
 
 // The headless game: offscreen drawing when pictures are asked for, the first scene, the
 // script or the frames, and the last picture.
-int RunHeadlessGame(app::GameApp& game, const app::Options& o, const std::vector<app::ScriptCommand>& commands) {
+int RunHeadlessGame(app::GameApp& game, const app::Options& o,
+                    const std::vector<app::ScriptCommand>& commands) {
   // A run that cannot draw the pictures asked of it says so before it starts rather
   // than finishing without them.
   std::unique_ptr<app::OffscreenVideo> video;
@@ -119,7 +120,8 @@ int RunHeadlessGame(app::GameApp& game, const app::Options& o, const std::vector
     std::string error;
     video = app::OpenOffscreenVideo(game, o, error);
     if (!video) {
-      std::fprintf(stderr, "skystunt: screenshots need offscreen drawing, which is not available: %s\n",
+      std::fprintf(stderr,
+                   "skystunt: screenshots need offscreen drawing, which is not available: %s\n",
                    error.c_str());
       return 1;
     }

@@ -34,14 +34,18 @@ int CarController::SubscribePlayerCollision(CollisionHandler handler) {
   return id;
 }
 
-void CarController::UnsubscribePlayerCollision(int handle) { Subs().handlers.erase(handle); }
+void CarController::UnsubscribePlayerCollision(int handle) {
+  Subs().handlers.erase(handle);
+}
 
 void CarController::SetScriptedInput(float throttle, float steer) {
   drive_->scriptThrottle = std::clamp(throttle, -1.0f, 1.0f);
   drive_->scriptSteer = std::clamp(steer, -1.0f, 1.0f);
 }
 
-eng::Rigidbody* CarController::body() const { return gameObject().GetComponent<eng::Rigidbody>(); }
+eng::Rigidbody* CarController::body() const {
+  return gameObject().GetComponent<eng::Rigidbody>();
+}
 
 float CarController::forwardSpeed() const {
   eng::Rigidbody* rb = body();
@@ -60,13 +64,15 @@ std::vector<eng::WheelCollider*> CarController::wheels() const {
   WheelCache& c = *wheelCache_;
   if (!e || e->structureVersion() != c.version) {
     c.all.clear();
-    for (eng::WheelCollider* w : gameObject().GetComponentsInChildren<eng::WheelCollider>(true)) c.all.emplace_back(w);
+    for (eng::WheelCollider* w : gameObject().GetComponentsInChildren<eng::WheelCollider>(true))
+      c.all.emplace_back(w);
     c.version = e ? e->structureVersion() : 0;
   }
   std::vector<eng::WheelCollider*> out;
   out.reserve(c.all.size());
   for (const auto& ref : c.all)
-    if (eng::WheelCollider* w = ref.get(); w && (!e || w->gameObject().activeInHierarchy())) out.push_back(w);
+    if (eng::WheelCollider* w = ref.get(); w && (!e || w->gameObject().activeInHierarchy()))
+      out.push_back(w);
   return out;
 }
 

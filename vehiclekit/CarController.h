@@ -33,16 +33,16 @@ class Pedal;
 // The configured fields of a car, as written in scene and prefab files; Instantiate copies
 // the record whole.
 struct CarSettings {
-  float maxMotorTorque = 1200.0f;   // per wheel, N m: 0 to 100 km/h in about 6.5 s
-  float maxBrakeTorque = 2500.0f;   // per wheel
+  float maxMotorTorque = 1200.0f;  // per wheel, N m: 0 to 100 km/h in about 6.5 s
+  float maxBrakeTorque = 2500.0f;  // per wheel
   float maxReverseTorque = 450.0f;
-  float maxSpeed = 34.0f;           // m/s; drive fades out toward it
+  float maxSpeed = 34.0f;  // m/s; drive fades out toward it
   float maxReverseSpeed = 8.0f;
-  float maxSteerAngle = 0.0f;       // side-on tracks need none
+  float maxSteerAngle = 0.0f;  // side-on tracks need none
   std::string throttleAxis = "Vertical";
   std::string steerAxis = "Horizontal";
   bool useInputAxes = true;
-  bool isPlayer = true;             // raises the player-collision notification
+  bool isPlayer = true;  // raises the player-collision notification
   eng::Ref<Pedal> gasPedal;
   eng::Ref<Pedal> brakePedal;
   float idleRpm = 900.0f, maxRpm = 6500.0f;

@@ -50,7 +50,8 @@ eng::GameObject& BuildCar(eng::Engine& engine, const eng::Vec3& position, const 
   rb.SetMass(s.mass);
   rb.SetAngularDrag(0.05f);
   rb.SetCenterOfMass({0, s.bodyY - 0.15f, 0});
-  if (s.sideOn) rb.SetConstraints(eng::kFreezePositionX | eng::kFreezeRotationY | eng::kFreezeRotationZ);
+  if (s.sideOn)
+    rb.SetConstraints(eng::kFreezePositionX | eng::kFreezeRotationY | eng::kFreezeRotationZ);
   car.AddComponent<CarController>();
   return car;
 }
@@ -73,7 +74,8 @@ TestTrack BuildTestTrack(eng::Engine& engine) {
   // A piece pitched about its centre: its top centre sits half its length along the slope.
   auto slope = [&](float startZ, float startY, float degrees, float length) {
     float rad = degrees * eng::kDegToRad;
-    eng::Vec3 mid{0, startY + std::sin(rad) * length * 0.5f, startZ + std::cos(rad) * length * 0.5f};
+    eng::Vec3 mid{0, startY + std::sin(rad) * length * 0.5f,
+                  startZ + std::cos(rad) * length * 0.5f};
     BuildPiece(engine, mid, {width, thick, length}, -degrees, root);
     return eng::Vec2(startZ + std::cos(rad) * length, startY + std::sin(rad) * length);
   };

@@ -21,7 +21,7 @@ namespace vkit {
 struct CarDef {
   float mass = 1200.0f;
   eng::Vec3 bodySize{1.8f, 0.6f, 4.0f};
-  float bodyY = 0.75f;          // centre of the body box above the origin
+  float bodyY = 0.75f;  // centre of the body box above the origin
   eng::Vec3 cabinSize{1.5f, 0.5f, 1.9f};
   float wheelRadius = 0.4f;
   float wheelX = 0.85f, wheelZ = 1.4f, wheelY = 0.5f;  // mount points

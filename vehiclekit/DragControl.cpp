@@ -7,7 +7,9 @@ void DragControl::OnPointerDown(const eng::PointerEventData&) {
   delta_ = {0, 0};
 }
 
-void DragControl::OnPointerUp(const eng::PointerEventData&) { pressed_ = false; }
+void DragControl::OnPointerUp(const eng::PointerEventData&) {
+  pressed_ = false;
+}
 
 void DragControl::OnPointerDrag(const eng::PointerEventData& e) {
   if (pressed_) delta_ += e.delta;

@@ -87,7 +87,8 @@ float FollowCamera::TrackAheadInView() const {
 
 eng::Vec3 FollowCamera::Aim() const {
   const bool viewed = gameObject().GetComponent<eng::Camera>() != nullptr;
-  const float below = !viewed ? 0.0f : raise * (curDistance_ + look_.extraDistance) * ViewHalfTanVertical();
+  const float below =
+      !viewed ? 0.0f : raise * (curDistance_ + look_.extraDistance) * ViewHalfTanVertical();
   return target_->transform().position() + heading_ * look_.lead +
          eng::Vec3(0, lookHeight - below, 0);
 }

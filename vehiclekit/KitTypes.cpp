@@ -68,9 +68,12 @@ void RespawnZone::Reflect(eng::data::Visitor& v) {
 void RegisterTypes() {
   eng::data::RegisterEnum<PedalKind>("PedalKind", {"Gas", "Brake"});
   eng::data::Register<CarController>("CarController");
-  eng::data::Register<FollowCamera>("FollowCamera").Operation("AdvanceOrbit", &FollowCamera::AdvanceOrbit);
+  eng::data::Register<FollowCamera>("FollowCamera")
+      .Operation("AdvanceOrbit", &FollowCamera::AdvanceOrbit);
   // Press and Release may also be bound to an EventTrigger's pointer down and up.
-  eng::data::Register<Pedal>("Pedal").Operation("Press", &Pedal::Press).Operation("Release", &Pedal::Release);
+  eng::data::Register<Pedal>("Pedal")
+      .Operation("Press", &Pedal::Press)
+      .Operation("Release", &Pedal::Release);
   eng::data::Register<DragControl>("DragControl");
   eng::data::Register<EngineSound>("EngineSound");
   eng::data::Register<BoostZone>("BoostZone");

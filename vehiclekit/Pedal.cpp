@@ -32,8 +32,8 @@ void Pedal::ShowState() {
   }
   if (image) {
     const eng::Color& c = look.imageColor;
-    image->color = pressed_ ? eng::Color{c.r * pressedColor.r, c.g * pressedColor.g, c.b * pressedColor.b,
-                                         c.a * pressedColor.a}
+    image->color = pressed_ ? eng::Color{c.r * pressedColor.r, c.g * pressedColor.g,
+                                         c.b * pressedColor.b, c.a * pressedColor.a}
                             : c;
   }
   const float k = 1.0f + (pressedScale - 1.0f) * value_;

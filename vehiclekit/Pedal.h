@@ -21,10 +21,10 @@ enum class PedalKind { Gas, Brake };
 class Pedal : public eng::Behaviour, public eng::PointerHandler {
  public:
   PedalKind kind = PedalKind::Gas;
-  float riseRate = 8.0f;  // per second toward 1 while pressed
-  float fallRate = 8.0f;  // per second toward 0 when released
+  float riseRate = 8.0f;                            // per second toward 1 while pressed
+  float fallRate = 8.0f;                            // per second toward 0 when released
   eng::Color pressedColor{0.65f, 0.65f, 0.65f, 1};  // multiplied into the image while held
-  float pressedScale = 0.9f;                      // size at full value, 1 at rest
+  float pressedScale = 0.9f;                        // size at full value, 1 at rest
 
   bool pressed() const { return pressed_; }
   float value() const { return value_; }

@@ -28,7 +28,7 @@ class CarController;
 
 class RespawnZone : public eng::Behaviour {
  public:
-  eng::Ref<CarController> car;          // the car the key resets and the floor watches
+  eng::Ref<CarController> car;           // the car the key resets and the floor watches
   eng::Ref<eng::GameObject> spawnPoint;  // where it comes back; none: the car's start pose
   std::string resetKey = "r";            // empty: no key
   float spawnLift = 0.3f;                // metres above the spawn point, so wheels land

@@ -70,8 +70,8 @@ std::string MakeScene(int objects) {
          "\", \"children\": [\n";
     for (int i = 1; i < perGroup && g * perGroup + i < objects; ++i) {
       std::string id = "o" + std::to_string(g) + "_" + std::to_string(i);
-      std::string prev = i > 1 ? "o" + std::to_string(g) + "_" + std::to_string(i - 1)
-                               : "g" + std::to_string(g);
+      std::string prev =
+          i > 1 ? "o" + std::to_string(g) + "_" + std::to_string(i - 1) : "g" + std::to_string(g);
       s += i > 1 ? ",\n" : "";
       s += "{\"id\": \"" + id + "\", \"name\": \"Item" + std::to_string(i) +
            "\", \"layer\": \"Default\", \"transform\": {\"position\": [" + std::to_string(i) +

@@ -53,7 +53,9 @@ std::string HeaviestLevel() {
     for (const auto& file : fs::directory_iterator(mode.path(), ec)) {
       const std::string name = file.path().filename().string();
       const std::string suffix = ".level.json";
-      if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix)) continue;
+      if (name.size() <= suffix.size() ||
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+        continue;
       if (file.file_size() > bestSize) {
         bestSize = file.file_size();
         best = mode.path().filename().string() + "/" + name.substr(0, name.size() - suffix.size());
@@ -117,7 +119,9 @@ struct Game {
     fs::remove_all(data, ec);
   }
 
-  game::GSF_GameController* Controller() { return engine->FindObjectOfType<game::GSF_GameController>(); }
+  game::GSF_GameController* Controller() {
+    return engine->FindObjectOfType<game::GSF_GameController>();
+  }
 
   // Frames until the kept level's first frame has run; false if it never arrives.
   bool LoadGameplay() {
@@ -188,6 +192,7 @@ BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return skybench::RunWithContent(argc, argv, "bench_gameplay",
-                                  {"layers.json", "scenes/MyGamePlay.scene.json", "levels/island/01.level.json"});
+  return skybench::RunWithContent(
+      argc, argv, "bench_gameplay",
+      {"layers.json", "scenes/MyGamePlay.scene.json", "levels/island/01.level.json"});
 }

@@ -31,10 +31,13 @@ namespace {
 void Fill(SaveData& s, int n) {
   s.Coins = n;
   s.ProfileName = "run " + std::to_string(n);
-  s.Players.assign(std::size_t(n % 7), PlayerProps{"car " + std::to_string(n), n, 2, 3, n % 2 == 0});
+  s.Players.assign(std::size_t(n % 7),
+                   PlayerProps{"car " + std::to_string(n), n, 2, 3, n % 2 == 0});
 }
 
-std::string Blob(int n) { return std::string(std::size_t(n % 3000), 'p'); }
+std::string Blob(int n) {
+  return std::string(std::size_t(n % 3000), 'p');
+}
 
 void Say(const char* what, int n) {
   char line[64];

@@ -72,10 +72,11 @@ int ClaimDate() {
 int RunClaim(const fs::path& dir, int) {
   Start(dir);
   for (int date = ClaimDate() + 1;; ++date) {
-    game::RecordAndPay(game::kDailyStateKey, game::EncodeDailyState({date, 1}), 1, "Coins", kPrize, [] {
-      game::AddPrize(game::SaveData::Instance(), 1, "Coins", kPrize);
-      game::GSF_SaveLoad::SaveProgress();
-    });
+    game::RecordAndPay(game::kDailyStateKey, game::EncodeDailyState({date, 1}), 1, "Coins", kPrize,
+                       [] {
+                         game::AddPrize(game::SaveData::Instance(), 1, "Coins", kPrize);
+                         game::GSF_SaveLoad::SaveProgress();
+                       });
     Say(date);
   }
 }
@@ -85,11 +86,13 @@ std::string CheckClaim(const fs::path& dir, int confirmed) {
   const int claims = gSeen = ClaimDate();
   const int coins = game::SaveData::Instance().Coins;
   if (claims != confirmed && claims != confirmed + 1)
-    return "the calendar holds claim " + std::to_string(claims) + ", not " + std::to_string(confirmed) + " or the next";
+    return "the calendar holds claim " + std::to_string(claims) + ", not " +
+           std::to_string(confirmed) + " or the next";
   if (coins != kPrize * claims)
     return std::to_string(claims) + " claims but " + std::to_string(coins) + " coins (" +
            (coins < kPrize * claims ? "a prize was lost" : "a prize was paid twice") + ")";
-  if (eng::Prefs::Current().HasKey(game::kPendingPrizeKey)) return "a prize is still pending after the start";
+  if (eng::Prefs::Current().HasKey(game::kPendingPrizeKey))
+    return "a prize is still pending after the start";
   return "";
 }
 
@@ -113,7 +116,8 @@ game::Replay RecordRun(int n) {
 
 game::PoseTrack TrackOf(int n) {
   game::PoseTrack t;
-  for (int i = 0; i <= n % 200 + 1; ++i) t.Add(i * 0.02, eng::Vec3(float(i), float(n), 0), eng::Quat(1, 0, 0, 0));
+  for (int i = 0; i <= n % 200 + 1; ++i)
+    t.Add(i * 0.02, eng::Vec3(float(i), float(n), 0), eng::Quat(1, 0, 0, 0));
   return t;
 }
 
@@ -141,24 +145,30 @@ std::string CheckRecords(const fs::path& dir, int confirmed) {
   if (!r) return confirmed > 0 ? "the record is gone" : "";
   const int n = gSeen = int(std::lround((1000 - r->bestTime) * 100));
   if (n != confirmed && n != confirmed + 1)
-    return "the record is run " + std::to_string(n) + ", not " + std::to_string(confirmed) + " or the next";
+    return "the record is run " + std::to_string(n) + ", not " + std::to_string(confirmed) +
+           " or the next";
   game::Replay replay;
   std::string error;
-  if (!game::ReadReplayFile((dir / "replays" / r->replay).string(), replay, error)) return "its replay: " + error;
+  if (!game::ReadReplayFile((dir / "replays" / r->replay).string(), replay, error))
+    return "its replay: " + error;
   if (replay.outcome.time != r->bestTime || replay.stateDigest != RecordRun(n).stateDigest)
     return "the record and its replay are of different runs";
   game::PoseTrack track;
   if (!game::ReadPoseTrack(game::TrackBeside(dir / "replays" / r->replay).string(), track, error))
     return "its ghost track: " + error;
-  if (track.samples().size() != TrackOf(n).samples().size()) return "the ghost track is of another run";
+  if (track.samples().size() != TrackOf(n).samples().size())
+    return "the ghost track is of another run";
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir / "replays")) files += e.is_regular_file();
-  if (files != 2) return std::to_string(files) + " files in replays/ after the start, not the record's two";
+  if (files != 2)
+    return std::to_string(files) + " files in replays/ after the start, not the record's two";
   return "";
 }
 
 // --- a cache entry: version N holds N bytes of N
-std::vector<uint8_t> EntryOf(int n) { return std::vector<uint8_t>(std::size_t(n % 5000 + 1), uint8_t(n)); }
+std::vector<uint8_t> EntryOf(int n) {
+  return std::vector<uint8_t>(std::size_t(n % 5000 + 1), uint8_t(n));
+}
 
 int RunCache(const fs::path& dir, int from) {
   Start(dir);
@@ -173,7 +183,8 @@ std::string CheckCache(const fs::path& dir, int confirmed) {
   Start(dir);
   eng::AtlasCache::SetFolder((dir / "cache").string());
   std::vector<uint8_t> payload;
-  if (!eng::AtlasCache::Read("entry", 7, payload)) return confirmed > 0 ? "the entry does not read" : "";
+  if (!eng::AtlasCache::Read("entry", 7, payload))
+    return confirmed > 0 ? "the entry does not read" : "";
   gSeen = payload == EntryOf(confirmed + 1) ? confirmed + 1 : confirmed;
   if (payload != EntryOf(confirmed) && payload != EntryOf(confirmed + 1))
     return "the entry is neither version " + std::to_string(confirmed) + " nor the next";
@@ -200,7 +211,8 @@ std::string CheckGhost(const fs::path& dir, int confirmed) {
   if (!game::ReadPoseTrack(file.string(), track, error)) return error;
   const auto size = track.samples().size();
   gSeen = size == TrackOf(confirmed + 1).samples().size() ? confirmed + 1 : confirmed;
-  if (size != TrackOf(confirmed).samples().size() && size != TrackOf(confirmed + 1).samples().size())
+  if (size != TrackOf(confirmed).samples().size() &&
+      size != TrackOf(confirmed + 1).samples().size())
     return "the track is neither version " + std::to_string(confirmed) + " nor the next";
   return "";
 }
@@ -226,8 +238,8 @@ int main(int argc, char** argv) {
     if (mode == "run" && argc == 5) return row.run(dir, std::atoi(argv[4]));
     if (mode == "check" && argc == 5) {
       const std::string fault = row.check(dir, std::atoi(argv[4]));
-      std::printf("%s now=%d leftovers=%d%s%s\n", fault.empty() ? "intact" : "LOST", gSeen, Leftovers(dir),
-                  fault.empty() ? "" : ": ", fault.c_str());
+      std::printf("%s now=%d leftovers=%d%s%s\n", fault.empty() ? "intact" : "LOST", gSeen,
+                  Leftovers(dir), fault.empty() ? "" : ": ", fault.c_str());
       return fault.empty() ? 0 : 1;
     }
   }

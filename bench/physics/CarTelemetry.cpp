@@ -29,8 +29,8 @@ void Row(float t, eng::GameObject& car) {
   eng::Vec3 f = car.transform().forward();
   float pitch = std::atan2(f.y, f.z) / eng::kDegToRad;
   eng::Vec3 p = car.transform().position();
-  std::printf("%6.2f z %7.2f y %6.2f v %6.2f vy %6.2f pitch %7.1f wheels %d comp %.3f", t, p.z,
-              p.y, ctl->forwardSpeed(), rb->velocity().y, pitch, g, c / 4.0f);
+  std::printf("%6.2f z %7.2f y %6.2f v %6.2f vy %6.2f pitch %7.1f wheels %d comp %.3f", t, p.z, p.y,
+              ctl->forwardSpeed(), rb->velocity().y, pitch, g, c / 4.0f);
   if (std::getenv("WHEELS") != nullptr)
     for (auto* w : ctl->wheels()) {
       eng::WheelHit h;
@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   } else if (what == "ramp") {
     vkit::BuildPiece(engine, {0, 0, 0}, {8, 1, 30});
     const float rad = 20.0f * eng::kDegToRad;
-    vkit::BuildPiece(engine, {0, std::sin(rad) * 12.5f, 12 + std::cos(rad) * 12.5f}, {8, 1, 25}, -20);
+    vkit::BuildPiece(engine, {0, std::sin(rad) * 12.5f, 12 + std::cos(rad) * 12.5f}, {8, 1, 25},
+                     -20);
     vkit::BuildPiece(engine, {0, std::sin(rad) * 25, 12 + std::cos(rad) * 25 + 100}, {8, 1, 200});
     car = &vkit::BuildCar(engine, {0, 0.3f, 0});
   } else if (what == "drop") {

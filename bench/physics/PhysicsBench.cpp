@@ -151,8 +151,8 @@ struct BareWorld {
       shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.half.x, b.half.y, b.half.z)));
       auto o = std::make_unique<btCollisionObject>();
       o->setCollisionShape(shapes.back().get());
-      o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                       btVector3(b.center.x, b.center.y, b.center.z)));
+      o->setWorldTransform(
+          btTransform(btQuaternion::getIdentity(), btVector3(b.center.x, b.center.y, b.center.z)));
       world.addCollisionObject(o.get());
       if (mode == 1) o->forceActivationState(ISLAND_SLEEPING);
       objects.push_back(std::move(o));
@@ -193,7 +193,8 @@ struct BareWorld {
     ++step;
     for (std::size_t i = 0; i < movers.size(); ++i) {
       eng::Vec3 p = Layout::KinematicAt(moverBoxes[i], step, int(i));
-      movers[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+      movers[i]->setWorldTransform(
+          btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
     }
     const btTransform& t = car->getWorldTransform();
     for (int w = 0; w < 4; ++w) {
@@ -253,8 +254,12 @@ void BM_TrackStep(benchmark::State& state) {
   state.counters["bare_us"] = bare;
   state.counters["ratio"] = ours / bare;
 }
-BENCHMARK(BM_TrackStep)->ArgsProduct({{0, 1, 2}, {0, 300, 1000, 3000}})->ArgNames({"mode", "statics"})
-    ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackStep)
+    ->ArgsProduct({{0, 1, 2}, {0, 300, 1000, 3000}})
+    ->ArgNames({"mode", "statics"})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // A scene of static pieces torn down: every collider leaves the world.
 void BM_Teardown(benchmark::State& state) {

@@ -19,15 +19,19 @@ int main(int argc, char** argv) {
   auto window = eng::SdlWindow::Create(wo, &error);
   const char* missing = nullptr;
   if (!window || !eng::gl::Load(&eng::SdlWindow::GetProcAddress, &missing)) {
-    std::fprintf(stderr, "bench_bare_triangle: %s\n", window ? (missing ? missing : "?") : error.c_str());
+    std::fprintf(stderr, "bench_bare_triangle: %s\n",
+                 window ? (missing ? missing : "?") : error.c_str());
     return 1;
   }
   const std::string pre = eng::shaders::Preamble(window->gles());
-  const std::string vs = pre + "const vec2 p[3] = vec2[3](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.0, 0.5));\n"
-                               "void main() { gl_Position = vec4(p[gl_VertexID], 0.0, 1.0); }\n";
+  const std::string vs =
+      pre +
+      "const vec2 p[3] = vec2[3](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.0, 0.5));\n"
+      "void main() { gl_Position = vec4(p[gl_VertexID], 0.0, 1.0); }\n";
   const std::string fs = pre + "out vec4 c; void main() { c = vec4(1.0, 0.5, 0.2, 1.0); }\n";
   const GLuint prog = eng::gl::CreateProgram();
-  for (const auto& [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+  for (const auto& [type, src] :
+       {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
     const GLuint s = eng::gl::CreateShader(type);
     const char* text = src.c_str();
     eng::gl::ShaderSource(s, 1, &text, nullptr);

@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/audio/AudioTypes.h"
-#include "engine/physics/PhysicsTypes.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiTypes.h"
 #include "game/RegisterGameTypes.h"
@@ -53,10 +53,14 @@ int main(int argc, char** argv) {
   double seconds = 3;
   int width = 1280, height = 720;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--level")) level = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--level"))
+      level = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--seconds"))
+      seconds = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--width"))
+      width = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--height"))
+      height = std::atoi(argv[i + 1]);
   }
   eng::Log::SetEcho(false);
   if (const char* root = std::getenv("SKYSTUNT_CONTENT_DIR")) eng::SetContentRoot(root);
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The game's light and chase camera.
-  engine.CreateGameObject("Sun").AddComponent<eng::Light>().transform().SetEulerAngles({50, -60, 0});
+  engine.CreateGameObject("Sun").AddComponent<eng::Light>().transform().SetEulerAngles(
+      {50, -60, 0});
   auto& cam = engine.CreateGameObject("Camera").AddComponent<eng::Camera>();
   cam.fieldOfView = 50;
   cam.farClipPlane = 600;
@@ -111,7 +116,8 @@ int main(int argc, char** argv) {
   auto& car = engine.CreateGameObject("Car").AddComponent<eng::MeshRenderer>();
   car.mesh = "vehicle/display/Monster";
   auto& assets = eng::RenderAssets::Instance();
-  for (const char* m : {"Monster_Body", "Car_Trim", "Car_Glass", "Car_HeadLight", "Car_TailLight", "Car_Chrome"})
+  for (const char* m :
+       {"Monster_Body", "Car_Trim", "Car_Glass", "Car_HeadLight", "Car_TailLight", "Car_Chrome"})
     if (eng::Material* mat = assets.FindMaterial(m)) car.sharedMaterials.push_back({mat, m});
   auto effect = [&](const char* preset) {
     auto& ps = engine.CreateGameObject(preset).AddComponent<eng::ParticleSystem>();
@@ -127,9 +133,11 @@ int main(int argc, char** argv) {
     bool shadows, effects;
   };
   const int mapSize = renderer.shadowMapSize();
-  std::printf("level %s at %dx%d, driver %s\n", level.c_str(), width, height, renderer.rendererName().c_str());
-  for (const Mode mode : {Mode{"shadows and effects", true, true}, Mode{"shadows, no effects", true, false},
-                          Mode{"effects, no shadows", false, true}, Mode{"neither", false, false}}) {
+  std::printf("level %s at %dx%d, driver %s\n", level.c_str(), width, height,
+              renderer.rendererName().c_str());
+  for (const Mode mode :
+       {Mode{"shadows and effects", true, true}, Mode{"shadows, no effects", true, false},
+        Mode{"effects, no shadows", false, true}, Mode{"neither", false, false}}) {
     renderer.SetShadowMapSize(mode.shadows ? mapSize : 0);
     float z = 20;
     int frame = 0;
@@ -169,8 +177,9 @@ int main(int argc, char** argv) {
       casters = renderer.stats().shadowCasters;
       triangles = renderer.stats().triangles;
     }
-    std::printf("%-22s %5zu frames, median frame %.2f ms (%d triangles, %d shadow casters, %d particles)\n", mode.name,
-                times.size(), Median(times), triangles, casters, particles);
+    std::printf(
+        "%-22s %5zu frames, median frame %.2f ms (%d triangles, %d shadow casters, %d particles)\n",
+        mode.name, times.size(), Median(times), triangles, casters, particles);
   }
   rs.SetRenderer(nullptr, {});
   return 0;

@@ -13,30 +13,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
-#include "game/RegisterGameTypes.h"
-#include "engine/render/internal/Gl.h"
 #include "engine/render/UiPainter.h"
+#include "engine/render/internal/Gl.h"
 #include "engine/render/ui/UiDrawer.h"
-#include "engine/ui/UISystem.h"
-#include "engine/audio/AudioTypes.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UiTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "vehiclekit/KitTypes.h"
 
 namespace {
@@ -134,7 +134,8 @@ void main() { fragColour = texture(uTex, vUv) * vColour; }
 )";
 
 GLuint Build(bool gles, const char* vs, const char* fs) {
-  const std::string pre = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+  const std::string pre =
+      gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
   auto compile = [&](GLenum type, const char* body) {
     const GLuint s = eng::gl::CreateShader(type);
     const std::string src = pre + body;
@@ -150,7 +151,9 @@ GLuint Build(bool gles, const char* vs, const char* fs) {
   return p;
 }
 
-GLuint BuildBare(bool gles) { return Build(gles, kBareVs, kBareFs); }
+GLuint BuildBare(bool gles) {
+  return Build(gles, kBareVs, kBareFs);
+}
 
 struct BareMesh {
   GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
@@ -167,10 +170,14 @@ int main(int argc, char** argv) {
   int width = 1280, height = 720, boxes = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--boxes")) boxes = std::atoi(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--scene")) scene = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--scene"))
+      scene = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--seconds"))
+      seconds = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--width"))
+      width = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--height"))
+      height = std::atoi(argv[i + 1]);
   }
   eng::Log::SetEcho(false);
   if (const char* root = std::getenv("SKYSTUNT_CONTENT_DIR")) eng::SetContentRoot(root);
@@ -219,7 +226,8 @@ int main(int argc, char** argv) {
   if (boxes > 0) {
     eng::Material* mat = eng::RenderAssets::Instance().FindMaterial("Ramp");
     eng::Camera* cam = eng::Camera::main();
-    const eng::Vec3 base = cam ? cam->transform().position() + cam->transform().forward() * 40.0f : eng::Vec3(0, 0, 40);
+    const eng::Vec3 base = cam ? cam->transform().position() + cam->transform().forward() * 40.0f
+                               : eng::Vec3(0, 0, 40);
     const int cols = 50;
     for (int i = 0; i < boxes; ++i) {
       auto& go = engine.CreateGameObject("Box" + std::to_string(i));
@@ -263,8 +271,8 @@ int main(int argc, char** argv) {
   for (eng::ParticleSystem* ps : engine.FindObjectsOfType<eng::ParticleSystem>()) {
     for (const eng::Particle& p : ps->simulation().particles()) {
       const glm::vec4 c = ps->simulation().ColourOf(p);
-      particles.insert(particles.end(), {p.position.x, p.position.y, p.position.z, ps->simulation().SizeOf(p),
-                                         c.r, c.g, c.b, c.a});
+      particles.insert(particles.end(), {p.position.x, p.position.y, p.position.z,
+                                         ps->simulation().SizeOf(p), c.r, c.g, c.b, c.a});
     }
   }
   const bool gles = window->gles();
@@ -277,7 +285,8 @@ int main(int argc, char** argv) {
       const float x0 = -1 + c / 4.0f, x1 = x0 + 0.25f, y0 = -1 + r / 16.0f, y1 = y0 + 0.0625f;
       grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
     }
-  GLuint skyVao = 0, skyVbo = 0, quadVao = 0, quadVbo = 0, partVbo = 0, uiVao = 0, uiVbo = 0, uiTex = 0;
+  GLuint skyVao = 0, skyVbo = 0, quadVao = 0, quadVbo = 0, partVbo = 0, uiVao = 0, uiVbo = 0,
+         uiTex = 0;
   eng::gl::GenVertexArrays(1, &skyVao);
   eng::gl::BindVertexArray(skyVao);
   eng::gl::GenBuffers(1, &skyVbo);
@@ -285,7 +294,8 @@ int main(int argc, char** argv) {
   eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(grid.size() * 4), grid.data(), GL_STATIC_DRAW);
   eng::gl::EnableVertexAttribArray(0);
   eng::gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                           -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
   eng::gl::GenVertexArrays(1, &quadVao);
   eng::gl::BindVertexArray(quadVao);
   eng::gl::GenBuffers(1, &quadVbo);
@@ -308,15 +318,18 @@ int main(int argc, char** argv) {
   eng::gl::EnableVertexAttribArray(0);
   eng::gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(eng::UiVertex), nullptr);
   eng::gl::EnableVertexAttribArray(1);
-  eng::gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(eng::UiVertex), reinterpret_cast<void*>(8));
+  eng::gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(eng::UiVertex),
+                               reinterpret_cast<void*>(8));
   eng::gl::EnableVertexAttribArray(2);
-  eng::gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(eng::UiVertex), reinterpret_cast<void*>(16));
+  eng::gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(eng::UiVertex),
+                               reinterpret_cast<void*>(16));
   // The painter lets its picture go once uploaded; the bare path needs its own copy.
   rs.painter().sprites().EnsurePixels();
   const eng::Bitmap& atlas = rs.painter().sprites().atlas();
   eng::gl::GenTextures(1, &uiTex);
   eng::gl::BindTexture(GL_TEXTURE_2D, uiTex);
-  eng::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.rgba.data());
+  eng::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA,
+                      GL_UNSIGNED_BYTE, atlas.rgba.data());
   eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   eng::gl::BindVertexArray(0);
@@ -332,8 +345,10 @@ int main(int argc, char** argv) {
     if (it != byName.end()) return it->second;
     std::vector<std::pair<eng::MeshGeometry, int>> parts;
     eng::MeshGeometry prim;
-    if (eng::MakePrimitive(name, prim)) parts.emplace_back(prim, 0);
-    else eng::LoadModel(name, parts, nullptr);
+    if (eng::MakePrimitive(name, prim))
+      parts.emplace_back(prim, 0);
+    else
+      eng::LoadModel(name, parts, nullptr);
     std::vector<std::pair<size_t, int>> ids;
     for (auto& [data, slot] : parts) {
       BareMesh m;
@@ -341,22 +356,27 @@ int main(int argc, char** argv) {
       eng::gl::BindVertexArray(m.vao);
       eng::gl::GenBuffers(1, &m.vbo);
       eng::gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-      eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(eng::Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+      eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(eng::Vertex)),
+                          data.vertices.data(), GL_STATIC_DRAW);
       eng::gl::EnableVertexAttribArray(0);
       eng::gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex), nullptr);
       eng::gl::EnableVertexAttribArray(1);
-      eng::gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex), reinterpret_cast<void*>(offsetof(eng::Vertex, normal)));
+      eng::gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex),
+                                   reinterpret_cast<void*>(offsetof(eng::Vertex, normal)));
       eng::gl::EnableVertexAttribArray(2);
-      eng::gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex), reinterpret_cast<void*>(offsetof(eng::Vertex, uv)));
+      eng::gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(eng::Vertex),
+                                   reinterpret_cast<void*>(offsetof(eng::Vertex, uv)));
       eng::gl::GenBuffers(1, &m.ibo);
       eng::gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-      eng::gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * 4), data.indices.data(), GL_STATIC_DRAW);
+      eng::gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * 4),
+                          data.indices.data(), GL_STATIC_DRAW);
       m.indexCount = GLsizei(data.indices.size());
       eng::gl::GenBuffers(1, &m.instances);
       eng::gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
       for (int c = 0; c < 5; ++c) {
         eng::gl::EnableVertexAttribArray(GLuint(3 + c));
-        eng::gl::VertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, 80, reinterpret_cast<void*>(size_t(16 * c)));
+        eng::gl::VertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, 80,
+                                     reinterpret_cast<void*>(size_t(16 * c)));
         eng::gl::VertexAttribDivisor(GLuint(3 + c), 1);
       }
       meshes.push_back(m);
@@ -369,110 +389,126 @@ int main(int argc, char** argv) {
   std::vector<double> bareFlat, bareTextured;
   int bareTriangles = 0;
   for (bool textured : {false, true}) {
-  for (BareMesh& m : meshes) m.instanceData.clear();
-  std::map<const eng::Texture*, GLuint> textures;
-  auto textureFor = [&](const eng::Texture* t) -> GLuint {
-    if (!t) return 0;
-    auto it = textures.find(t);
-    if (it != textures.end()) return it->second;
-    GLuint id = 0;
-    eng::gl::GenTextures(1, &id);
-    eng::gl::BindTexture(GL_TEXTURE_2D, id);
-    eng::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->image().rgba.data());
-    eng::gl::GenerateMipmap(GL_TEXTURE_2D);
-    eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    return textures.emplace(t, id).first->second;
-  };
-  for (eng::MeshRenderer* mr : engine.FindObjectsOfType<eng::MeshRenderer>()) {
-    const eng::Mat4& model = mr->transform().localToWorldMatrix();
-    for (const auto& [id, slot] : meshesFor(mr->mesh)) {
-      const eng::Material* mat = mr->MaterialAt(size_t(slot));
-      const glm::vec4 c = mat ? glm::vec4(mat->color.r, mat->color.g, mat->color.b, 1) : glm::vec4(1);
-      auto& d = meshes[id].instanceData[textured ? textureFor(mat ? mat->mainTexture : nullptr) : 0];
-      d.insert(d.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
-      d.insert(d.end(), {c.r, c.g, c.b, c.a});
-    }
-  }
-  eng::Camera* cam = eng::Camera::main();
-  const glm::mat4 viewProj = cam ? cam->ProjectionMatrix(float(w) / float(h)) * cam->ViewMatrix() : glm::mat4(1);
-  const glm::vec3 lightDir = glm::normalize(glm::vec3(0.4f, -0.8f, 0.45f));
-  std::vector<double>& bare = textured ? bareTextured : bareFlat;
-  for (int pass = 0; pass < 2; ++pass) {
-    end = WallClock::now() + std::chrono::duration<double>(pass == 0 ? 0.3 : seconds);
-    while (WallClock::now() < end) {
-      const auto t0 = WallClock::now();
-      eng::gl::Viewport(0, 0, w, h);
-      eng::gl::ClearColor(0.6f, 0.8f, 1.0f, 1);
-      eng::gl::Enable(GL_DEPTH_TEST);
-      eng::gl::Enable(GL_CULL_FACE);
-      eng::gl::DepthMask(GL_TRUE);
-      eng::gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      eng::gl::UseProgram(program);
-      eng::gl::UniformMatrix4fv(viewProjLoc, 1, GL_FALSE, glm::value_ptr(viewProj));
-      eng::gl::Uniform3fv(lightLoc, 1, glm::value_ptr(lightDir));
-      eng::gl::Uniform1i(texLoc, 0);
-      bareTriangles = 0;
-      for (BareMesh& m : meshes) {
-        eng::gl::BindVertexArray(m.vao);
-        for (auto& [tex, data] : m.instanceData) {
-          if (data.empty()) continue;
-          const auto count = GLsizei(data.size() / 20);
-          eng::gl::Uniform1f(texturedLoc, tex ? 1.0f : 0.0f);
-          eng::gl::BindTexture(GL_TEXTURE_2D, tex);
-          eng::gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
-          eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * 4), data.data(), GL_STREAM_DRAW);
-          eng::gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
-          bareTriangles += count * m.indexCount / 3;
-        }
+    for (BareMesh& m : meshes) m.instanceData.clear();
+    std::map<const eng::Texture*, GLuint> textures;
+    auto textureFor = [&](const eng::Texture* t) -> GLuint {
+      if (!t) return 0;
+      auto it = textures.find(t);
+      if (it != textures.end()) return it->second;
+      GLuint id = 0;
+      eng::gl::GenTextures(1, &id);
+      eng::gl::BindTexture(GL_TEXTURE_2D, id);
+      eng::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, t->image().rgba.data());
+      eng::gl::GenerateMipmap(GL_TEXTURE_2D);
+      eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      eng::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      return textures.emplace(t, id).first->second;
+    };
+    for (eng::MeshRenderer* mr : engine.FindObjectsOfType<eng::MeshRenderer>()) {
+      const eng::Mat4& model = mr->transform().localToWorldMatrix();
+      for (const auto& [id, slot] : meshesFor(mr->mesh)) {
+        const eng::Material* mat = mr->MaterialAt(size_t(slot));
+        const glm::vec4 c =
+            mat ? glm::vec4(mat->color.r, mat->color.g, mat->color.b, 1) : glm::vec4(1);
+        auto& d =
+            meshes[id].instanceData[textured ? textureFor(mat ? mat->mainTexture : nullptr) : 0];
+        d.insert(d.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
+        d.insert(d.end(), {c.r, c.g, c.b, c.a});
       }
-      if (textured) {
-        // The same sky grid behind the meshes, particles and interface triangles.
-        eng::gl::DepthMask(GL_FALSE);
-        eng::gl::Disable(GL_CULL_FACE);
-        eng::gl::UseProgram(flatProgram);
-        eng::gl::Uniform4fv(eng::gl::GetUniformLocation(flatProgram, "uColour"), 1, glm::value_ptr(glm::vec4(0.6f, 0.8f, 1.0f, 1.0f)));
-        eng::gl::BindVertexArray(skyVao);
-        eng::gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(grid.size() / 2));
-        eng::gl::Enable(GL_BLEND);
-        eng::gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (!particles.empty()) {
-          eng::gl::UseProgram(quadProgram);
-          eng::gl::UniformMatrix4fv(eng::gl::GetUniformLocation(quadProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-          eng::gl::BindVertexArray(quadVao);
-          eng::gl::BindBuffer(GL_ARRAY_BUFFER, partVbo);
-          eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * 4), particles.data(), GL_STREAM_DRAW);
-          eng::gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size() / 8));
-        }
-        eng::gl::Disable(GL_DEPTH_TEST);
-        eng::gl::UseProgram(uiProgram);
-        eng::gl::Uniform2f(eng::gl::GetUniformLocation(uiProgram, "uScreen"), float(w), float(h));
-        eng::gl::BindTexture(GL_TEXTURE_2D, uiTex);
-        eng::gl::BindVertexArray(uiVao);
-        eng::gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices.size() * sizeof(eng::UiVertex)), uiVertices.data(), GL_STREAM_DRAW);
-        eng::gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(uiVertices.size()));
-        eng::gl::Disable(GL_BLEND);
+    }
+    eng::Camera* cam = eng::Camera::main();
+    const glm::mat4 viewProj =
+        cam ? cam->ProjectionMatrix(float(w) / float(h)) * cam->ViewMatrix() : glm::mat4(1);
+    const glm::vec3 lightDir = glm::normalize(glm::vec3(0.4f, -0.8f, 0.45f));
+    std::vector<double>& bare = textured ? bareTextured : bareFlat;
+    for (int pass = 0; pass < 2; ++pass) {
+      end = WallClock::now() + std::chrono::duration<double>(pass == 0 ? 0.3 : seconds);
+      while (WallClock::now() < end) {
+        const auto t0 = WallClock::now();
+        eng::gl::Viewport(0, 0, w, h);
+        eng::gl::ClearColor(0.6f, 0.8f, 1.0f, 1);
+        eng::gl::Enable(GL_DEPTH_TEST);
+        eng::gl::Enable(GL_CULL_FACE);
         eng::gl::DepthMask(GL_TRUE);
+        eng::gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        eng::gl::UseProgram(program);
+        eng::gl::UniformMatrix4fv(viewProjLoc, 1, GL_FALSE, glm::value_ptr(viewProj));
+        eng::gl::Uniform3fv(lightLoc, 1, glm::value_ptr(lightDir));
+        eng::gl::Uniform1i(texLoc, 0);
+        bareTriangles = 0;
+        for (BareMesh& m : meshes) {
+          eng::gl::BindVertexArray(m.vao);
+          for (auto& [tex, data] : m.instanceData) {
+            if (data.empty()) continue;
+            const auto count = GLsizei(data.size() / 20);
+            eng::gl::Uniform1f(texturedLoc, tex ? 1.0f : 0.0f);
+            eng::gl::BindTexture(GL_TEXTURE_2D, tex);
+            eng::gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
+            eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * 4), data.data(),
+                                GL_STREAM_DRAW);
+            eng::gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                           count);
+            bareTriangles += count * m.indexCount / 3;
+          }
+        }
+        if (textured) {
+          // The same sky grid behind the meshes, particles and interface triangles.
+          eng::gl::DepthMask(GL_FALSE);
+          eng::gl::Disable(GL_CULL_FACE);
+          eng::gl::UseProgram(flatProgram);
+          eng::gl::Uniform4fv(eng::gl::GetUniformLocation(flatProgram, "uColour"), 1,
+                              glm::value_ptr(glm::vec4(0.6f, 0.8f, 1.0f, 1.0f)));
+          eng::gl::BindVertexArray(skyVao);
+          eng::gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(grid.size() / 2));
+          eng::gl::Enable(GL_BLEND);
+          eng::gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+          if (!particles.empty()) {
+            eng::gl::UseProgram(quadProgram);
+            eng::gl::UniformMatrix4fv(eng::gl::GetUniformLocation(quadProgram, "uViewProj"), 1,
+                                      GL_FALSE, glm::value_ptr(viewProj));
+            eng::gl::BindVertexArray(quadVao);
+            eng::gl::BindBuffer(GL_ARRAY_BUFFER, partVbo);
+            eng::gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * 4), particles.data(),
+                                GL_STREAM_DRAW);
+            eng::gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size() / 8));
+          }
+          eng::gl::Disable(GL_DEPTH_TEST);
+          eng::gl::UseProgram(uiProgram);
+          eng::gl::Uniform2f(eng::gl::GetUniformLocation(uiProgram, "uScreen"), float(w), float(h));
+          eng::gl::BindTexture(GL_TEXTURE_2D, uiTex);
+          eng::gl::BindVertexArray(uiVao);
+          eng::gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
+          eng::gl::BufferData(GL_ARRAY_BUFFER,
+                              GLsizeiptr(uiVertices.size() * sizeof(eng::UiVertex)),
+                              uiVertices.data(), GL_STREAM_DRAW);
+          eng::gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(uiVertices.size()));
+          eng::gl::Disable(GL_BLEND);
+          eng::gl::DepthMask(GL_TRUE);
+        }
+        window->Swap();
+        if (pass == 1) bare.push_back(std::chrono::duration<double>(WallClock::now() - t0).count());
       }
-      window->Swap();
-      if (pass == 1) bare.push_back(std::chrono::duration<double>(WallClock::now() - t0).count());
     }
-  }
   }
   rs.SetRenderer(nullptr, {});
 
-  const double oursMs = Median(ours) * 1e3, bareMs = Median(bareFlat) * 1e3, texMs = Median(bareTextured) * 1e3;
-  std::printf("scene %s at %dx%d, %s, driver %s\n", scene.c_str(), w, h, renderer.rendererName().c_str(),
-              window->videoDriver().c_str());
-  std::printf("ours: %zu frames, median frame %.2f ms (%.0f fps), median submit %.3f ms, median GL calls %.3f ms, "
-              "%d triangles in %d instances, %d draw calls (sky, particles and interface included)\n",
-              ours.size(), oursMs, 1e3 / oursMs, Median(submit) * 1e3, Median(glCalls) * 1e3, triangles, instances,
-              drawCalls);
-  std::printf("bare, untextured: %zu frames, median frame %.2f ms, %d triangles\n", bareFlat.size(), bareMs, bareTriangles);
-  std::printf("bare, meshes with the same textures plus the same sky grid, %zu particles and %zu interface "
-              "vertices: %zu frames, median frame %.2f ms\n",
-              particles.size() / 8, uiVertices.size(), bareTextured.size(), texMs);
+  const double oursMs = Median(ours) * 1e3, bareMs = Median(bareFlat) * 1e3,
+               texMs = Median(bareTextured) * 1e3;
+  std::printf("scene %s at %dx%d, %s, driver %s\n", scene.c_str(), w, h,
+              renderer.rendererName().c_str(), window->videoDriver().c_str());
+  std::printf(
+      "ours: %zu frames, median frame %.2f ms (%.0f fps), median submit %.3f ms, median GL calls "
+      "%.3f ms, "
+      "%d triangles in %d instances, %d draw calls (sky, particles and interface included)\n",
+      ours.size(), oursMs, 1e3 / oursMs, Median(submit) * 1e3, Median(glCalls) * 1e3, triangles,
+      instances, drawCalls);
+  std::printf("bare, untextured: %zu frames, median frame %.2f ms, %d triangles\n", bareFlat.size(),
+              bareMs, bareTriangles);
+  std::printf(
+      "bare, meshes with the same textures plus the same sky grid, %zu particles and %zu interface "
+      "vertices: %zu frames, median frame %.2f ms\n",
+      particles.size() / 8, uiVertices.size(), bareTextured.size(), texMs);
   std::printf("ratio ours / bare meshes only: %.2f; ours / bare drawing the same triangles: %.2f\n",
               bareMs > 0 ? oursMs / bareMs : 0.0, texMs > 0 ? oursMs / texMs : 0.0);
   return 0;

@@ -15,8 +15,8 @@
 #include "engine/platform/Files.h"
 #include "engine/render/AtlasCache.h"
 #include "game/track/LevelBuilder.h"
-#include "game/track/LevelGenerator.h"
 #include "game/track/LevelFile.h"
+#include "game/track/LevelGenerator.h"
 #include "game/track/LevelThumbnail.h"
 #include "game/track/RegisterTrackTypes.h"
 
@@ -132,7 +132,8 @@ BENCHMARK_CAPTURE(BM_CachedThumbnail, impossible06, "impossible/06")->Unit(bench
 }  // namespace
 
 int main(int argc, char** argv) {
-  return skybench::RunWithContent(argc, argv, "bench_track",
-                                  {"layers.json", "levels/island/02.level.json", "levels/fixture/01.level.json",
-                                   "levels/impossible/06.level.json"});
+  return skybench::RunWithContent(
+      argc, argv, "bench_track",
+      {"layers.json", "levels/island/02.level.json", "levels/fixture/01.level.json",
+       "levels/impossible/06.level.json"});
 }

@@ -19,12 +19,21 @@ void BM_FrameWithTweens(benchmark::State& state) {
   const int n = int(state.range(0));
   for (int i = 0; i < n; ++i) {
     GameObject& go = engine.CreateGameObject("Prop" + std::to_string(i));
-    const tween::Args args{{"x", 2.0f}, {"y", 1.0f}, {"time", 1.5f},
-                           {"easetype", "easeInOutSine"}, {"loopType", "pingPong"}};
+    const tween::Args args{{"x", 2.0f},
+                           {"y", 1.0f},
+                           {"time", 1.5f},
+                           {"easetype", "easeInOutSine"},
+                           {"loopType", "pingPong"}};
     switch (i % 3) {
-      case 0: tween::MoveTo(go, args); break;
-      case 1: tween::RotateTo(go, args); break;
-      default: tween::ScaleTo(go, args); break;
+      case 0:
+        tween::MoveTo(go, args);
+        break;
+      case 1:
+        tween::RotateTo(go, args);
+        break;
+      default:
+        tween::ScaleTo(go, args);
+        break;
     }
   }
   engine.Frame();
@@ -39,8 +48,12 @@ void BM_StartAndStop(benchmark::State& state) {
   Engine engine;
   GameObject& go = engine.CreateGameObject("Button");
   for (auto _ : state) {
-    tween::ScaleTo(go, {{"x", 1.2f}, {"y", 1.2f}, {"z", 1.0f}, {"time", 0.3f},
-                        {"ignoretimescale", true}, {"easeType", "easeOutBack"}});
+    tween::ScaleTo(go, {{"x", 1.2f},
+                        {"y", 1.2f},
+                        {"z", 1.0f},
+                        {"time", 0.3f},
+                        {"ignoretimescale", true},
+                        {"easeType", "easeOutBack"}});
     tween::Stop(go);
     engine.Frame();  // the stopped tween goes at the end of the frame
   }

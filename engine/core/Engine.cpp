@@ -529,7 +529,8 @@ void Engine::DestroyNow(GameObject& obj) {
   // object now; the queue must not keep a pointer to it.
   if (!destroyComponentQueue_.empty()) {
     const std::unordered_set<const GameObject*> dying(sub.begin(), sub.end());
-    std::erase_if(destroyComponentQueue_, [&](Component* c) { return dying.count(c->gameObject_) > 0; });
+    std::erase_if(destroyComponentQueue_,
+                  [&](Component* c) { return dying.count(c->gameObject_) > 0; });
   }
   // Children are deleted with the subtree; remove every one from the store.
   for (auto it = sub.rbegin(); it != sub.rend(); ++it) {

@@ -26,7 +26,9 @@ void GameObject::SetLayer(int layer) {
   gLayerChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::uint32_t GameObject::layerChanges() { return gLayerChanges.load(std::memory_order_relaxed); }
+std::uint32_t GameObject::layerChanges() {
+  return gLayerChanges.load(std::memory_order_relaxed);
+}
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;

@@ -1,5 +1,5 @@
-#include "engine/core/Content.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Content.h"
 
 #include <array>
 #include <fstream>

@@ -120,7 +120,9 @@ void Transform::AddWatcher(TransformWatcher* w) {
   if (std::find(watchers_.begin(), watchers_.end(), w) == watchers_.end()) watchers_.push_back(w);
 }
 
-void Transform::RemoveWatcher(TransformWatcher* w) { std::erase(watchers_, w); }
+void Transform::RemoveWatcher(TransformWatcher* w) {
+  std::erase(watchers_, w);
+}
 
 void Transform::Clean() const {
   if (!dirty_) return;

@@ -19,7 +19,8 @@ std::unordered_map<std::type_index, Kind>& Kinds() {
 
 }  // namespace
 
-void AssetRegistry::Add(std::type_index type, std::string_view kind, std::string name, void* asset) {
+void AssetRegistry::Add(std::type_index type, std::string_view kind, std::string name,
+                        void* asset) {
   Kind& k = Kinds()[type];
   if (!kind.empty()) k.name = std::string(kind);
   k.assets[std::move(name)] = asset;
@@ -28,7 +29,8 @@ void AssetRegistry::Add(std::type_index type, std::string_view kind, std::string
 void AssetRegistry::Remove(std::type_index type, std::string_view name) {
   auto it = Kinds().find(type);
   if (it == Kinds().end()) return;
-  if (auto a = it->second.assets.find(name); a != it->second.assets.end()) it->second.assets.erase(a);
+  if (auto a = it->second.assets.find(name); a != it->second.assets.end())
+    it->second.assets.erase(a);
 }
 
 void AssetRegistry::AddResolver(std::type_index type, std::string_view kind, Resolver resolver) {
@@ -54,6 +56,8 @@ std::string AssetRegistry::KindName(std::type_index type) {
   return std::string("asset of type ") + type.name();
 }
 
-void AssetRegistry::Clear() { Kinds().clear(); }
+void AssetRegistry::Clear() {
+  Kinds().clear();
+}
 
 }  // namespace eng::data

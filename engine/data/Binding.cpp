@@ -37,7 +37,8 @@ bool Convert(const std::optional<BindingArgument>& in, ArgKind kind,
     case ArgKind::String:
       if (!std::holds_alternative<std::string>(a)) return false;
       break;
-    case ArgKind::None: break;
+    case ArgKind::None:
+      break;
   }
   out = a;
   return true;

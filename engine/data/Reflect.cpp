@@ -35,7 +35,9 @@ std::optional<std::int64_t> EnumInfo::ValueOf(std::string_view name) const {
   return std::nullopt;
 }
 
-void AddEnum(std::type_index type, EnumInfo info) { R().enums[type] = std::move(info); }
+void AddEnum(std::type_index type, EnumInfo info) {
+  R().enums[type] = std::move(info);
+}
 
 void SetNameList(std::string kind, NameList known) {
   if (known)
@@ -58,11 +60,16 @@ const EnumInfo* FindEnum(std::type_index type) {
 
 const char* ArgKindName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "nothing";
-    case ArgKind::Int: return "an int";
-    case ArgKind::Float: return "a float";
-    case ArgKind::Bool: return "a bool";
-    case ArgKind::String: return "a string";
+    case ArgKind::None:
+      return "nothing";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a float";
+    case ArgKind::Bool:
+      return "a bool";
+    case ArgKind::String:
+      return "a string";
   }
   return "?";
 }
@@ -77,8 +84,9 @@ TypeInfo& AddType(TypeInfo info) {
   auto& r = R();
   if (auto it = r.byType.find(info.type); it != r.byType.end()) return *it->second;
   // Files name types by these names: a second type under one would load as the first.
-  SKY_CHECK(!r.byName.count(info.name), "two component types registered as \"" + info.name +
-                                            "\": give one of them another name in its Register<> call");
+  SKY_CHECK(!r.byName.count(info.name),
+            "two component types registered as \"" + info.name +
+                "\": give one of them another name in its Register<> call");
   r.types.push_back(std::move(info));
   TypeInfo* t = &r.types.back();
   r.byName.emplace(t->name, t);

@@ -79,7 +79,8 @@ template <class E>
 const std::string& EnumName(E value) {
   static_assert(std::is_enum_v<E>);
   const EnumInfo* info = FindEnum(typeid(E));
-  SKY_CHECK(info, "the enum is not registered: call its module's Register...Types (RegisterEnum) first");
+  SKY_CHECK(info,
+            "the enum is not registered: call its module's Register...Types (RegisterEnum) first");
   const std::string* name = info->NameOf(static_cast<std::int64_t>(value));
   SKY_CHECK(name, "an enum value has no name: add it to the enum's RegisterEnum list");
   return *name;
@@ -89,7 +90,8 @@ template <class E>
 std::optional<E> EnumFromName(std::string_view name) {
   static_assert(std::is_enum_v<E>);
   const EnumInfo* info = FindEnum(typeid(E));
-  SKY_CHECK(info, "the enum is not registered: call its module's Register...Types (RegisterEnum) first");
+  SKY_CHECK(info,
+            "the enum is not registered: call its module's Register...Types (RegisterEnum) first");
   if (auto v = info->ValueOf(name)) return static_cast<E>(*v);
   return std::nullopt;
 }
@@ -150,11 +152,17 @@ struct RefTarget<Ref<T>> {
   using type = T;
 };
 template <class T>
-concept IsRef = requires { typename RefTarget<T>::type; };
+concept IsRef = requires {
+  typename RefTarget<T>::type;
+};
 template <class T>
-concept HasMemberReflect = requires(T& t, Visitor& v) { t.Reflect(v); };
+concept HasMemberReflect = requires(T& t, Visitor& v) {
+  t.Reflect(v);
+};
 template <class T>
-concept HasFreeReflect = requires(T& t, Visitor& v) { Reflect(v, t); };
+concept HasFreeReflect = requires(T& t, Visitor& v) {
+  Reflect(v, t);
+};
 template <class T>
 inline constexpr bool kAlwaysFalse = false;
 }  // namespace detail
@@ -186,7 +194,9 @@ class Visitor {
       RangedFloat(name, value, range);
   }
   // A Vec3 whose every component must lie in `range` (a size, a scale).
-  void Field(std::string_view name, Vec3& value, Range range) { RangedFloats(name, &value[0], 3, range); }
+  void Field(std::string_view name, Vec3& value, Range range) {
+    RangedFloats(name, &value[0], 3, range);
+  }
   // A bit mask of layers, written as a list of layer names.
   virtual void LayerMask(std::string_view /*name*/, std::uint32_t& /*mask*/) {}
   // One layer index (0-31), written as its name.
@@ -194,7 +204,8 @@ class Visitor {
   // A set of named bits, written as a list of the names in `names` (each value one bit or a
   // group of bits). A number is read as the bits themselves, for older files; bits that no
   // name covers are dropped.
-  virtual void Flags(std::string_view /*name*/, std::uint32_t& /*bits*/, const EnumInfo& /*names*/) {}
+  virtual void Flags(std::string_view /*name*/, std::uint32_t& /*bits*/,
+                     const EnumInfo& /*names*/) {}
 
   // A string naming one item of a kind of content ("sprite"). Loading refuses a name that
   // the kind's list (SetNameList) does not hold; empty is no name. Other walks see a string.
@@ -210,7 +221,9 @@ class Visitor {
   // Ranged numbers; visitors that do not check ranges see plain Int / Float.
   virtual void RangedInt(std::string_view name, int& v, Range) { Int(name, v); }
   virtual void RangedFloat(std::string_view name, float& v, Range) { Float(name, v); }
-  virtual void RangedFloats(std::string_view name, float* v, int count, Range) { Floats(name, v, count); }
+  virtual void RangedFloats(std::string_view name, float* v, int count, Range) {
+    Floats(name, v, count);
+  }
   virtual void String(std::string_view, std::string&) {}
   // Vec2 / Vec3 / Vec4: `count` floats.
   virtual void Floats(std::string_view, float* /*values*/, int /*count*/) {}
@@ -332,11 +345,16 @@ namespace detail {
 template <class A>
 constexpr ArgKind KindOf() {
   using D = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-  else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-  else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-  else static_assert(kAlwaysFalse<A>, "bindable operations take int, float, bool or std::string");
+  if constexpr (std::is_same_v<D, int>)
+    return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>)
+    return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, std::string>)
+    return ArgKind::String;
+  else
+    static_assert(kAlwaysFalse<A>, "bindable operations take int, float, bool or std::string");
 }
 template <class A>
 std::remove_cvref_t<A> ArgOf(const BindingArgument* arg) {
@@ -360,14 +378,12 @@ class Registration {
   // Member functions of T or of a base of T, taking nothing or one int, float, bool or
   // std::string (by value or const reference); a result is ignored.
   template <class C, class R>
-    requires std::is_base_of_v<C, T>
-  Registration& Operation(std::string name, R (C::*fn)()) {
+  requires std::is_base_of_v<C, T> Registration& Operation(std::string name, R (C::*fn)()) {
     return Add(std::move(name), ArgKind::None,
                [fn](Component& c, const BindingArgument*) { (static_cast<T&>(c).*fn)(); });
   }
   template <class C, class R, class A>
-    requires std::is_base_of_v<C, T>
-  Registration& Operation(std::string name, R (C::*fn)(A)) {
+  requires std::is_base_of_v<C, T> Registration& Operation(std::string name, R (C::*fn)(A)) {
     return Add(std::move(name), detail::KindOf<A>(), [fn](Component& c, const BindingArgument* a) {
       (static_cast<T&>(c).*fn)(detail::ArgOf<A>(a));
     });

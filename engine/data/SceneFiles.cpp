@@ -33,7 +33,8 @@ bool IsValidPrefabName(std::string_view name) {
   std::size_t start = 0;
   while (true) {
     const std::size_t slash = name.find('/', start);
-    const std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+    const std::string_view part =
+        name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
     if (!IsValidContentName(part)) return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
@@ -80,8 +81,8 @@ std::unique_ptr<SceneBuilder> FileSceneSource::Open(std::string_view name, std::
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    error = "scene \"" + std::string(name) + "\" cannot be read: " + file +
-            " is not a regular file";
+    error =
+        "scene \"" + std::string(name) + "\" cannot be read: " + file + " is not a regular file";
     return nullptr;
   }
   if (!std::filesystem::is_regular_file(status)) {

@@ -36,7 +36,9 @@ constexpr Section kSections[] = {
 std::string ParseTarget(const nlohmann::json& v, const Section& section, const BindingNames& names,
                         BindingTarget& out) {
   if (v.is_null()) return "";
-  if (!v.is_object()) return "needs an object such as {\"" + std::string(section.axes ? "axis" : "key") + "\": ...} or null";
+  if (!v.is_object())
+    return "needs an object such as {\"" + std::string(section.axes ? "axis" : "key") +
+           "\": ...} or null";
   std::string problem;
   auto stringField = [&](const char* field) -> std::string {
     const auto it = v.find(field);
@@ -58,14 +60,16 @@ std::string ParseTarget(const nlohmann::json& v, const Section& section, const B
     if (!problem.empty()) return problem;
     if (out.name.empty()) return "needs \"axis\"";
     if (names.isAxis && !names.isAxis(out.name)) return "no input axis '" + out.name + "'";
-    for (const auto& [field, target] : {std::pair{"scale", &out.scale}, std::pair{"deadZone", &out.deadZone}}) {
+    for (const auto& [field, target] :
+         {std::pair{"scale", &out.scale}, std::pair{"deadZone", &out.deadZone}}) {
       const auto it = v.find(field);
       if (it == v.end()) continue;
       if (!it->is_number()) return std::string(field) + " needs a number";
       *target = it->get<float>();
     }
     if (out.scale < -1 || out.scale > 1) return "scale needs a number from -1 to 1";
-    if (out.deadZone < 0 || out.deadZone >= 1) return "deadZone needs a number from 0 up to (not including) 1";
+    if (out.deadZone < 0 || out.deadZone >= 1)
+      return "deadZone needs a number from 0 up to (not including) 1";
     return "";
   }
   const std::string key = stringField("key"), action = stringField("action");
@@ -103,7 +107,8 @@ bool ParseBindings(const std::string& text, const std::string& fileName, const B
     for (const Section& candidate : kSections)
       if (section == candidate.name) s = &candidate;
     if (!s) {
-      errors.push_back(fileName + ": unknown section '" + section + "' (known: keys, buttons, padAxes)");
+      errors.push_back(fileName + ": unknown section '" + section +
+                       "' (known: keys, buttons, padAxes)");
       continue;
     }
     if (!value.is_object()) {

@@ -22,9 +22,9 @@ namespace eng {
 struct BindingTarget {
   enum class Kind { None, Key, Action, Axis };
   Kind kind = Kind::None;
-  std::string name;      // key, action or axis name
-  float scale = 1.0f;    // axis: the device value times this
-  float deadZone = 0.0f; // axis: device values closer to 0 than this count as 0
+  std::string name;       // key, action or axis name
+  float scale = 1.0f;     // axis: the device value times this
+  float deadZone = 0.0f;  // axis: device values closer to 0 than this count as 0
 };
 
 struct Bindings {

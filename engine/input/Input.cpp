@@ -140,7 +140,8 @@ void InputSystem::PollInput() {
     pendingTouchCount_ = in.touchCount;
     pendingText_ = std::move(in.text);
     pendingAxes_.clear();
-    for (auto& [name, v] : in.axes) pendingAxes_.emplace_back(std::move(name), std::clamp(v, -1.0f, 1.0f));
+    for (auto& [name, v] : in.axes)
+      pendingAxes_.emplace_back(std::move(name), std::clamp(v, -1.0f, 1.0f));
   }
   for (auto& [name, k] : keys_) k.down = k.up = false;
   for (auto& m : mouse_) m.down = m.up = false;

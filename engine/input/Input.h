@@ -56,8 +56,8 @@ struct PendingInput {
   std::string text;
   std::vector<std::pair<std::string, float>> axes;
   bool empty() const {
-    return keys.empty() && buttons.empty() && !pointerMoved && samples.empty() &&
-           touchCount < 0 && text.empty() && axes.empty();
+    return keys.empty() && buttons.empty() && !pointerMoved && samples.empty() && touchCount < 0 &&
+           text.empty() && axes.empty();
   }
 };
 

@@ -130,7 +130,8 @@ void MeshCollider::FillShape(ShapeDef& s) const {
   s.type = convex_ ? ShapeType::ConvexHull : ShapeType::TriangleMesh;
   s.mesh = mesh_;
   // A registered mesh outlives its registration's users; hold it without owning it.
-  if (!s.mesh && meshAsset_) s.mesh = std::shared_ptr<const MeshData>(std::shared_ptr<void>(), meshAsset_.get());
+  if (!s.mesh && meshAsset_)
+    s.mesh = std::shared_ptr<const MeshData>(std::shared_ptr<void>(), meshAsset_.get());
 }
 
 }  // namespace eng

@@ -83,8 +83,8 @@ class Collider : public Behaviour, private TransformWatcher {
     Vec3 builtScale{1, 1, 1};
     int layer = 0;
     bool registered = false;
-    bool moved = false;      // queued for the next sync
-    std::uint64_t seq = 0;   // order among the system's solo colliders
+    bool moved = false;     // queued for the next sync
+    std::uint64_t seq = 0;  // order among the system's solo colliders
   };
   Fresh<WorldLink> link_;
 };
@@ -118,7 +118,7 @@ class SphereCollider : public Collider {
 class CapsuleCollider : public Collider {
  public:
   float radius() const { return radius_; }
-  float height() const { return height_; }  // end to end
+  float height() const { return height_; }      // end to end
   int direction() const { return direction_; }  // 0 X, 1 Y, 2 Z
   void SetRadius(float r);
   void SetHeight(float h);

@@ -29,7 +29,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
   int shape = -1;
 
-  RayCallback(const RayQuery& q, const btVector3& from, const btVector3& to) : query(q), boxes(from, to) {
+  RayCallback(const RayQuery& q, const btVector3& from, const btVector3& to)
+      : query(q), boxes(from, to) {
     m_collisionFilterGroup = -1;
     m_collisionFilterMask = static_cast<int>(q.layerMask);
   }

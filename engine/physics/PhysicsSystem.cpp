@@ -263,7 +263,8 @@ void PhysicsSystem::SyncFromTransforms() {
       Quat q = t.rotation();
       // A kinematic body that a tween moves sweeps there and carries what rides on it; a
       // jump further than any piece moves in a step (a respawn, a parking place) teleports.
-      if (rb->settings_.isKinematic && glm::length(p - rb->link_->syncedPosition) < kTeleportDistance &&
+      if (rb->settings_.isKinematic &&
+          glm::length(p - rb->link_->syncedPosition) < kTeleportDistance &&
           std::abs(glm::dot(q, rb->link_->syncedRotation)) > kTeleportTurnCos)
         world_->MoveKinematic(rb->link_->id, p, q);
       else
@@ -285,7 +286,8 @@ void PhysicsSystem::SyncFromTransforms() {
       Transform& ct = c->transform();
       Vec3 p = inv * (ct.TransformPoint(c->center()) - bp);
       Quat q = glm::normalize(inv * ct.rotation());
-      if (glm::length(p - part.position) < 1e-5f && std::abs(glm::dot(q, part.rotation)) > 1.0f - 1e-7f)
+      if (glm::length(p - part.position) < 1e-5f &&
+          std::abs(glm::dot(q, part.rotation)) > 1.0f - 1e-7f)
         continue;
       part.position = p;
       part.rotation = q;
@@ -459,17 +461,16 @@ PhysicsSystem* Current() {
 }
 }  // namespace
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit,
-                      float maxDistance, std::uint32_t layerMask,
-                      QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+                      std::uint32_t layerMask, QueryTriggerInteraction triggers) {
   PhysicsSystem* s = Current();
   if (s == nullptr || !(maxDistance > 0.0f)) return false;
   return s->Raycast(origin, direction, maxDistance, layerMask,
                     triggers == QueryTriggerInteraction::Collide, hit);
 }
 
-bool Physics::Linecast(const Vec3& start, const Vec3& end, RaycastHit* hit,
-                       std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::Linecast(const Vec3& start, const Vec3& end, RaycastHit* hit, std::uint32_t layerMask,
+                       QueryTriggerInteraction triggers) {
   Vec3 d = end - start;
   float len = glm::length(d);
   if (!(len > 0.0f)) return false;

@@ -57,8 +57,8 @@ class PhysicsSystem : public EngineSystem {
   void Dispatch();
 
   std::unique_ptr<PhysicsWorld> world_;
-  std::vector<Rigidbody*> bodies_;      // in the order they joined
-  std::vector<Collider*> solos_;        // colliders that are their own world object
+  std::vector<Rigidbody*> bodies_;  // in the order they joined
+  std::vector<Collider*> solos_;    // colliders that are their own world object
   std::vector<WheelCollider*> wheels_;
   std::vector<Rigidbody*> dirtyBodies_;
   std::vector<Collider*> dirtyColliders_;

@@ -23,7 +23,9 @@ void ColliderSettings::Reflect(data::Visitor& v) {
   SKY_FIELD(v, bounciness, {0, 1});
 }
 
-void Collider::Reflect(data::Visitor& v) { settings_.Reflect(v); }
+void Collider::Reflect(data::Visitor& v) {
+  settings_.Reflect(v);
+}
 
 void BoxCollider::Reflect(data::Visitor& v) {
   Collider::Reflect(v);
@@ -58,13 +60,16 @@ void RigidbodySettings::Reflect(data::Visitor& v) {
   SKY_FIELD(v, useGravity);
   SKY_FIELD(v, drag, {0, 1000});
   SKY_FIELD(v, angularDrag, {0, 1000});
-  static const data::EnumInfo kFreezeNames{
-      "constraint",
-      {{"FreezePositionX", kFreezePositionX}, {"FreezePositionY", kFreezePositionY},
-       {"FreezePositionZ", kFreezePositionZ}, {"FreezeRotationX", kFreezeRotationX},
-       {"FreezeRotationY", kFreezeRotationY}, {"FreezeRotationZ", kFreezeRotationZ},
-       {"FreezePosition", kFreezePosition}, {"FreezeRotation", kFreezeRotation},
-       {"FreezeAll", kFreezeAll}}};
+  static const data::EnumInfo kFreezeNames{"constraint",
+                                           {{"FreezePositionX", kFreezePositionX},
+                                            {"FreezePositionY", kFreezePositionY},
+                                            {"FreezePositionZ", kFreezePositionZ},
+                                            {"FreezeRotationX", kFreezeRotationX},
+                                            {"FreezeRotationY", kFreezeRotationY},
+                                            {"FreezeRotationZ", kFreezeRotationZ},
+                                            {"FreezePosition", kFreezePosition},
+                                            {"FreezeRotation", kFreezeRotation},
+                                            {"FreezeAll", kFreezeAll}}};
   v.Flags("constraints", constraints, kFreezeNames);
   SKY_FIELD(v, automaticCenterOfMass);
   SKY_FIELD(v, centerOfMass);

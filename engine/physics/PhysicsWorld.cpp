@@ -106,8 +106,10 @@ void PhysicsWorld::SetShapePose(BodyId id, int index, const glm::vec3& p, const 
     o.co->setInterpolationWorldTransform(pose * o.frame);
   }
   if (o.inWorld) impl_->world.updateSingleAabb(o.co.get());
-  if (btRigidBody* b = o.body()) b->activate(true);
-  else impl_->MarkStaticMoved(o);
+  if (btRigidBody* b = o.body())
+    b->activate(true);
+  else
+    impl_->MarkStaticMoved(o);
 }
 
 void PhysicsWorld::SetLayer(BodyId id, int layer) {
@@ -210,8 +212,10 @@ void PhysicsWorld::SetPose(BodyId id, const glm::vec3& p, const glm::quat& r) {
   o.co->setWorldTransform(t);
   o.co->setInterpolationWorldTransform(t);
   o.hasTarget = false;
-  if (btRigidBody* b = o.body()) b->activate(true);
-  else impl_->MarkStaticMoved(o);
+  if (btRigidBody* b = o.body())
+    b->activate(true);
+  else
+    impl_->MarkStaticMoved(o);
   if (o.inWorld) impl_->world.updateSingleAabb(o.co.get());
 }
 
@@ -272,7 +276,8 @@ glm::vec3 PhysicsWorld::PointVelocity(BodyId id, const glm::vec3& p) const {
 namespace {
 
 // One force mode on a body's linear (angular = false) or angular motion.
-void ApplyForceMode(PhysicsWorld::Impl::Object& o, btRigidBody& b, const btVector3& v, ForceMode mode, bool angular) {
+void ApplyForceMode(PhysicsWorld::Impl::Object& o, btRigidBody& b, const btVector3& v,
+                    ForceMode mode, bool angular) {
   switch (mode) {
     case ForceMode::Force:
       angular ? b.applyTorque(v) : b.applyCentralForce(v);
@@ -284,8 +289,10 @@ void ApplyForceMode(PhysicsWorld::Impl::Object& o, btRigidBody& b, const btVecto
       angular ? b.applyTorqueImpulse(v) : b.applyCentralImpulse(v);
       break;
     case ForceMode::VelocityChange:
-      if (angular) b.setAngularVelocity(b.getAngularVelocity() + v * b.getAngularFactor());
-      else b.setLinearVelocity(b.getLinearVelocity() + v * b.getLinearFactor());
+      if (angular)
+        b.setAngularVelocity(b.getAngularVelocity() + v * b.getAngularFactor());
+      else
+        b.setLinearVelocity(b.getLinearVelocity() + v * b.getLinearFactor());
       break;
   }
 }
@@ -310,8 +317,10 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, const glm::vec3& f, const glm::
   const bool massless = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
   const btVector3 v = ToBt(massless ? f * o.settings.mass : f);
   b->activate(true);
-  if (mode == ForceMode::Force || mode == ForceMode::Acceleration) b->applyForce(v, rel);
-  else b->applyImpulse(v, rel);
+  if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
+    b->applyForce(v, rel);
+  else
+    b->applyImpulse(v, rel);
 }
 
 void PhysicsWorld::AddTorque(BodyId id, const glm::vec3& t, ForceMode mode) {

@@ -81,7 +81,7 @@ struct BodyDef {
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   BodySettings settings;
-  int layer = 0;          // 0..31
+  int layer = 0;  // 0..31
   // Objects with the same non-zero owner never pair; a trigger with an owner is carried by
   // a body and also senses static objects.
   std::uint32_t owner = 0;
@@ -116,15 +116,15 @@ struct PairEvent {
   int shapeA = -1, shapeB = -1;
   void* userA = nullptr;  // shape user of a's touched shape
   void* userB = nullptr;
-  glm::vec3 relativeVelocity{0.0f};  // velocity of b relative to a, before the step
+  glm::vec3 relativeVelocity{0.0f};        // velocity of b relative to a, before the step
   int firstContact = 0, contactCount = 0;  // into contacts()
 };
 
 struct RayQuery {
   std::uint32_t layerMask = 0xFFFFFFFFu;
   bool hitTriggers = true;
-  BodyId ignore = kNoBody;       // e.g. a wheel's own body
-  std::uint32_t ignoreOwner = 0; // and everything with this owner
+  BodyId ignore = kNoBody;        // e.g. a wheel's own body
+  std::uint32_t ignoreOwner = 0;  // and everything with this owner
 };
 
 class PhysicsWorld {

@@ -74,8 +74,7 @@ class Rigidbody : public Behaviour {
 
   void AddForce(const Vec3& f, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(const Vec3& f, ForceMode mode = ForceMode::Force);
-  void AddForceAtPosition(const Vec3& f, const Vec3& worldPoint,
-                          ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
   // Torques in radians: acceleration mode changes angular velocity by t * dt per step.
   void AddTorque(const Vec3& t, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(const Vec3& t, ForceMode mode = ForceMode::Force);

@@ -9,7 +9,9 @@ namespace {
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kDegToRadW = 0.0174532925f;
 
-glm::vec3 Rotate(const glm::quat& q, const glm::vec3& v) { return q * v; }
+glm::vec3 Rotate(const glm::quat& q, const glm::vec3& v) {
+  return q * v;
+}
 
 // Steering turns about the wheel's up axis; in the engine's left-handed frame a positive
 // angle turns forward (+Z) toward right (+X).
@@ -19,8 +21,8 @@ glm::quat SteerRotation(float degrees) {
 
 }  // namespace
 
-void UpdateWheel(PhysicsWorld& world, BodyId body, const WheelMount& mount,
-                 const WheelParams& p, const WheelInput& in, float dt, WheelState& s) {
+void UpdateWheel(PhysicsWorld& world, BodyId body, const WheelMount& mount, const WheelParams& p,
+                 const WheelInput& in, float dt, WheelState& s) {
   glm::vec3 up = Rotate(mount.rotation, glm::vec3(0, 1, 0));
   float reach = p.suspensionDistance + p.radius;
   RayQuery q;

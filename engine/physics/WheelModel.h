@@ -9,13 +9,13 @@ namespace eng {
 
 struct WheelParams {
   float radius = 0.5f;
-  float mass = 20.0f;                // of the wheel itself, for its spin
-  float suspensionDistance = 0.3f;   // travel from fully extended to fully compressed
-  float spring = 35000.0f;           // N/m; the spring is unloaded at full extension
-  float damper = 4500.0f;            // N s/m
-  float targetPosition = 0.5f;       // 0 extended .. 1 compressed; where tuning aims rest
+  float mass = 20.0f;                  // of the wheel itself, for its spin
+  float suspensionDistance = 0.3f;     // travel from fully extended to fully compressed
+  float spring = 35000.0f;             // N/m; the spring is unloaded at full extension
+  float damper = 4500.0f;              // N s/m
+  float targetPosition = 0.5f;         // 0 extended .. 1 compressed; where tuning aims rest
   float forceAppPointDistance = 0.0f;  // from the wheel's base at rest, up the suspension
-  float forwardGrip = 1.2f;          // friction coefficients of the tyre
+  float forwardGrip = 1.2f;            // friction coefficients of the tyre
   float sidewaysGrip = 1.5f;
   float rollingResistance = 0.015f;  // fraction of the load
   std::uint32_t layerMask = 0xFFFFFFFFu;
@@ -55,8 +55,7 @@ struct WheelMount {
 // One fixed step of one wheel: probes the ground and adds suspension and tyre forces to
 // `body` (and the reaction to a dynamic ground body). Forces act in the coming step.
 void UpdateWheel(PhysicsWorld& world, BodyId body, const WheelMount& mount,
-                 const WheelParams& params, const WheelInput& input, float dt,
-                 WheelState& state);
+                 const WheelParams& params, const WheelInput& input, float dt, WheelState& state);
 
 // The wheel's pose as simulated: centre on its travel, turned by steer and spin.
 void WheelPose(const WheelMount& mount, const WheelParams& params, const WheelInput& input,

@@ -37,7 +37,9 @@ int gRumbleRequests = 0;
 
 }  // namespace
 
-void Application::Quit() { gQuit.store(true); }
+void Application::Quit() {
+  gQuit.store(true);
+}
 
 namespace {
 extern "C" void OnQuitSignal(int sig) {
@@ -53,34 +55,58 @@ extern "C" void OnQuitSignal(int sig) {
 void Application::QuitOnSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnQuitSignal);
 }
-bool Application::quitRequested() { return gQuit.load(); }
-void Application::ClearQuitRequest() { gQuit.store(false); }
+bool Application::quitRequested() {
+  return gQuit.load();
+}
+void Application::ClearQuitRequest() {
+  gQuit.store(false);
+}
 
-Platform Application::platform() { return gPlatform; }
-void Application::SetPlatform(Platform platform) { gPlatform = platform; }
-void Application::ResetPlatform() { gPlatform = kBuiltFor; }
+Platform Application::platform() {
+  return gPlatform;
+}
+void Application::SetPlatform(Platform platform) {
+  gPlatform = platform;
+}
+void Application::ResetPlatform() {
+  gPlatform = kBuiltFor;
+}
 bool Application::isMobilePlatform() {
   return gPlatform == Platform::Android || gPlatform == Platform::IPhone;
 }
 
-bool Application::hasFocus() { return gFocused; }
-void Application::SetFocus(bool focused) { gFocused = focused; }
+bool Application::hasFocus() {
+  return gFocused;
+}
+void Application::SetFocus(bool focused) {
+  gFocused = focused;
+}
 
 void Application::Rumble(float strength, int milliseconds) {
   ++gRumbleRequests;
   if (gRumble) gRumble(strength, milliseconds);
 }
-void Application::SetRumbleHandler(void (*handler)(float, int)) { gRumble = handler; }
-int Application::rumbleRequests() { return gRumbleRequests; }
+void Application::SetRumbleHandler(void (*handler)(float, int)) {
+  gRumble = handler;
+}
+int Application::rumbleRequests() {
+  return gRumbleRequests;
+}
 
 std::string_view PlatformName(Platform platform) {
   switch (platform) {
-    case Platform::Android: return "Android";
-    case Platform::IPhone: return "IPhone";
-    case Platform::Linux: return "Linux";
-    case Platform::Windows: return "Windows";
-    case Platform::Mac: return "Mac";
-    case Platform::Other: return "Other";
+    case Platform::Android:
+      return "Android";
+    case Platform::IPhone:
+      return "IPhone";
+    case Platform::Linux:
+      return "Linux";
+    case Platform::Windows:
+      return "Windows";
+    case Platform::Mac:
+      return "Mac";
+    case Platform::Other:
+      return "Other";
   }
   return "Other";
 }

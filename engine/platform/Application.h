@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-
 namespace eng {
 
 enum class Platform { Android, IPhone, Linux, Windows, Mac, Other };

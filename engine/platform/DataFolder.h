@@ -32,8 +32,7 @@ class DataFolder {
   // SKYSTUNT_DATA_DIR, else $XDG_DATA_HOME/skystunt, else $HOME/.local/share/skystunt.
   // Empty variables count as unset, and a relative XDG_DATA_HOME is ignored as the XDG rules
   // ask. With no usable variable at all the folder is "skystunt-data" in the working folder.
-  static std::filesystem::path Resolve(const std::filesystem::path& override,
-                                       const EnvLookup& env);
+  static std::filesystem::path Resolve(const std::filesystem::path& override, const EnvLookup& env);
   static std::filesystem::path Resolve(const std::filesystem::path& override = {});
 
   // The process-wide folder, resolved on first use from the override below and the real

@@ -29,9 +29,13 @@ int gWritesLeft = -1;
 int gReadError = 0;
 bool gFailMoveAside = false;
 
-bool Faulty(WriteStep step) { return gFault == step; }
+bool Faulty(WriteStep step) {
+  return gFault == step;
+}
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+  return std::strerror(err);
+}
 
 // Writes all of `data`, retrying short writes and interruptions.
 bool WriteAll(int fd, const char* data, size_t size, int& err) {
@@ -75,7 +79,9 @@ std::filesystem::path TempPathFor(const std::filesystem::path& path) {
   return path.parent_path() / (TempPrefix(path) + suffix);
 }
 
-std::string Bytes(std::size_t n) { return std::to_string(n) + " bytes"; }
+std::string Bytes(std::size_t n) {
+  return std::to_string(n) + " bytes";
+}
 
 // Makes the rename itself durable; a failure here loses nothing, so it is not reported.
 void SyncFolder(const std::filesystem::path& folder) {
@@ -97,10 +103,18 @@ std::string UtcStamp(std::chrono::system_clock::time_point when) {
 }  // namespace
 
 namespace internal {
-void FailAtomicWritesAt(WriteStep step) { gFault = step; }
-void FailMoveAside(bool fail) { gFailMoveAside = fail; }
-void FailAtomicWritesAfter(int n) { gWritesLeft = n; }
-void FailReadsWith(int err) { gReadError = err; }
+void FailAtomicWritesAt(WriteStep step) {
+  gFault = step;
+}
+void FailMoveAside(bool fail) {
+  gFailMoveAside = fail;
+}
+void FailAtomicWritesAfter(int n) {
+  gWritesLeft = n;
+}
+void FailReadsWith(int err) {
+  gReadError = err;
+}
 }  // namespace internal
 
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -131,8 +145,8 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) 
               : S_ISSOCK(st.st_mode) ? "it is a socket, not a regular file"
                                      : "it is a device, not a regular file";
   } else if (std::uint64_t(st.st_size) > maxBytes) {
-    r.error = "it is " + Bytes(std::size_t(st.st_size)) + ", more than the limit of " +
-              Bytes(maxBytes);
+    r.error =
+        "it is " + Bytes(std::size_t(st.st_size)) + ", more than the limit of " + Bytes(maxBytes);
   }
   if (!r.error.empty()) {
     ::close(fd);
@@ -184,9 +198,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
   temp = TempPathFor(path);
   int fd = -1;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    fd = Faulty(WriteStep::Open)
-             ? (errno = EACCES, -1)
-             : CreateFileExclusive(temp);
+    fd = Faulty(WriteStep::Open) ? (errno = EACCES, -1) : CreateFileExclusive(temp);
     if (fd >= 0 || errno != EEXIST) break;
     temp = TempPathFor(path);  // taken (a stale temporary): pick another name
   }
@@ -231,8 +243,8 @@ int RemoveStaleTemporaries(const std::filesystem::path& path) {
     if (::unlink(it->path().c_str()) == 0)
       ++removed;
     else
-      Log::Warning("Could not remove the unfinished temporary file " + it->path().string() +
-                   ": " + ErrnoText(errno));
+      Log::Warning("Could not remove the unfinished temporary file " + it->path().string() + ": " +
+                   ErrnoText(errno));
   }
   if (removed > 0)
     Log::Info("Removed " + std::to_string(removed) + " unfinished temporary file" +
@@ -292,7 +304,8 @@ int RemoveStaleScratchFolders() {
 int RemoveUnfinishedFiles(const std::filesystem::path& folder) {
   std::error_code ec;
   int removed = 0;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code sec;
     if (std::filesystem::is_directory(it->symlink_status(sec))) continue;
@@ -300,8 +313,8 @@ int RemoveUnfinishedFiles(const std::filesystem::path& folder) {
     if (std::filesystem::remove(it->path(), sec)) ++removed;
   }
   if (removed > 0)
-    Log::Info("Removed " + std::to_string(removed) + " unfinished file" + (removed == 1 ? "" : "s") +
-              " from " + folder.string());
+    Log::Info("Removed " + std::to_string(removed) + " unfinished file" +
+              (removed == 1 ? "" : "s") + " from " + folder.string());
   return removed;
 }
 
@@ -321,8 +334,10 @@ std::string DescribeNumberOverflow(std::string_view text, std::string_view messa
     const char c = text[i];
     if (c == '\n') ++line;
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
       else if (c == '"') {
         inString = false;
         candidate = std::string(text.substr(start, i - start));
@@ -337,7 +352,9 @@ std::string DescribeNumberOverflow(std::string_view text, std::string_view messa
     }
     if (afterString && c == ':') key = candidate;
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') afterString = false;
-    if (text.compare(i, token.size(), token) == 0 && (i == 0 || std::string_view("-0123456789.eE+").find(text[i - 1]) == std::string_view::npos)) {
+    if (text.compare(i, token.size(), token) == 0 &&
+        (i == 0 ||
+         std::string_view("-0123456789.eE+").find(text[i - 1]) == std::string_view::npos)) {
       std::string out = key.empty() ? "a number" : "member \"" + key + "\"";
       return out + " (line " + std::to_string(line) + ") holds " + std::string(token) +
              ", a number beyond the range the game can hold";

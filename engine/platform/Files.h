@@ -52,7 +52,8 @@ int RemoveStaleTemporaries(const std::filesystem::path& path);
 // A fresh, private scratch folder under the system's temporary folder ($TMPDIR, else /tmp),
 // named "skystunt-<kind>-<pid>-XXXXXX" so that a later start can tell whose it was. Empty
 // (with `why`) when none can be made.
-std::optional<std::filesystem::path> MakeScratchFolder(std::string_view kind, std::string* why = nullptr);
+std::optional<std::filesystem::path> MakeScratchFolder(std::string_view kind,
+                                                       std::string* why = nullptr);
 // Removes the scratch folders of processes that are gone (killed runs leave theirs behind);
 // those of running processes are left alone. Returns how many were removed.
 int RemoveStaleScratchFolders();

@@ -120,12 +120,16 @@ bool OpenAddress(std::string_view url) {
   return false;
 }
 
-void SetAddressOpener(AddressOpener opener) { State().opener = std::move(opener); }
+void SetAddressOpener(AddressOpener opener) {
+  State().opener = std::move(opener);
+}
 
 void SetAllowedAddressSchemes(std::vector<std::string> schemes) {
   State().schemes = std::move(schemes);
 }
 
-const std::vector<std::string>& allowedAddressSchemes() { return State().schemes; }
+const std::vector<std::string>& allowedAddressSchemes() {
+  return State().schemes;
+}
 
 }  // namespace eng

@@ -118,7 +118,9 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
   Changed();
 }
 
-bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void Prefs::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
@@ -132,7 +134,8 @@ void Prefs::DeleteAll() {
   Changed();
 }
 
-bool Prefs::Update(std::initializer_list<std::pair<std::string_view, std::optional<Value>>> changes) {
+bool Prefs::Update(
+    std::initializer_list<std::pair<std::string_view, std::optional<Value>>> changes) {
   Values next = values_;
   for (const auto& [key, value] : changes) {
     if (!IsUtf8(key) || (value && std::holds_alternative<std::string>(*value) &&
@@ -160,7 +163,9 @@ bool Prefs::Save() {
   return WriteFileAtomic(file_, internal::SerialisePrefs(values_));
 }
 
-void Prefs::Changed() { Save(); }
+void Prefs::Changed() {
+  Save();
+}
 
 Prefs& Prefs::Current() {
   auto& slot = CurrentSlot();
@@ -168,6 +173,8 @@ Prefs& Prefs::Current() {
   return *slot;
 }
 
-void Prefs::SetCurrent(std::unique_ptr<Prefs> prefs) { CurrentSlot() = std::move(prefs); }
+void Prefs::SetCurrent(std::unique_ptr<Prefs> prefs) {
+  CurrentSlot() = std::move(prefs);
+}
 
 }  // namespace eng

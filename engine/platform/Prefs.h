@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <initializer_list>
-#include <utility>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace eng {

@@ -11,19 +11,25 @@ namespace eng {
 namespace {
 
 constexpr uint32_t kMagic = 0x41594b53;  // "SKYA"
-constexpr uint32_t kFileVersion = 2;  // 2: the entry names itself and its maker
+constexpr uint32_t kFileVersion = 2;     // 2: the entry names itself and its maker
 
 std::string& Folder() {
   static std::string folder;
   return folder;
 }
 
-std::string PathOf(std::string_view name) { return Folder() + "/" + std::string(name) + ".atlas"; }
+std::string PathOf(std::string_view name) {
+  return Folder() + "/" + std::string(name) + ".atlas";
+}
 
 }  // namespace
 
-void AtlasCache::SetFolder(std::string folder) { Folder() = std::move(folder); }
-const std::string& AtlasCache::folder() { return Folder(); }
+void AtlasCache::SetFolder(std::string folder) {
+  Folder() = std::move(folder);
+}
+const std::string& AtlasCache::folder() {
+  return Folder();
+}
 
 uint64_t AtlasCache::Hash(const void* data, size_t size, uint64_t seed) {
   // FNV-1a over 64 bits: fast enough for a font file, and a changed byte changes the key.
@@ -58,7 +64,8 @@ bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>&
   const std::vector<uint8_t> file(read.text->begin(), read.text->end());
   if (ReadEntry(file, name, key, payload, maker)) return true;
   Log::Info("Cache entry " + PathOf(name) +
-            " was not made for this (another entry, program, driver or source, or damaged); it is built again");
+            " was not made for this (another entry, program, driver or source, or damaged); it is "
+            "built again");
   return false;
 }
 
@@ -100,8 +107,9 @@ bool AtlasCache::Write(std::string_view name, uint64_t key, const std::vector<ui
   w.PutBytes(payload.data(), payload.size());
   w.Put(Hash(payload.data(), payload.size()));
   // "<entry>.atlas.tmp-<random>", created exclusively without following a link, then renamed.
-  return WriteFileAtomic(PathOf(name),
-                         std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
+  return WriteFileAtomic(
+      PathOf(name),
+      std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
 }
 
 bool ByteReader::GetBytes(void* out, size_t size) {

@@ -1,9 +1,9 @@
 #pragma once
 // Built atlases (font distance fields, the sprite set) and linked shader programs kept on
-// disk between runs, so that a warm start skips building them. Each entry is keyed by a hash of everything it is
-// built from (the source file's bytes, the size asked for, the builder's format); a
-// missing, stale or damaged entry is simply built again. The cache is optional: with no
-// folder set, or one that cannot be written, everything is built as before.
+// disk between runs, so that a warm start skips building them. Each entry is keyed by a hash of
+// everything it is built from (the source file's bytes, the size asked for, the builder's format);
+// a missing, stale or damaged entry is simply built again. The cache is optional: with no folder
+// set, or one that cannot be written, everything is built as before.
 
 #include <cstdint>
 #include <string>

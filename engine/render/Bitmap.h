@@ -1,6 +1,7 @@
 #pragma once
 // RGBA8 pictures on the CPU and the procedural texture generators (solid, stripes,
-// checker, noise, and surfaces: planks, stone, sand, snow, metal, neon). The renderer uploads them; tests and the sprite generator read them.
+// checker, noise, and surfaces: planks, stone, sand, snow, metal, neon). The renderer uploads them;
+// tests and the sprite generator read them.
 
 #include <cstdint>
 #include <string>
@@ -29,11 +30,12 @@ glm::vec4 UnpackColour(uint32_t rgba);
 
 // A procedural texture description as scenes and vehicles write it.
 struct TextureDef {
-  std::string kind = "solid";  // solid | stripes | checker | noise | planks | stone | sand | snow | metal | neon
+  std::string kind =
+      "solid";  // solid | stripes | checker | noise | planks | stone | sand | snow | metal | neon
   glm::vec4 a{1.0f};
   glm::vec4 b{0.0f, 0.0f, 0.0f, 1.0f};
-  int size = 64;       // square, pixels
-  int count = 8;       // stripes or checker cells across
+  int size = 64;  // square, pixels
+  int count = 8;  // stripes or checker cells across
   bool vertical = false;
   float scale = 8.0f;  // noise features across
   uint32_t seed = 1;

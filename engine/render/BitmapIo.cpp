@@ -20,7 +20,8 @@ bool SavePng(const Bitmap& image, const std::string& path, std::string* error) {
   auto append = [](void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
   };
-  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                              image.width * 4)) {
     if (error) *error = "cannot encode " + path;
     return false;
   }
@@ -43,13 +44,15 @@ bool LoadPng(const std::string& path, Bitmap& out, std::string* error) {
   const int length = static_cast<int>(read.text->size());
   int w = 0, h = 0, channels = 0;
   // A picture the game can draw: its header is read first, so a crafted size asks for nothing.
-  if (!stbi_info_from_memory(bytes, length, &w, &h, &channels) || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+  if (!stbi_info_from_memory(bytes, length, &w, &h, &channels) || w <= 0 || h <= 0 || w > 8192 ||
+      h > 8192) {
     if (error) *error = path + ": not a picture of at most 8192 x 8192 pixels";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
   if (!pixels) {
-    if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
+    if (error)
+      *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
     return false;
   }
   out.width = w;

@@ -1,15 +1,15 @@
-#include "engine/core/Content.h"
 #include "engine/render/Font.h"
+#include "engine/core/Content.h"
 
 #include "engine/core/Log.h"
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <iterator>
 
 #include <stb/stb_truetype.h>
@@ -38,10 +38,10 @@ const stbtt_fontinfo* Info(const std::vector<uint8_t>& blob) {
 
 bool ParseTextAlign(std::string_view n, TextAlign& out) {
   static const std::pair<std::string_view, TextAlign> kNames[] = {
-      {"UpperLeft", TextAlign::UpperLeft},     {"UpperCenter", TextAlign::UpperCenter},
-      {"UpperRight", TextAlign::UpperRight},   {"MiddleLeft", TextAlign::MiddleLeft},
+      {"UpperLeft", TextAlign::UpperLeft},       {"UpperCenter", TextAlign::UpperCenter},
+      {"UpperRight", TextAlign::UpperRight},     {"MiddleLeft", TextAlign::MiddleLeft},
       {"MiddleCenter", TextAlign::MiddleCenter}, {"MiddleRight", TextAlign::MiddleRight},
-      {"LowerLeft", TextAlign::LowerLeft},     {"LowerCenter", TextAlign::LowerCenter},
+      {"LowerLeft", TextAlign::LowerLeft},       {"LowerCenter", TextAlign::LowerCenter},
       {"LowerRight", TextAlign::LowerRight}};
   for (const auto& [name, value] : kNames) {
     if (name == n) {
@@ -58,7 +58,11 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    const int extra = c < 0x80         ? 0
+                      : (c >> 5) == 6  ? 1
+                      : (c >> 4) == 14 ? 2
+                      : (c >> 3) == 30 ? 3
+                                       : -1;
     if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1u : 0u)) {
       out.push_back(0xFFFD);
       ++i;
@@ -103,7 +107,8 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
     if (error) *error = "cannot open font " + path;
     return false;
   }
-  file_.reset(static_cast<const uint8_t*>(map), [size](const uint8_t* p) { ::munmap(const_cast<uint8_t*>(p), size); });
+  file_.reset(static_cast<const uint8_t*>(map),
+              [size](const uint8_t* p) { ::munmap(const_cast<uint8_t*>(p), size); });
   fileSize_ = size;
   info_.assign(sizeof(stbtt_fontinfo), 0);
   auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.data());
@@ -118,7 +123,8 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
   key = AtlasCache::Hash(&pixelHeight, sizeof pixelHeight, key);
   key = AtlasCache::Hash(file_.get(), fileSize_, key);
   const std::string stem = std::filesystem::path(path).stem().string();
-  const std::string cacheName = "font-" + stem + "-" + std::to_string(static_cast<int>(pixelHeight));
+  const std::string cacheName =
+      "font-" + stem + "-" + std::to_string(static_cast<int>(pixelHeight));
   if (ReadBuilt(cacheName, key)) {
     loaded_ = true;
     return true;
@@ -150,7 +156,8 @@ void Font::Build(const void* fontInfo, float pixelHeight) {
     Glyph g;
     g.advance = static_cast<float>(advance) * scale_;
     int w = 0, h = 0, xo = 0, yo = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(info, scale_, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xo, &yo);
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(info, scale_, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xo, &yo);
     if (sdf) {
       if (penX + w + 1 > side) {
         penX = 1;
@@ -160,7 +167,8 @@ void Font::Build(const void* fontInfo, float pixelHeight) {
       if (penY + h + 1 <= side) {
         for (int y = 0; y < h; ++y) {
           for (int x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(penY + y) * static_cast<size_t>(side) + static_cast<size_t>(penX + x);
+            const size_t i = static_cast<size_t>(penY + y) * static_cast<size_t>(side) +
+                             static_cast<size_t>(penX + x);
             distances_[i] = sdf[y * w + x];
           }
         }
@@ -199,7 +207,8 @@ bool Font::ReadBuilt(const std::string& name, uint64_t key) {
   std::vector<uint8_t> payload;
   if (!AtlasCache::Read(name, key, payload)) return false;
   if (ReadPayload(payload)) return true;
-  Log::Info("Cache entry " + name + " holds a font no font can have (its metrics or sizes); it is built again");
+  Log::Info("Cache entry " + name +
+            " holds a font no font can have (its metrics or sizes); it is built again");
   return false;
 }
 
@@ -215,13 +224,15 @@ bool Font::ReadPayload(const std::vector<uint8_t>& payload) {
       !std::isfinite(distancePerPixel_) || !(distancePerPixel_ > 0))
     return false;
   // The atlas is the rest of the entry: it cannot ask for more than the entry holds.
-  if (static_cast<size_t>(atlasWidth_) * static_cast<size_t>(atlasHeight_) > payload.size()) return false;
+  if (static_cast<size_t>(atlasWidth_) * static_cast<size_t>(atlasHeight_) > payload.size())
+    return false;
   glyphs_.clear();
   for (uint32_t i = 0; i < glyphs; ++i) {
     uint32_t cp = 0;
     Glyph g;
     if (!r.Get(cp) || !r.Get(g)) return false;
-    const float values[] = {g.offset.x, g.offset.y, g.size.x, g.size.y, g.uv.x, g.uv.y, g.uv.z, g.uv.w, g.advance};
+    const float values[] = {g.offset.x, g.offset.y, g.size.x, g.size.y, g.uv.x,
+                            g.uv.y,     g.uv.z,     g.uv.w,   g.advance};
     for (float v : values)
       if (!std::isfinite(v)) return false;
     glyphs_[cp] = g;
@@ -255,7 +266,8 @@ void Font::ReleasePixels() {
 bool Font::EnsurePixels() {
   if (!released_) return true;
   Font fresh;
-  if (!fresh.Load(path_, pixelHeight_, nullptr) || fresh.atlasWidth_ != atlasWidth_ || fresh.atlasHeight_ != atlasHeight_)
+  if (!fresh.Load(path_, pixelHeight_, nullptr) || fresh.atlasWidth_ != atlasWidth_ ||
+      fresh.atlasHeight_ != atlasHeight_)
     return false;
   distances_ = std::move(fresh.distances_);
   released_ = false;
@@ -273,7 +285,9 @@ const Glyph* Font::Find(uint32_t cp) const {
 
 float Font::Kerning(uint32_t a, uint32_t b) const {
   if (!loaded_) return 0.0f;
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(Info(info_), static_cast<int>(a), static_cast<int>(b))) * scale_;
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(Info(info_), static_cast<int>(a), static_cast<int>(b))) *
+         scale_;
 }
 
 float Font::MeasureWidth(std::string_view utf8, float size) const {
@@ -288,8 +302,9 @@ float Font::MeasureWidth(std::string_view utf8, float size) const {
   return w;
 }
 
-std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float size, glm::vec2 boxMin, glm::vec2 boxMax,
-                                    TextAlign align, bool wrap, float lineSpacing) const {
+std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float size, glm::vec2 boxMin,
+                                    glm::vec2 boxMax, TextAlign align, bool wrap,
+                                    float lineSpacing) const {
   std::vector<GlyphQuad> out;
   if (!loaded_ || size <= 0.0f) return out;
   const float k = size / pixelHeight_;

@@ -12,7 +12,6 @@
 
 #include <glm/glm.hpp>
 
-
 namespace eng {
 
 struct Glyph {
@@ -22,8 +21,17 @@ struct Glyph {
   float advance = 0.0f;
 };
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 // By its usual name ("MiddleCenter", ...); false when unknown.
 bool ParseTextAlign(std::string_view name, TextAlign& out);
@@ -60,8 +68,9 @@ class Font {
 
   // Lays out UTF-8 text inside [boxMin, boxMax] at `size` pixels. Wrapping breaks at
   // spaces (a word longer than a line is broken where it overflows); explicit "\n" breaks.
-  std::vector<GlyphQuad> Layout(std::string_view utf8, float size, glm::vec2 boxMin, glm::vec2 boxMax,
-                                TextAlign align, bool wrap, float lineSpacing = 1.0f) const;
+  std::vector<GlyphQuad> Layout(std::string_view utf8, float size, glm::vec2 boxMin,
+                                glm::vec2 boxMax, TextAlign align, bool wrap,
+                                float lineSpacing = 1.0f) const;
   // Width of one line of text at `size` (no wrapping).
   float MeasureWidth(std::string_view utf8, float size) const;
 

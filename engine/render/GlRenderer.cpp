@@ -28,7 +28,8 @@ struct Instance {
 };
 
 struct DrawItem {
-  uint64_t key;  // mesh << 32 | texture, with transparency in the top bit and "casts no shadow" below it
+  uint64_t
+      key;  // mesh << 32 | texture, with transparency in the top bit and "casts no shadow" below it
   uint32_t instance;
 };
 constexpr uint64_t kNoShadowBit = 1ull << 62;
@@ -67,7 +68,8 @@ std::string DriverName() {
   const auto* vendor = reinterpret_cast<const char*>(gl::GetString(GL_VENDOR));
   const auto* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
-  return std::string(vendor ? vendor : "?") + " / " + (renderer ? renderer : "?") + " / " + (version ? version : "?");
+  return std::string(vendor ? vendor : "?") + " / " + (renderer ? renderer : "?") + " / " +
+         (version ? version : "?");
 }
 
 // A program linked before by this driver, out of the cache; 0 when there is none or the
@@ -75,11 +77,13 @@ std::string DriverName() {
 GLuint LoadProgramBinary(const std::string& name, uint64_t key) {
   if (!gl::ProgramBinary) return 0;
   std::vector<uint8_t> payload;
-  if (!AtlasCache::Read(name, key, payload, DriverName()) || payload.size() <= sizeof(GLenum)) return 0;
+  if (!AtlasCache::Read(name, key, payload, DriverName()) || payload.size() <= sizeof(GLenum))
+    return 0;
   GLenum format = 0;
   std::memcpy(&format, payload.data(), sizeof format);
   const GLuint p = gl::CreateProgram();
-  gl::ProgramBinary(p, format, payload.data() + sizeof format, static_cast<GLsizei>(payload.size() - sizeof format));
+  gl::ProgramBinary(p, format, payload.data() + sizeof format,
+                    static_cast<GLsizei>(payload.size() - sizeof format));
   GLint ok = 0;
   gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
   if (ok) return p;
@@ -101,7 +105,6 @@ void StoreProgramBinary(GLuint p, const std::string& name, uint64_t key) {
   payload.resize(sizeof format + static_cast<size_t>(written));
   AtlasCache::Write(name, key, payload, DriverName());
 }
-
 
 // Compiles and links, or takes the program this driver linked from the same source before:
 // a warm start then never starts the shader compiler, which keeps megabytes of its own
@@ -142,17 +145,21 @@ GLuint Link(const std::string& preamble, const char* vs, const char* fs, const s
   return p;
 }
 
-void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+void* Offset(size_t bytes) {
+  return reinterpret_cast<void*>(bytes);
+}
 
 // The largest axis scale of a model matrix.
 float MaxScale(const glm::mat4& m) {
-  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                             glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                              glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
 }  // namespace
 
-ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance, int texels) {
+ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance,
+                           int texels) {
   ShadowFrame f;
   const glm::vec3 dir = glm::normalize(lightDirection);
   const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -165,8 +172,10 @@ ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, f
   const float farCorner = distance * std::sqrt(tx * tx + ty * ty);
   // The centre on the view axis as far from the eye as from the far corners (held inside
   // the slice for wide lenses).
-  const float zc = std::min(distance, (distance * distance + farCorner * farCorner) / (2.0f * distance));
-  const float radius = std::max(std::sqrt(farCorner * farCorner + (distance - zc) * (distance - zc)), zc);
+  const float zc =
+      std::min(distance, (distance * distance + farCorner * farCorner) / (2.0f * distance));
+  const float radius =
+      std::max(std::sqrt(farCorner * farCorner + (distance - zc) * (distance - zc)), zc);
   f.radius = std::ceil(radius);
   const glm::mat4 world = glm::inverse(camera.view);
   const glm::vec3 centreWorld = glm::vec3(world * glm::vec4(0, 0, zc, 1));
@@ -178,9 +187,11 @@ ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, f
   // Casters up to 80 units towards the light still throw their shadow in.
   f.nearZ = c.z - f.radius - 80.0f;
   f.farZ = c.z + f.radius;
-  const glm::mat4 proj = glm::orthoLH_NO(c.x - f.radius, c.x + f.radius, c.y - f.radius, c.y + f.radius, f.nearZ, f.farZ);
+  const glm::mat4 proj = glm::orthoLH_NO(c.x - f.radius, c.x + f.radius, c.y - f.radius,
+                                         c.y + f.radius, f.nearZ, f.farZ);
   f.lightViewProj = proj * f.lightView;
-  const glm::mat4 toUnit = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  const glm::mat4 toUnit = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                           glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
   f.lookup = toUnit * f.lightViewProj;
   return f;
 }
@@ -192,12 +203,14 @@ struct GlRenderer::Impl {
   bool software = false;
   int width = 0, height = 0;
 
-  GLuint litProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0, shadowProgram = 0;
-  GLint litViewProj = -1, litCamera = -1, litCameraForward = -1, litLightDir = -1, litLightColour = -1, litAmbient = -1,
-        litSkyAmbient = -1, litFogColour = -1, litFog = -1, litTex = -1, litShadow = -1, litShadowMatrix = -1,
-        litShadowOffset = -1, litShadowParams = -1;
-  GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skySunDir = -1,
-        skySunColour = -1, skyCloud = -1, skyCloudTex = -1;
+  GLuint litProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0,
+         shadowProgram = 0;
+  GLint litViewProj = -1, litCamera = -1, litCameraForward = -1, litLightDir = -1,
+        litLightColour = -1, litAmbient = -1, litSkyAmbient = -1, litFogColour = -1, litFog = -1,
+        litTex = -1, litShadow = -1, litShadowMatrix = -1, litShadowOffset = -1,
+        litShadowParams = -1;
+  GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1,
+        skySunDir = -1, skySunColour = -1, skyCloud = -1, skyCloudTex = -1;
   TextureHandle cloudTexture = 0;
   GLint shadowLightViewProj = -1;
   GLint partViewProj = -1, partRight = -1, partUp = -1;
@@ -207,14 +220,21 @@ struct GlRenderer::Impl {
   // driver memory for the rest of the run, and a menu draws none of them.
   std::string preamble;
   bool litFailed = false, particleFailed = false, lineFailed = false, shadowFailed = false;
-  bool Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label, std::string* error = nullptr);
-  bool EnsureLit(std::string* error = nullptr) { return Ensure(litProgram, litFailed, shaders::kLitVs, shaders::kLitFs, "lit", error); }
-  bool EnsureParticle(std::string* error = nullptr) {
-    return Ensure(particleProgram, particleFailed, shaders::kParticleVs, shaders::kParticleFs, "particle", error);
+  bool Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label,
+              std::string* error = nullptr);
+  bool EnsureLit(std::string* error = nullptr) {
+    return Ensure(litProgram, litFailed, shaders::kLitVs, shaders::kLitFs, "lit", error);
   }
-  bool EnsureLine(std::string* error = nullptr) { return Ensure(lineProgram, lineFailed, shaders::kLineVs, shaders::kLineFs, "line", error); }
+  bool EnsureParticle(std::string* error = nullptr) {
+    return Ensure(particleProgram, particleFailed, shaders::kParticleVs, shaders::kParticleFs,
+                  "particle", error);
+  }
+  bool EnsureLine(std::string* error = nullptr) {
+    return Ensure(lineProgram, lineFailed, shaders::kLineVs, shaders::kLineFs, "line", error);
+  }
   bool EnsureShadow(std::string* error = nullptr) {
-    return Ensure(shadowProgram, shadowFailed, shaders::kShadowVs, shaders::kShadowFs, "shadow", error);
+    return Ensure(shadowProgram, shadowFailed, shaders::kShadowVs, shaders::kShadowFs, "shadow",
+                  error);
   }
   void Locate();
 
@@ -226,9 +246,9 @@ struct GlRenderer::Impl {
   // The shadow map: a depth texture read with comparison (filtered edges in the lookup).
   GLuint shadowFbo = 0, shadowTex = 0, shadowBuffer = 0;
   size_t shadowCapacity = 0;
-  int shadowSize = 0;          // of the framebuffer made
-  int wantedShadowSize = 2048; // asked for; 0 is off
-  bool shadowBroken = false;   // the driver refused the framebuffer: no shadows this run
+  int shadowSize = 0;           // of the framebuffer made
+  int wantedShadowSize = 2048;  // asked for; 0 is off
+  bool shadowBroken = false;    // the driver refused the framebuffer: no shadows this run
   std::vector<Instance> shadowInstances;
   struct ShadowRun {
     uint32_t mesh;
@@ -249,7 +269,8 @@ struct GlRenderer::Impl {
     CameraView camera;
     Environment env;
     bool sky = true;
-    size_t itemBegin = 0, itemEnd = 0, billboardBegin = 0, billboardEnd = 0, lineBegin = 0, lineEnd = 0;
+    size_t itemBegin = 0, itemEnd = 0, billboardBegin = 0, billboardEnd = 0, lineBegin = 0,
+           lineEnd = 0;
   };
   struct UiRecord {
     TextureHandle texture;
@@ -271,14 +292,16 @@ struct GlRenderer::Impl {
   size_t Hash() const {
     // One hash over every recorded byte: a changed pose, colour or glyph changes it.
     auto mix = [](size_t h, const void* data, size_t bytes) {
-      const size_t v = std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), bytes));
+      const size_t v =
+          std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), bytes));
       return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
     };
     size_t h = static_cast<size_t>(width) * 31 + static_cast<size_t>(height);
     for (const SceneRecord& sr : scenes) {
       h = mix(h, &sr.camera, sizeof(sr.camera));
       h = mix(h, &sr.env, sizeof(sr.env));
-      const size_t counts[] = {sr.itemBegin, sr.itemEnd, sr.billboardBegin, sr.billboardEnd, sr.lineBegin, sr.lineEnd, sr.sky ? 1u : 0u};
+      const size_t counts[] = {sr.itemBegin, sr.itemEnd, sr.billboardBegin, sr.billboardEnd,
+                               sr.lineBegin, sr.lineEnd, sr.sky ? 1u : 0u};
       h = mix(h, counts, sizeof(counts));
     }
     // Draw items and interface records hold padding, whose bytes are not the same from frame
@@ -328,7 +351,8 @@ struct GlRenderer::Impl {
                             Offset(base + offsetof(Instance, colour)));
     gl::VertexAttribDivisor(7, 1);
     gl::EnableVertexAttribArray(9);
-    gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, tile)));
+    gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            Offset(base + offsetof(Instance, tile)));
     gl::VertexAttribDivisor(9, 1);
   }
 
@@ -339,7 +363,8 @@ struct GlRenderer::Impl {
     gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
     const size_t bytes = data.size() * sizeof(T);
     capacity = std::max(capacity, bytes);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), bytes ? data.data() : nullptr, GL_STREAM_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), bytes ? data.data() : nullptr,
+                   GL_STREAM_DRAW);
   }
 };
 
@@ -353,14 +378,17 @@ GlRenderer::~GlRenderer() {
     if (g.vbo) gl::DeleteBuffers(1, &g.vbo);
     if (g.ibo) gl::DeleteBuffers(1, &g.ibo);
   }
-  if (!m.textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(m.textures.size()), m.textures.data());
-  GLuint buffers[] = {m.instanceBuffer, m.quadVbo, m.billboardBuffer, m.lineBuffer, m.uiBuffer, m.skyVbo, m.shadowBuffer};
+  if (!m.textures.empty())
+    gl::DeleteTextures(static_cast<GLsizei>(m.textures.size()), m.textures.data());
+  GLuint buffers[] = {m.instanceBuffer, m.quadVbo, m.billboardBuffer, m.lineBuffer,
+                      m.uiBuffer,       m.skyVbo,  m.shadowBuffer};
   gl::DeleteBuffers(7, buffers);
   if (m.shadowFbo) gl::DeleteFramebuffers(1, &m.shadowFbo);
   if (m.shadowTex) gl::DeleteTextures(1, &m.shadowTex);
   GLuint vaos[] = {m.emptyVao, m.quadVao, m.lineVao, m.uiVao};
   gl::DeleteVertexArrays(4, vaos);
-  for (GLuint p : {m.litProgram, m.skyProgram, m.particleProgram, m.lineProgram, m.uiProgram, m.shadowProgram}) {
+  for (GLuint p : {m.litProgram, m.skyProgram, m.particleProgram, m.lineProgram, m.uiProgram,
+                   m.shadowProgram}) {
     if (p) gl::DeleteProgram(p);
   }
 }
@@ -399,8 +427,8 @@ void GlRenderer::Impl::Locate() {
   uiTex = loc(uiProgram, "uTex");
 }
 
-bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label,
-                              std::string* error) {
+bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, const char* fs,
+                              const char* label, std::string* error) {
   if (program) return true;
   if (failed) return false;
   std::string why;
@@ -417,7 +445,8 @@ bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, con
 
 bool GlRenderer::BuildAllPrograms(std::string* error) {
   Impl& m = *impl_;
-  return m.ready && m.EnsureLit(error) && m.EnsureParticle(error) && m.EnsureLine(error) && m.EnsureShadow(error);
+  return m.ready && m.EnsureLit(error) && m.EnsureParticle(error) && m.EnsureLine(error) &&
+         m.EnsureShadow(error);
 }
 
 bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
@@ -444,7 +473,6 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   if (!m.skyProgram || !m.uiProgram) return false;
   m.Locate();
 
-
   gl::GenBuffers(1, &m.instanceBuffer);
   gl::GenBuffers(1, &m.shadowBuffer);
   // Sky grid: 8 columns by 32 rows of the screen in normalised device coordinates.
@@ -462,12 +490,14 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   gl::BindVertexArray(m.emptyVao);
   gl::GenBuffers(1, &m.skyVbo);
   gl::BindBuffer(GL_ARRAY_BUFFER, m.skyVbo);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(),
+                 GL_STATIC_DRAW);
   gl::EnableVertexAttribArray(0);
   gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
   // Billboard corners, instanced per particle.
-  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                           -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
   gl::GenVertexArrays(1, &m.quadVao);
   gl::BindVertexArray(m.quadVao);
   gl::GenBuffers(1, &m.quadVbo);
@@ -481,10 +511,12 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), nullptr);
   gl::VertexAttribDivisor(1, 1);
   gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), Offset(sizeof(glm::vec4)));
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance),
+                          Offset(sizeof(glm::vec4)));
   gl::VertexAttribDivisor(2, 1);
   gl::EnableVertexAttribArray(3);
-  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), Offset(2 * sizeof(glm::vec4)));
+  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance),
+                          Offset(2 * sizeof(glm::vec4)));
   gl::VertexAttribDivisor(3, 1);
 
   gl::GenVertexArrays(1, &m.lineVao);
@@ -494,43 +526,64 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   gl::EnableVertexAttribArray(0);
   gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
   gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, colour)));
+  gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          Offset(offsetof(LineVertex, colour)));
 
   gl::GenVertexArrays(1, &m.uiVao);
   gl::BindVertexArray(m.uiVao);
   gl::GenBuffers(1, &m.uiBuffer);
   gl::BindBuffer(GL_ARRAY_BUFFER, m.uiBuffer);
   gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, position)));
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, position)));
   gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, uv)));
+  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, uv)));
   gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), Offset(offsetof(UiVertex, colour)));
+  gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, colour)));
   gl::EnableVertexAttribArray(3);
-  gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), Offset(offsetof(UiVertex, outline)));
+  gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, outline)));
   gl::EnableVertexAttribArray(4);
-  gl::VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, mode)));
+  gl::VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, mode)));
   gl::BindVertexArray(0);
 
   m.ready = true;
   // Texture 0: white, so untextured materials use the same shader path.
   const TextureHandle white = CreateTexture(MakeSolid(glm::vec4(1.0f), 2), false, true);
   (void)white;
-  m.cloudTexture = CreateTexture(MakeNoise(glm::vec4(0, 0, 0, 1), glm::vec4(1), 6, 17, 128), true, true);
+  m.cloudTexture =
+      CreateTexture(MakeNoise(glm::vec4(0, 0, 0, 1), glm::vec4(1), 6, 17, 128), true, true);
   return true;
 }
 
-bool GlRenderer::ready() const { return impl_->ready; }
-const std::string& GlRenderer::rendererName() const { return impl_->name; }
-bool GlRenderer::isSoftware() const { return impl_->software; }
-const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+bool GlRenderer::ready() const {
+  return impl_->ready;
+}
+const std::string& GlRenderer::rendererName() const {
+  return impl_->name;
+}
+bool GlRenderer::isSoftware() const {
+  return impl_->software;
+}
+const RenderStats& GlRenderer::stats() const {
+  return impl_->stats;
+}
 void GlRenderer::SetShadowMapSize(int texels) {
   impl_->wantedShadowSize = std::clamp(texels, 0, 4096);
   impl_->force = true;
 }
-int GlRenderer::shadowMapSize() const { return impl_->wantedShadowSize; }
-int GlRenderer::width() const { return impl_->width; }
-int GlRenderer::height() const { return impl_->height; }
+int GlRenderer::shadowMapSize() const {
+  return impl_->wantedShadowSize;
+}
+int GlRenderer::width() const {
+  return impl_->width;
+}
+int GlRenderer::height() const {
+  return impl_->height;
+}
 
 MeshHandle GlRenderer::CreateMesh(const MeshGeometry& data) {
   Impl& m = *impl_;
@@ -542,9 +595,11 @@ MeshHandle GlRenderer::CreateMesh(const MeshGeometry& data) {
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
   gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, position)));
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          Offset(offsetof(Vertex, position)));
   gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, normal)));
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          Offset(offsetof(Vertex, normal)));
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, uv)));
   gl::EnableVertexAttribArray(8);
@@ -552,7 +607,8 @@ MeshHandle GlRenderer::CreateMesh(const MeshGeometry& data) {
   for (const Vertex& v : data.vertices) g.radius = std::max(g.radius, glm::length(v.position));
   gl::GenBuffers(1, &g.ibo);
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
   g.indexCount = static_cast<GLsizei>(data.indices.size());
   gl::BindVertexArray(0);
@@ -567,8 +623,8 @@ namespace {
 // use, a tenth of a second of start-up.
 void Upload(const Bitmap& image, bool mipmaps) {
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
   if (!mipmaps) return;
   std::vector<uint8_t> level = image.rgba, next;
   int w = image.width, h = image.height;
@@ -580,8 +636,14 @@ void Upload(const Bitmap& image, bool mipmaps) {
       for (int x = 0; x < nw; ++x) {
         const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
         for (int c = 0; c < 4; ++c) {
-          auto at = [&](int px, int py) { return static_cast<int>(level[(static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 4 + static_cast<size_t>(c)]); };
-          next[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] =
+          auto at = [&](int px, int py) {
+            return static_cast<int>(
+                level[(static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) *
+                          4 +
+                      static_cast<size_t>(c)]);
+          };
+          next[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 +
+               static_cast<size_t>(c)] =
               static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
         }
       }
@@ -595,7 +657,8 @@ void Upload(const Bitmap& image, bool mipmaps) {
 
 }  // namespace
 
-TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool repeat, bool mipmaps) {
+TextureHandle GlRenderer::CreateTexture(const Bitmap& image, bool smooth, bool repeat,
+                                        bool mipmaps) {
   Impl& m = *impl_;
   // Nearest filtering never reads a smaller level.
   mipmaps = mipmaps && smooth;
@@ -624,8 +687,10 @@ TextureHandle GlRenderer::CreateAlphaTexture(int width, int height, const uint8_
 #ifdef __EMSCRIPTEN__
   // WebGL has no texture swizzle: the (1, 1, 1, r) texels are stored as they are sampled.
   std::vector<uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 255);
-  for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i) rgba[i * 4 + 3] = pixels[i];
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i)
+    rgba[i * 4 + 3] = pixels[i];
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
 #else
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
 #endif
@@ -680,8 +745,8 @@ void GlRenderer::BeginScene(const CameraView& camera, const Environment& env, bo
   m.scenes.push_back(sr);
 }
 
-void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile,
-                        bool castShadow) {
+void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model,
+                        glm::vec4 colour, float tile, bool castShadow) {
   Impl& m = *impl_;
   if (mesh == 0 || mesh >= m.meshes.size()) return;
   if (texture >= m.textures.size()) texture = 0;
@@ -692,7 +757,8 @@ void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4&
   m.instances.push_back({model, colour, tile});
 }
 
-void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour, glm::vec3 stretch) {
+void GlRenderer::SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour,
+                                 glm::vec3 stretch) {
   impl_->billboards.push_back({glm::vec4(position, size), colour, glm::vec4(stretch, 0.0f)});
 }
 
@@ -719,7 +785,9 @@ void GlRenderer::DrawUi(const std::vector<UiVertex>& vertices, TextureHandle tex
   m.uiRecords.push_back({texture, begin, m.uiVertices.size()});
 }
 
-void GlRenderer::ForceNextFrame() { impl_->force = true; }
+void GlRenderer::ForceNextFrame() {
+  impl_->force = true;
+}
 
 bool GlRenderer::EndFrame() {
   Impl& m = *impl_;
@@ -753,7 +821,8 @@ bool GlRenderer::EndFrame() {
     m.Stream(m.uiBuffer, m.uiCapacity, m.uiVertices);
     for (const Impl::UiRecord& u : m.uiRecords) {
       gl::BindTexture(GL_TEXTURE_2D, m.textures[u.texture]);
-      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(u.begin), static_cast<GLsizei>(u.end - u.begin));
+      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(u.begin),
+                     static_cast<GLsizei>(u.end - u.begin));
       ++m.stats.drawCalls;
     }
     m.stats.uiVertices = static_cast<int>(m.uiVertices.size());
@@ -816,7 +885,8 @@ size_t GlRenderer::Impl::SortItems(const SceneRecord& sr) {
 void GlRenderer::Impl::AllocateShadowTexture(int size) {
   if (!shadowTex) gl::GenTextures(1, &shadowTex);
   gl::BindTexture(GL_TEXTURE_2D, shadowTex);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -850,7 +920,8 @@ bool GlRenderer::Impl::EnsureShadowTarget(int texels) {
 bool GlRenderer::Impl::DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, ShadowFrame& frame) {
   if (sr.env.shadowDistance <= 0.0f || opaqueEnd == 0 || wantedShadowSize <= 0) return false;
   // About 8 cm a texel is enough: a small view (a turntable) takes a small map.
-  const float side = 2.0f * FitShadowFrame(sr.camera, sr.env.lightDirection, sr.env.shadowDistance, 1).radius;
+  const float side =
+      2.0f * FitShadowFrame(sr.camera, sr.env.lightDirection, sr.env.shadowDistance, 1).radius;
   int texels = 256;
   while (texels < wantedShadowSize && float(texels) * 1.5f < side / 0.08f) texels *= 2;
   if (!EnsureShadowTarget(std::min(texels, wantedShadowSize)) || !EnsureShadow()) return false;
@@ -864,8 +935,9 @@ bool GlRenderer::Impl::DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, Sh
     const auto mesh = static_cast<uint32_t>((sceneItems[i].key >> 32) & kMeshMask);
     const float r = meshes[mesh].radius * MaxScale(in.model);
     const glm::vec3 p = glm::vec3(frame.lightView * in.model[3]);
-    if (std::abs(p.x - frame.centre.x) > frame.radius + r || std::abs(p.y - frame.centre.y) > frame.radius + r ||
-        p.z + r < frame.nearZ || p.z - r > frame.farZ)
+    if (std::abs(p.x - frame.centre.x) > frame.radius + r ||
+        std::abs(p.y - frame.centre.y) > frame.radius + r || p.z + r < frame.nearZ ||
+        p.z - r > frame.farZ)
       continue;
     shadowOrder.emplace_back(mesh, static_cast<uint32_t>(i));
   }
@@ -917,7 +989,8 @@ void GlRenderer::Impl::UseLit(const SceneRecord& sr, const ShadowFrame* shadow) 
   gl::UniformMatrix4fv(litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   gl::Uniform3fv(litCamera, 1, glm::value_ptr(camera.position));
   // The view's +Z in world space is the third row of the view matrix.
-  const glm::vec3 forward = glm::normalize(glm::vec3(camera.view[0][2], camera.view[1][2], camera.view[2][2]));
+  const glm::vec3 forward =
+      glm::normalize(glm::vec3(camera.view[0][2], camera.view[1][2], camera.view[2][2]));
   gl::Uniform3fv(litCameraForward, 1, glm::value_ptr(forward));
   const glm::vec3 dir = glm::normalize(env.lightDirection);
   const glm::vec3 light = env.lightColour * env.lightIntensity;
@@ -935,7 +1008,8 @@ void GlRenderer::Impl::UseLit(const SceneRecord& sr, const ShadowFrame* shadow) 
   gl::UniformMatrix4fv(litShadowMatrix, 1, GL_FALSE, glm::value_ptr(lookup));
   gl::Uniform1f(litShadowOffset, shadow ? shadow->texelWorld * 1.5f : 0.0f);
   const float texel = shadow && shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
-  gl::Uniform3fv(litShadowParams, 1, glm::value_ptr(glm::vec3(texel, shadow ? 1.0f : 0.0f, env.rim)));
+  gl::Uniform3fv(litShadowParams, 1,
+                 glm::value_ptr(glm::vec3(texel, shadow ? 1.0f : 0.0f, env.rim)));
   // A sampler of a shadow type must always see a depth texture with comparison.
   if (!shadowTex) AllocateShadowTexture(1);
   gl::ActiveTexture(GL_TEXTURE1);
@@ -980,7 +1054,9 @@ void GlRenderer::Impl::DrawSky(const SceneRecord& sr) {
   const glm::vec3 toSun = -glm::normalize(env.lightDirection);
   gl::Uniform3fv(skySunDir, 1, glm::value_ptr(toSun));
   gl::Uniform3fv(skySunColour, 1, glm::value_ptr(env.sunColour));
-  gl::Uniform4fv(skyCloud, 1, glm::value_ptr(glm::vec4(env.cloudColour, std::clamp(env.cloudCover, 0.0f, 1.0f))));
+  gl::Uniform4fv(
+      skyCloud, 1,
+      glm::value_ptr(glm::vec4(env.cloudColour, std::clamp(env.cloudCover, 0.0f, 1.0f))));
   gl::Uniform1i(skyCloudTex, 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, textures[cloudTexture]);

@@ -40,10 +40,10 @@ struct Environment {
   float fogEnd = 220.0f;
   glm::vec3 sunColour{1.0f, 0.95f, 0.8f};  // the disc and glow in the sky
   glm::vec3 cloudColour{1.0f, 1.0f, 1.0f};
-  float cloudCover = 0.4f;                  // 0 is a clear sky
+  float cloudCover = 0.4f;  // 0 is a clear sky
   // The light's shadows reach this far ahead of the camera (0: none).
   float shadowDistance = 40.0f;
-  float rim = 0.3f;                         // edge light that shows a form against the sky
+  float rim = 0.3f;  // edge light that shows a form against the sky
 };
 
 // One corner of an interface triangle, in pixels with y down.
@@ -76,9 +76,10 @@ struct ShadowFrame {
   glm::vec3 centre{0.0f};         // in light view space, snapped
   float radius = 0.0f;            // half the box's side
   float nearZ = 0.0f, farZ = 0.0f;
-  float texelWorld = 0.0f;        // one texel's side in world units
+  float texelWorld = 0.0f;  // one texel's side in world units
 };
-ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance, int texels);
+ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance,
+                           int texels);
 
 class GlRenderer {
  public:
@@ -102,7 +103,8 @@ class GlRenderer {
 
   MeshHandle CreateMesh(const MeshGeometry& data);
   // Interface atlases skip mipmaps (drawn near 1:1, and cheaper to upload).
-  TextureHandle CreateTexture(const Bitmap& image, bool smooth = true, bool repeat = true, bool mipmaps = true);
+  TextureHandle CreateTexture(const Bitmap& image, bool smooth = true, bool repeat = true,
+                              bool mipmaps = true);
   void UpdateTexture(TextureHandle texture, const Bitmap& image);
   // One byte a pixel, read by shaders as alpha over white (distance-field glyphs).
   TextureHandle CreateAlphaTexture(int width, int height, const uint8_t* pixels);
@@ -114,10 +116,11 @@ class GlRenderer {
   void BeginFrame(int width, int height);
   void BeginScene(const CameraView& camera, const Environment& env, bool clearAndSky = true);
   // `tile`: metres per texture repeat laid by face size (0: the mesh's coordinates).
-  void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour, float tile = 0.0f,
-              bool castShadow = true);
+  void Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4& model, glm::vec4 colour,
+              float tile = 0.0f, bool castShadow = true);
   // `stretch`: the streak's length and direction in world units (zero: a round puff).
-  void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour, glm::vec3 stretch = glm::vec3(0.0f));
+  void SubmitBillboard(glm::vec3 position, float size, glm::vec4 colour,
+                       glm::vec3 stretch = glm::vec3(0.0f));
   void SubmitLine(glm::vec3 a, glm::vec3 b, glm::vec4 colour);
   void EndScene();
   // Triangles in pixel space (y down); one texture per call.

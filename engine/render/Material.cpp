@@ -115,7 +115,8 @@ void RenderAssets::Load() {
         continue;
       }
       desc.kind = t.value("kind", std::string("solid"));
-      if ((t.contains("a") && !ReadColour(t["a"], desc.a)) || (t.contains("b") && !ReadColour(t["b"], desc.b))) {
+      if ((t.contains("a") && !ReadColour(t["a"], desc.a)) ||
+          (t.contains("b") && !ReadColour(t["b"], desc.b))) {
         Log::Error(where + ", field \"a\"/\"b\": expected [r, g, b] or [r, g, b, a]");
         continue;
       }

@@ -77,8 +77,7 @@ MeshGeometry MakeWedge(glm::vec3 size) {
   AddQuad(m, {0, 0, 0}, slopeN, slopeUp, h.x, 0.5f * glm::length(glm::vec2(size.y, size.z)));
   for (float sx : {-1.0f, 1.0f}) {
     const float x = sx * h.x;
-    AddTriangle(m, {x, -h.y, -h.z}, {x, -h.y, h.z}, {x, h.y, h.z}, X * sx, {0, 0}, {1, 0},
-                {1, 1});
+    AddTriangle(m, {x, -h.y, -h.z}, {x, -h.y, h.z}, {x, h.y, h.z}, X * sx, {0, 0}, {1, 0}, {1, 1});
   }
   return m;
 }
@@ -170,13 +169,20 @@ void AppendMesh(MeshGeometry& into, const MeshGeometry& part, const glm::mat4& t
 
 bool MakePrimitive(const std::string& name, MeshGeometry& out) {
   out = MeshGeometry{};
-  if (name == "box") out = MakeBox();
-  else if (name == "wedge") out = MakeWedge();
-  else if (name == "cylinder") out = MakeCylinder();
-  else if (name == "sphere") out = MakeSphere();
-  else if (name == "plane") out = MakePlane();
-  else if (name == "quad") out = MakePlane(glm::vec2(1.0f));
-  else return false;
+  if (name == "box")
+    out = MakeBox();
+  else if (name == "wedge")
+    out = MakeWedge();
+  else if (name == "cylinder")
+    out = MakeCylinder();
+  else if (name == "sphere")
+    out = MakeSphere();
+  else if (name == "plane")
+    out = MakePlane();
+  else if (name == "quad")
+    out = MakePlane(glm::vec2(1.0f));
+  else
+    return false;
   return true;
 }
 

@@ -10,71 +10,175 @@ namespace eng {
 bool ParticlePreset(const std::string& name, ParticleSettings& s) {
   s = ParticleSettings{};
   if (name == "blast") {
-    s.duration = 0.6f; s.looping = false; s.rateOverTime = 0.0f;
+    s.duration = 0.6f;
+    s.looping = false;
+    s.rateOverTime = 0.0f;
     s.bursts = {{0.0f, 60}};
-    s.lifetimeMin = 0.5f; s.lifetimeMax = 1.1f; s.speedMin = 4.0f; s.speedMax = 10.0f;
-    s.sizeMin = 0.4f; s.sizeMax = 0.9f; s.sizeEnd = 1.8f;
-    s.colourStart = {1.0f, 0.85f, 0.3f, 1.0f}; s.colourEnd = {0.35f, 0.3f, 0.3f, 0.0f};
-    s.coneAngle = 180.0f; s.gravity = 0.3f; s.drag = 1.5f; s.radius = 0.3f;
+    s.lifetimeMin = 0.5f;
+    s.lifetimeMax = 1.1f;
+    s.speedMin = 4.0f;
+    s.speedMax = 10.0f;
+    s.sizeMin = 0.4f;
+    s.sizeMax = 0.9f;
+    s.sizeEnd = 1.8f;
+    s.colourStart = {1.0f, 0.85f, 0.3f, 1.0f};
+    s.colourEnd = {0.35f, 0.3f, 0.3f, 0.0f};
+    s.coneAngle = 180.0f;
+    s.gravity = 0.3f;
+    s.drag = 1.5f;
+    s.radius = 0.3f;
     // White-hot, then fire, then rising smoke; a fifth of it burning debris.
     s.bursts = {{0.0f, 60}, {0.12f, 40}};
-    s.lifetimeMax = 1.4f; s.sizeEnd = 2.6f; s.maxParticles = 200;
-    s.colourStart = {1.0f, 0.95f, 0.7f, 1.0f}; s.colourMid = {1.0f, 0.45f, 0.1f, 0.9f}; s.midPoint = 0.25f;
-    s.colourEnd = {0.2f, 0.19f, 0.2f, 0.0f}; s.gravity = -0.12f;
-    s.debrisShare = 0.2f; s.stretch = 0.04f;
+    s.lifetimeMax = 1.4f;
+    s.sizeEnd = 2.6f;
+    s.maxParticles = 200;
+    s.colourStart = {1.0f, 0.95f, 0.7f, 1.0f};
+    s.colourMid = {1.0f, 0.45f, 0.1f, 0.9f};
+    s.midPoint = 0.25f;
+    s.colourEnd = {0.2f, 0.19f, 0.2f, 0.0f};
+    s.gravity = -0.12f;
+    s.debrisShare = 0.2f;
+    s.stretch = 0.04f;
   } else if (name == "wheel_dust") {
-    s.looping = true; s.rateOverTime = 0.0f; s.maxParticles = 120;
-    s.lifetimeMin = 0.5f; s.lifetimeMax = 1.0f; s.speedMin = 0.3f; s.speedMax = 1.2f;
-    s.sizeMin = 0.2f; s.sizeMax = 0.4f; s.sizeEnd = 3.0f;
-    s.colourStart = {1, 1, 1, 0.55f}; s.colourEnd = {1, 1, 1, 0.0f};
-    s.coneAngle = 60.0f; s.gravity = -0.03f; s.drag = 2.5f; s.radius = 0.1f;
+    s.looping = true;
+    s.rateOverTime = 0.0f;
+    s.maxParticles = 120;
+    s.lifetimeMin = 0.5f;
+    s.lifetimeMax = 1.0f;
+    s.speedMin = 0.3f;
+    s.speedMax = 1.2f;
+    s.sizeMin = 0.2f;
+    s.sizeMax = 0.4f;
+    s.sizeEnd = 3.0f;
+    s.colourStart = {1, 1, 1, 0.55f};
+    s.colourEnd = {1, 1, 1, 0.0f};
+    s.coneAngle = 60.0f;
+    s.gravity = -0.03f;
+    s.drag = 2.5f;
+    s.radius = 0.1f;
   } else if (name == "impact") {
-    s.looping = true; s.rateOverTime = 0.0f; s.maxParticles = 160;
-    s.lifetimeMin = 0.4f; s.lifetimeMax = 0.9f; s.speedMin = 2.0f; s.speedMax = 5.0f;
-    s.sizeMin = 0.25f; s.sizeMax = 0.5f; s.sizeEnd = 2.5f;
-    s.colourStart = {1, 1, 1, 0.7f}; s.colourEnd = {1, 1, 1, 0.0f};
-    s.direction = {0, 1, 0}; s.coneAngle = 80.0f; s.gravity = 0.4f; s.drag = 3.0f;
+    s.looping = true;
+    s.rateOverTime = 0.0f;
+    s.maxParticles = 160;
+    s.lifetimeMin = 0.4f;
+    s.lifetimeMax = 0.9f;
+    s.speedMin = 2.0f;
+    s.speedMax = 5.0f;
+    s.sizeMin = 0.25f;
+    s.sizeMax = 0.5f;
+    s.sizeEnd = 2.5f;
+    s.colourStart = {1, 1, 1, 0.7f};
+    s.colourEnd = {1, 1, 1, 0.0f};
+    s.direction = {0, 1, 0};
+    s.coneAngle = 80.0f;
+    s.gravity = 0.4f;
+    s.drag = 3.0f;
   } else if (name == "skid") {
-    s.looping = true; s.rateOverTime = 0.0f; s.maxParticles = 240;
-    s.lifetimeMin = s.lifetimeMax = 2.5f; s.speedMin = s.speedMax = 0.0f;
-    s.sizeMin = s.sizeMax = 0.32f; s.sizeEnd = 1.0f;
-    s.colourStart = {0.08f, 0.07f, 0.07f, 0.55f}; s.colourEnd = {0.08f, 0.07f, 0.07f, 0.0f};
+    s.looping = true;
+    s.rateOverTime = 0.0f;
+    s.maxParticles = 240;
+    s.lifetimeMin = s.lifetimeMax = 2.5f;
+    s.speedMin = s.speedMax = 0.0f;
+    s.sizeMin = s.sizeMax = 0.32f;
+    s.sizeEnd = 1.0f;
+    s.colourStart = {0.08f, 0.07f, 0.07f, 0.55f};
+    s.colourEnd = {0.08f, 0.07f, 0.07f, 0.0f};
   } else if (name == "sparks") {
-    s.looping = true; s.rateOverTime = 0.0f; s.maxParticles = 80;
-    s.lifetimeMin = 0.2f; s.lifetimeMax = 0.5f; s.speedMin = 3.0f; s.speedMax = 8.0f;
-    s.sizeMin = 0.05f; s.sizeMax = 0.09f; s.sizeEnd = 0.5f;
-    s.colourStart = {1.0f, 0.95f, 0.6f, 1.0f}; s.colourEnd = {1.0f, 0.35f, 0.05f, 0.0f};
-    s.coneAngle = 70.0f; s.gravity = 1.0f; s.stretch = 0.05f;
+    s.looping = true;
+    s.rateOverTime = 0.0f;
+    s.maxParticles = 80;
+    s.lifetimeMin = 0.2f;
+    s.lifetimeMax = 0.5f;
+    s.speedMin = 3.0f;
+    s.speedMax = 8.0f;
+    s.sizeMin = 0.05f;
+    s.sizeMax = 0.09f;
+    s.sizeEnd = 0.5f;
+    s.colourStart = {1.0f, 0.95f, 0.6f, 1.0f};
+    s.colourEnd = {1.0f, 0.35f, 0.05f, 0.0f};
+    s.coneAngle = 70.0f;
+    s.gravity = 1.0f;
+    s.stretch = 0.05f;
   } else if (name == "flame") {
-    s.looping = true; s.rateOverTime = 0.0f; s.maxParticles = 60;
-    s.lifetimeMin = 0.12f; s.lifetimeMax = 0.25f; s.speedMin = 0.5f; s.speedMax = 1.5f;
-    s.sizeMin = 0.16f; s.sizeMax = 0.26f; s.sizeEnd = 0.3f;
-    s.colourStart = {0.7f, 0.85f, 1.0f, 1.0f}; s.colourMid = {1.0f, 0.6f, 0.15f, 0.9f}; s.midPoint = 0.35f;
-    s.colourEnd = {0.9f, 0.2f, 0.05f, 0.0f}; s.coneAngle = 15.0f; s.stretch = 0.03f;
+    s.looping = true;
+    s.rateOverTime = 0.0f;
+    s.maxParticles = 60;
+    s.lifetimeMin = 0.12f;
+    s.lifetimeMax = 0.25f;
+    s.speedMin = 0.5f;
+    s.speedMax = 1.5f;
+    s.sizeMin = 0.16f;
+    s.sizeMax = 0.26f;
+    s.sizeEnd = 0.3f;
+    s.colourStart = {0.7f, 0.85f, 1.0f, 1.0f};
+    s.colourMid = {1.0f, 0.6f, 0.15f, 0.9f};
+    s.midPoint = 0.35f;
+    s.colourEnd = {0.9f, 0.2f, 0.05f, 0.0f};
+    s.coneAngle = 15.0f;
+    s.stretch = 0.03f;
   } else if (name == "speed_lines") {
-    s.looping = true; s.rateOverTime = 0.0f; s.maxParticles = 40;
-    s.lifetimeMin = 0.25f; s.lifetimeMax = 0.4f; s.speedMin = s.speedMax = 0.0f;
-    s.sizeMin = 0.03f; s.sizeMax = 0.05f; s.sizeEnd = 1.0f;
-    s.colourStart = {1, 1, 1, 0.45f}; s.colourEnd = {1, 1, 1, 0.0f}; s.stretch = 0.06f;
+    s.looping = true;
+    s.rateOverTime = 0.0f;
+    s.maxParticles = 40;
+    s.lifetimeMin = 0.25f;
+    s.lifetimeMax = 0.4f;
+    s.speedMin = s.speedMax = 0.0f;
+    s.sizeMin = 0.03f;
+    s.sizeMax = 0.05f;
+    s.sizeEnd = 1.0f;
+    s.colourStart = {1, 1, 1, 0.45f};
+    s.colourEnd = {1, 1, 1, 0.0f};
+    s.stretch = 0.06f;
   } else if (name == "confetti") {
-    s.duration = 1.5f; s.looping = false; s.rateOverTime = 0.0f;
+    s.duration = 1.5f;
+    s.looping = false;
+    s.rateOverTime = 0.0f;
     s.bursts = {{0.0f, 80}, {0.3f, 40}};
-    s.lifetimeMin = 1.5f; s.lifetimeMax = 2.5f; s.speedMin = 5.0f; s.speedMax = 9.0f;
-    s.sizeMin = 0.12f; s.sizeMax = 0.22f; s.sizeEnd = 1.0f;
-    s.colourStart = {1, 1, 1, 1}; s.colourEnd = {1, 1, 1, 0.0f}; s.randomHue = true;
-    s.coneAngle = 35.0f; s.gravity = 0.5f; s.drag = 0.8f;
+    s.lifetimeMin = 1.5f;
+    s.lifetimeMax = 2.5f;
+    s.speedMin = 5.0f;
+    s.speedMax = 9.0f;
+    s.sizeMin = 0.12f;
+    s.sizeMax = 0.22f;
+    s.sizeEnd = 1.0f;
+    s.colourStart = {1, 1, 1, 1};
+    s.colourEnd = {1, 1, 1, 0.0f};
+    s.randomHue = true;
+    s.coneAngle = 35.0f;
+    s.gravity = 0.5f;
+    s.drag = 0.8f;
   } else if (name == "dust") {
-    s.duration = 1.0f; s.looping = true; s.rateOverTime = 25.0f;
-    s.lifetimeMin = 0.5f; s.lifetimeMax = 0.9f; s.speedMin = 0.5f; s.speedMax = 1.5f;
-    s.sizeMin = 0.25f; s.sizeMax = 0.5f; s.sizeEnd = 2.2f;
-    s.colourStart = {0.78f, 0.68f, 0.52f, 0.7f}; s.colourEnd = {0.78f, 0.7f, 0.58f, 0.0f};
-    s.coneAngle = 40.0f; s.gravity = -0.05f; s.drag = 2.0f; s.radius = 0.15f;
+    s.duration = 1.0f;
+    s.looping = true;
+    s.rateOverTime = 25.0f;
+    s.lifetimeMin = 0.5f;
+    s.lifetimeMax = 0.9f;
+    s.speedMin = 0.5f;
+    s.speedMax = 1.5f;
+    s.sizeMin = 0.25f;
+    s.sizeMax = 0.5f;
+    s.sizeEnd = 2.2f;
+    s.colourStart = {0.78f, 0.68f, 0.52f, 0.7f};
+    s.colourEnd = {0.78f, 0.7f, 0.58f, 0.0f};
+    s.coneAngle = 40.0f;
+    s.gravity = -0.05f;
+    s.drag = 2.0f;
+    s.radius = 0.15f;
   } else if (name == "boost") {
-    s.duration = 1.0f; s.looping = true; s.rateOverTime = 60.0f;
-    s.lifetimeMin = 0.25f; s.lifetimeMax = 0.45f; s.speedMin = 3.0f; s.speedMax = 6.0f;
-    s.sizeMin = 0.2f; s.sizeMax = 0.35f; s.sizeEnd = 0.1f;
-    s.colourStart = {0.4f, 0.85f, 1.0f, 1.0f}; s.colourEnd = {1.0f, 0.4f, 0.9f, 0.0f};
-    s.coneAngle = 12.0f; s.direction = {0, 0, -1};
+    s.duration = 1.0f;
+    s.looping = true;
+    s.rateOverTime = 60.0f;
+    s.lifetimeMin = 0.25f;
+    s.lifetimeMax = 0.45f;
+    s.speedMin = 3.0f;
+    s.speedMax = 6.0f;
+    s.sizeMin = 0.2f;
+    s.sizeMax = 0.35f;
+    s.sizeEnd = 0.1f;
+    s.colourStart = {0.4f, 0.85f, 1.0f, 1.0f};
+    s.colourEnd = {1.0f, 0.4f, 0.9f, 0.0f};
+    s.coneAngle = 12.0f;
+    s.direction = {0, 0, -1};
   } else {
     return false;
   }
@@ -118,7 +222,7 @@ void ParticleSimulation::Spawn() {
   Particle p;
   // A random direction inside the cone around `direction`.
   glm::vec3 axis = glm::length(settings_.direction) > 0.0f ? glm::normalize(settings_.direction)
-                                                            : glm::vec3(0, 1, 0);
+                                                           : glm::vec3(0, 1, 0);
   const float maxAngle = glm::radians(std::clamp(settings_.coneAngle, 0.0f, 180.0f));
   const float cosA = 1.0f - Random01() * (1.0f - std::cos(maxAngle));
   const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
@@ -135,9 +239,12 @@ void ParticleSimulation::Spawn() {
   if (settings_.randomHue) {
     const float h = Random01() * 6.0f;
     const float x = 1.0f - std::abs(std::fmod(h, 2.0f) - 1.0f);
-    const glm::vec3 hue = h < 1 ? glm::vec3(1, x, 0) : h < 2 ? glm::vec3(x, 1, 0)
-                        : h < 3 ? glm::vec3(0, 1, x) : h < 4 ? glm::vec3(0, x, 1)
-                        : h < 5 ? glm::vec3(x, 0, 1) : glm::vec3(1, 0, x);
+    const glm::vec3 hue = h < 1   ? glm::vec3(1, x, 0)
+                          : h < 2 ? glm::vec3(x, 1, 0)
+                          : h < 3 ? glm::vec3(0, 1, x)
+                          : h < 4 ? glm::vec3(0, x, 1)
+                          : h < 5 ? glm::vec3(x, 0, 1)
+                                  : glm::vec3(1, 0, x);
     p.startColour = glm::vec4(hue * glm::vec3(settings_.colourStart), settings_.colourStart.a);
   }
   if (settings_.debrisShare > 0.0f && Random01() < settings_.debrisShare) {
@@ -150,7 +257,8 @@ void ParticleSimulation::Spawn() {
   particles_.push_back(p);
 }
 
-void ParticleSimulation::EmitAt(glm::vec3 at, int count, glm::vec3 carry, glm::vec4 tint, float scale) {
+void ParticleSimulation::EmitAt(glm::vec3 at, int count, glm::vec3 carry, glm::vec4 tint,
+                                float scale) {
   if (rng_ == 0) rng_ = settings_.seed ? settings_.seed : 1u;
   const glm::vec3 keep = position_;
   position_ = at;
@@ -171,7 +279,8 @@ void ParticleSimulation::Simulate(float dt) {
   const float dragFactor = std::max(0.0f, 1.0f - settings_.drag * dt);
   for (Particle& p : particles_) {
     p.age += dt;
-    p.velocity = p.debris ? p.velocity + glm::vec3(0, -9.81f * dt, 0) : (p.velocity + g * dt) * dragFactor;
+    p.velocity =
+        p.debris ? p.velocity + glm::vec3(0, -9.81f * dt, 0) : (p.velocity + g * dt) * dragFactor;
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
@@ -186,7 +295,8 @@ void ParticleSimulation::Simulate(float dt) {
       Emit(settings_.bursts[nextBurst_].count);
       ++nextBurst_;
     }
-    const float emitSpan = std::min(cycleTime_, settings_.duration) - std::min(before, settings_.duration);
+    const float emitSpan =
+        std::min(cycleTime_, settings_.duration) - std::min(before, settings_.duration);
     rateCarry_ += settings_.rateOverTime * std::max(emitSpan, 0.0f);
     const int n = static_cast<int>(rateCarry_);
     rateCarry_ -= static_cast<float>(n);
@@ -196,7 +306,8 @@ void ParticleSimulation::Simulate(float dt) {
         // Carry the overshoot into the next cycle, bursts included.
         cycleTime_ = std::fmod(cycleTime_, std::max(settings_.duration, 1e-3f));
         nextBurst_ = 0;
-        while (nextBurst_ < settings_.bursts.size() && settings_.bursts[nextBurst_].time <= cycleTime_) {
+        while (nextBurst_ < settings_.bursts.size() &&
+               settings_.bursts[nextBurst_].time <= cycleTime_) {
           Emit(settings_.bursts[nextBurst_].count);
           ++nextBurst_;
         }
@@ -212,14 +323,16 @@ glm::vec4 ParticleSimulation::ColourOf(const Particle& p) const {
   const float t = std::clamp(p.lifeFraction(), 0.0f, 1.0f);
   const glm::vec4 endTint = settings_.colourEnd / glm::max(settings_.colourStart, glm::vec4(1e-3f));
   // Random-hue particles keep their hue and fade like the base curve.
-  if (settings_.randomHue) return glm::mix(p.startColour, p.startColour * glm::min(endTint, glm::vec4(1.0f)), t);
+  if (settings_.randomHue)
+    return glm::mix(p.startColour, p.startColour * glm::min(endTint, glm::vec4(1.0f)), t);
   if (p.debris) return glm::vec4(glm::vec3(p.startColour), p.startColour.a * (1.0f - t * t));
   // Tinted particles (dust by its surface) keep their tint through the curve.
   const glm::vec4 tint = p.startColour / glm::max(settings_.colourStart, glm::vec4(1e-3f));
   if (settings_.colourMid.a >= 0.0f) {
     const float m = std::clamp(settings_.midPoint, 0.01f, 0.99f);
     return t < m ? glm::mix(p.startColour, settings_.colourMid * tint, t / m)
-                 : glm::mix(settings_.colourMid * tint, settings_.colourEnd * tint, (t - m) / (1.0f - m));
+                 : glm::mix(settings_.colourMid * tint, settings_.colourEnd * tint,
+                            (t - m) / (1.0f - m));
   }
   return glm::mix(p.startColour, settings_.colourEnd * tint, t);
 }

@@ -25,11 +25,11 @@ struct ParticleSettings {
   float sizeEnd = 0.0f;  // multiplier of the start size at the end of life
   glm::vec4 colourStart{1.0f};
   glm::vec4 colourEnd{1.0f, 1.0f, 1.0f, 0.0f};
-  bool randomHue = false;  // confetti: each particle's start colour gets a random hue
+  bool randomHue = false;      // confetti: each particle's start colour gets a random hue
   float rateOverTime = 10.0f;  // particles per second while emitting
   std::vector<ParticleBurst> bursts;
-  float gravity = 0.0f;  // multiple of 9.81 m/s² downwards
-  float drag = 0.0f;     // fraction of speed lost per second
+  float gravity = 0.0f;                   // multiple of 9.81 m/s² downwards
+  float drag = 0.0f;                      // fraction of speed lost per second
   glm::vec3 direction{0.0f, 1.0f, 0.0f};  // world direction of the emission cone
   float coneAngle = 25.0f;                // degrees either side of `direction`
   float radius = 0.0f;                    // spawn sphere radius
@@ -82,7 +82,8 @@ class ParticleSimulation {
   void Emit(int count);
   // `count` particles from `at` (not the emitter), their velocities plus `carry`, their
   // start colour times `tint`; `scale` multiplies speed and size (bigger impacts).
-  void EmitAt(glm::vec3 at, int count, glm::vec3 carry, glm::vec4 tint = glm::vec4(1.0f), float scale = 1.0f);
+  void EmitAt(glm::vec3 at, int count, glm::vec3 carry, glm::vec4 tint = glm::vec4(1.0f),
+              float scale = 1.0f);
 
   // Emitter position in world space; particles already out stay where they are.
   void SetPosition(glm::vec3 p) { position_ = p; }

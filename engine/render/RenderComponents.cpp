@@ -26,7 +26,8 @@ std::vector<Material*> MeshRenderer::materials() {
   if (state_->own.size() != sharedMaterials.size()) {
     state_->own.clear();
     for (const auto& m : sharedMaterials) {
-      state_->own.push_back(m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Default"));
+      state_->own.push_back(m ? std::make_shared<Material>(*m)
+                              : std::make_shared<Material>("Default"));
       if (m) state_->own.back()->name = m->name + " (Instance)";
     }
   }
@@ -56,7 +57,8 @@ float Camera::FieldOfViewFor(float aspect) const {
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return glm::perspectiveLH_NO(glm::radians(FieldOfViewFor(aspect)), aspect, nearClipPlane, farClipPlane);
+  return glm::perspectiveLH_NO(glm::radians(FieldOfViewFor(aspect)), aspect, nearClipPlane,
+                               farClipPlane);
 }
 
 Camera* Camera::main() {
@@ -75,7 +77,8 @@ void ParticleSystem::Configure() {
   if (c.preset != "custom" && !ParticlePreset(c.preset, s) && run_->warnedPreset != c.preset) {
     run_->warnedPreset = c.preset;
     Log::Warning("ParticleSystem on " + gameObject().path() + ": unknown preset \"" + c.preset +
-                 "\" (blast, confetti, dust, boost, wheel_dust, impact, skid, sparks, flame, speed_lines, custom)");
+                 "\" (blast, confetti, dust, boost, wheel_dust, impact, skid, sparks, flame, "
+                 "speed_lines, custom)");
   }
   // A scene may turn looping off; it cannot make a one-shot preset loop.
   s.looping = c.preset == "custom" ? c.looping : (s.looping && c.looping);
@@ -102,8 +105,12 @@ void ParticleSystem::Play() {
   run_->sim.Play();
 }
 
-void ParticleSystem::Stop() { run_->sim.Stop(false); }
-void ParticleSystem::Clear() { run_->sim.Stop(true); }
+void ParticleSystem::Stop() {
+  run_->sim.Stop(false);
+}
+void ParticleSystem::Clear() {
+  run_->sim.Stop(true);
+}
 
 void ParticleSystem::Emit(int count) {
   if (!run_->configured) Configure();
@@ -168,16 +175,20 @@ void RegisterRenderTypes() {
   data::SetNameList("mesh", IsMeshName);
   data::SetNameList("effect", IsEffectName);
   RenderAssets& assets = RenderAssets::Instance();
-  data::AssetRegistry::SetResolver<Material>("material", [&assets](std::string_view name, std::string& error) -> void* {
-    Material* m = assets.FindMaterial(std::string(name));
-    if (!m) error = "no material named '" + std::string(name) + "' in content/render/materials.json";
-    return m;
-  });
-  data::AssetRegistry::SetResolver<Texture>("texture", [&assets](std::string_view name, std::string& error) -> void* {
-    Texture* t = assets.FindTexture(std::string(name));
-    if (!t) error = "no texture named '" + std::string(name) + "' in content/render/textures.json";
-    return t;
-  });
+  data::AssetRegistry::SetResolver<Material>(
+      "material", [&assets](std::string_view name, std::string& error) -> void* {
+        Material* m = assets.FindMaterial(std::string(name));
+        if (!m)
+          error = "no material named '" + std::string(name) + "' in content/render/materials.json";
+        return m;
+      });
+  data::AssetRegistry::SetResolver<Texture>(
+      "texture", [&assets](std::string_view name, std::string& error) -> void* {
+        Texture* t = assets.FindTexture(std::string(name));
+        if (!t)
+          error = "no texture named '" + std::string(name) + "' in content/render/textures.json";
+        return t;
+      });
   data::Register<MeshRenderer>("MeshRenderer");
   data::Register<Camera>("Camera");
   data::Register<MeshBatch>("MeshBatch");

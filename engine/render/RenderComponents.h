@@ -175,8 +175,8 @@ struct ParticleSystemSettings {
   std::string preset = "dust";
   bool playOnAwake = false;
   bool looping = true;
-  float rateOverTime = -1.0f;  // < 0: the preset's
-  float startSize = -1.0f;     // < 0: the preset's
+  float rateOverTime = -1.0f;        // < 0: the preset's
+  float startSize = -1.0f;           // < 0: the preset's
   Color startColor{-1, -1, -1, -1};  // negative: the preset's
   // Scaled time (stands still at time scale 0) unless set.
   bool useUnscaledTime = false;

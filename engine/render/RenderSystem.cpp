@@ -19,8 +19,12 @@
 namespace eng {
 namespace {
 
-Vec4 ToVec(const Color& c) { return Vec4(c.r, c.g, c.b, c.a); }
-Vec3 ToVec3(const Color& c) { return Vec3(c.r, c.g, c.b); }
+Vec4 ToVec(const Color& c) {
+  return Vec4(c.r, c.g, c.b, c.a);
+}
+Vec3 ToVec3(const Color& c) {
+  return Vec3(c.r, c.g, c.b);
+}
 
 }  // namespace
 
@@ -38,14 +42,18 @@ void RenderSystem::SetRenderer(GlRenderer* renderer, std::function<void(int&, in
 void RenderSystem::AddOverlay(int layer, Painter painter, std::string key) {
   if (!key.empty()) std::erase_if(overlays_, [&](const Overlay& o) { return o.key == key; });
   overlays_.push_back({layer, std::move(painter), std::move(key)});
-  std::stable_sort(overlays_.begin(), overlays_.end(), [](const Overlay& a, const Overlay& b) { return a.layer < b.layer; });
+  std::stable_sort(overlays_.begin(), overlays_.end(),
+                   [](const Overlay& a, const Overlay& b) { return a.layer < b.layer; });
 }
 
 bool RenderSystem::HasOverlay(const std::string& key) const {
-  return std::any_of(overlays_.begin(), overlays_.end(), [&](const Overlay& o) { return o.key == key; });
+  return std::any_of(overlays_.begin(), overlays_.end(),
+                     [&](const Overlay& o) { return o.key == key; });
 }
 
-UiPainter& RenderSystem::painter() { return *painter_; }
+UiPainter& RenderSystem::painter() {
+  return *painter_;
+}
 
 void RenderSystem::PaintOverlays(int width, int height) {
   painter_->Begin(width, height);
@@ -67,7 +75,8 @@ TextureHandle RenderSystem::TextureFor(const Texture* texture) {
   return TextureFor(texture->image(), texture, texture->version());
 }
 
-TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uint32_t version, bool mipmaps) {
+TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uint32_t version,
+                                       bool mipmaps) {
   if (!renderer_) return 0;
   if (image.empty()) {
     // Once uploaded, the picture may be gone: the handle stands.
@@ -90,29 +99,34 @@ bool RenderSystem::HasTexture(const void* key) const {
   return it != textures_.end() && it->second.handle != 0;
 }
 
-TextureHandle RenderSystem::AlphaTextureFor(const std::vector<uint8_t>& pixels, int width, int height, const void* key) {
+TextureHandle RenderSystem::AlphaTextureFor(const std::vector<uint8_t>& pixels, int width,
+                                            int height, const void* key) {
   if (!renderer_) return 0;
   // Once uploaded, the pixels may be gone: the handle stands.
-  if (const auto it = textures_.find(key); it != textures_.end() && it->second.handle != 0) return it->second.handle;
+  if (const auto it = textures_.find(key); it != textures_.end() && it->second.handle != 0)
+    return it->second.handle;
   if (pixels.empty()) return 0;
   TextureSlot& slot = textures_[key];
   slot.handle = renderer_->CreateAlphaTexture(width, height, pixels.data());
   return slot.handle;
 }
 
-bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error) {
+bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out,
+               std::string* error) {
   out.clear();
   const std::string path = ContentPath("models/" + name + ".model.json");
   std::string text;
   if (std::string why = ReadContentFile(path, text); !why.empty()) {
     if (error)
       *error = why.starts_with("no file ")
-                   ? "no mesh or model named '" + name + "' (primitives: box, wedge, cylinder, sphere, plane, quad)"
+                   ? "no mesh or model named '" + name +
+                         "' (primitives: box, wedge, cylinder, sphere, plane, quad)"
                    : "model '" + name + "' cannot be read: " + why;
     return false;
   }
   const auto doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("parts") || !doc["parts"].is_array()) {
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("parts") ||
+      !doc["parts"].is_array()) {
     if (error) *error = path + ": expected an object with a \"parts\" list";
     return false;
   }
@@ -126,7 +140,9 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>
         return true;
       }
       const auto& a = p[key];
-      if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() || !a[2].is_number()) return false;
+      if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() ||
+          !a[2].is_number())
+        return false;
       v = Vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());
       return true;
     };
@@ -136,7 +152,8 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>
       if (error) *error = where + ", field \"mesh\": expected a primitive name";
       return false;
     }
-    if (!vec("position", Vec3(0), pos) || !vec("rotation", Vec3(0), rot) || !vec("scale", Vec3(1), scale)) {
+    if (!vec("position", Vec3(0), pos) || !vec("rotation", Vec3(0), rot) ||
+        !vec("scale", Vec3(1), scale)) {
       if (error) *error = where + ": position, rotation and scale are [x, y, z]";
       return false;
     }
@@ -145,8 +162,10 @@ bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>
       if (error) *error = where + ", field \"slot\": expected 0..15";
       return false;
     }
-    const Mat4 m = glm::translate(Mat4(1), pos) * glm::mat4_cast(EulerToQuat(rot)) * glm::scale(Mat4(1), scale);
-    auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.second == slot; });
+    const Mat4 m = glm::translate(Mat4(1), pos) * glm::mat4_cast(EulerToQuat(rot)) *
+                   glm::scale(Mat4(1), scale);
+    auto it =
+        std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.second == slot; });
     if (it == slots.end()) {
       slots.emplace_back(MeshGeometry{}, slot);
       it = slots.end() - 1;
@@ -164,8 +183,12 @@ std::unordered_map<std::string, MeshBuilder>& MeshBuilders() {
 }
 }  // namespace
 
-void RegisterMeshBuilder(const std::string& name, MeshBuilder build) { MeshBuilders()[name] = std::move(build); }
-bool HasMeshBuilder(const std::string& name) { return MeshBuilders().count(name) > 0; }
+void RegisterMeshBuilder(const std::string& name, MeshBuilder build) {
+  MeshBuilders()[name] = std::move(build);
+}
+bool HasMeshBuilder(const std::string& name) {
+  return MeshBuilders().count(name) > 0;
+}
 std::vector<std::pair<MeshGeometry, int>> BuildRegisteredMesh(const std::string& name) {
   const auto it = MeshBuilders().find(name);
   return it == MeshBuilders().end() ? std::vector<std::pair<MeshGeometry, int>>{} : it->second();
@@ -179,7 +202,8 @@ const std::vector<std::pair<MeshHandle, int>>& RenderSystem::MeshFor(const std::
   if (MakePrimitive(name, prim)) {
     handles.emplace_back(renderer_->CreateMesh(prim), 0);
   } else if (HasMeshBuilder(name)) {
-    for (auto& [data, slot] : BuildRegisteredMesh(name)) handles.emplace_back(renderer_->CreateMesh(data), slot);
+    for (auto& [data, slot] : BuildRegisteredMesh(name))
+      handles.emplace_back(renderer_->CreateMesh(data), slot);
   } else {
     std::vector<std::pair<MeshGeometry, int>> parts;
     std::string error;
@@ -217,17 +241,25 @@ void RenderSystem::Draw() {
     reg = Registry{};
     reg.engine = engine;
     reg.version = engine->structureVersion();
-    engine->ForEachObject([&](GameObject& go) {
-      for (const auto& c : go.components()) {
-        Component* comp = c.get();
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) reg.renderers.push_back(mr);
-        else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) reg.particles.push_back(ps);
-        else if (auto* cam = dynamic_cast<Camera*>(comp)) reg.cameras.push_back(cam);
-        else if (auto* l = dynamic_cast<Light*>(comp)) reg.lights.push_back(l);
-        else if (auto* mb = dynamic_cast<MeshBatch*>(comp)) reg.batches.push_back(mb);
-        else if (auto* rs = dynamic_cast<RenderSettings*>(comp)) reg.settings.push_back(rs);
-      }
-    }, true);
+    engine->ForEachObject(
+        [&](GameObject& go) {
+          for (const auto& c : go.components()) {
+            Component* comp = c.get();
+            if (auto* mr = dynamic_cast<MeshRenderer*>(comp))
+              reg.renderers.push_back(mr);
+            else if (auto* ps = dynamic_cast<ParticleSystem*>(comp))
+              reg.particles.push_back(ps);
+            else if (auto* cam = dynamic_cast<Camera*>(comp))
+              reg.cameras.push_back(cam);
+            else if (auto* l = dynamic_cast<Light*>(comp))
+              reg.lights.push_back(l);
+            else if (auto* mb = dynamic_cast<MeshBatch*>(comp))
+              reg.batches.push_back(mb);
+            else if (auto* rs = dynamic_cast<RenderSettings*>(comp))
+              reg.settings.push_back(rs);
+          }
+        },
+        true);
   }
   auto live = [](const Component* c) { return c->gameObject().activeInHierarchy(); };
   for (MeshRenderer* mr : reg.renderers)
@@ -264,12 +296,14 @@ void RenderSystem::Draw() {
   }
   if (light) {
     env.lightDirection = light->transform().forward();
-    if (settings && glm::length(settings->lightDirection) > 1e-4f) env.lightDirection = glm::normalize(settings->lightDirection);
+    if (settings && glm::length(settings->lightDirection) > 1e-4f)
+      env.lightDirection = glm::normalize(settings->lightDirection);
     env.lightColour = ToVec3(light->color);
     env.lightIntensity = light->intensity;
   }
   std::vector<Camera*>& cameras = cameras_;
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   bool first = true;
   for (Camera* cam : cameras) {
@@ -289,12 +323,13 @@ void RenderSystem::Draw() {
         mr->state_->cachedMesh = mr->mesh;
         mr->state_->cachedGeneration = generation_;
       }
-      const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(mr->state_->cachedParts);
+      const auto& parts =
+          *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(mr->state_->cachedParts);
       for (const auto& [mesh, slot] : parts) {
         const Material* mat = mr->MaterialAt(static_cast<size_t>(slot));
         const Vec4 colour = tint * (mat ? ToVec(mat->color) : Vec4(1));
-        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour, mat ? mat->tileSize : 0.0f,
-                          mr->castShadows);
+        renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, colour,
+                          mat ? mat->tileSize : 0.0f, mr->castShadows);
       }
     }
     for (MeshBatch* mb : batches_) {
@@ -308,9 +343,11 @@ void RenderSystem::Draw() {
         const auto& parts = *static_cast<const std::vector<std::pair<MeshHandle, int>>*>(s.parts);
         for (const auto& [mesh, slot] : parts) {
           const auto& mats = s.item.materials;
-          const Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(slot), mats.size() - 1)];
-          renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model, mat ? ToVec(mat->color) : Vec4(1),
-                            mat ? mat->tileSize : 0.0f, s.item.castShadows);
+          const Material* mat =
+              mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(slot), mats.size() - 1)];
+          renderer_->Submit(mesh, mat ? TextureFor(mat->mainTexture) : 0, model,
+                            mat ? ToVec(mat->color) : Vec4(1), mat ? mat->tileSize : 0.0f,
+                            s.item.castShadows);
         }
       }
     }

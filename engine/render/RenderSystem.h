@@ -64,11 +64,13 @@ class RenderSystem : public EngineSystem {
   // GPU handles for assets (uploaded on first use, re-uploaded when changed).
   TextureHandle TextureFor(const Texture* texture);
   // Interface atlases pass mipmaps = false (no mipmaps, clamped edges).
-  TextureHandle TextureFor(const Bitmap& image, const void* key, uint32_t version, bool mipmaps = true);
+  TextureHandle TextureFor(const Bitmap& image, const void* key, uint32_t version,
+                           bool mipmaps = true);
   // True when the renderer holds a texture under `key` (uploaded since the last renderer change).
   bool HasTexture(const void* key) const;
   // A one-channel picture (glyph distances), uploaded once per key.
-  TextureHandle AlphaTextureFor(const std::vector<uint8_t>& pixels, int width, int height, const void* key);
+  TextureHandle AlphaTextureFor(const std::vector<uint8_t>& pixels, int width, int height,
+                                const void* key);
   // Submeshes of a mesh name (primitive or model); empty when unknown (warned once).
   const std::vector<std::pair<MeshHandle, int>>& MeshFor(const std::string& name);
 
@@ -119,7 +121,8 @@ class RenderSystem : public EngineSystem {
 // {"mesh": primitive, "position", "rotation" (Euler degrees), "scale", "slot"}; parts of
 // the same slot merge into one submesh drawn with the renderer's material of that slot.
 // False with a message naming the file and part at fault.
-bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out, std::string* error);
+bool LoadModel(const std::string& name, std::vector<std::pair<MeshGeometry, int>>& out,
+               std::string* error);
 
 // Meshes built by code (scenery, vehicle bodies), found by name like primitives and models:
 // the builder runs when a renderer first draws the name. Parts of a slot draw with the

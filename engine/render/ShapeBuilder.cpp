@@ -26,7 +26,8 @@ float ShapeBuilder::OpenAt(float y, float bottom, float top, float aoBottom) con
   return aoBottom + (1.0f - aoBottom) * std::sqrt(t);
 }
 
-void ShapeBuilder::Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward, float aoA, float aoB, float aoC) {
+void ShapeBuilder::Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward, float aoA,
+                            float aoB, float aoC) {
   glm::vec3 inward = glm::cross(b - a, c - a);
   if (glm::dot(inward, outward) > 0.0f) {
     std::swap(b, c);
@@ -40,7 +41,9 @@ void ShapeBuilder::Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 out
   // Texture coordinates from the face's main plane, so a texture looks right without an unwrap.
   auto uv = [&](glm::vec3 p) {
     const glm::vec3 an = glm::abs(n);
-    return an.x >= std::max(an.y, an.z) ? glm::vec2(p.z, p.y) : (an.y >= an.z ? glm::vec2(p.x, p.z) : glm::vec2(p.x, p.y));
+    return an.x >= std::max(an.y, an.z)
+               ? glm::vec2(p.z, p.y)
+               : (an.y >= an.z ? glm::vec2(p.x, p.z) : glm::vec2(p.x, p.y));
   };
   mesh.vertices.push_back({a, n, uv(a), aoA});
   mesh.vertices.push_back({b, n, uv(b), aoB});
@@ -68,18 +71,22 @@ void ShapeBuilder::Lathe(const std::vector<glm::vec2>& profile, const LatheOptio
     float r = profile[ring].x;
     // Keyed by the ring's height, so two profiles meeting at a ring join without a gap.
     const auto key = static_cast<uint32_t>(std::lround(profile[ring].y * 1000.0f) + 100000);
-    if (o.jitter > 0.0f && r > 0.0f) r *= 1.0f + o.jitter * (Hash01(o.seed + key * 977u, uint32_t(s % seg)) * 2.0f - 1.0f);
+    if (o.jitter > 0.0f && r > 0.0f)
+      r *= 1.0f + o.jitter * (Hash01(o.seed + key * 977u, uint32_t(s % seg)) * 2.0f - 1.0f);
     const float y = profile[ring].y;
     const float h = (y - bottom) / height;
     glm::vec3 p(std::cos(angle) * r, y, std::sin(angle) * r);
     p.z += o.lean * h * h * height;
     return o.centre + p * o.squash;
   };
-  auto open = [&](glm::vec3 p) { return OpenAt(p.y, o.centre.y + bottom * o.squash.y, o.centre.y + top * o.squash.y, o.aoBottom); };
+  auto open = [&](glm::vec3 p) {
+    return OpenAt(p.y, o.centre.y + bottom * o.squash.y, o.centre.y + top * o.squash.y, o.aoBottom);
+  };
   for (size_t ring = 0; ring + 1 < profile.size(); ++ring) {
     const glm::vec2 d = profile[ring + 1] - profile[ring];
     for (int s = 0; s < seg; ++s) {
-      const glm::vec3 a = point(ring, s), b = point(ring, s + 1), c = point(ring + 1, s + 1), e = point(ring + 1, s);
+      const glm::vec3 a = point(ring, s), b = point(ring, s + 1), c = point(ring + 1, s + 1),
+                      e = point(ring + 1, s);
       const float mid = glm::two_pi<float>() * (float(s) + 0.5f) / float(seg);
       const glm::vec3 radial(std::cos(mid) * o.squash.x, 0, std::sin(mid) * o.squash.z);
       const glm::vec3 outward = radial * d.y + glm::vec3(0, -d.x, 0);
@@ -90,7 +97,10 @@ void ShapeBuilder::Lathe(const std::vector<glm::vec2>& profile, const LatheOptio
   auto cap = [&](size_t ring, float sign) {
     if (profile[ring].x <= 0.0f) return;
     const glm::vec3 centre = o.centre + glm::vec3(0, profile[ring].y, 0) * o.squash +
-                             glm::vec3(0, 0, o.lean * ((profile[ring].y - bottom) / height) * ((profile[ring].y - bottom) / height) * height) * o.squash;
+                             glm::vec3(0, 0,
+                                       o.lean * ((profile[ring].y - bottom) / height) *
+                                           ((profile[ring].y - bottom) / height) * height) *
+                                 o.squash;
     for (int s = 0; s < seg; ++s) {
       const glm::vec3 a = point(ring, s), b = point(ring, s + 1);
       Triangle(centre, a, b, glm::vec3(0, sign, 0), open(centre), open(a), open(b));
@@ -100,8 +110,8 @@ void ShapeBuilder::Lathe(const std::vector<glm::vec2>& profile, const LatheOptio
   if (o.capBottom) cap(0, -1.0f);
 }
 
-void ShapeBuilder::Extrude(const std::vector<glm::vec2>& outline, float halfWidth, float bevel, glm::vec3 offset,
-                           float aoBottom) {
+void ShapeBuilder::Extrude(const std::vector<glm::vec2>& outline, float halfWidth, float bevel,
+                           glm::vec3 offset, float aoBottom) {
   const size_t n = outline.size();
   if (n < 3) return;
   float bottom = outline[0].y, top = outline[0].y;
@@ -126,9 +136,11 @@ void ShapeBuilder::Extrude(const std::vector<glm::vec2>& outline, float halfWidt
   for (size_t i = 0; i < n; ++i) {
     const size_t j = (i + 1) % n;
     const glm::vec2 edge = outline[j] - outline[i];
-    const glm::vec3 out2 = glm::vec3(0, -edge.x, edge.y);  // outward in (y, z) for a counter-clockwise outline
+    const glm::vec3 out2 =
+        glm::vec3(0, -edge.x, edge.y);  // outward in (y, z) for a counter-clockwise outline
     // The middle band at full outline, then the chamfers down to the inner outline on each side.
-    const glm::vec3 a = at(outline[i], -wo), b = at(outline[j], -wo), c = at(outline[j], wo), d = at(outline[i], wo);
+    const glm::vec3 a = at(outline[i], -wo), b = at(outline[j], -wo), c = at(outline[j], wo),
+                    d = at(outline[i], wo);
     Triangle(a, b, c, out2, open(a), open(b), open(c));
     Triangle(a, c, d, out2, open(a), open(c), open(d));
     for (float side : {-1.0f, 1.0f}) {
@@ -151,11 +163,14 @@ void ShapeBuilder::Extrude(const std::vector<glm::vec2>& outline, float halfWidt
 void ShapeBuilder::BevelBox(glm::vec3 centre, glm::vec3 size, float bevel, float aoBottom) {
   const glm::vec3 h = size * 0.5f;
   bevel = std::min({bevel, h.y * 0.9f, h.z * 0.9f, h.x * 0.9f});
-  const std::vector<glm::vec2> outline = {{-h.z + bevel, -h.y}, {h.z - bevel, -h.y}, {h.z, -h.y + bevel}, {h.z, h.y - bevel},
-                                          {h.z - bevel, h.y},   {-h.z + bevel, h.y}, {-h.z, h.y - bevel}, {-h.z, -h.y + bevel}};
+  const std::vector<glm::vec2> outline = {
+      {-h.z + bevel, -h.y}, {h.z - bevel, -h.y}, {h.z, -h.y + bevel}, {h.z, h.y - bevel},
+      {h.z - bevel, h.y},   {-h.z + bevel, h.y}, {-h.z, h.y - bevel}, {-h.z, -h.y + bevel}};
   Extrude(outline, h.x, bevel, centre, aoBottom);
 }
 
-void ShapeBuilder::Append(const MeshGeometry& part, const glm::mat4& transform) { AppendMesh(mesh, part, transform); }
+void ShapeBuilder::Append(const MeshGeometry& part, const glm::mat4& transform) {
+  AppendMesh(mesh, part, transform);
+}
 
 }  // namespace eng

@@ -1,5 +1,5 @@
-#include "engine/core/Content.h"
 #include "engine/render/SpriteAtlas.h"
+#include "engine/core/Content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ constexpr const char* kCacheName = "sprites";
 struct Shape {
   std::string type;  // roundrect | circle | ring | poly
   Vec4 colour{1};
-  Vec4 rect{0};      // x y w h
+  Vec4 rect{0};  // x y w h
   float radius = 0;
   Vec2 centre{0};
   float width = 0;
@@ -41,13 +41,15 @@ bool Inside(const Shape& s, Vec2 p) {
     const Vec2 mn(s.rect.x, s.rect.y), mx(s.rect.x + s.rect.z, s.rect.y + s.rect.w);
     const float r = std::min({s.radius, s.rect.z * 0.5f, s.rect.w * 0.5f});
     const Vec2 q = glm::clamp(p, mn + r, mx - r);
-    return p.x >= mn.x && p.y >= mn.y && p.x <= mx.x && p.y <= mx.y && glm::distance(p, q) <= r + 1e-4f;
+    return p.x >= mn.x && p.y >= mn.y && p.x <= mx.x && p.y <= mx.y &&
+           glm::distance(p, q) <= r + 1e-4f;
   }
   if (s.type == "poly") {
     bool in = false;
     for (size_t i = 0, j = s.points.size() - 1; i < s.points.size(); j = i++) {
       const Vec2 a = s.points[i], b = s.points[j];
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+        in = !in;
     }
     return in;
   }
@@ -88,10 +90,12 @@ bool SpriteAtlas::Load(const std::string& path, std::string* error) {
     if (error) *error = "cannot open sprite shapes " + path + " (" + why + ")";
     return false;
   }
-  const uint64_t key = AtlasCache::Hash(text.data(), text.size(), AtlasCache::Hash(&kBuilderVersion, sizeof kBuilderVersion));
+  const uint64_t key = AtlasCache::Hash(text.data(), text.size(),
+                                        AtlasCache::Hash(&kBuilderVersion, sizeof kBuilderVersion));
   if (ReadBuilt(key)) return true;
   const Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") ||
+      !doc["sprites"].is_object()) {
     if (error) *error = path + ": expected an object with a \"sprites\" object";
     return false;
   }
@@ -120,7 +124,8 @@ bool SpriteAtlas::Load(const std::string& path, std::string* error) {
       s.type = shj.value("type", std::string());
       if (shj.contains("color") && !ReadVec(shj["color"], &s.colour[0], 3)) ok = false;
       if (shj.contains("color") && shj["color"].size() == 3) s.colour.a = 1;
-      if (shj.contains("color") && shj["color"].size() >= 4) s.colour.a = shj["color"][3].get<float>();
+      if (shj.contains("color") && shj["color"].size() >= 4)
+        s.colour.a = shj["color"][3].get<float>();
       if (s.type == "roundrect") {
         ok = ok && ReadVec(shj.value("rect", Json()), &s.rect[0], 4);
         s.radius = shj.value("radius", 0.0f);
@@ -136,7 +141,8 @@ bool SpriteAtlas::Load(const std::string& path, std::string* error) {
         }
         ok = ok && s.points.size() >= 3;
       } else {
-        problems += where + ", field \"type\": unknown shape \"" + s.type + "\" (roundrect, circle, ring, poly)\n";
+        problems += where + ", field \"type\": unknown shape \"" + s.type +
+                    "\" (roundrect, circle, ring, poly)\n";
         ok = false;
         break;
       }
@@ -182,8 +188,8 @@ bool SpriteAtlas::Load(const std::string& path, std::string* error) {
     }
     SpriteFrame f;
     const float s = static_cast<float>(side);
-    f.uv = Vec4(static_cast<float>(penX) / s, static_cast<float>(penY) / s, static_cast<float>(penX + w) / s,
-                static_cast<float>(penY + h) / s);
+    f.uv = Vec4(static_cast<float>(penX) / s, static_cast<float>(penY) / s,
+                static_cast<float>(penX + w) / s, static_cast<float>(penY + h) / s);
     f.size = Vec2(static_cast<float>(w), static_cast<float>(h));
     f.border = sj.value("border", 0.0f);
     frames_[it.key()] = f;
@@ -216,8 +222,9 @@ bool SpriteAtlas::ReadBuilt(uint64_t key) {
   ByteReader r(payload);
   Bitmap atlas;
   uint32_t count = 0;
-  if (!r.Get(atlas.width) || !r.Get(atlas.height) || !r.Get(white_) || !r.Get(count) || atlas.width <= 0 ||
-      atlas.height <= 0 || atlas.width > 8192 || atlas.height > 8192 || count > 100000)
+  if (!r.Get(atlas.width) || !r.Get(atlas.height) || !r.Get(white_) || !r.Get(count) ||
+      atlas.width <= 0 || atlas.height <= 0 || atlas.width > 8192 || atlas.height > 8192 ||
+      count > 100000)
     return false;
   frames_.clear();
   for (uint32_t i = 0; i < count; ++i) {

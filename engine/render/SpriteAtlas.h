@@ -14,9 +14,9 @@
 namespace eng {
 
 struct SpriteFrame {
-  Vec4 uv{0, 0, 1, 1};    // u0 v0 u1 v1 in the atlas
-  Vec2 size{0, 0};        // pixels
-  float border = 0.0f;    // nine-slice border, pixels (0: stretch the whole sprite)
+  Vec4 uv{0, 0, 1, 1};  // u0 v0 u1 v1 in the atlas
+  Vec2 size{0, 0};      // pixels
+  float border = 0.0f;  // nine-slice border, pixels (0: stretch the whole sprite)
 };
 
 class SpriteAtlas {

@@ -22,7 +22,8 @@ constexpr std::launch kLoadPolicy = std::launch::async;
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-UiVertex V(Vec2 p, Vec2 uv, uint32_t colour, uint32_t outline = 0, float mode = 0, float width = 0) {
+UiVertex V(Vec2 p, Vec2 uv, uint32_t colour, uint32_t outline = 0, float mode = 0,
+           float width = 0) {
   return UiVertex{p, uv, colour, outline, mode, width};
 }
 
@@ -31,8 +32,12 @@ bool Clip(Vec2& mn, Vec2& mx, Vec4& uv, Vec2 cmn, Vec2 cmx) {
   const Vec2 nmn = glm::max(mn, cmn), nmx = glm::min(mx, cmx);
   if (nmn.x >= nmx.x || nmn.y >= nmx.y) return false;
   const Vec2 size = mx - mn;
-  auto lerpU = [&](float x) { return uv.x + (uv.z - uv.x) * (size.x > 0 ? (x - mn.x) / size.x : 0); };
-  auto lerpV = [&](float y) { return uv.y + (uv.w - uv.y) * (size.y > 0 ? (y - mn.y) / size.y : 0); };
+  auto lerpU = [&](float x) {
+    return uv.x + (uv.z - uv.x) * (size.x > 0 ? (x - mn.x) / size.x : 0);
+  };
+  auto lerpV = [&](float y) {
+    return uv.y + (uv.w - uv.y) * (size.y > 0 ? (y - mn.y) / size.y : 0);
+  };
   uv = Vec4(lerpU(nmn.x), lerpV(nmn.y), lerpU(nmx.x), lerpV(nmx.y));
   mn = nmn;
   mx = nmx;
@@ -92,7 +97,8 @@ Font& UiPainter::font(bool bold) {
 
 SpriteAtlas& UiPainter::sprites() {
   if (!atlas_) {
-    atlas_ = atlasJob_.valid() ? atlasJob_.get() : LoadSprites(ContentPath("sprites/sprites.json"), &atlasError_);
+    atlas_ = atlasJob_.valid() ? atlasJob_.get()
+                               : LoadSprites(ContentPath("sprites/sprites.json"), &atlasError_);
     if (!atlasError_.empty()) Log::Error(atlasError_);
   }
   return *atlas_;
@@ -163,13 +169,13 @@ const Bitmap* UiPainter::Picture(const std::string& name) {
     const std::string path = ContentPath(name + ".png");
     std::string error;
     auto bitmap = std::make_unique<Bitmap>();
-    if (LoadPng(path, *bitmap, &error))
-      picture = std::move(bitmap);
+    if (LoadPng(path, *bitmap, &error)) picture = std::move(bitmap);
   }
   return pictures_.emplace(name, std::move(picture)).first->second.get();
 }
 
-void UiPainter::Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+void UiPainter::Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b,
+                         const UiVertex& c) {
   out.push_back(a);
   out.push_back(b);
   out.push_back(c);
@@ -195,7 +201,8 @@ void UiPainter::Rect(Vec2 mn, Vec2 mx, Vec4 colour) {
   auto& out = BatchFor(0);
   const Vec2 w = sprites().whiteUv();
   const uint32_t c = PackColour(colour);
-  const UiVertex a = V(mn, w, c), b = V({mx.x, mn.y}, w, c), d = V(mx, w, c), e = V({mn.x, mx.y}, w, c);
+  const UiVertex a = V(mn, w, c), b = V({mx.x, mn.y}, w, c), d = V(mx, w, c),
+                 e = V({mn.x, mx.y}, w, c);
   Triangle(out, a, b, d);
   Triangle(out, a, d, e);
 }
@@ -219,7 +226,8 @@ void UiPainter::Gradient(Vec2 mn, Vec2 mx, const std::vector<Vec4>& colours) {
   }
 }
 
-void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, const FillDef& fill) {
+void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour,
+                       const FillDef& fill) {
   const SpriteFrame* f = name.empty() ? nullptr : sprites().Find(name);
   if (colour.a <= 0.0f || mn.x >= mx.x || mn.y >= mx.y) return;
   const Bitmap* picture = !f && !name.empty() ? Picture(name) : nullptr;
@@ -254,7 +262,8 @@ void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, c
     const UiVertex cv = V(centre, uvAt(centre), c);
     Vec2 prev = pointAt(a0);
     for (int i = 1; i <= steps; ++i) {
-      const float ang = a0 + dir * glm::two_pi<float>() * amount * static_cast<float>(i) / static_cast<float>(steps);
+      const float ang = a0 + dir * glm::two_pi<float>() * amount * static_cast<float>(i) /
+                                 static_cast<float>(steps);
       const Vec2 p = pointAt(ang);
       Triangle(out, cv, V(prev, uvAt(prev), c), V(p, uvAt(p), c));
       prev = p;
@@ -265,11 +274,15 @@ void UiPainter::Sprite(const std::string& name, Vec2 mn, Vec2 mx, Vec4 colour, c
   // Horizontal / vertical fill clip the drawn box.
   Vec2 cmn = mn, cmx = mx;
   if (fill.kind == FillKind::Horizontal) {
-    if (fill.origin == 0) cmx.x = mn.x + (mx.x - mn.x) * amount;
-    else cmn.x = mx.x - (mx.x - mn.x) * amount;
+    if (fill.origin == 0)
+      cmx.x = mn.x + (mx.x - mn.x) * amount;
+    else
+      cmn.x = mx.x - (mx.x - mn.x) * amount;
   } else if (fill.kind == FillKind::Vertical) {
-    if (fill.origin == 0) cmn.y = mx.y - (mx.y - mn.y) * amount;  // from the bottom
-    else cmx.y = mn.y + (mx.y - mn.y) * amount;
+    if (fill.origin == 0)
+      cmn.y = mx.y - (mx.y - mn.y) * amount;  // from the bottom
+    else
+      cmx.y = mn.y + (mx.y - mn.y) * amount;
   }
 
   auto quad = [&](Vec2 qmn, Vec2 qmx, Vec4 uv) {
@@ -301,17 +314,19 @@ float UiPainter::MeasureText(std::string_view text, float size, bool bold) {
   return font(bold).MeasureWidth(text, size);
 }
 
-void UiPainter::Text(std::string_view text, float size, Vec2 mn, Vec2 mx, TextAlign align, bool wrap, Vec4 colour,
-                     Vec4 outline, float outlinePixels, float lineSpacing, bool bold) {
+void UiPainter::Text(std::string_view text, float size, Vec2 mn, Vec2 mx, TextAlign align,
+                     bool wrap, Vec4 colour, Vec4 outline, float outlinePixels, float lineSpacing,
+                     bool bold) {
   Font& f = font(bold);
   if (!f.loaded() || text.empty() || colour.a <= 0.0f) return;
   const auto quads = f.Layout(text, size, mn, mx, align, wrap, lineSpacing);
   auto& out = BatchFor(bold ? 2 : 1);
   const uint32_t c = PackColour(colour), o = PackColour(outline);
   // Outline width in distance units: pixels on screen back to atlas pixels.
-  const float width = outlinePixels > 0.0f
-                          ? std::min(0.45f, outlinePixels * (f.pixelHeight() / size) * f.distancePerPixel())
-                          : 0.0f;
+  const float width =
+      outlinePixels > 0.0f
+          ? std::min(0.45f, outlinePixels * (f.pixelHeight() / size) * f.distancePerPixel())
+          : 0.0f;
   for (const GlyphQuad& q : quads) {
     const UiVertex a = V(q.min, {q.uv.x, q.uv.y}, c, o, 1, width);
     const UiVertex b = V({q.max.x, q.min.y}, {q.uv.z, q.uv.y}, c, o, 1, width);
@@ -334,7 +349,8 @@ TextureHandle UiPainter::SpriteTexture() {
 
 TextureHandle UiPainter::FontTexture(Font& f) {
   if (!system_.HasTexture(&f)) f.EnsurePixels();
-  const TextureHandle t = system_.AlphaTextureFor(f.distances(), f.atlasWidth(), f.atlasHeight(), &f);
+  const TextureHandle t =
+      system_.AlphaTextureFor(f.distances(), f.atlasWidth(), f.atlasHeight(), &f);
   if (t) f.ReleasePixels();
   return t;
 }
@@ -347,9 +363,12 @@ void UiPainter::Flush() {
   }
   for (Batch& b : batches_) {
     TextureHandle t = 0;
-    if (b.picture) t = system_.TextureFor(*b.picture, b.picture, 1, false);
-    else if (b.kind == 0) t = SpriteTexture();
-    else t = FontTexture(font(b.kind == 2));
+    if (b.picture)
+      t = system_.TextureFor(*b.picture, b.picture, 1, false);
+    else if (b.kind == 0)
+      t = SpriteTexture();
+    else
+      t = FontTexture(font(b.kind == 2));
     r->DrawUi(b.vertices, t);
   }
   batches_.clear();

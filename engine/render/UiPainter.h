@@ -7,8 +7,8 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -25,7 +25,8 @@ enum class FillKind { None, Horizontal, Vertical, Radial360 };
 struct FillDef {
   FillKind kind = FillKind::None;
   float amount = 1.0f;
-  int origin = 0;        // horizontal: 0 left; vertical: 0 bottom; radial: 0 bottom, 1 right, 2 top, 3 left
+  int origin =
+      0;  // horizontal: 0 left; vertical: 0 bottom; radial: 0 bottom, 1 right, 2 top, 3 left
   bool clockwise = true;
 };
 
@@ -50,8 +51,9 @@ class UiPainter {
   // picture content/<name>.png (icons shipped as files); a name that is none of these
   // draws a plain rectangle.
   void Sprite(const std::string& name, Vec2 min, Vec2 max, Vec4 colour, const FillDef& fill = {});
-  void Text(std::string_view text, float size, Vec2 min, Vec2 max, TextAlign align, bool wrap, Vec4 colour,
-            Vec4 outline = Vec4(0), float outlinePixels = 0.0f, float lineSpacing = 1.0f, bool bold = false);
+  void Text(std::string_view text, float size, Vec2 min, Vec2 max, TextAlign align, bool wrap,
+            Vec4 colour, Vec4 outline = Vec4(0), float outlinePixels = 0.0f,
+            float lineSpacing = 1.0f, bool bold = false);
   float MeasureText(std::string_view text, float size, bool bold = false);
   // Hands every batch to the renderer (no-op without one).
   void Flush();
@@ -82,7 +84,8 @@ class UiPainter {
   const Bitmap* Picture(const std::string& name);
   TextureHandle SpriteTexture();
   TextureHandle FontTexture(Font& font);
-  void Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c);
+  void Triangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b,
+                const UiVertex& c);
 
   RenderSystem& system_;
   int width_ = 0, height_ = 0;

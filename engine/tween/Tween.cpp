@@ -18,9 +18,12 @@ namespace {
 
 std::string_view KindName(Tween::Kind kind) {
   switch (kind) {
-    case Tween::Kind::Move: return "move";
-    case Tween::Kind::Rotate: return "rotate";
-    case Tween::Kind::Scale: return "scale";
+    case Tween::Kind::Move:
+      return "move";
+    case Tween::Kind::Rotate:
+      return "rotate";
+    case Tween::Kind::Scale:
+      return "scale";
   }
   return "move";
 }
@@ -69,8 +72,8 @@ struct Starter {
       out = s.value.isBool() ? s.value.flag() : s.value.number() != 0;
       return true;
     }
-    Warn("\"" + s.name + "\" should be true or false, not a " +
-         std::string(s.value.kindName()) + " (ignored)");
+    Warn("\"" + s.name + "\" should be true or false, not a " + std::string(s.value.kindName()) +
+         " (ignored)");
     return false;
   }
   bool Vector(const Setting& s, Vec3& out) const {
@@ -104,7 +107,7 @@ struct Starter {
     // The named whole-vector setting of the To forms.
     const std::string_view wholeTo = t.settings_.kind == Tween::Kind::Move     ? "position"
                                      : t.settings_.kind == Tween::Kind::Rotate ? "rotation"
-                                                                      : "scale";
+                                                                               : "scale";
     float unit = 1;  // degrees per unit of x / y / z / amount (rotations only)
     float parts[3] = {0, 0, 0};
     bool partSet[3] = {false, false, false};
@@ -133,8 +136,7 @@ struct Starter {
       } else if (SameName(n, "easetype")) {
         if (!s.value.isString()) {
           Warn("\"" + s.name + "\" should be an ease name, not a " +
-               std::string(s.value.kindName()) + "; using " +
-               std::string(EaseName(kDefaultEase)));
+               std::string(s.value.kindName()) + "; using " + std::string(EaseName(kDefaultEase)));
         } else if (auto e = ParseEase(s.value.text())) {
           t.settings_.ease = *e;
         } else {
@@ -144,12 +146,16 @@ struct Starter {
         }
       } else if (SameName(n, "looptype")) {
         const std::string& v = s.value.text();
-        if (SameName(v, "none")) t.settings_.loop = LoopType::None;
-        else if (SameName(v, "loop")) t.settings_.loop = LoopType::Loop;
-        else if (SameName(v, "pingpong")) t.settings_.loop = LoopType::PingPong;
+        if (SameName(v, "none"))
+          t.settings_.loop = LoopType::None;
+        else if (SameName(v, "loop"))
+          t.settings_.loop = LoopType::Loop;
+        else if (SameName(v, "pingpong"))
+          t.settings_.loop = LoopType::PingPong;
         else
           Warn("unknown loop type " +
-               (s.value.isString() ? "\"" + v + "\"" : "(a " + std::string(s.value.kindName()) + ")") +
+               (s.value.isString() ? "\"" + v + "\""
+                                   : "(a " + std::string(s.value.kindName()) + ")") +
                "; using none");
       } else if (SameName(n, "islocal")) {
         Flag(s, t.settings_.isLocal);
@@ -169,7 +175,8 @@ struct Starter {
     // A whole vector given in degrees is not scaled by the unit; parts and amounts are.
     const float wholeUnit = rotate && !t.settings_.relative ? 1.0f : (rotate ? unit : 1.0f);
     const float partUnit = rotate ? unit : 1.0f;
-    const float none = t.settings_.kind == Tween::Kind::Scale ? 1.0f : 0.0f;  // a By form's missing part
+    const float none =
+        t.settings_.kind == Tween::Kind::Scale ? 1.0f : 0.0f;  // a By form's missing part
     for (int i = 0; i < 3; ++i) {
       if (partSet[i]) {
         t.settings_.goal[i] = parts[i] * partUnit;
@@ -185,7 +192,9 @@ struct Starter {
   }
 };
 
-std::string_view Tween::kind() const { return KindName(settings_.kind); }
+std::string_view Tween::kind() const {
+  return KindName(settings_.kind);
+}
 
 void Tween::OnEnable() {
   if (home_->registered) return;
@@ -209,11 +218,13 @@ void Tween::Stop() {
 Vec3 Tween::Read() const {
   const Transform& tr = transform();
   switch (settings_.kind) {
-    case Kind::Move: return settings_.isLocal ? tr.localPosition() : tr.position();
+    case Kind::Move:
+      return settings_.isLocal ? tr.localPosition() : tr.position();
     case Kind::Rotate: {
       return StartAngles(settings_.isLocal ? tr.localEulerAngles() : tr.eulerAngles());
     }
-    case Kind::Scale: return tr.localScale();
+    case Kind::Scale:
+      return tr.localScale();
   }
   return Vec3(0);
 }
@@ -222,14 +233,20 @@ void Tween::Put(const Vec3& v) {
   Transform& tr = transform();
   switch (settings_.kind) {
     case Kind::Move:
-      if (settings_.isLocal) tr.SetLocalPosition(v);
-      else tr.SetPosition(v);
+      if (settings_.isLocal)
+        tr.SetLocalPosition(v);
+      else
+        tr.SetPosition(v);
       break;
     case Kind::Rotate:
-      if (settings_.isLocal) tr.SetLocalRotation(EulerToQuat(v));
-      else tr.SetRotation(EulerToQuat(v));
+      if (settings_.isLocal)
+        tr.SetLocalRotation(EulerToQuat(v));
+      else
+        tr.SetRotation(EulerToQuat(v));
       break;
-    case Kind::Scale: tr.SetLocalScale(v); break;
+    case Kind::Scale:
+      tr.SetLocalScale(v);
+      break;
   }
 }
 
@@ -244,8 +261,11 @@ void Tween::BeginFirstPass() {
   ReplaceOthers(gameObject());
   from_ = Read();
   for (int i = 0; i < 3; ++i) {
-    if (settings_.relative) to_[i] = settings_.kind == Kind::Scale ? from_[i] * settings_.goal[i] : from_[i] + settings_.goal[i];
-    else to_[i] = settings_.goalSet[i] ? settings_.goal[i] : from_[i];
+    if (settings_.relative)
+      to_[i] = settings_.kind == Kind::Scale ? from_[i] * settings_.goal[i]
+                                             : from_[i] + settings_.goal[i];
+    else
+      to_[i] = settings_.goalSet[i] ? settings_.goal[i] : from_[i];
   }
 }
 
@@ -282,9 +302,15 @@ void Tween::Advance(float step) {
     ++passes_;
     Put(reversed_ ? from_ : to_);  // exact end value, free of easing round-off
     switch (settings_.loop) {
-      case LoopType::None: Stop(); return;
-      case LoopType::Loop: Put(from_); break;
-      case LoopType::PingPong: reversed_ = !reversed_; break;
+      case LoopType::None:
+        Stop();
+        return;
+      case LoopType::Loop:
+        Put(from_);
+        break;
+      case LoopType::PingPong:
+        reversed_ = !reversed_;
+        break;
     }
     phase_ = Phase::Waiting;
     // A cycle of no length would spin forever; it turns over once per step instead.
@@ -294,8 +320,12 @@ void Tween::Advance(float step) {
 
 // ---------------------------------------------------------------- starters
 
-Tween& MoveTo(GameObject& obj, const Args& args) { return Starter::Start(obj, Tween::Kind::Move, false, args); }
-Tween& MoveBy(GameObject& obj, const Args& args) { return Starter::Start(obj, Tween::Kind::Move, true, args); }
+Tween& MoveTo(GameObject& obj, const Args& args) {
+  return Starter::Start(obj, Tween::Kind::Move, false, args);
+}
+Tween& MoveBy(GameObject& obj, const Args& args) {
+  return Starter::Start(obj, Tween::Kind::Move, true, args);
+}
 Tween& RotateTo(GameObject& obj, const Args& args) {
   return Starter::Start(obj, Tween::Kind::Rotate, false, args);
 }
@@ -305,7 +335,9 @@ Tween& RotateBy(GameObject& obj, const Args& args) {
 Tween& ScaleTo(GameObject& obj, const Args& args) {
   return Starter::Start(obj, Tween::Kind::Scale, false, args);
 }
-Tween& ScaleBy(GameObject& obj, const Args& args) { return Starter::Start(obj, Tween::Kind::Scale, true, args); }
+Tween& ScaleBy(GameObject& obj, const Args& args) {
+  return Starter::Start(obj, Tween::Kind::Scale, true, args);
+}
 
 void Stop(GameObject& obj) {
   for (Tween* t : obj.GetComponents<Tween>()) t->Stop();
@@ -325,7 +357,9 @@ std::vector<Tween*> Tweens(const GameObject& obj) {
 
 // ---------------------------------------------------------------- system
 
-void TweenSystem::Add(Tween& tween) { tweens_.emplace_back(&tween); }
+void TweenSystem::Add(Tween& tween) {
+  tweens_.emplace_back(&tween);
+}
 
 void TweenSystem::AfterRoutines() {
   // Index loop: nothing below adds tweens, but a vector must never be walked by

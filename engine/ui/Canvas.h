@@ -2,8 +2,8 @@
 // eng::Canvas: the root of a tree of widgets. A screen-overlay canvas covers the screen
 // and is laid out in reference pixels (1280x720), scaled to the real screen by its
 // screenMatchMode (by default the whole reference area fits on any screen, from a wide
-// phone held sideways to one held upright); a world-space canvas is a rectangle of its own RectTransform's
-// size placed by its Transform, drawn in the scene and not reached by the pointer.
+// phone held sideways to one held upright); a world-space canvas is a rectangle of its own
+// RectTransform's size placed by its Transform, drawn in the scene and not reached by the pointer.
 // Overlay canvases draw and take the pointer in sortOrder, higher on top; equal orders
 // go by hierarchy order. A canvas inside another canvas is part of its parent's tree.
 

@@ -80,9 +80,10 @@ void GSF_ConsentScript::openTermPolicy() {
 void GSF_ConsentScript::Open(const std::string& address, const char* what) {
   if (OpenLink(address, what)) return;
   // The platform has said why in the log; the player gets the address to read elsewhere.
-  const std::string text = address.empty() ? std::string("Sorry, ") + what + " cannot be shown here."
-                                           : std::string("Could not open ") + what +
-                                                 " here (no web browser). Read it at " + address;
+  const std::string text =
+      address.empty()
+          ? std::string("Sorry, ") + what + " cannot be shown here."
+          : std::string("Could not open ") + what + " here (no web browser). Read it at " + address;
   eng::Log::Info("Consent screen: showed the notice \"" + text + "\"");
   if (!linkNotice) return;
   if (eng::Text* label = linkNotice->GetComponentInChildren<eng::Text>(true)) label->text = text;

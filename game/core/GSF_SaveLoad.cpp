@@ -54,14 +54,17 @@ template <class T>
 constexpr bool kIsList<std::vector<T>> = true;
 
 template <class T>
-concept Record = requires(T& r) { T::ForEachField(r, [](const char*, auto&, auto) {}); };
+concept Record = requires(T& r) {
+  T::ForEachField(r, [](const char*, auto&, auto) {});
+};
 
 // The writer: records become objects in field-list order, lists become arrays.
 template <class T>
 ordered_json ToJson(const T& value) {
   if constexpr (Record<T>) {
     ordered_json j = ordered_json::object();
-    T::ForEachField(value, [&](const char* key, const auto& field, auto) { j[key] = ToJson(field); });
+    T::ForEachField(value,
+                    [&](const char* key, const auto& field, auto) { j[key] = ToJson(field); });
     return j;
   } else if constexpr (kIsList<T>) {
     ordered_json j = ordered_json::array();
@@ -216,8 +219,7 @@ std::string GSF_SaveLoad::Serialize(const SaveData& record) {
 
 std::string GSF_SaveLoad::Deserialize(std::string_view text, SaveData& into) {
   if (NestingDepth(text, kMaxDepth) > kMaxDepth)
-    return "it nests arrays or objects more than " + std::to_string(kMaxDepth) +
-           " levels deep";
+    return "it nests arrays or objects more than " + std::to_string(kMaxDepth) + " levels deep";
   ordered_json doc;
   try {
     doc = ordered_json::parse(text.begin(), text.end());
@@ -259,7 +261,8 @@ void GSF_SaveLoad::LoadProgress() {
       // it stays where it is, untouched, and this run saves nothing over it.
       live = SaveData();
       keptDamaged = true;
-      saveProblem = "the save file cannot be read (" + read.error + "); progress is not saved this run";
+      saveProblem =
+          "the save file cannot be read (" + read.error + "); progress is not saved this run";
       eng::Log::Error("Save file " + path.string() + " cannot be read (" + read.error +
                       "); it is left as it is, the game runs with a fresh profile, and progress "
                       "will not be saved this run so that the file is not replaced");
@@ -290,7 +293,9 @@ void GSF_SaveLoad::LoadProgress() {
   }
 }
 
-void GSF_SaveLoad::SaveProgress() { Write(); }
+void GSF_SaveLoad::SaveProgress() {
+  Write();
+}
 
 bool GSF_SaveLoad::Write() {
   if (keptDamaged) {
@@ -328,11 +333,15 @@ void GSF_SaveLoad::DeleteProgress() {
 std::string GSF_SaveLoad::StoredDigest() {
   const eng::FileRead read = eng::ReadWholeFile(FilePath(), eng::kMaxDataFileBytes);
   if (!read.text || NestingDepth(*read.text, kMaxDepth) > kMaxDepth) return "";
-  const ordered_json doc = ordered_json::parse(read.text->begin(), read.text->end(), nullptr, false);
-  if (!doc.is_object() || !doc.contains("hashOfSaveData") || !doc["hashOfSaveData"].is_string()) return "";
+  const ordered_json doc =
+      ordered_json::parse(read.text->begin(), read.text->end(), nullptr, false);
+  if (!doc.is_object() || !doc.contains("hashOfSaveData") || !doc["hashOfSaveData"].is_string())
+    return "";
   return doc["hashOfSaveData"].get<std::string>();
 }
 
-const std::string& GSF_SaveLoad::SaveProblem() { return saveProblem; }
+const std::string& GSF_SaveLoad::SaveProblem() {
+  return saveProblem;
+}
 
 }  // namespace game

@@ -20,7 +20,8 @@ bool ParseInt(std::string_view s, int& out) {
 
 // "<day>:<reward>:<digest>:<unit>": the unit last, so that it may hold any character.
 std::string EncodePendingPrize(const PendingPrize& p) {
-  return std::to_string(p.day) + ":" + std::to_string(p.reward) + ":" + p.digestBefore + ":" + p.unit;
+  return std::to_string(p.day) + ":" + std::to_string(p.reward) + ":" + p.digestBefore + ":" +
+         p.unit;
 }
 
 std::optional<PendingPrize> DecodePendingPrize(std::string_view text) {
@@ -37,7 +38,9 @@ std::optional<PendingPrize> DecodePendingPrize(std::string_view text) {
   return p;
 }
 
-int PrizeVehicle(int day) { return day == 3 ? 2 : day == 7 ? 7 : -1; }
+int PrizeVehicle(int day) {
+  return day == 3 ? 2 : day == 7 ? 7 : -1;
+}
 
 std::string EncodeVehicleList(const std::vector<int>& vehicles) {
   std::string out;
@@ -79,9 +82,10 @@ ClaimWrite RecordAndPay(const char* stateKey, const std::string& stateValue, int
   const int vehicle = pays ? PrizeVehicle(day) : -1;
   if (vehicle >= int(SaveData::Instance().Players.size())) later.push_back(vehicle);
   using Value = std::optional<eng::Prefs::Value>;
-  if (!prefs.Update({{stateKey, stateValue},
-                     {kPendingPrizeKey, pays ? Value(EncodePendingPrize(pending)) : Value()},
-                     {kPendingUnlocksKey, later.empty() ? Value() : Value(EncodeVehicleList(later))}}))
+  if (!prefs.Update(
+          {{stateKey, stateValue},
+           {kPendingPrizeKey, pays ? Value(EncodePendingPrize(pending)) : Value()},
+           {kPendingUnlocksKey, later.empty() ? Value() : Value(EncodeVehicleList(later))}}))
     return ClaimWrite::NotRecorded;
   if (pay) pay();
   if (!pays) return ClaimWrite::Paid;

@@ -50,10 +50,10 @@ bool AddPrize(SaveData& save, int day, const std::string& unit, int reward);
 // calendar's preference; `pay` adds the prize to the record in memory and saves it (the
 // screen's handler, which also shows it). A prize of less than 1 is only recorded.
 enum class ClaimWrite {
-  Paid,           // recorded, paid and saved
-  NotRecorded,    // the preferences could not be written, or the profile cannot be saved
-                  // now: nothing paid, the claim stays due
-  PaidNotSaved,   // paid in memory; the save failed, so the next start settles it
+  Paid,          // recorded, paid and saved
+  NotRecorded,   // the preferences could not be written, or the profile cannot be saved
+                 // now: nothing paid, the claim stays due
+  PaidNotSaved,  // paid in memory; the save failed, so the next start settles it
 };
 ClaimWrite RecordAndPay(const char* stateKey, const std::string& stateValue, int day,
                         const std::string& unit, int reward, const std::function<void()>& pay);

@@ -15,9 +15,8 @@ SaveData::SaveData(int islandlevelsUnlocked, int desertLevelUnlocked, int mounta
                    bool musicOn, bool vibrationOn, bool rightControls,
                    std::vector<PlayerProps> _players) {
   auto given = std::forward_as_tuple(islandlevelsUnlocked, desertLevelUnlocked,
-                                     mountainLevelUnlocked, impossibleLevelUnlocked,
-                                     eventsUnlocked, coins, soundOn, musicOn, vibrationOn,
-                                     rightControls, _players);
+                                     mountainLevelUnlocked, impossibleLevelUnlocked, eventsUnlocked,
+                                     coins, soundOn, musicOn, vibrationOn, rightControls, _players);
   static_assert(std::tuple_size_v<decltype(given)> == 11);
   // Each parameter goes to the field the list gives its position; the list lacks none.
   ForEachField(*this, [&](const char*, auto& field, auto position) {

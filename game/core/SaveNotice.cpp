@@ -9,7 +9,9 @@
 
 namespace game {
 
-void AttachSaveNotice(eng::Engine& engine) { engine.System<SaveNoticeSystem>(); }
+void AttachSaveNotice(eng::Engine& engine) {
+  engine.System<SaveNoticeSystem>();
+}
 
 std::string SaveNoticeSystem::Problem() {
   if (!GSF_SaveLoad::SaveProblem().empty()) return GSF_SaveLoad::SaveProblem();

@@ -20,17 +20,17 @@
 #include "engine/ui/Slider.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
-#include "game/core/Modes.h"
 #include "game/core/Helper.h"
+#include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/gameplay/GameTutorial.h"
 #include "game/gameplay/GameplayLevels.h"
 #include "game/menus/MenuWidgets.h"
-#include "game/vehicle/CarManager.h"
-#include "vehiclekit/Pedal.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/LogEvents.h"
+#include "game/vehicle/CarManager.h"
+#include "vehiclekit/Pedal.h"
 
 namespace game {
 
@@ -45,7 +45,6 @@ std::string FloatText(float value) {
   out << value;
   return out.str();
 }
-
 
 }  // namespace
 
@@ -251,7 +250,8 @@ void GSF_GameController::BuildKeptLevel(Gameplay_Level_Props& level) {
   if (level.levelFile.empty()) return;
   eng::GameObject* root = level.gameLevel.get();
   if (!root) {
-    eng::Log::Warning("Gameplay: level '" + level.levelFile + "' has no gameLevel object to build into");
+    eng::Log::Warning("Gameplay: level '" + level.levelFile +
+                      "' has no gameLevel object to build into");
     return;
   }
   std::string error;
@@ -268,7 +268,8 @@ void GSF_GameController::BuildKeptLevel(Gameplay_Level_Props& level) {
 void GSF_GameController::ShowMissingLevel(const Gameplay_Level_Props& level) {
   eng::Time::SetTimeScale(0);
   Show(gameplay_UI.instructionPanel, true);
-  SetText(gameplay_UI.startInstruction, "Level " + std::to_string(currentLevel + 1) + " (" + level.levelFile +
+  SetText(gameplay_UI.startInstruction, "Level " + std::to_string(currentLevel + 1) + " (" +
+                                            level.levelFile +
                                             ") could not be loaded.\nBack to the menu.");
   // The panel's own title and button say so too, where the layout has them.
   if (eng::GameObject* panel = gameplay_UI.instructionPanel.get()) {
@@ -293,7 +294,8 @@ void GSF_GameController::SetInitialProps() {
         eng::GameObject* obj = levels[j].gameLevel.get();
         if (!obj) continue;
         if (j == currentLevel) {
-          if (eng::Transform* parent = obj->transform().parent()) parent->gameObject().SetActive(true);
+          if (eng::Transform* parent = obj->transform().parent())
+            parent->gameObject().SetActive(true);
           obj->SetActive(true);
         } else {
           eng::Destroy(*obj);
@@ -348,7 +350,8 @@ void GSF_GameController::SetInitialProps() {
 
   if (level && level->finishPoint && level->spawnPoint) {
     if (eng::Slider* bar = gameplay_UI.distanceBar.get())
-      bar->maxValue = glm::distance(level->spawnPoint->transform().position(), level->finishPoint->transform().position());
+      bar->maxValue = glm::distance(level->spawnPoint->transform().position(),
+                                    level->finishPoint->transform().position());
   }
   run->setUp = true;
 }
@@ -385,7 +388,8 @@ void GSF_GameController::GamePlaySettings() {
 
 void GSF_GameController::DisableSounds(eng::GameObject* _ref) {
   if (!_ref) return;
-  for (eng::AudioSource* s : _ref->GetComponentsInChildren<eng::AudioSource>()) s->SetEnabled(false);
+  for (eng::AudioSource* s : _ref->GetComponentsInChildren<eng::AudioSource>())
+    s->SetEnabled(false);
 }
 
 void GSF_GameController::SetMaterials() {
@@ -523,7 +527,8 @@ void GSF_GameController::CalculateDistance() {
   eng::GameObject* player = ActivePlayer();
   eng::Slider* bar = gameplay_UI.distanceBar.get();
   if (!player || !bar) return;
-  const float d = glm::distance(player->transform().position(), level->finishPoint->transform().position());
+  const float d =
+      glm::distance(player->transform().position(), level->finishPoint->transform().position());
   bar->SetValue(bar->maxValue - d);
 }
 
@@ -610,7 +615,9 @@ void GSF_GameController::CalculateRewardAmount() {
     t = std::max(0.0f, std::floor(v));
   }
   const int k = level->record.isKillingIncluded ? gm.totalKills * level->record.perKillReward : 0;
-  const float o = level->record.isObjecttiveIncluded ? float(gm.objectivesAchieved * level->record.perObjectiveReward) : 0;
+  const float o = level->record.isObjecttiveIncluded
+                      ? float(gm.objectivesAchieved * level->record.perObjectiveReward)
+                      : 0;
   const int bonus = static_cast<int>((t + o) + float(k));
   save.Coins = SaturatingAdd(save.Coins, bonus);
   totalReward = SaturatingAdd(totalReward, bonus);
@@ -682,8 +689,11 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
   } else if (currentLevel + 1 == levels) {
     // The panel says what the mode opened (desert after island, mountain after desert).
     std::string opened;
-    if (mode == 0) opened = save.DesertLevelUnlocked == 0 ? "Desert mode is now open!" : "Desert mode is open.";
-    if (mode == 1) opened = save.MountainLevelUnlocked == 0 ? "Mountain mode is now open!" : "Mountain mode is open.";
+    if (mode == 0)
+      opened = save.DesertLevelUnlocked == 0 ? "Desert mode is now open!" : "Desert mode is open.";
+    if (mode == 1)
+      opened =
+          save.MountainLevelUnlocked == 0 ? "Mountain mode is now open!" : "Mountain mode is open.";
     if (mode == 2) opened = "Every mode is open: try the impossible ones.";
     if (mode == 3) opened = "You finished the impossible mode!";
     SetText(gameplay_UI.gameCompleteUnlocked, opened);
@@ -694,14 +704,24 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
   } else {
     int* counter = nullptr;
     switch (mode) {
-      case 0: counter = &save.IslandLevelUnlocked; break;
-      case 1: counter = &save.DesertLevelUnlocked; break;
-      case 2: counter = &save.MountainLevelUnlocked; break;
-      case 3: counter = &save.ImpossibleLevelUnlocked; break;
-      default: break;
+      case 0:
+        counter = &save.IslandLevelUnlocked;
+        break;
+      case 1:
+        counter = &save.DesertLevelUnlocked;
+        break;
+      case 2:
+        counter = &save.MountainLevelUnlocked;
+        break;
+      case 3:
+        counter = &save.ImpossibleLevelUnlocked;
+        break;
+      default:
+        break;
     }
     if (counter && gm.selectedLevel + 1 == *counter) ++*counter;
-    if (auto event = AnalyticsEvents::LevelCompleted(mode, currentLevel)) LogEvents::Instance().Event(*event);
+    if (auto event = AnalyticsEvents::LevelCompleted(mode, currentLevel))
+      LogEvents::Instance().Event(*event);
     panel = gameplay_UI.levelCompletePanel;
   }
   Show(panel, true);
@@ -724,8 +744,9 @@ void GSF_GameController::LevelFailed(float _delay) {
   SaveData::Instance().Coins = SaturatingAdd(SaveData::Instance().Coins, level->record.loseReward);
   // What the failure paid: the lose reward and the bonus (the Reward row shows the win reward
   // with the bonus; that was not paid).
-  SetText(gameplay_UI.levelFailedRewardCoins,
-          FloatText(run->reward - float(level->record.winReward) + float(level->record.loseReward)));
+  SetText(
+      gameplay_UI.levelFailedRewardCoins,
+      FloatText(run->reward - float(level->record.winReward) + float(level->record.loseReward)));
   if (run->failReason.empty()) run->failReason = "Out of lives";
   level->record.timeReward = 0;
   level->record.perKillReward = 0;
@@ -740,7 +761,8 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   Stop(soundProps.bgMusic);
   Play(soundProps.loseSFX);
   const int mode = GameManager::Instance().currentMode;
-  if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel)) LogEvents::Instance().Event(*event);
+  if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel))
+    LogEvents::Instance().Event(*event);
   SetText(gameplay_UI.levelFailedReason, run->failReason);
   Show(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
@@ -838,10 +860,11 @@ void GSF_GameController::LoadScene(std::string levelName) {
   run->loading = true;
   Show(gameplay_UI.pausePanel, false);
   Show(gameplay_UI.loadingPanel, true);
-  StartRoutine(LoadSceneWithProgress(
-      std::move(levelName),
-      LoadingPanel(gameplay_UI.loadingPanel, gameplay_UI.loadProgressText, gameplay_UI.loadingBarFill, true),
-      LeadInRealTime(1.0)));
+  StartRoutine(
+      LoadSceneWithProgress(std::move(levelName),
+                            LoadingPanel(gameplay_UI.loadingPanel, gameplay_UI.loadProgressText,
+                                         gameplay_UI.loadingBarFill, true),
+                            LeadInRealTime(1.0)));
 }
 
 // ---------------------------------------------------------------- respawn and tilt

@@ -7,9 +7,9 @@
 #include "engine/data/Reflect.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/services/AdService.h"
-#include "game/core/SaveData.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/WatchCard.h"
 
@@ -135,14 +135,19 @@ void GSF_OfferWall::RewardedVideoCompleted() {
       if (GSF_GameController* gc = eng::FindObjectOfType<GSF_GameController>()) {
         gc->DoubleYourReward();
         // A level's reward doubles once: the offer is spent.
-        if (eng::Button* button = videosProperties[rewardIndex].AdVideoBtn.get()) button->interactable = false;
+        if (eng::Button* button = videosProperties[rewardIndex].AdVideoBtn.get())
+          button->interactable = false;
       } else if (eng::GameObject* menu = FindMainMenu()) {
         eng::data::Binding{menu, "GSF_MainMenu", "GetRewardedCoins", std::nullopt}.Invoke();
         StartRoutine(CheckRewardedVideo());
       }
       break;
-    case RewardType::revivePlayer: eng::Log::Info("Revive Player"); break;
-    case RewardType::skipLevel: eng::Log::Info("Skip Level"); break;
+    case RewardType::revivePlayer:
+      eng::Log::Info("Revive Player");
+      break;
+    case RewardType::skipLevel:
+      eng::Log::Info("Skip Level");
+      break;
   }
 }
 

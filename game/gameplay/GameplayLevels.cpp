@@ -18,6 +18,8 @@ bool BuildLevelInto(Gameplay_Level_Props& level, eng::GameObject& root, std::str
   return true;
 }
 
-void ResetBuiltLevel(eng::GameObject& root) { ResetLevel(root); }
+void ResetBuiltLevel(eng::GameObject& root) {
+  ResetLevel(root);
+}
 
 }  // namespace game

@@ -27,7 +27,8 @@ void RegisterGameplayTypes() {
       .Operation("CheckLevelStatus", &GC::CheckLevelStatus);
   data::Register<GSF_OfferWall>("GSF_OfferWall")
       .Operation("RewardedVideoCompleted", &GSF_OfferWall::RewardedVideoCompleted);
-  data::Register<GameTutorial>("GameTutorial").Operation("ShowInstruction", &GameTutorial::ShowInstruction);
+  data::Register<GameTutorial>("GameTutorial")
+      .Operation("ShowInstruction", &GameTutorial::ShowInstruction);
 }
 
 }  // namespace game

@@ -122,7 +122,8 @@ DailyState LoadDailyState(int days) {
     // this game made lies more than a year ahead of today: such a state would lock it for
     // ever (9999-12-31), so it starts again instead.
     if (s->lastClaimDate <= DailyClock::Today() + kMaxClaimDaysAhead) return *s;
-    eng::Log::Warning(std::string("Daily reward: the last claim is dated ") + FormatDate(s->lastClaimDate) +
+    eng::Log::Warning(std::string("Daily reward: the last claim is dated ") +
+                      FormatDate(s->lastClaimDate) +
                       ", more than a year after today; the calendar starts again at day 1");
     return {};
   }

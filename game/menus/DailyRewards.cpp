@@ -146,8 +146,9 @@ void DailyRewards::Claim() {
   Refresh();
   if (done == ClaimWrite::NotRecorded) {
     SetText(statusText, "The claim could not be saved, so nothing was paid: try again later");
-    eng::Log::Error("Daily reward: the claim of day " + std::to_string(s.dueDay) + " could not be written to " +
-                    eng::Prefs::Current().file().string() + "; nothing was paid");
+    eng::Log::Error("Daily reward: the claim of day " + std::to_string(s.dueDay) +
+                    " could not be written to " + eng::Prefs::Current().file().string() +
+                    "; nothing was paid");
   } else if (done == ClaimWrite::PaidNotSaved) {
     // Paid in memory: the next save that works keeps it, and if none does, the next start
     // pays it from the note.

@@ -35,7 +35,6 @@ struct DailyPrize {
 // The game's handling of a claimed prize. Lives on the calendar panel, before DailyRewards.
 class GSF_DailyReward : public eng::Behaviour {
  public:
-
   eng::Ref<eng::GameObject> panelReward;
   eng::Ref<eng::Text> textReward;
   eng::Ref<eng::Image> imageReward;

@@ -288,7 +288,8 @@ void GSF_LevelSelection::ModeActivation() {
     if (c > 0) {
       eng::GameObject* grid = GridOf(mode);
       const int levels = grid ? grid->transform().childCount() : 0;
-      if (eng::Text* progress = ChildText(card, 3)) progress->text = std::to_string(c) + "/" + std::to_string(levels);
+      if (eng::Text* progress = ChildText(card, 3))
+        progress->text = std::to_string(c) + "/" + std::to_string(levels);
       Show(ChildAt(card, 4), false);
     } else if (eng::Button* b = ButtonOf(card)) {
       b->interactable = false;

@@ -14,8 +14,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/GSF_SaveLoad.h"
-#include "game/core/PrizeClaim.h"
 #include "game/core/GameManager.h"
+#include "game/core/PrizeClaim.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/menus/GSF_MainMenu.h"
@@ -138,7 +138,8 @@ void GSF_PlayerSelection::SetInitialValues() {
     p.isLocked = s.isLocked;
   }
   GSF_SaveLoad::SaveProgress();
-  if (GSF_SaveLoad::SaveProblem().empty() && (unlocked || m > 0)) ForgetPendingUnlocks(SaveData::Instance());
+  if (GSF_SaveLoad::SaveProblem().empty() && (unlocked || m > 0))
+    ForgetPendingUnlocks(SaveData::Instance());
 }
 
 void GSF_PlayerSelection::UpdateData(int i) {
@@ -304,13 +305,16 @@ void ModelTurntable::Start() {
   // "Vehicle3" shows the catalogue's third vehicle.
   const std::string& n = gameObject().name();
   const auto digits = n.find_first_of("0123456789");
-  if (n.rfind("Vehicle", 0) == 0 && digits != std::string::npos) DressDisplayModel(gameObject(), std::atoi(n.c_str() + digits) - 1);
+  if (n.rfind("Vehicle", 0) == 0 && digits != std::string::npos)
+    DressDisplayModel(gameObject(), std::atoi(n.c_str() + digits) - 1);
 }
 
 void ModelTurntable::Update() {
   // Behind a modal card the model is hidden under the dim: standing still, it costs no redraws.
   eng::Engine* e = gameObject().engine();
-  if (const auto* modal = e ? e->FindSystem<eng::ModalOverlaySystem>() : nullptr; modal && modal->visible()) return;
+  if (const auto* modal = e ? e->FindSystem<eng::ModalOverlaySystem>() : nullptr;
+      modal && modal->visible())
+    return;
   state->owed += eng::Time::unscaledDeltaTime();
   const double step = stepsPerSecond > 0 ? 1.0 / stepsPerSecond : 0.0;
   if (state->owed < step) return;

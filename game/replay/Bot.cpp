@@ -50,7 +50,8 @@ std::optional<float> LandingSlope(const eng::GameObject& car, const eng::Rigidbo
   const eng::Vec3 p = car.transform().position() + rb.velocity() * 0.5f;
   eng::RaycastHit hit;
   if (!eng::Physics::Raycast(eng::Vec3(p.x, p.y + 2.0f, p.z), eng::Vec3(0, -1, 0), &hit, 40.0f,
-                             eng::Physics::kDefaultRaycastLayers, eng::QueryTriggerInteraction::Ignore))
+                             eng::Physics::kDefaultRaycastLayers,
+                             eng::QueryTriggerInteraction::Ignore))
     return std::nullopt;
   if (hit.rigidbody == &rb) return std::nullopt;
   return float(std::atan2(-hit.normal.z, hit.normal.y) * 180.0 / 3.14159265358979);
@@ -70,8 +71,10 @@ Action Policy(const eng::GameObject& car, bool judgeLanding) {
   target = std::clamp(target, -35.0f, 25.0f);
   const float pitch = PitchDegrees(car.transform());  // nose up positive
   const float err = pitch - target;
-  if (err > 12) a.tilt = 1;
-  else if (err < -12) a.tilt = -1;
+  if (err > 12)
+    a.tilt = 1;
+  else if (err < -12)
+    a.tilt = -1;
   return a;
 }
 
@@ -137,7 +140,8 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
         }
       }
     }
-    if (driveFrame >= 0 && car && !session.Decided() && (frame - driveFrame) % kSegmentFrames == 0) {
+    if (driveFrame >= 0 && car && !session.Decided() &&
+        (frame - driveFrame) % kSegmentFrames == 0) {
       const std::size_t seg = std::size_t((frame - driveFrame) / kSegmentFrames);
       Action a = seg < plan.size() ? plan[seg] : Policy(*car, judgeLanding);
       if (!allowed.brake && a.throttle < 0) a.throttle = 0;
@@ -259,22 +263,25 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
     else
       judgeLanding = false;
   }
-  std::vector<Action> plan(best.taken.begin(),
-                           best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
+  std::vector<Action> plan(
+      best.taken.begin(),
+      best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
   int stuck = 0;
   while (!best.finished && result.tries < options.maxTries) {
     // Look further back the longer a spot resists.
     const int back = 3 + stuck / 8;
     const int from = std::max(0, best.failSegment - back);
     const int to = best.failSegment + 2;
-    std::vector<Action> trial(plan.begin(), plan.begin() + std::min<std::size_t>(plan.size(), std::size_t(from)));
+    std::vector<Action> trial(plan.begin(),
+                              plan.begin() + std::min<std::size_t>(plan.size(), std::size_t(from)));
     Mutate(trial, from, to, rng);
     Try t;
     if (!run(trial, allowedDeaths, t)) return result;
     if (t.score > best.score + 1e-6) {
       best = std::move(t);
       plan.assign(best.taken.begin(),
-                  best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
+                  best.taken.begin() +
+                      std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
       stuck = 0;
       if (options.progress)
         options.progress("try " + std::to_string(result.tries) + ": reached segment " +
@@ -288,11 +295,13 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
       plan = best.taken;
       if (!run(plan, allowedDeaths, best)) return result;
       plan.resize(std::min<std::size_t>(plan.size(), std::size_t(best.failSegment)));
-      if (options.progress) options.progress("accepting a lost life; " + std::to_string(allowedDeaths) + " allowed");
+      if (options.progress)
+        options.progress("accepting a lost life; " + std::to_string(allowedDeaths) + " allowed");
     }
   }
   // A finish found: some more tries anywhere along the run for a faster one, which sets the par.
-  for (int i = 0; best.finished && i < options.polishTries && result.tries < options.maxTries; ++i) {
+  for (int i = 0; best.finished && i < options.polishTries && result.tries < options.maxTries;
+       ++i) {
     const int from = rng.Below(std::max(1, int(best.taken.size())));
     std::vector<Action> trial = best.taken;
     Mutate(trial, from, std::min(int(trial.size()), from + 5), rng);
@@ -314,9 +323,12 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
     Try without;
     std::string error;
     const std::vector<Action> winning = best.taken;
-    if (!world([&](eng::Engine& engine, LevelSession& session) {
-          without = Drive(engine, session, winning, judgeLanding, allowedDeaths, options.maxRunSeconds, allowed);
-        }, error))
+    if (!world(
+            [&](eng::Engine& engine, LevelSession& session) {
+              without = Drive(engine, session, winning, judgeLanding, allowedDeaths,
+                              options.maxRunSeconds, allowed);
+            },
+            error))
       break;
     result.framesSimulated += without.frames;
     (k == 0 ? result.finishesWithoutBrake : result.finishesWithoutTilt) = without.finished;

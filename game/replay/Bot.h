@@ -28,9 +28,9 @@ using BotWorld = std::function<bool(const std::function<void(eng::Engine&, Level
 
 struct BotOptions {
   int maxTries = 2500;
-  std::uint32_t seed = 1;     // the search's own choices, not the game's
+  std::uint32_t seed = 1;  // the search's own choices, not the game's
   double maxRunSeconds = 240;
-  int polishTries = 80;       // after the first finish, tries for a faster one
+  int polishTries = 80;  // after the first finish, tries for a faster one
   std::function<void(const std::string&)> progress;  // a line now and then
 };
 

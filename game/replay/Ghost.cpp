@@ -162,7 +162,8 @@ void GhostSystem::Draw() {
   making_ = src.track;
   makingHash_ = src.parHash;
   makingScene_ = scene_;
-  const std::filesystem::path daily = gm.dailyDate.empty() ? std::filesystem::path() : std::filesystem::path(path);
+  const std::filesystem::path daily =
+      gm.dailyDate.empty() ? std::filesystem::path() : std::filesystem::path(path);
   if (!check_.Start(src.parReplay, PartOf(making_), error, daily)) {
     eng::Log::Warning("Ghost: the par run could not be played (" + error + ")");
     making_.clear();

@@ -12,8 +12,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "game/replay/ReplayCheck.h"
 #include "game/replay/PoseTrack.h"
+#include "game/replay/ReplayCheck.h"
 
 namespace game {
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,14 +16,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "game/core/DailyStore.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
 #include "game/core/Modes.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/menus/DailyCalendar.h"
-#include "game/core/DailyStore.h"
 #include "game/replay/Ghost.h"
 #include "game/replay/PoseTrack.h"
 #include "game/track/LevelFile.h"
@@ -83,9 +83,11 @@ std::string PlayTarget::Path() const {
 bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error) {
   // A level file wherever it is: <mode>/<NN>.level.json.
   constexpr std::string_view kSuffix = ".level.json";
-  if (text.size() > kSuffix.size() && text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+  if (text.size() > kSuffix.size() &&
+      text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
     const std::filesystem::path p(text);
-    const std::string stem = p.filename().string().substr(0, p.filename().string().size() - kSuffix.size());
+    const std::string stem =
+        p.filename().string().substr(0, p.filename().string().size() - kSuffix.size());
     if (!ParsePlayTarget(p.parent_path().filename().string() + ":" + stem, out, error)) {
       error = "a level file is named <mode>/<NN>.level.json, got '" + text + "'";
       return false;
@@ -111,15 +113,16 @@ bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& erro
   for (char c : num) ok = ok && c >= '0' && c <= '9';
   const int level = ok ? std::stoi(num) : 0;
   if (!ok || level < 1 || level > 99) {
-    error = "a level is MODE:LEVEL such as island:1 (a folder of content/levels and a number "
-            "from 1 to 99), got '" + text + "'";
+    error =
+        "a level is MODE:LEVEL such as island:1 (a folder of content/levels and a number "
+        "from 1 to 99), got '" +
+        text + "'";
     return false;
   }
   out.mode = mode;
   out.level = level;
   return true;
 }
-
 
 std::string LevelFileHash(const std::string& path, std::string& error) {
   const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
@@ -248,7 +251,8 @@ void LevelSession::StartPlaying(const Replay& replay) {
   }
   origin_ = replay.origin;
   tapped_ = true;
-  engine_->System<eng::UISystem>().SetScreenSize(eng::Vec2(replay.screenWidth, replay.screenHeight));
+  engine_->System<eng::UISystem>().SetScreenSize(
+      eng::Vec2(replay.screenWidth, replay.screenHeight));
   eng::InputSystem& in = engine_->System<eng::InputSystem>();
   in.SetPollTap([this](eng::PendingInput& pending) {
     const std::int64_t frame = eng::Time::frameCount() - origin_.frameCount - 1;
@@ -360,13 +364,15 @@ void SessionWatcher::Draw() {
 std::string LevelSession::VehicleName() const {
   GSF_GameController* gc = controller();
   const int i = setup_.vehicle - 1;
-  if (!gc || i < 0 || i >= int(gc->playerProps.size()) || !gc->playerProps[std::size_t(i)].player) return "";
+  if (!gc || i < 0 || i >= int(gc->playerProps.size()) || !gc->playerProps[std::size_t(i)].player)
+    return "";
   return gc->playerProps[std::size_t(i)].player->name();
 }
 
 std::string LevelSession::VehicleHash() const {
   const std::string name = VehicleName();
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return "";
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    return "";
   const std::string path = eng::ContentPath("prefabs/vehicles/" + name + ".prefab.json");
   std::string error;
   return std::filesystem::exists(path) ? LevelFileHash(path, error) : "";
@@ -377,7 +383,8 @@ std::string LevelSession::VehicleMismatch(const Replay& replay) const {
   const std::string name = VehicleName();
   if (name != replay.vehicleName)
     return "the replay was driven with vehicle " + std::to_string(replay.vehicle) + " '" +
-           replay.vehicleName + "'; vehicle " + std::to_string(setup_.vehicle) + " is now '" + name + "'";
+           replay.vehicleName + "'; vehicle " + std::to_string(setup_.vehicle) + " is now '" +
+           name + "'";
   // A retuned vehicle is still that vehicle: the run is tried, and says if it ends otherwise.
   if (replay.vehicleHash != VehicleHash())
     eng::Log::Warning("Replay: vehicle '" + name + "' has changed since the replay was recorded");
@@ -405,7 +412,8 @@ Replay LevelSession::TakeReplay() const {
   return r;
 }
 
-SessionSetup SetupOf(const Replay& replay, const PlayTarget& target, const std::string& gameVersion) {
+SessionSetup SetupOf(const Replay& replay, const PlayTarget& target,
+                     const std::string& gameVersion) {
   SessionSetup s;
   s.target = target;
   s.vehicle = replay.vehicle;

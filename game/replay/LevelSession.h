@@ -29,9 +29,10 @@ struct PlayTarget {
   std::string file;  // a level file elsewhere (the checker's named files); empty: content/levels
   std::string date;  // the daily level's date (mode "daily"); empty for the others
   bool IsDaily() const { return !date.empty(); }
-  std::string Name() const;       // "island:01", "daily:2027-01-02"
-  std::string FileName() const;   // "island/01", "daily/2027-01-02"
-  std::string Path() const;       // content/levels/island/01.level.json, <daily folder>/2027-01-02.level.json
+  std::string Name() const;      // "island:01", "daily:2027-01-02"
+  std::string FileName() const;  // "island/01", "daily/2027-01-02"
+  std::string Path()
+      const;  // content/levels/island/01.level.json, <daily folder>/2027-01-02.level.json
 };
 bool ParsePlayTarget(const std::string& text, PlayTarget& out, std::string& error);
 // ModeIndex (game/core/Modes.h) gives a target's mode slot, SpecialMode() the special levels'
@@ -133,7 +134,8 @@ class SessionWatcher : public eng::EngineSystem {
 class PoseTrack;
 
 // The setup `replay` was recorded with (its vehicle, paint and seed) on `target`.
-SessionSetup SetupOf(const Replay& replay, const PlayTarget& target, const std::string& gameVersion);
+SessionSetup SetupOf(const Replay& replay, const PlayTarget& target,
+                     const std::string& gameVersion);
 // Its frames' clock readings, for the ReplayClock of the engine that plays it.
 std::vector<double> FrameStarts(const Replay& replay);
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 #include <set>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,10 +38,14 @@ void ReadField(const nlohmann::json& v, const std::string& where, int& out) {
 
 const char* MedalName(Medal m) {
   switch (m) {
-    case Medal::gold: return "gold";
-    case Medal::silver: return "silver";
-    case Medal::bronze: return "bronze";
-    default: return "none";
+    case Medal::gold:
+      return "gold";
+    case Medal::silver:
+      return "silver";
+    case Medal::bronze:
+      return "bronze";
+    default:
+      return "none";
   }
 }
 
@@ -72,16 +76,19 @@ std::string TimeRefusal(const RunOutcome& run, double par) {
 std::filesystem::path ParReplayPath(const std::filesystem::path& levelFile, int vehicle) {
   const std::string name = levelFile.filename().string();
   const std::string stem = name.substr(0, name.find('.'));
-  return levelFile.parent_path() / (vehicle <= 1 ? stem + ".replay" : stem + ".v" + std::to_string(vehicle) + ".replay");
+  return levelFile.parent_path() /
+         (vehicle <= 1 ? stem + ".replay" : stem + ".v" + std::to_string(vehicle) + ".replay");
 }
 
-std::vector<std::pair<int, std::filesystem::path>> ParReplays(const std::filesystem::path& levelFile) {
+std::vector<std::pair<int, std::filesystem::path>> ParReplays(
+    const std::filesystem::path& levelFile) {
   std::vector<std::pair<int, std::filesystem::path>> out;
   // Vehicles are few; look for each one's file rather than list the folder. Whatever stands
   // at the name counts, so a folder or a broken file there is reported, not passed over.
   for (int v = 1; v <= 64; ++v) {
     std::error_code ec;
-    if (const auto p = ParReplayPath(levelFile, v); std::filesystem::exists(std::filesystem::symlink_status(p, ec)))
+    if (const auto p = ParReplayPath(levelFile, v);
+        std::filesystem::exists(std::filesystem::symlink_status(p, ec)))
       out.emplace_back(v, p);
   }
   return out;
@@ -89,7 +96,8 @@ std::vector<std::pair<int, std::filesystem::path>> ParReplays(const std::filesys
 
 namespace {
 
-std::optional<double> ReplayTime(const std::filesystem::path& replay, const std::filesystem::path& levelFile) {
+std::optional<double> ReplayTime(const std::filesystem::path& replay,
+                                 const std::filesystem::path& levelFile) {
   Replay r;
   std::string error;
   if (!ReadReplayFile(replay.string(), r, error)) {
@@ -138,7 +146,8 @@ RecordStore::RecordStore(std::filesystem::path folder)
           if (r.replay.find('/') != std::string::npos || r.replay.find("..") != std::string::npos)
             throw std::runtime_error("replay name '" + r.replay + "' leaves the replays folder");
           int v = 0;
-          const auto [end, ec] = std::from_chars(vehicle.data(), vehicle.data() + vehicle.size(), v);
+          const auto [end, ec] =
+              std::from_chars(vehicle.data(), vehicle.data() + vehicle.size(), v);
           if (ec != std::errc() || end != vehicle.data() + vehicle.size() || v < 1)
             throw std::runtime_error(level + ": '" + vehicle + "' is not a vehicle number");
           levels_[level][v] = r;
@@ -193,12 +202,14 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error,
       if (c == ':') c = '-';
     // A name of its own for each best run (its end state's digest), so the file the record
     // names is never the one being written.
-    const std::string stem = name + "-v" + std::to_string(run.vehicle) + "-" + run.stateDigest.substr(0, 12);
+    const std::string stem =
+        name + "-v" + std::to_string(run.vehicle) + "-" + run.stateDigest.substr(0, 12);
     std::error_code ec;
     r.replay = stem + ".replay";
     // Never the file the record names now, nor another that is there: a kill while writing
     // must leave the old pair whole.
-    for (int n = 2; r.replay == oldReplay || std::filesystem::exists(folder_ / "replays" / r.replay, ec); ++n)
+    for (int n = 2;
+         r.replay == oldReplay || std::filesystem::exists(folder_ / "replays" / r.replay, ec); ++n)
       r.replay = stem + "-" + std::to_string(n) + ".replay";
     std::filesystem::create_directories(folder_ / "replays", ec);
     const std::filesystem::path replay = folder_ / "replays" / r.replay;
@@ -208,7 +219,8 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error,
       track.replace_extension(".poses");
       std::string why;
       // A best run without its track still counts; the ghost then follows the par run.
-      if (!placeTrack(track, why)) eng::Log::Warning("Records: the ghost's track could not be kept: " + why);
+      if (!placeTrack(track, why))
+        eng::Log::Warning("Records: the ghost's track could not be kept: " + why);
     }
   }
   const auto keep = levels_;
@@ -248,16 +260,19 @@ int RecordStore::RemoveLeftovers(const std::filesystem::path& folder) {
       named.insert(std::filesystem::path(r.replay).replace_extension(".poses").string());
     }
   std::vector<std::filesystem::path> gone;
-  for (std::filesystem::directory_iterator it(replays, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(replays, ec), end; !ec && it != end;
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     // A run whose check the game did not live to finish stays: it is checked at the next
     // start through the menus (ResultTimesSystem), so its record is not lost.
-    if (name == kPendingReplay || name == std::filesystem::path(kPendingReplay).replace_extension(".poses").string())
+    if (name == kPendingReplay ||
+        name == std::filesystem::path(kPendingReplay).replace_extension(".poses").string())
       continue;
     const bool ours = name.ends_with(".replay") || name.ends_with(".poses") ||
                       name.find(".tmp-") != std::string::npos;
     std::error_code sec;
-    if (!ours || named.count(name) || std::filesystem::is_directory(it->symlink_status(sec))) continue;
+    if (!ours || named.count(name) || std::filesystem::is_directory(it->symlink_status(sec)))
+      continue;
     gone.push_back(it->path());
   }
   for (const auto& p : gone)
@@ -273,7 +288,8 @@ bool RecordStore::Save(std::string& error) const {
   for (const auto& [level, vehicles] : levels_)
     for (const auto& [vehicle, r] : vehicles) {
       nlohmann::json& out = levels[level][std::to_string(vehicle)];
-      RunRecord::ForEachField(r, [&](const char* key, const auto& field, bool) { out[key] = field; });
+      RunRecord::ForEachField(r,
+                              [&](const char* key, const auto& field, bool) { out[key] = field; });
     }
   const nlohmann::json j = {{"version", 1}, {"levels", levels}};
   return eng::WriteFileAtomic(file_, j.dump(2) + "\n", &error);

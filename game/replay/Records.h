@@ -1,9 +1,9 @@
 #pragma once
 // Personal records: per level and vehicle the best time, the fewest deaths and the replay of
 // the best run, with the medal the time earns against the level's par for that vehicle (the
-// time of the bot's replay with it beside the level file). Kept in the data folder in "Records.json" and "replays/",
-// written atomically; a damaged file is moved aside, never overwritten. Nothing of it goes
-// into the save file.
+// time of the bot's replay with it beside the level file). Kept in the data folder in
+// "Records.json" and "replays/", written atomically; a damaged file is moved aside, never
+// overwritten. Nothing of it goes into the save file.
 
 #include <filesystem>
 #include <functional>
@@ -27,7 +27,8 @@ Medal MedalFor(const RunOutcome& run, double parSeconds);
 // <NN>.replay for the first vehicle, <NN>.v<k>.replay for vehicle k.
 std::filesystem::path ParReplayPath(const std::filesystem::path& levelFile, int vehicle);
 // Every par replay stored beside a level, as (vehicle, path), vehicles rising.
-std::vector<std::pair<int, std::filesystem::path>> ParReplays(const std::filesystem::path& levelFile);
+std::vector<std::pair<int, std::filesystem::path>> ParReplays(
+    const std::filesystem::path& levelFile);
 
 // The par of a level for a vehicle: the time of that vehicle's par replay. A vehicle the bot
 // did not finish the level with is held to the fastest par of the others, so no car earns a

@@ -247,7 +247,8 @@ void ReadValue(const nlohmann::json& v, const char* where, std::string& out) {
   out = v.get<std::string>();
 }
 void ReadValue(const nlohmann::json& v, const char* where, bool& out) {
-  if (!v.is_boolean()) throw std::runtime_error("member " + Dotted(where) + " is not true or false");
+  if (!v.is_boolean())
+    throw std::runtime_error("member " + Dotted(where) + " is not true or false");
   out = v.get<bool>();
 }
 void ReadValue(const nlohmann::json& v, const char* where, double& out) {
@@ -258,11 +259,12 @@ void ReadValue(const nlohmann::json& v, const char* where, float& out) {
   double d = 0;
   ReadValue(v, where, d);
   if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
-    throw std::runtime_error("member " + Dotted(where) + " " + Num(d) + " is beyond what it can hold");
+    throw std::runtime_error("member " + Dotted(where) + " " + Num(d) +
+                             " is beyond what it can hold");
   out = float(d);
 }
 template <class Int>
-  requires std::is_integral_v<Int>
+requires std::is_integral_v<Int>
 void ReadValue(const nlohmann::json& v, const char* where, Int& out) {
   using L = std::numeric_limits<Int>;
   bool ok = false;
@@ -270,7 +272,8 @@ void ReadValue(const nlohmann::json& v, const char* where, Int& out) {
     ok = v.get<std::uint64_t>() <= std::uint64_t(L::max());
   else if (v.is_number_integer())
     ok = v.get<std::int64_t>() >= std::int64_t(L::min()) &&
-         (v.get<std::int64_t>() < 0 || std::uint64_t(v.get<std::int64_t>()) <= std::uint64_t(L::max()));
+         (v.get<std::int64_t>() < 0 ||
+          std::uint64_t(v.get<std::int64_t>()) <= std::uint64_t(L::max()));
   if (!ok)
     throw std::runtime_error("member " + Dotted(where) + " " + v.dump() +
                              " is not a whole number from " + std::to_string(L::min()) + " to " +
@@ -314,7 +317,8 @@ std::string CheckReplayHeader(const Replay& r) {
 
 std::string EncodeReplay(const Replay& r) {
   // A manual clock reads exactly n * step at frame n: then the header's step says it all.
-  double clockStep = r.frames.empty() || !(r.origin == Replay::Origin{}) ? 0 : r.frames[0].frameStart;
+  double clockStep =
+      r.frames.empty() || !(r.origin == Replay::Origin{}) ? 0 : r.frames[0].frameStart;
   for (std::size_t i = 0; i < r.frames.size() && clockStep > 0; ++i)
     if (r.frames[i].frameStart != double(i + 1) * clockStep) clockStep = 0;
   nlohmann::json h = nlohmann::json::object();
@@ -381,7 +385,8 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     ForEachHeaderField(r, [&](const char* pointer, auto& field, Presence presence) {
       const nlohmann::json::json_pointer at(pointer);
       if (!h.contains(at)) {
-        const bool groupMissing = presence == Presence::kWithGroup && !h.contains(at.parent_pointer());
+        const bool groupMissing =
+            presence == Presence::kWithGroup && !h.contains(at.parent_pointer());
         if (presence == Presence::kOptional || groupMissing) return;
         throw std::runtime_error("member " + Dotted(pointer) + " is missing");
       }
@@ -426,7 +431,8 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
       continue;
     }
     const unsigned flags = unsigned(h >> 1);
-    if (flags >= 32 || ((flags & kTimeFloat) && (flags & kTimeDouble)) || r.frames.size() >= frames) {
+    if (flags >= 32 || ((flags & kTimeFloat) && (flags & kTimeDouble)) ||
+        r.frames.size() >= frames) {
       rd.ok = false;
       break;
     }
@@ -448,7 +454,8 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     r.frames.push_back(std::move(f));
   }
   if (clockStep > 0)
-    for (std::size_t i = 0; i < r.frames.size(); ++i) r.frames[i].frameStart = double(i + 1) * clockStep;
+    for (std::size_t i = 0; i < r.frames.size(); ++i)
+      r.frames[i].frameStart = double(i + 1) * clockStep;
   if (!rd.ok || r.frames.size() != frames) {
     error = "the replay's frames are damaged or cut short (" + std::to_string(r.frames.size()) +
             " of " + std::to_string(frames) + " read)";
@@ -469,7 +476,8 @@ bool WriteReplayFile(const std::string& path, const Replay& r, std::string& erro
 bool ReadReplayFile(const std::string& path, Replay& out, std::string& error) {
   const eng::FileRead read = eng::ReadWholeFile(path, kMaxReplayBytes);
   if (!read.text) {
-    error = "cannot read replay '" + path + "': " + (read.missing ? "there is no such file" : read.error);
+    error = "cannot read replay '" + path +
+            "': " + (read.missing ? "there is no such file" : read.error);
     return false;
   }
   std::string why;

@@ -16,25 +16,25 @@
 namespace game {
 
 struct ReplayFrame {
-  double frameStart = 0;             // the clock's reading at the start of the frame
-  eng::PendingInput input;           // what that frame's poll applied
-  std::vector<std::string> clicks;   // object paths clicked directly before the frame (scripts)
-  bool focus = true;                 // the window had the focus
+  double frameStart = 0;            // the clock's reading at the start of the frame
+  eng::PendingInput input;          // what that frame's poll applied
+  std::vector<std::string> clicks;  // object paths clicked directly before the frame (scripts)
+  bool focus = true;                // the window had the focus
 };
 
 struct RunOutcome {
   bool finished = false;
   double time = 0;  // game seconds from the start to the decision
   int deaths = 0;
-  int coins = 0;    // coins the run paid
+  int coins = 0;  // coins the run paid
   bool operator==(const RunOutcome&) const = default;
 };
 
 struct Replay {
   std::string gameVersion;
-  std::string level;      // "island:01"
-  std::string levelHash;  // SHA-256 of the level file's bytes
-  int vehicle = 1;        // 1-based, as the command line takes it
+  std::string level;        // "island:01"
+  std::string levelHash;    // SHA-256 of the level file's bytes
+  int vehicle = 1;          // 1-based, as the command line takes it
   std::string vehicleName;  // the vehicle's object in the gameplay scene ("Stock")
   std::string vehicleHash;  // SHA-256 of its prefab file; empty when it has none
   int paint = 1;

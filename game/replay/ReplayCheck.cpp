@@ -24,7 +24,9 @@ bool ReplayCheck::Supported() {
 #endif
 }
 
-ReplayCheck::~ReplayCheck() { Poll(true); }
+ReplayCheck::~ReplayCheck() {
+  Poll(true);
+}
 
 bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesystem::path& poses,
                         std::string& error, const std::filesystem::path& dailyLevel) {
@@ -49,8 +51,14 @@ bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesyst
   }
   const std::string file = replay.string(), dir = scratch_.string(), out = poses.string();
   char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
-  char* argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), arg3, const_cast<char*>(dir.c_str()),
-                  arg5, const_cast<char*>(out.c_str()), nullptr};
+  char* argv[] = {arg0,
+                  arg1,
+                  const_cast<char*>(file.c_str()),
+                  arg3,
+                  const_cast<char*>(dir.c_str()),
+                  arg5,
+                  const_cast<char*>(out.c_str()),
+                  nullptr};
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {

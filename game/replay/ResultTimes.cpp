@@ -14,11 +14,11 @@
 #include "engine/platform/Files.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "game/core/GameManager.h"
 #include "game/core/Modes.h"
 #include "game/gameplay/GSF_GameController.h"
 #include "game/menus/GSF_LevelSelection.h"
-#include "engine/ui/Selectable.h"
 #include "game/replay/Ghost.h"
 #include "game/replay/LevelSession.h"
 #include "game/replay/Records.h"
@@ -36,8 +36,10 @@ eng::GameObject* ShowLine(eng::GameObject& panel, const std::string& text) {
   eng::GameObject *title = nullptr, *row = nullptr;
   for (eng::Transform* c : box->children()) {
     const std::string& n = c->gameObject().name();
-    if (n == "Title") title = &c->gameObject();
-    else if (!row && n.size() > 7 && n.compare(n.size() - 7, 7, "Caption") == 0) row = &c->gameObject();
+    if (n == "Title")
+      title = &c->gameObject();
+    else if (!row && n.size() > 7 && n.compare(n.size() - 7, 7, "Caption") == 0)
+      row = &c->gameObject();
   }
   if (!title || !row) return nullptr;
   eng::GameObject* line = eng::Engine::Current().Instantiate(*row, box);
@@ -52,8 +54,7 @@ eng::GameObject* ShowLine(eng::GameObject& panel, const std::string& text) {
   rt->anchorMin = titleRt->anchorMin;
   rt->anchorMax = titleRt->anchorMax;
   rt->pivot = {0.5f, 1.0f};
-  const float titleBottom =
-      titleRt->anchoredPosition.y - titleRt->pivot.y * titleRt->sizeDelta.y;
+  const float titleBottom = titleRt->anchoredPosition.y - titleRt->pivot.y * titleRt->sizeDelta.y;
   const int size = std::max(14, label->fontSize * 4 / 5);
   rt->anchoredPosition = {titleRt->anchoredPosition.x, titleBottom + 2};
   rt->sizeDelta = {titleRt->sizeDelta.x, float(size) + 8};
@@ -75,12 +76,14 @@ void ShowMedals(eng::Engine& engine) {
   const int vehicle = GameManager::Instance().selectedPlayer + 1;
   const std::vector<std::string>& modes = ModeNames();
   eng::GameObject* grids[] = {ls->levelProps.islandLevels.get(), ls->levelProps.desertLevels.get(),
-                              ls->levelProps.mountainLevels.get(), ls->levelProps.impossibleLevels.get()};
+                              ls->levelProps.mountainLevels.get(),
+                              ls->levelProps.impossibleLevels.get()};
   for (int m = 0; m < 4 && m < int(modes.size()); ++m) {
     if (!grids[m]) continue;
     // The buttons sit in the grid or one level down (a window holding them).
     std::vector<eng::GameObject*> buttons;
-    for (eng::Button* b : grids[m]->GetComponentsInChildren<eng::Button>(true)) buttons.push_back(&b->gameObject());
+    for (eng::Button* b : grids[m]->GetComponentsInChildren<eng::Button>(true))
+      buttons.push_back(&b->gameObject());
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       // The level a button opens is the number it shows.
       eng::GameObject* number = nullptr;
@@ -97,11 +100,16 @@ void ShowMedals(eng::Engine& engine) {
       bool own = r && r->medal != "none";
       if (!own) {
         auto rank = [](const RunRecord* x) {
-          return !x ? 0 : x->medal == "gold" ? 3 : x->medal == "silver" ? 2 : x->medal == "bronze" ? 1 : 0;
+          return !x                     ? 0
+                 : x->medal == "gold"   ? 3
+                 : x->medal == "silver" ? 2
+                 : x->medal == "bronze" ? 1
+                                        : 0;
         };
         r = nullptr;
         for (int v = 1; v <= kMaxVehicles; ++v)
-          if (const RunRecord* other = store.Find(key, v); v != vehicle && rank(other) > rank(r)) r = other;
+          if (const RunRecord* other = store.Find(key, v); v != vehicle && rank(other) > rank(r))
+            r = other;
       }
       if (!r || r->medal == "none") continue;
       eng::GameObject* medal = engine.Instantiate(*number, &buttons[i]->transform());
@@ -133,7 +141,8 @@ std::optional<double> WatchedRunTime(eng::Engine& engine) {
   const ResultTimesSystem& rts = engine.System<ResultTimesSystem>();
   if (rts.lastRunTime) return rts.lastRunTime;
   if (const LevelSession* s = rts.session(); s && s->Decided()) return s->Outcome().time;
-  if (const SessionWatcher* w = engine.FindSystem<SessionWatcher>(); w && w->session && w->session->Decided())
+  if (const SessionWatcher* w = engine.FindSystem<SessionWatcher>();
+      w && w->session && w->session->Decided())
     return w->session->Outcome().time;
   return std::nullopt;
 }
@@ -162,7 +171,8 @@ void ResultTimes::Update() {
   const ResultTimesSystem& system = eng::Engine::Current().System<ResultTimesSystem>();
   if (shown_ && !toldProblem_ && line_ && !system.recordProblem.empty()) {
     toldProblem_ = true;
-    if (auto* label = line_->GetComponent<eng::Text>()) label->text += "  \xc2\xb7  Record not saved";
+    if (auto* label = line_->GetComponent<eng::Text>())
+      label->text += "  \xc2\xb7  Record not saved";
     eng::Log::Warning("Records: this run's record could not be saved: " + system.recordProblem);
   }
   if (!gc || shown_) return;
@@ -207,9 +217,11 @@ void ResultTimes::Update() {
     }
     // The name the records use: "island:01", "daily:2027-01-02".
     std::string key = level->levelFile;
-    if (const auto slash = key.find('/'); slash != std::string::npos && key.find(".level.json") == std::string::npos)
+    if (const auto slash = key.find('/');
+        slash != std::string::npos && key.find(".level.json") == std::string::npos)
       key[slash] = ':';
-    if (!GameManager::Instance().dailyDate.empty()) key = "daily:" + GameManager::Instance().dailyDate;
+    if (!GameManager::Instance().dailyDate.empty())
+      key = "daily:" + GameManager::Instance().dailyDate;
     const RecordStore store(eng::DataFolder::Current().root());
     if (const RunRecord* best = store.Find(key, GameManager::Instance().selectedPlayer + 1)) {
       std::snprintf(buf, sizeof buf, "  \xc2\xb7  Best %.2f s", best->bestTime);

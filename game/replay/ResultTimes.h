@@ -11,8 +11,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "game/replay/ReplayCheck.h"
 #include "game/replay/Replay.h"
+#include "game/replay/ReplayCheck.h"
 
 namespace game {
 

@@ -120,7 +120,8 @@ MRS_Manager& AddMotion(GameObject& go, const MotionDef& m, const Vec3& place, co
     p.moveTime = m.time;
     p.isLocal = true;
     p.ignoreTimeScale = m.ignoreTimeScale;
-    pauses(p.fixMoveDelay, p.fixMoveDelayValue, p.randomMoveDelay, p.minMoveDelayValue, p.maxMoveDelayValue);
+    pauses(p.fixMoveDelay, p.fixMoveDelayValue, p.randomMoveDelay, p.minMoveDelayValue,
+           p.maxMoveDelayValue);
     go.transform().SetLocalPosition(place + m.from);
   }
   if (m.rotate) {
@@ -133,8 +134,8 @@ MRS_Manager& AddMotion(GameObject& go, const MotionDef& m, const Vec3& place, co
     p.rotationTime = m.time;
     p.isLocal = true;
     p.ignoreTimeScale = m.ignoreTimeScale;
-    pauses(p.fixRotationDelay, p.fixRotationDelayValue, p.randomRotationDelay, p.minRotationDelayValue,
-           p.maxRotationDelayValue);
+    pauses(p.fixRotationDelay, p.fixRotationDelayValue, p.randomRotationDelay,
+           p.minRotationDelayValue, p.maxRotationDelayValue);
   }
   if (m.scale) {
     ScaleProperties& p = mrs.scaleProps;
@@ -144,7 +145,8 @@ MRS_Manager& AddMotion(GameObject& go, const MotionDef& m, const Vec3& place, co
     p.scaleValue = m.scaleTo * go.transform().localScale();
     p.scaleTime = m.time;
     p.ignoreTimeScale = m.ignoreTimeScale;
-    pauses(p.fixScaleDelay, p.fixScaleDelayValue, p.randomScaleDelay, p.minScaleDelayValue, p.maxScaleDelayValue);
+    pauses(p.fixScaleDelay, p.fixScaleDelayValue, p.randomScaleDelay, p.minScaleDelayValue,
+           p.maxScaleDelayValue);
   }
   mrs.SetEnabled(enabled);
   return mrs;
@@ -224,10 +226,12 @@ class Builder {
   // "content/levels/island/01.level.json" -> "island 01": no separators in object paths.
   static std::string ShortName(std::string label) {
     const std::string suffix = ".level.json";
-    if (label.size() > suffix.size() && label.compare(label.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (label.size() > suffix.size() &&
+        label.compare(label.size() - suffix.size(), suffix.size(), suffix) == 0)
       label.resize(label.size() - suffix.size());
     const auto last = label.rfind('/');
-    const auto prev = last == std::string::npos || last == 0 ? std::string::npos : label.rfind('/', last - 1);
+    const auto prev =
+        last == std::string::npos || last == 0 ? std::string::npos : label.rfind('/', last - 1);
     if (prev != std::string::npos) label = label.substr(prev + 1);
     for (char& c : label)
       if (c == '/' || c == '\\') c = ' ';
@@ -247,8 +251,10 @@ class Builder {
     const ZoneDef& z = file_.zones[index];
     ZoneParts parts;
     parts.place = layout_.Resolve(z.at, file_);
-    static const char* kinds[] = {"Blast", "Move", "Appear", "Transparent", "CamAngle", "CheckPoint", "Rotate", "PhysicsEffects"};
-    GameObject* go = tree_.Make("Zone " + std::to_string(z.fileIndex) + " " + kinds[int(z.kind)], zones_, parts.place);
+    static const char* kinds[] = {"Blast",    "Move",       "Appear", "Transparent",
+                                  "CamAngle", "CheckPoint", "Rotate", "PhysicsEffects"};
+    GameObject* go = tree_.Make("Zone " + std::to_string(z.fileIndex) + " " + kinds[int(z.kind)],
+                                zones_, parts.place);
     go->SetLayer(kTrigger);
     tree_.Box(*go, true, z.size, Vec3(0, z.size.y / 2, 0));
     auto& tm = go->AddComponent<TriggerManager>();
@@ -297,9 +303,11 @@ class Builder {
         go->SetTag(std::string(Tags::checkPointTag));
         for (int k = 0; k < 2; ++k) {
           GameObject* look = tree_.Make(k == 0 ? "Flag" : "FlagReached", go, Vec3(3.6f, 0, 0));
-          GameObject* pole = tree_.Make("Pole", look, Vec3(0, 2, 0), Vec3(0), Vec3(0.15f, 4, 0.15f));
+          GameObject* pole =
+              tree_.Make("Pole", look, Vec3(0, 2, 0), Vec3(0), Vec3(0.15f, 4, 0.15f));
           tree_.Mesh(*pole, "cylinder", "pole");
-          GameObject* flag = tree_.Make("Cloth", look, Vec3(0, 3.4f, -0.8f), Vec3(0), Vec3(0.05f, 1, 1.5f));
+          GameObject* flag =
+              tree_.Make("Cloth", look, Vec3(0, 3.4f, -0.8f), Vec3(0), Vec3(0.05f, 1, 1.5f));
           tree_.Mesh(*flag, "box", k == 0 ? "flag" : "flagReached");
           if (k == 1) look->SetActive(false);
         }
@@ -383,7 +391,7 @@ class Builder {
     } else {
       for (int k = 0; k < tiles; ++k) {
         GameObject* tile = tree_.Make("Tile", go, Vec3(0, 0, -0.5f + (k + 0.5f) / tiles), Vec3(0),
-                                   Vec3(1, 1, 1.0f / tiles));
+                                      Vec3(1, 1, 1.0f / tiles));
         tile->SetLayer(kTrack);
         tree_.Mesh(*tile, "box", b.look);
       }
@@ -400,7 +408,8 @@ class Builder {
     const float bottom = layout_.minY - file_.deadZoneDepth - 1;
     for (std::size_t i = 0; i < file_.pieces.size(); ++i) {
       const PieceDef& p = file_.pieces[i];
-      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator) continue;
+      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator)
+        continue;
       if (!p.name.empty() && claims_.count(p.name)) continue;
       const float z0 = layout_.pieceStart[i], z1 = layout_.pieceEnd[i];
       const int n = std::max(1, int((z1 - z0) / 12));
@@ -409,14 +418,14 @@ class Builder {
         const float top = layout_.SurfaceY(z) - p.thickness;
         if (top - bottom < 1) continue;
         GameObject* pillar = tree_.Make("Pillar", supports, Vec3(0, (top + bottom) / 2, z), Vec3(0),
-                                     Vec3(1.4f, top - bottom, 1.4f));
+                                        Vec3(1.4f, top - bottom, 1.4f));
         tree_.Mesh(*pillar, "box", "pillar");
       }
     }
   }
 
   static const char* PieceName(PieceKind k) {
-    static const char* n[] = {"flat", "ramp", "kicker", "gap", "steps", "bridge", "hill",
+    static const char* n[] = {"flat",  "ramp", "kicker",   "gap",  "steps", "bridge", "hill",
                               "curve", "drop", "elevator", "gate", "bumps", "pad"};
     return n[int(k)];
   }
@@ -426,16 +435,19 @@ class Builder {
     ZoneParts& zp = zoneParts_[zone];
     if (!zp.clear) return;
     const auto& t = solid.transform();
-    GameObject* copy = tree_.Make(solid.name(), zp.clear, t.localPosition(), t.localEulerAngles(), t.localScale());
+    GameObject* copy =
+        tree_.Make(solid.name(), zp.clear, t.localPosition(), t.localEulerAngles(), t.localScale());
     copy->SetLayer(solid.layer());
     tree_.Mesh(*copy, mesh, "glass");
-    if (auto* c = solid.GetComponent<eng::BoxCollider>()) tree_.Box(*copy, false, c->size(), c->center());
+    if (auto* c = solid.GetComponent<eng::BoxCollider>())
+      tree_.Box(*copy, false, c->size(), c->center());
   }
 
   // Unnamed props with nothing to touch or do are scenery: the theme's own scenery is drawn
   // in their place. They are still made, unseen, so a run's state reads as it always did.
   bool IsDecoration(const PropDef& p) const {
-    return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() && !p.physics && !p.scroller;
+    return p.kind == PropKind::block && !p.collider && p.name.empty() && p.tag.empty() &&
+           !p.physics && !p.scroller;
   }
 
   void BuildScenery() {
@@ -453,9 +465,10 @@ class Builder {
     for (const SceneryItem& s : PlanScenery(file_.record.theme, area, seed)) {
       eng::MeshBatch::Item item;
       item.mesh = s.mesh;
-      for (const std::string& look : s.looks) item.materials.push_back(ThemeMaterial(file_.record.theme, look).get());
-      item.local = glm::translate(eng::Mat4(1), s.position) * glm::mat4_cast(eng::EulerToQuat(s.euler)) *
-                   glm::scale(eng::Mat4(1), s.scale);
+      for (const std::string& look : s.looks)
+        item.materials.push_back(ThemeMaterial(file_.record.theme, look).get());
+      item.local = glm::translate(eng::Mat4(1), s.position) *
+                   glm::mat4_cast(eng::EulerToQuat(s.euler)) * glm::scale(eng::Mat4(1), s.scale);
       item.castShadows = s.castShadow;
       batch.Add(std::move(item));
     }
@@ -488,7 +501,8 @@ class Builder {
       go->SetLayer(p.kind == PropKind::water ? kWater : p.ceiling ? kCeiling : kProp);
       const std::string mesh = p.kind == PropKind::water ? "box" : p.mesh;
       if (!IsDecoration(p)) {
-        eng::MeshRenderer& look = tree_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
+        eng::MeshRenderer& look =
+            tree_.Mesh(*go, mesh, p.look, p.color.a > 0 ? p.color : Color{1, 1, 1, 1});
         look.castShadows = p.kind != PropKind::water;  // a floor: nothing lies under it
       }
       if (p.collider) tree_.Box(*go, false);
@@ -505,7 +519,8 @@ class Builder {
         auto& rb = go->AddComponent<eng::Rigidbody>();
         rb.SetMass(p.mass);
         rb.SetIsKinematic(true);
-        if (zone < 0 || file_.zones[zone].kind != ZoneKind::physics) go->AddComponent<PhysicsEffects>();
+        if (zone < 0 || file_.zones[zone].kind != ZoneKind::physics)
+          go->AddComponent<PhysicsEffects>();
       }
       if (zone >= 0) {
         Equip(*go, zone, local, p.rotation, p.mass);
@@ -515,18 +530,21 @@ class Builder {
   }
 
   void BuildBoatLoop(const PropDef& p, const Vec3& pos) {
-    GameObject* loop = tree_.Make(p.name.empty() ? "BoatLoop " + std::to_string(p.fileIndex) : p.name, props_, pos);
+    GameObject* loop = tree_.Make(
+        p.name.empty() ? "BoatLoop " + std::to_string(p.fileIndex) : p.name, props_, pos);
     GameObject* boat = tree_.Make("Boat", loop, p.waypoints.front());
     boat->SetLayer(kProp);
     GameObject* hull = tree_.Make("Hull", boat, Vec3(0, 0.4f, 0), Vec3(0), Vec3(2.2f, 0.8f, 5));
     tree_.Mesh(*hull, "box", p.look);
-    GameObject* cabin = tree_.Make("Cabin", boat, Vec3(0, 1.2f, -0.6f), Vec3(0), Vec3(1.5f, 0.9f, 1.8f));
+    GameObject* cabin =
+        tree_.Make("Cabin", boat, Vec3(0, 1.2f, -0.6f), Vec3(0), Vec3(1.5f, 0.9f, 1.8f));
     tree_.Mesh(*cabin, "box", "pole");
     std::vector<GameObject*> points;
     for (std::size_t i = 0; i < p.waypoints.size(); ++i)
       points.push_back(tree_.Make("WayPoint " + std::to_string(i), loop, p.waypoints[i]));
     // The boat's behaviour belongs to the vehicle module; use it when the program has it.
-    if (const eng::ComponentType* type = eng::ComponentTypes::Find("BoatManager"); type && type->create) {
+    if (const eng::ComponentType* type = eng::ComponentTypes::Find("BoatManager");
+        type && type->create) {
       std::unique_ptr<eng::Component> c = type->create();
       RefSetter set;
       set.single["_Target"] = boat;
@@ -549,7 +567,8 @@ class Builder {
       Placement at = v.at;
       at.offset += v.every * k;
       const Vec3 pos = layout_.Resolve(at, file_);
-      const std::string name = v.tag + " " + std::to_string(v.fileIndex) + (v.repeat > 1 ? "." + std::to_string(k) : "");
+      const std::string name =
+          v.tag + " " + std::to_string(v.fileIndex) + (v.repeat > 1 ? "." + std::to_string(k) : "");
       if (v.tag == "Hurdle") {
         const Vec3 size = v.size.x > 0 ? v.size : Vec3(6, 1.2f, 0.6f);
         GameObject* go = tree_.Make(name, volumes_, pos + Vec3(0, size.y / 2, 0), Vec3(0), size);
@@ -566,17 +585,22 @@ class Builder {
         continue;
       }
       Vec3 size = v.size;
-      if (size.x <= 0) size = v.tag == "Boost" ? Vec3(6, 2, 4) : v.tag == "DeadZone" ? Vec3(20, 4, 20) : Vec3(12, 10, 2);
+      if (size.x <= 0)
+        size = v.tag == "Boost"      ? Vec3(6, 2, 4)
+               : v.tag == "DeadZone" ? Vec3(20, 4, 20)
+                                     : Vec3(12, 10, 2);
       GameObject* go = tree_.Make(name, volumes_, pos);
       go->SetTag(v.tag);
       go->SetLayer(kTrigger);
       tree_.Box(*go, true, size, Vec3(0, size.y / 2, 0));
       if (v.tag == "Boost") {
-        GameObject* strip = tree_.Make("Strip", go, Vec3(0, 0.03f, 0), Vec3(0), Vec3(size.x * 0.8f, 0.06f, size.z));
+        GameObject* strip =
+            tree_.Make("Strip", go, Vec3(0, 0.03f, 0), Vec3(0), Vec3(size.x * 0.8f, 0.06f, size.z));
         tree_.Mesh(*strip, "box", "boost");
       } else if (v.tag == "Confetti") {
         for (int side = -1; side <= 1; side += 2) {
-          GameObject* c = tree_.Make(side < 0 ? "ConfettiLeft" : "ConfettiRight", go, Vec3(side * 4.0f, 1, 0));
+          GameObject* c =
+              tree_.Make(side < 0 ? "ConfettiLeft" : "ConfettiRight", go, Vec3(side * 4.0f, 1, 0));
           auto& ps = c->AddComponent<eng::ParticleSystem>();
           ps.settings.preset = "confetti";
           ps.settings.playOnAwake = true;
@@ -615,7 +639,8 @@ class Builder {
   void BuildDeadZone() {
     const float depth = file_.deadZoneDepth;
     const float length = layout_.endZ + 120;
-    GameObject* go = tree_.Make("DeadZone", volumes_, Vec3(0, layout_.minY - depth, layout_.endZ / 2));
+    GameObject* go =
+        tree_.Make("DeadZone", volumes_, Vec3(0, layout_.minY - depth, layout_.endZ / 2));
     go->SetTag(std::string(Tags::deadZoneTag));
     go->SetLayer(kTrigger);
     tree_.Box(*go, true, Vec3(400, 6, length), Vec3(0, -2, 0));
@@ -627,8 +652,10 @@ class Builder {
     rec.spawnPosition = spawn;
     rec.spawnRotation = eng::EulerToQuat(Vec3(file_.spawnPitch, 0, 0));
     Placement fin;
-    if (file_.finish) fin = *file_.finish;
-    else fin.atZ = layout_.endZ - 8;
+    if (file_.finish)
+      fin = *file_.finish;
+    else
+      fin.atZ = layout_.endZ - 8;
     const Vec3 finish = layout_.Resolve(fin, file_);
     rec.finishPosition = finish;
 
@@ -644,7 +671,8 @@ class Builder {
     GameObject* line = tree_.Make("Line", gate, Vec3(0, 0.04f, 0), Vec3(0), Vec3(6, 0.08f, 1.5f));
     tree_.Mesh(*line, "box", "finish");
     for (int side = -1; side <= 1; side += 2) {
-      GameObject* post = tree_.Make("Post", gate, Vec3(side * 3.6f, 3, 0), Vec3(0), Vec3(0.3f, 6, 0.3f));
+      GameObject* post =
+          tree_.Make("Post", gate, Vec3(side * 3.6f, 3, 0), Vec3(0), Vec3(0.3f, 6, 0.3f));
       tree_.Mesh(*post, "cylinder", "pole");
     }
     GameObject* board = tree_.Make("Board", gate, Vec3(-3.6f, 5, 0), Vec3(0), Vec3(0.2f, 2.2f, 4));
@@ -736,7 +764,9 @@ void ResetLevel(GameObject& levelRoot) {
   }
 }
 
-void LevelLoader::Reflect(eng::data::Visitor& v) { v.Field("level", level); }
+void LevelLoader::Reflect(eng::data::Visitor& v) {
+  v.Field("level", level);
+}
 
 void LevelLoader::Awake() {
   eng::Engine* e = gameObject().engine();

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 #include "engine/core/Fresh.h"
+#include "engine/core/Math.h"
 #include "game/track/LevelFile.h"
 #include "game/track/Themes.h"
 

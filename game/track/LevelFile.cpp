@@ -6,8 +6,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/data/internal/FieldLoader.h"
 #include <set>
+#include "engine/data/internal/FieldLoader.h"
 
 #include "engine/core/Content.h"
 #include "engine/core/Math.h"
@@ -55,12 +55,18 @@ std::string KindName(const Json& j) {
   if (const std::string* token = eng::data::internal::OverflowToken(j))
     return *token + ", a number beyond the range the game can hold";
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a true/false";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "a number";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a true/false";
+    case Json::value_t::string:
+      return "a text";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "a number";
   }
 }
 
@@ -100,7 +106,8 @@ class Reader {
   void Int(const std::string& key, int& out, int min, int max) {
     const Json* j = Get(key);
     if (!j) return;
-    if (!j->is_number_integer() && !(j->is_number_float() && std::floor(j->get<double>()) == j->get<double>()))
+    if (!j->is_number_integer() &&
+        !(j->is_number_float() && std::floor(j->get<double>()) == j->get<double>()))
       return Fault(key, std::string("expected a whole number, found ") + KindName(*j));
     const double v = j->get<double>();
     if (!(v >= min && v <= max))
@@ -111,7 +118,8 @@ class Reader {
   void Bool(const std::string& key, bool& out) {
     const Json* j = Get(key);
     if (!j) return;
-    if (!j->is_boolean()) return Fault(key, std::string("expected true or false, found ") + KindName(*j));
+    if (!j->is_boolean())
+      return Fault(key, std::string("expected true or false, found ") + KindName(*j));
     out = j->get<bool>();
   }
   void String(const std::string& key, std::string& out) {
@@ -149,7 +157,8 @@ class Reader {
       }
       list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
     }
-    Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\"" : std::string("expected a text")) +
+    Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\""
+                               : std::string("expected a text")) +
                    "; one of " + list);
   }
   // A text that must be one of a registered enum's names, kept as the text.
@@ -162,8 +171,10 @@ class Reader {
       return;
     }
     std::string list;
-    for (auto& [n, v] : eng::data::FindEnum(typeid(E))->values) list += (list.empty() ? "\"" : ", \"") + n + "\"";
-    Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\"" : std::string("expected a text")) +
+    for (auto& [n, v] : eng::data::FindEnum(typeid(E))->values)
+      list += (list.empty() ? "\"" : ", \"") + n + "\"";
+    Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\""
+                               : std::string("expected a text")) +
                    "; one of " + list);
   }
   // Every key of the object that no read asked for is a fault (typos do not pass).
@@ -204,8 +215,10 @@ void ReadPlacement(Reader& r, Placement& p) {
   if (const Json* at = r.Get("at")) {
     if (at->is_number()) {
       const double z = at->get<double>();
-      if (!(z >= -kMaxLength && z <= 100 * kMaxLength)) r.Fault("at", "out of range");
-      else p.atZ = float(z);
+      if (!(z >= -kMaxLength && z <= 100 * kMaxLength))
+        r.Fault("at", "out of range");
+      else
+        p.atZ = float(z);
     } else if (at->is_string() && !at->get<std::string>().empty()) {
       std::string name = at->get<std::string>();
       const std::string endSuffix = ".end";
@@ -216,7 +229,8 @@ void ReadPlacement(Reader& r, Placement& p) {
       }
       p.atPiece = name;
     } else {
-      r.Fault("at", std::string("expected a distance along the track or a piece name, found ") + KindName(*at));
+      r.Fault("at", std::string("expected a distance along the track or a piece name, found ") +
+                        KindName(*at));
     }
   }
   r.Number("offset", p.offset, -kMaxLength, kMaxLength);
@@ -281,25 +295,30 @@ void ReadMotion(const Json& j, const std::string& where, const std::string& fiel
 }
 
 const std::vector<std::pair<const char*, PieceKind>> kPieceKinds = {
-    {"flat", PieceKind::flat},   {"ramp", PieceKind::ramp},     {"kicker", PieceKind::kicker},
-    {"gap", PieceKind::gap},     {"steps", PieceKind::steps},   {"bridge", PieceKind::bridge},
-    {"hill", PieceKind::hill},   {"curve", PieceKind::curve},   {"drop", PieceKind::drop},
-    {"elevator", PieceKind::elevator}, {"gate", PieceKind::gate}, {"bumps", PieceKind::bumps},
+    {"flat", PieceKind::flat},     {"ramp", PieceKind::ramp},
+    {"kicker", PieceKind::kicker}, {"gap", PieceKind::gap},
+    {"steps", PieceKind::steps},   {"bridge", PieceKind::bridge},
+    {"hill", PieceKind::hill},     {"curve", PieceKind::curve},
+    {"drop", PieceKind::drop},     {"elevator", PieceKind::elevator},
+    {"gate", PieceKind::gate},     {"bumps", PieceKind::bumps},
     {"pad", PieceKind::pad}};
 
 const std::vector<std::pair<const char*, ZoneKind>> kZoneKinds = {
-    {"blast", ZoneKind::blast},           {"move", ZoneKind::move},
-    {"appear", ZoneKind::appear},         {"transparent", ZoneKind::transparent},
-    {"camAngle", ZoneKind::camAngle},     {"checkPoint", ZoneKind::checkPoint},
-    {"rotate", ZoneKind::rotate},         {"physics", ZoneKind::physics}};
+    {"blast", ZoneKind::blast},       {"move", ZoneKind::move},
+    {"appear", ZoneKind::appear},     {"transparent", ZoneKind::transparent},
+    {"camAngle", ZoneKind::camAngle}, {"checkPoint", ZoneKind::checkPoint},
+    {"rotate", ZoneKind::rotate},     {"physics", ZoneKind::physics}};
 
 const std::vector<std::pair<const char*, std::string>> kVolumeTags = {
-    {"Boost", "Boost"},         {"CheckPoint", "CheckPoint"}, {"Confetti", "Confetti"},
-    {"ExitTrigger", "ExitTrigger"}, {"DeadZone", "DeadZone"}, {"FlipHurdle", "FlipHurdle"},
+    {"Boost", "Boost"},       {"CheckPoint", "CheckPoint"},
+    {"Confetti", "Confetti"}, {"ExitTrigger", "ExitTrigger"},
+    {"DeadZone", "DeadZone"}, {"FlipHurdle", "FlipHurdle"},
     {"Hurdle", "Hurdle"}};
 
-const std::vector<std::pair<const char*, std::string>> kThemes = {
-    {"island", "island"}, {"desert", "desert"}, {"mountain", "mountain"}, {"impossible", "impossible"}};
+const std::vector<std::pair<const char*, std::string>> kThemes = {{"island", "island"},
+                                                                  {"desert", "desert"},
+                                                                  {"mountain", "mountain"},
+                                                                  {"impossible", "impossible"}};
 
 class Parser {
  public:
@@ -312,28 +331,42 @@ class Parser {
     }
     Reader top(doc_, "", faults_);
     top.Choice<std::string>("theme", out_.record.theme, kThemes);
-    if (!top.Has("theme")) faults_.Add("", "theme", "missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")");
+    if (!top.Has("theme"))
+      faults_.Add("", "theme",
+                  "missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")");
     top.Number("deadZoneDepth", out_.deadZoneDepth, 1, 500);
     if (const Json* d = top.Get("define")) ReadDefines(*d);
-    if (const Json* t = top.Get("track")) ReadTrack(*t);
-    else faults_.Add("", "track", "missing: a level needs a track of at least one piece");
-    if (const Json* l = top.Get("level")) ReadLevel(*l);
-    else faults_.Add("", "level", "missing (rewards, survival chances, spawn)");
-    if (const Json* v = top.Get("volumes")) ReadList(*v, "volumes", [&](const Json& e, int i) { ReadVolume(e, i); });
-    if (const Json* z = top.Get("zones")) ReadList(*z, "zones", [&](const Json& e, int i) { ReadZone(e, i); });
-    if (const Json* p = top.Get("props")) ReadList(*p, "props", [&](const Json& e, int i) { ReadProp(e, i); });
+    if (const Json* t = top.Get("track"))
+      ReadTrack(*t);
+    else
+      faults_.Add("", "track", "missing: a level needs a track of at least one piece");
+    if (const Json* l = top.Get("level"))
+      ReadLevel(*l);
+    else
+      faults_.Add("", "level", "missing (rewards, survival chances, spawn)");
+    if (const Json* v = top.Get("volumes"))
+      ReadList(*v, "volumes", [&](const Json& e, int i) { ReadVolume(e, i); });
+    if (const Json* z = top.Get("zones"))
+      ReadList(*z, "zones", [&](const Json& e, int i) { ReadZone(e, i); });
+    if (const Json* p = top.Get("props"))
+      ReadList(*p, "props", [&](const Json& e, int i) { ReadProp(e, i); });
     top.Finish();
     CheckWhole();
   }
 
  private:
-  void ReadList(const Json& j, const char* field, const std::function<void(const Json&, int)>& each) {
-    if (!j.is_array()) return faults_.Add("", field, std::string("expected a list, found ") + KindName(j));
+  void ReadList(const Json& j, const char* field,
+                const std::function<void(const Json&, int)>& each) {
+    if (!j.is_array())
+      return faults_.Add("", field, std::string("expected a list, found ") + KindName(j));
     for (std::size_t i = 0; i < j.size() && !faults_.stop(); ++i) each(j[i], int(i));
   }
 
   void ReadDefines(const Json& d) {
-    if (!d.is_object()) return faults_.Add("", "define", std::string("expected an object of named piece lists, found ") + KindName(d));
+    if (!d.is_object())
+      return faults_.Add(
+          "", "define",
+          std::string("expected an object of named piece lists, found ") + KindName(d));
     for (auto it = d.begin(); it != d.end(); ++it) {
       if (!it->is_array() || it->empty())
         faults_.Add("define \"" + it.key() + "\"", "", "expected a non-empty list of track pieces");
@@ -343,13 +376,17 @@ class Parser {
   }
 
   void ReadTrack(const Json& t) {
-    if (!t.is_array() || t.empty()) return faults_.Add("", "track", "expected a non-empty list of pieces");
-    for (std::size_t i = 0; i < t.size() && !faults_.stop(); ++i) ReadPiece(t[i], "track piece " + std::to_string(i), int(i), 0, {});
+    if (!t.is_array() || t.empty())
+      return faults_.Add("", "track", "expected a non-empty list of pieces");
+    for (std::size_t i = 0; i < t.size() && !faults_.stop(); ++i)
+      ReadPiece(t[i], "track piece " + std::to_string(i), int(i), 0, {});
   }
 
   // Appends the pieces of one entry (a piece, or a "use" of a defined list), repeated.
-  void ReadPiece(const Json& e, const std::string& where, int index, int depth, const std::string& inheritedName) {
-    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+  void ReadPiece(const Json& e, const std::string& where, int index, int depth,
+                 const std::string& inheritedName) {
+    if (!e.is_object())
+      return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
     Reader r(e, where, faults_);
     int repeat = 1;
     r.Int("repeat", repeat, 1, kMaxRepeat);
@@ -362,11 +399,13 @@ class Parser {
       if (it == defines_.end()) {
         r.Fault("use", "no piece list \"" + use + "\" in \"define\"");
       } else if (depth >= kMaxDefineDepth) {
-        r.Fault("use", "piece lists nest deeper than " + std::to_string(kMaxDefineDepth) + " (a list that uses itself?)");
+        r.Fault("use", "piece lists nest deeper than " + std::to_string(kMaxDefineDepth) +
+                           " (a list that uses itself?)");
       } else {
         for (int k = 0; k < repeat && !faults_.stop(); ++k)
           for (std::size_t i = 0; i < it->second->size(); ++i)
-            ReadPiece((*it->second)[i], where + " (\"" + use + "\" piece " + std::to_string(i) + ")", index,
+            ReadPiece((*it->second)[i],
+                      where + " (\"" + use + "\" piece " + std::to_string(i) + ")", index,
                       depth + 1, name);
       }
       r.Finish();
@@ -383,8 +422,11 @@ class Parser {
       r.Number(kname, p.length, 0.1f, kMaxLength);
     }
     if (kinds != 1) {
-      faults_.Add(where, "", kinds == 0 ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad) or \"use\""
-                                   : "a piece has exactly one kind");
+      faults_.Add(where, "",
+                  kinds == 0
+                      ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, "
+                        "bridge, hill, curve, drop, elevator, gate, bumps, pad) or \"use\""
+                      : "a piece has exactly one kind");
       r.Finish();
       return;
     }
@@ -415,9 +457,12 @@ class Parser {
     if (angled && r.Has("rise")) r.Fault("rise", "a curve or pad rises by its \"angle\"");
     if (!angled) r.Number("rise", p.rise, -500, 500);
     r.Int("count", p.count, 1, kMaxCount);
-    if (p.kind == PieceKind::curve) r.Number("angle", p.angle, 5, 85);
-    else if (p.kind == PieceKind::pad) r.Number("angle", p.angle, -60, 60);
-    else if (r.Has("angle")) r.Fault("angle", "only a curve or a pad has an angle");
+    if (p.kind == PieceKind::curve)
+      r.Number("angle", p.angle, 5, 85);
+    else if (p.kind == PieceKind::pad)
+      r.Number("angle", p.angle, -60, 60);
+    else if (r.Has("angle"))
+      r.Fault("angle", "only a curve or a pad has an angle");
     const bool timed = p.kind == PieceKind::elevator || p.kind == PieceKind::gate;
     if (timed) {
       r.Number("period", p.period, 0.2f, 30);
@@ -426,22 +471,27 @@ class Parser {
       if (r.Has("period")) r.Fault("period", "only an elevator or a gate moves on a clock");
       if (r.Has("pause")) r.Fault("pause", "only an elevator or a gate moves on a clock");
     }
-    if (p.kind == PieceKind::gate) r.Number("height", p.height, 0.5f, 20);
-    else if (r.Has("height")) r.Fault("height", "only a gate has a height");
-    if (p.kind == PieceKind::drop && p.rise >= 0) r.Fault("rise", "a drop falls: its rise is below 0");
-    if (p.kind == PieceKind::elevator && p.rise == 0) r.Fault("rise", "an elevator lifts or lowers: its rise is not 0");
+    if (p.kind == PieceKind::gate)
+      r.Number("height", p.height, 0.5f, 20);
+    else if (r.Has("height"))
+      r.Fault("height", "only a gate has a height");
+    if (p.kind == PieceKind::drop && p.rise >= 0)
+      r.Fault("rise", "a drop falls: its rise is below 0");
+    if (p.kind == PieceKind::elevator && p.rise == 0)
+      r.Fault("rise", "an elevator lifts or lowers: its rise is not 0");
     if (p.kind == PieceKind::curve) p.rise = CurveRise(p.length, p.angle, p.count);
     if (p.kind == PieceKind::pad) p.rise = PadRise(p.length, p.angle);
     r.Number("width", p.width, 0.5f, 100);
     r.Number("thickness", p.thickness, 0.1f, 50);
     r.Named("look", p.look, "look");
     if (p.look.empty()) {
-      static const char* looks[] = {"track", "ramp", "kicker", "", "steps", "bridge", "ramp",
-                                    "kicker", "track", "mover", "track", "steps", "ramp"};
+      static const char* looks[] = {"track",  "ramp",  "kicker", "",      "steps", "bridge", "ramp",
+                                    "kicker", "track", "mover",  "track", "steps", "ramp"};
       p.look = looks[int(p.kind)];
     }
     if (p.kind == PieceKind::ramp || p.kind == PieceKind::kicker || p.kind == PieceKind::bridge)
-      if (std::abs(p.rise) > p.length * 3) r.Fault("rise", "steeper than a wall (more than three times the length)");
+      if (std::abs(p.rise) > p.length * 3)
+        r.Fault("rise", "steeper than a wall (more than three times the length)");
     r.Finish();
     for (int k = 0; k < repeat; ++k) {
       if (int(out_.pieces.size()) >= kMaxPieces) {
@@ -453,7 +503,8 @@ class Parser {
   }
 
   void ReadLevel(const Json& l) {
-    if (!l.is_object()) return faults_.Add("", "level", std::string("expected an object, found ") + KindName(l));
+    if (!l.is_object())
+      return faults_.Add("", "level", std::string("expected an object, found ") + KindName(l));
     Reader r(l, "level", faults_);
     LevelRecord& rec = out_.record;
     r.Int("winReward", rec.winReward, 0, 50000);
@@ -529,7 +580,8 @@ class Parser {
 
   void ReadVolume(const Json& e, int i) {
     const std::string where = "volume " + std::to_string(i);
-    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    if (!e.is_object())
+      return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
     Reader r(e, where, faults_);
     VolumeDef v;
     v.fileIndex = i;
@@ -550,7 +602,8 @@ class Parser {
 
   void ReadZone(const Json& e, int i) {
     const std::string where = "zone " + std::to_string(i);
-    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    if (!e.is_object())
+      return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
     Reader r(e, where, faults_);
     ZoneDef z;
     z.fileIndex = i;
@@ -561,12 +614,14 @@ class Parser {
     r.Number("actionTime", z.actionTime, 0, 60);
     if (const Json* c = r.Get("camera")) {
       Reader cr(*c, where, faults_, "camera.");
-      if (!cr.ok()) r.Fault("camera", "expected an object with \"distance\", \"height\", \"angle\"");
+      if (!cr.ok())
+        r.Fault("camera", "expected an object with \"distance\", \"height\", \"angle\"");
       cr.Number("distance", z.tempDis, -100, 100);
       cr.Number("height", z.tempHeight, -100, 100);
       cr.Number("angle", z.tempAngle, -180, 180);
       cr.Finish();
-      if (z.kind == ZoneKind::rotate || z.kind == ZoneKind::checkPoint || z.kind == ZoneKind::transparent)
+      if (z.kind == ZoneKind::rotate || z.kind == ZoneKind::checkPoint ||
+          z.kind == ZoneKind::transparent)
         r.Fault("camera", "this kind of zone does not re-frame the camera");
     }
     r.Bool("disableMesh", z.disableMesh);
@@ -600,7 +655,8 @@ class Parser {
     r.String("sound", z.sound);
     r.Named("effect", z.effect, "effect");
     const bool needsPieces = z.kind != ZoneKind::camAngle && z.kind != ZoneKind::checkPoint;
-    if (needsPieces && z.pieces.empty()) r.Fault("pieces", "missing: this kind of zone drives pieces");
+    if (needsPieces && z.pieces.empty())
+      r.Fault("pieces", "missing: this kind of zone drives pieces");
     if (!needsPieces && !z.pieces.empty()) r.Fault("pieces", "this kind of zone drives no pieces");
     r.Finish();
     out_.zones.push_back(z);
@@ -608,11 +664,14 @@ class Parser {
 
   void ReadProp(const Json& e, int i) {
     const std::string where = "prop " + std::to_string(i);
-    if (!e.is_object()) return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
+    if (!e.is_object())
+      return faults_.Add(where, "", std::string("expected an object, found ") + KindName(e));
     Reader r(e, where, faults_);
     PropDef p;
     p.fileIndex = i;
-    r.Choice<PropKind>("kind", p.kind, {{"block", PropKind::block}, {"boatLoop", PropKind::boatLoop}, {"water", PropKind::water}});
+    r.Choice<PropKind>(
+        "kind", p.kind,
+        {{"block", PropKind::block}, {"boatLoop", PropKind::boatLoop}, {"water", PropKind::water}});
     r.String("name", p.name);
     ReadPlacement(r, p.at);
     if (p.kind == PropKind::water) {
@@ -621,7 +680,9 @@ class Parser {
       p.collider = false;
     }
     if (p.kind == PropKind::boatLoop) p.look = "boat";
-    r.Choice<std::string>("mesh", p.mesh, {{"box", "box"}, {"wedge", "wedge"}, {"cylinder", "cylinder"}, {"sphere", "sphere"}});
+    r.Choice<std::string>(
+        "mesh", p.mesh,
+        {{"box", "box"}, {"wedge", "wedge"}, {"cylinder", "cylinder"}, {"sphere", "sphere"}});
     r.Vec3("size", p.size, 0, 5000);
     r.Vec3("rotation", p.rotation, -3600, 3600);
     r.Named("look", p.look, "look");
@@ -696,29 +757,33 @@ class Parser {
   void ReadRepeat(Reader& r, int& repeat, float& every) {
     r.Int("repeat", repeat, 1, kMaxRepeat);
     r.Number("every", every, 0, kMaxLength);
-    if (repeat > 1 && !r.Has("every")) r.Fault("every", "missing: the distance between repeated copies");
+    if (repeat > 1 && !r.Has("every"))
+      r.Fault("every", "missing: the distance between repeated copies");
   }
 
   // Names and claims across the file.
   void CheckWhole() {
     double objects = 0;
     for (auto& p : out_.pieces) {
-      const bool single = p.kind == PieceKind::flat || p.kind == PieceKind::ramp || p.kind == PieceKind::kicker;
+      const bool single =
+          p.kind == PieceKind::flat || p.kind == PieceKind::ramp || p.kind == PieceKind::kicker;
       objects += (single ? std::ceil(p.length / 4) : 2.0 * p.count) + p.length / 12 + 1;
     }
     for (auto& v : out_.volumes) objects += 4.0 * v.repeat;
     objects += 8.0 * double(out_.zones.size());
     for (auto& p : out_.props) objects += (2.0 + double(p.waypoints.size())) * p.repeat;
     if (objects > kMaxObjects)
-      faults_.Add("", "track", "the level would build about " + std::to_string(long(objects)) + " objects, more than " +
-                              std::to_string(long(kMaxObjects)));
+      faults_.Add("", "track",
+                  "the level would build about " + std::to_string(long(objects)) +
+                      " objects, more than " + std::to_string(long(kMaxObjects)));
     std::set<std::string> pieceNames, propNames;
     for (auto& p : out_.pieces)
       if (!p.name.empty()) pieceNames.insert(p.name);
     for (auto& p : out_.props)
       if (!p.name.empty()) propNames.insert(p.name);
     for (auto& n : propNames)
-      if (pieceNames.count(n)) faults_.Add("", "props", "the name \"" + n + "\" is both a piece's and a prop's");
+      if (pieceNames.count(n))
+        faults_.Add("", "props", "the name \"" + n + "\" is both a piece's and a prop's");
     auto checkAt = [&](const Placement& at, const std::string& where) {
       if (!at.atPiece.empty() && !pieceNames.count(at.atPiece))
         faults_.Add(where, "at", "no piece named \"" + at.atPiece + "\"");
@@ -738,17 +803,20 @@ class Parser {
         }
         auto [it, fresh] = claimedBy.emplace(n, z.fileIndex);
         if (!fresh)
-          faults_.Add(where, "pieces", "\"" + n + "\" already belongs to zone " + std::to_string(it->second));
+          faults_.Add(where, "pieces",
+                      "\"" + n + "\" already belongs to zone " + std::to_string(it->second));
         if (z.kind == ZoneKind::physics && propNames.count(n))
           for (auto& p : out_.props)
-            if (p.name == n && !p.collider) faults_.Add(where, "pieces", "prop \"" + n + "\" has no collider to fall with");
+            if (p.name == n && !p.collider)
+              faults_.Add(where, "pieces", "prop \"" + n + "\" has no collider to fall with");
       }
       for (auto& n : z.pieces)
         for (auto& p : out_.pieces) {
           if (p.name == n && p.kind == PieceKind::gap)
             faults_.Add(where, "pieces", "\"" + n + "\" is a gap: nothing there to drive");
           if (p.name == n && (p.kind == PieceKind::elevator || p.kind == PieceKind::gate))
-            faults_.Add(where, "pieces", "\"" + n + "\" moves on its own clock; a zone cannot drive it");
+            faults_.Add(where, "pieces",
+                        "\"" + n + "\" moves on its own clock; a zone cannot drive it");
         }
     }
   }
@@ -795,7 +863,8 @@ std::vector<std::string> CheckLevelText(std::string_view text, std::string_view 
 
 std::vector<std::string> CheckLevelPath(const std::string& path) {
   const eng::FileRead read = eng::ReadWholeFile(path, eng::kMaxContentFileBytes);
-  if (!read.text) return {path + ": cannot be read: " + (read.missing ? "there is no such file" : read.error)};
+  if (!read.text)
+    return {path + ": cannot be read: " + (read.missing ? "there is no such file" : read.error)};
   return CheckLevelText(*read.text, path);
 }
 
@@ -807,7 +876,8 @@ bool LevelNameToPath(std::string_view name, std::string& path, std::string& erro
       if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
     return true;
   };
-  if (slash == std::string_view::npos || !plain(name.substr(0, slash)) || !plain(name.substr(slash + 1))) {
+  if (slash == std::string_view::npos || !plain(name.substr(0, slash)) ||
+      !plain(name.substr(slash + 1))) {
     error = "\"" + std::string(name) + "\" is not a level name (<mode>/<NN>, such as island/01)";
     return false;
   }
@@ -818,7 +888,8 @@ bool LevelNameToPath(std::string_view name, std::string& path, std::string& erro
 bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) {
   std::string path(nameOrPath);
   const std::string suffix = ".json";
-  const bool isPath = path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const bool isPath = path.size() > suffix.size() &&
+                      path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
   if (!isPath && !LevelNameToPath(nameOrPath, path, error)) return false;
   auto text = eng::ReadTextFile(path);
   if (!text) {

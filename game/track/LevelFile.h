@@ -22,22 +22,22 @@ namespace game {
 // The level's settings, read from its file; the gameplay controller keeps this record as it
 // is (no scene objects in it). Ranges as the file and a scene's level entry allow them.
 struct LevelRecord {
-  std::string theme;                 // "island", "desert", "mountain", "impossible"
-  eng::Vec3 spawnPosition{0};        // the vehicle's start, also the first respawn pose
+  std::string theme;           // "island", "desert", "mountain", "impossible"
+  eng::Vec3 spawnPosition{0};  // the vehicle's start, also the first respawn pose
   eng::Quat spawnRotation{1, 0, 0, 0};
-  eng::Vec3 finishPosition{0};       // the finish volume's place (progress bar target)
-  int winReward = 0;                 // 0..50000
-  int loseReward = 0;                // 0..50000
-  int survivalChances = 0;           // 0..5
+  eng::Vec3 finishPosition{0};  // the finish volume's place (progress bar target)
+  int winReward = 0;            // 0..50000
+  int loseReward = 0;           // 0..50000
+  int survivalChances = 0;      // 0..5
   bool isKillingIncluded = false;
-  int targetsToKill = 0;             // 0..100
-  int perKillReward = 0;             // 0..50000
+  int targetsToKill = 0;  // 0..100
+  int perKillReward = 0;  // 0..50000
   bool isObjecttiveIncluded = false;
-  int totalObjectives = 0;           // 0..100
-  int perObjectiveReward = 0;        // 0..50000
+  int totalObjectives = 0;     // 0..100
+  int perObjectiveReward = 0;  // 0..50000
   bool isTimeBased = false;
-  int timeInSeconds = 0;             // 0..500
-  int timeReward = 0;                // 0..500
+  int timeInSeconds = 0;  // 0..500
+  int timeReward = 0;     // 0..500
   bool failOnTimeUp = false;
   bool showInstruction = false;
   std::string levelInstruction;
@@ -49,22 +49,36 @@ struct LevelRecord {
 
 // Pieces of the track, laid end to end along +Z in the driving plane (x = 0): each starts
 // where the last one ended. `length` runs along Z, `rise` is the change of height.
-enum class PieceKind { flat, ramp, kicker, gap, steps, bridge, hill, curve, drop, elevator, gate, bumps, pad };
+enum class PieceKind {
+  flat,
+  ramp,
+  kicker,
+  gap,
+  steps,
+  bridge,
+  hill,
+  curve,
+  drop,
+  elevator,
+  gate,
+  bumps,
+  pad
+};
 
 struct PieceDef {
   PieceKind kind = PieceKind::flat;
-  std::string name;      // optional; zones claim pieces by name
-  float length = 10;     // whole length of the piece
-  float rise = 0;        // height change over the piece (a kicker's lip, a gap's drop)
-  int count = 1;         // steps, bridge blocks, hill segments
+  std::string name;   // optional; zones claim pieces by name
+  float length = 10;  // whole length of the piece
+  float rise = 0;     // height change over the piece (a kicker's lip, a gap's drop)
+  int count = 1;      // steps, bridge blocks, hill segments
   float width = 6;
   float thickness = 1;
-  std::string look;      // theme look: "track", "ramp", "kicker", "bridge", "steps", "boost"...
-  float angle = 0;       // curve: its lip's angle; pad: its slope (degrees, up ahead positive)
-  float period = 2;      // elevator, gate: seconds of one pass of its motion
-  float pause = 1;       // elevator, gate: seconds it holds at each end of its pass
-  float height = 3;      // gate: the wall's height
-  int fileIndex = 0;     // the track entry it came from, for messages
+  std::string look;   // theme look: "track", "ramp", "kicker", "bridge", "steps", "boost"...
+  float angle = 0;    // curve: its lip's angle; pad: its slope (degrees, up ahead positive)
+  float period = 2;   // elevator, gate: seconds of one pass of its motion
+  float pause = 1;    // elevator, gate: seconds it holds at each end of its pass
+  float height = 3;   // gate: the wall's height
+  int fileIndex = 0;  // the track entry it came from, for messages
 };
 
 // The height a curve of `length` gains while its slope turns from flat to `angle` degrees
@@ -75,16 +89,16 @@ float PadRise(float length, float angle);
 // A motion of an animated piece or prop (the MRS_Manager configuration, written short).
 struct MotionDef {
   bool move = false;
-  eng::Vec3 from{0}, to{0};        // offsets from the object's place in the level
+  eng::Vec3 from{0}, to{0};  // offsets from the object's place in the level
   bool rotate = false;
-  bool turns = false;              // full turns about `angles` (per axis) instead of a target
-  eng::Vec3 angles{0};             // target offset in degrees, or turns per axis
+  bool turns = false;   // full turns about `angles` (per axis) instead of a target
+  eng::Vec3 angles{0};  // target offset in degrees, or turns per axis
   bool scale = false;
   eng::Vec3 scaleTo{1};
   float time = 1;
-  std::string ease = "linear";     // MRS EaseType names
-  std::string loop = "none";       // "none", "loop", "pingPong"
-  float pause = 0;                 // fixed pause between repetitions (0: none)
+  std::string ease = "linear";       // MRS EaseType names
+  std::string loop = "none";         // "none", "loop", "pingPong"
+  float pause = 0;                   // fixed pause between repetitions (0: none)
   float pauseMin = 0, pauseMax = 0;  // random pause (max 0: none)
   bool ignoreTimeScale = false;
 };
@@ -123,7 +137,7 @@ struct ZoneDef {
   float tempHeight = 0, tempDis = 0, tempAngle = 0;
   bool disableMesh = true;
   std::vector<std::string> pieces;  // names of pieces and props the zone drives, in order
-  MotionDef motion;                // move and rotate zones
+  MotionDef motion;                 // move and rotate zones
   std::string sound;                // clip name; empty: the kind's default
   std::string effect = "blast";     // blast zones: particle preset
   int fileIndex = 0;
@@ -141,14 +155,14 @@ struct PropDef {
   std::string look = "prop";
   eng::Color color{0, 0, 0, 0};  // alpha 0: the look's colour
   bool collider = true;
-  bool ceiling = false;     // a roof driven under: its underside never blows a car up
-  std::string tag;          // "Hurdle" makes it deadly to touch
-  MotionDef motion;        // always-on motion (MRS_Manager on activation)
-  bool spin = false;        // ObjectRotator
+  bool ceiling = false;  // a roof driven under: its underside never blows a car up
+  std::string tag;       // "Hurdle" makes it deadly to touch
+  MotionDef motion;      // always-on motion (MRS_Manager on activation)
+  bool spin = false;     // ObjectRotator
   std::string spinAxis = "Y";
   float spinSpeed = 90;
-  bool scroller = false;    // ScrollerManager
-  bool physics = false;     // frozen rigid body + PhysicsEffects (a physics zone frees it)
+  bool scroller = false;  // ScrollerManager
+  bool physics = false;   // frozen rigid body + PhysicsEffects (a physics zone frees it)
   float mass = 20;
   std::vector<eng::Vec3> waypoints;  // boat loop: points relative to the prop's place
   float boatSpeed = 4;
@@ -163,7 +177,7 @@ struct LevelFile {
   Placement spawn;
   float spawnPitch = 0;
   std::optional<Placement> finish;  // default: 8 units before the end of the track
-  std::vector<PieceDef> pieces;    // expanded: "use" and "repeat" resolved
+  std::vector<PieceDef> pieces;     // expanded: "use" and "repeat" resolved
   std::vector<VolumeDef> volumes;
   std::vector<ZoneDef> zones;
   std::vector<PropDef> props;

@@ -81,10 +81,16 @@ namespace {
 
 using Doc = LevelDoc;
 
-double Num(const Doc& d) { return d.Number(); }
+double Num(const Doc& d) {
+  return d.Number();
+}
 // Halves of whatever number: always a real, as a fraction would be.
-Doc Half(const Doc& d) { return Doc(Num(d) / 2); }
-Doc Negate(const Doc& d) { return d.type() == Doc::Type::Whole ? Doc(-(long long)Num(d)) : Doc(-Num(d)); }
+Doc Half(const Doc& d) {
+  return Doc(Num(d) / 2);
+}
+Doc Negate(const Doc& d) {
+  return d.type() == Doc::Type::Whole ? Doc(-(long long)Num(d)) : Doc(-Num(d));
+}
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
@@ -97,7 +103,8 @@ double PieceRise(const Doc& p) {
   const Doc* angle = p.Find("angle");
   if (kind == "curve") {
     const Doc* count = p.Find("count");
-    return CurveRise(float(length), angle ? float(Num(*angle)) : 30.0f, count ? int(Num(*count)) : 6);
+    return CurveRise(float(length), angle ? float(Num(*angle)) : 30.0f,
+                     count ? int(Num(*count)) : 6);
   }
   if (kind == "pad") return PadRise(float(length), angle ? float(Num(*angle)) : -15.0f);
   const Doc* rise = p.Find("rise");
@@ -110,9 +117,12 @@ double PieceRise(const Doc& p) {
 LevelComposer::LevelComposer(std::string theme, std::uint32_t sceneryseed)
     : theme_(std::move(theme)), scenery_(sceneryseed) {}
 
-std::string LevelComposer::NextName(const std::string& base) { return base + std::to_string(++names_); }
+std::string LevelComposer::NextName(const std::string& base) {
+  return base + std::to_string(++names_);
+}
 
-std::string LevelComposer::Piece(const std::string& kind, const Doc& length, const std::string& name,
+std::string LevelComposer::Piece(const std::string& kind, const Doc& length,
+                                 const std::string& name,
                                  std::initializer_list<Doc::Member> fields) {
   Doc p = Doc::Object({{kind, length}});
   if (!name.empty()) p.Set("name", name);
@@ -146,8 +156,11 @@ std::string LevelComposer::Steps(const Doc& length, const Doc& rise, int count) 
 std::string LevelComposer::Jump(const JumpDef& j) {
   const std::string k = Piece("kicker", j.kick, NextName("k"), {{"rise", j.lip}});
   if (j.cam)
-    zones_.push_back(Doc::Object({{"kind", "camAngle"}, {"at", k}, {"offset", -8},
-                                  {"camera", Doc::Object({{"distance", 8}, {"height", 3}, {"angle", 8}})}}));
+    zones_.push_back(
+        Doc::Object({{"kind", "camAngle"},
+                     {"at", k},
+                     {"offset", -8},
+                     {"camera", Doc::Object({{"distance", 8}, {"height", 3}, {"angle", 8}})}}));
   Piece("gap", j.gap, "", {{"rise", j.drop}});
   const std::string landing = Piece("ramp", 12, NextName("l"), {{"rise", -1.5}});
   Flat(j.land);
@@ -179,38 +192,58 @@ std::string LevelComposer::Boost(const Doc& length) {
 
 std::string LevelComposer::LooseBridge(const Doc& length, int count, const Doc& action) {
   const std::string b = Piece("bridge", length, NextName("b"), {{"count", count}});
-  zones_.push_back(Doc::Object({{"kind", "blast"}, {"at", b}, {"offset", -2}, {"actionTime", action},
-                                {"pieces", b}, {"camera", Doc::Object({{"distance", 6}, {"height", 2}})}}));
+  zones_.push_back(Doc::Object({{"kind", "blast"},
+                                {"at", b},
+                                {"offset", -2},
+                                {"actionTime", action},
+                                {"pieces", b},
+                                {"camera", Doc::Object({{"distance", 6}, {"height", 2}})}}));
   return b;
 }
 
-std::string LevelComposer::Lift(const Doc& length, const Doc& depth, const Doc& lead, const Doc& time) {
+std::string LevelComposer::Lift(const Doc& length, const Doc& depth, const Doc& lead,
+                                const Doc& time) {
   const std::string before = Flat(lead);
   const std::string f = Flat(length);
-  zones_.push_back(Doc::Object(
-      {{"kind", "move"}, {"at", before}, {"offset", 0}, {"actionTime", 0.1}, {"pieces", f},
-       {"motion", Doc::Object({{"from", Doc::List({0, depth, 0})}, {"time", time}, {"ease", "easeOutBack"}})}}));
+  zones_.push_back(Doc::Object({{"kind", "move"},
+                                {"at", before},
+                                {"offset", 0},
+                                {"actionTime", 0.1},
+                                {"pieces", f},
+                                {"motion", Doc::Object({{"from", Doc::List({0, depth, 0})},
+                                                        {"time", time},
+                                                        {"ease", "easeOutBack"}})}}));
   return f;
 }
 
-std::string LevelComposer::Seesaw(const Doc& length, const Doc& angle, const Doc& period, const Doc& lead) {
+std::string LevelComposer::Seesaw(const Doc& length, const Doc& angle, const Doc& period,
+                                  const Doc& lead) {
   const std::string before = Flat(lead);
   const std::string f = Flat(length);
-  zones_.push_back(Doc::Object(
-      {{"kind", "rotate"}, {"at", before}, {"offset", 0}, {"pieces", f},
-       {"motion", Doc::Object({{"rotate", Doc::List({angle, 0, 0})}, {"time", period}, {"loop", "pingPong"}})}}));
+  zones_.push_back(Doc::Object({{"kind", "rotate"},
+                                {"at", before},
+                                {"offset", 0},
+                                {"pieces", f},
+                                {"motion", Doc::Object({{"rotate", Doc::List({angle, 0, 0})},
+                                                        {"time", period},
+                                                        {"loop", "pingPong"}})}}));
   return f;
 }
 
-std::string LevelComposer::MovingHurdle(const Doc& kick, const Doc& lip, const Doc& gap, const Doc& drop,
-                                        const Doc& period, const Doc& phaseFrom, const Doc& land) {
+std::string LevelComposer::MovingHurdle(const Doc& kick, const Doc& lip, const Doc& gap,
+                                        const Doc& drop, const Doc& period, const Doc& phaseFrom,
+                                        const Doc& land) {
   const std::string k = Piece("kicker", kick, NextName("k"), {{"rise", lip}});
   Piece("gap", gap, "", {{"rise", drop}});
-  volumes_.push_back(Doc::Object(
-      {{"tag", "Hurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", endY_ - 2},
-       {"size", Doc::List({6, 2.4, 0.6})},
-       {"motion", Doc::Object({{"from", Doc::List({0, phaseFrom, 0})}, {"to", Doc::List({0, 0, 0})},
-                               {"time", period}, {"loop", "pingPong"}})}}));
+  volumes_.push_back(Doc::Object({{"tag", "Hurdle"},
+                                  {"at", k + ".end"},
+                                  {"offset", Half(gap)},
+                                  {"y", endY_ - 2},
+                                  {"size", Doc::List({6, 2.4, 0.6})},
+                                  {"motion", Doc::Object({{"from", Doc::List({0, phaseFrom, 0})},
+                                                          {"to", Doc::List({0, 0, 0})},
+                                                          {"time", period},
+                                                          {"loop", "pingPong"}})}}));
   Piece("ramp", 12, NextName("l"), {{"rise", -1.5}});
   return Flat(land);
 }
@@ -219,8 +252,8 @@ std::string LevelComposer::FlipGap(const Doc& kick, const Doc& lip, const Doc& g
                                    const Doc& land) {
   const std::string k = Piece("kicker", kick, NextName("k"), {{"rise", lip}});
   Piece("gap", gap, "", {{"rise", drop}});
-  volumes_.push_back(
-      Doc::Object({{"tag", "FlipHurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", endY_ - 3.2}}));
+  volumes_.push_back(Doc::Object(
+      {{"tag", "FlipHurdle"}, {"at", k + ".end"}, {"offset", Half(gap)}, {"y", endY_ - 3.2}}));
   Piece("ramp", 12, NextName("l"), {{"rise", -1.5}});
   return Flat(land);
 }
@@ -228,26 +261,41 @@ std::string LevelComposer::FlipGap(const Doc& kick, const Doc& lip, const Doc& g
 std::string LevelComposer::Crates(const Doc& length, int count, int mass) {
   const std::string f = Flat(length);
   const std::string nm = NextName("crates");
-  props_.push_back(Doc::Object({{"name", nm}, {"at", f}, {"offset", Num(length) * 0.4}, {"every", 3},
-                                {"repeat", count}, {"x", -2.6}, {"up", 7}, {"size", Doc::List({1.4, 1.4, 1.4})},
-                                {"look", "wood"}, {"physics", Doc::Object({{"mass", mass}})}}));
-  zones_.push_back(
-      Doc::Object({{"kind", "physics"}, {"at", f}, {"offset", -6}, {"actionTime", 0.12}, {"pieces", nm}}));
+  props_.push_back(Doc::Object({{"name", nm},
+                                {"at", f},
+                                {"offset", Num(length) * 0.4},
+                                {"every", 3},
+                                {"repeat", count},
+                                {"x", -2.6},
+                                {"up", 7},
+                                {"size", Doc::List({1.4, 1.4, 1.4})},
+                                {"look", "wood"},
+                                {"physics", Doc::Object({{"mass", mass}})}}));
+  zones_.push_back(Doc::Object(
+      {{"kind", "physics"}, {"at", f}, {"offset", -6}, {"actionTime", 0.12}, {"pieces", nm}}));
   return f;
 }
 
 std::string LevelComposer::Tunnel(const Doc& length) {
   const std::string f = Flat(length);
   const std::string nm = NextName("roof");
-  props_.push_back(Doc::Object({{"name", nm}, {"at", f}, {"offset", Half(length)}, {"up", 4.2},
-                                {"size", Doc::List({7, 0.6, length})}, {"look", "prop"}, {"collider", false}}));
-  zones_.push_back(Doc::Object({{"kind", "transparent"}, {"at", f}, {"offset", 0},
-                                {"size", Doc::List({10, 8, length})}, {"pieces", nm}}));
+  props_.push_back(Doc::Object({{"name", nm},
+                                {"at", f},
+                                {"offset", Half(length)},
+                                {"up", 4.2},
+                                {"size", Doc::List({7, 0.6, length})},
+                                {"look", "prop"},
+                                {"collider", false}}));
+  zones_.push_back(Doc::Object({{"kind", "transparent"},
+                                {"at", f},
+                                {"offset", 0},
+                                {"size", Doc::List({10, 8, length})},
+                                {"pieces", nm}}));
   return f;
 }
 
-std::string LevelComposer::CurveJump(const Doc& angle, const Doc& gap, const Doc& drop, const Doc& padAngle,
-                                     const Doc& pad, const Doc& land) {
+std::string LevelComposer::CurveJump(const Doc& angle, const Doc& gap, const Doc& drop,
+                                     const Doc& padAngle, const Doc& pad, const Doc& land) {
   Flat(14);
   Piece("curve", 10, NextName("c"), {{"angle", angle}});
   Piece("gap", gap, "", {{"rise", drop}});
@@ -265,14 +313,16 @@ std::string LevelComposer::BigDrop(const Doc& rise, const Doc& land) {
 
 std::string LevelComposer::Elevator(const Doc& rise, const Doc& period, const Doc& pause) {
   Flat(18);
-  const std::string e = Piece("elevator", 10, NextName("e"), {{"rise", rise}, {"period", period}, {"pause", pause}});
+  const std::string e =
+      Piece("elevator", 10, NextName("e"), {{"rise", rise}, {"period", period}, {"pause", pause}});
   Flat(20);
   return e;
 }
 
 std::string LevelComposer::Gate(const Doc& height, const Doc& period, const Doc& pause) {
   Flat(14);
-  const std::string g = Piece("gate", 16, NextName("g"), {{"height", height}, {"period", period}, {"pause", pause}});
+  const std::string g =
+      Piece("gate", 16, NextName("g"), {{"height", height}, {"period", period}, {"pause", pause}});
   Flat(14);
   return g;
 }
@@ -309,37 +359,76 @@ void LevelComposer::Scenery() {
     for (int z = 20; z < end; z += 70) {
       const double x = -14 - r.Uniform() * 8;
       const double deep = 30 + r.Uniform() * 20;
-      add({{"at", z}, {"x", x}, {"y", -11}, {"size", Doc::List({16, 5, deep})}, {"look", "grass"},
+      add({{"at", z},
+           {"x", x},
+           {"y", -11},
+           {"size", Doc::List({16, 5, deep})},
+           {"look", "grass"},
            {"collider", false}});
-      add({{"at", z + 4}, {"x", -13}, {"y", -5.5}, {"size", Doc::List({0.8, 7, 0.8})}, {"look", "wood"},
+      add({{"at", z + 4},
+           {"x", -13},
+           {"y", -5.5},
+           {"size", Doc::List({0.8, 7, 0.8})},
+           {"look", "wood"},
            {"collider", false}});
-      add({{"at", z + 4}, {"x", -13}, {"y", -1.6}, {"size", Doc::List({4.5, 1.2, 4.5})}, {"mesh", "sphere"},
-           {"look", "pole"}, {"color", Doc::List({0.2, 0.6, 0.25})}, {"collider", false}});
+      add({{"at", z + 4},
+           {"x", -13},
+           {"y", -1.6},
+           {"size", Doc::List({4.5, 1.2, 4.5})},
+           {"mesh", "sphere"},
+           {"look", "pole"},
+           {"color", Doc::List({0.2, 0.6, 0.25})},
+           {"collider", false}});
     }
     for (int z = 60; z < end; z += 160)
-      add({{"kind", "boatLoop"}, {"at", z}, {"x", -30}, {"y", -10.6},
-           {"waypoints", Doc::List({Doc::List({0, 0, -30}), Doc::List({-15, 0, 0}), Doc::List({0, 0, 30}),
-                                    Doc::List({15, 0, 0})})}});
+      add({{"kind", "boatLoop"},
+           {"at", z},
+           {"x", -30},
+           {"y", -10.6},
+           {"waypoints", Doc::List({Doc::List({0, 0, -30}), Doc::List({-15, 0, 0}),
+                                    Doc::List({0, 0, 30}), Doc::List({15, 0, 0})})}});
   } else if (theme_ == "desert") {
     add({{"kind", "water"}});
     for (int z = 0; z < end + 60; z += 45) {
       const double h = 6 + r.Uniform() * 8;
       const double x = -30 - r.Uniform() * 20;
-      add({{"at", z}, {"x", x}, {"y", -12}, {"size", Doc::List({40, h, 50})}, {"mesh", "sphere"},
-           {"look", "pole"}, {"color", Doc::List({0.93, 0.75, 0.47})}, {"collider", false}});
+      add({{"at", z},
+           {"x", x},
+           {"y", -12},
+           {"size", Doc::List({40, h, 50})},
+           {"mesh", "sphere"},
+           {"look", "pole"},
+           {"color", Doc::List({0.93, 0.75, 0.47})},
+           {"collider", false}});
     }
     for (int z = 30; z < end; z += 55) {
       const double x = -12 - r.Uniform() * 6;
       const double tall = 3 + r.Uniform() * 4;
-      add({{"at", z}, {"x", x}, {"y", -10}, {"size", Doc::List({4, tall, 5})}, {"mesh", "sphere"},
-           {"look", "rock"}, {"collider", false}});
-      add({{"at", z + 12}, {"x", -10}, {"y", -8}, {"size", Doc::List({0.8, 5, 0.8})}, {"mesh", "cylinder"},
-           {"look", "pole"}, {"color", Doc::List({0.3, 0.6, 0.3})}, {"collider", false}});
+      add({{"at", z},
+           {"x", x},
+           {"y", -10},
+           {"size", Doc::List({4, tall, 5})},
+           {"mesh", "sphere"},
+           {"look", "rock"},
+           {"collider", false}});
+      add({{"at", z + 12},
+           {"x", -10},
+           {"y", -8},
+           {"size", Doc::List({0.8, 5, 0.8})},
+           {"mesh", "cylinder"},
+           {"look", "pole"},
+           {"color", Doc::List({0.3, 0.6, 0.3})},
+           {"collider", false}});
     }
   } else if (theme_ == "mountain") {
     const double low = Lowest();
-    add({{"at", L / 2}, {"x", 0}, {"y", low - 11}, {"size", Doc::List({400, 1, L + 200})}, {"look", "pole"},
-         {"color", Doc::List({0.93, 0.95, 1.0})}, {"collider", false}});
+    add({{"at", L / 2},
+         {"x", 0},
+         {"y", low - 11},
+         {"size", Doc::List({400, 1, L + 200})},
+         {"look", "pole"},
+         {"color", Doc::List({0.93, 0.95, 1.0})},
+         {"collider", false}});
     for (int z = 0; z < end + 80; z += 60) {
       // A square turned on its corner, half under the snow, reads as a peak from the side; a
       // smaller one on its tip is the snow cap.
@@ -347,20 +436,42 @@ void LevelComposer::Scenery() {
       const double x = -150 - r.Uniform() * 60;
       const double base = low - 10;
       const double top = base + h / kSqrt2;
-      add({{"at", z}, {"x", x}, {"y", base}, {"size", Doc::List({30, h, h})}, {"rotation", Doc::List({45, 0, 0})},
-           {"look", "pole"}, {"color", Doc::List({0.55, 0.6, 0.72})}, {"collider", false}});
+      add({{"at", z},
+           {"x", x},
+           {"y", base},
+           {"size", Doc::List({30, h, h})},
+           {"rotation", Doc::List({45, 0, 0})},
+           {"look", "pole"},
+           {"color", Doc::List({0.55, 0.6, 0.72})},
+           {"collider", false}});
       const double cap = h * 0.3;
-      add({{"at", z}, {"x", x + 1}, {"y", top - cap / kSqrt2}, {"size", Doc::List({30, cap, cap})},
-           {"rotation", Doc::List({45, 0, 0})}, {"look", "pole"}, {"color", Doc::List({0.97, 0.98, 1.0})},
+      add({{"at", z},
+           {"x", x + 1},
+           {"y", top - cap / kSqrt2},
+           {"size", Doc::List({30, cap, cap})},
+           {"rotation", Doc::List({45, 0, 0})},
+           {"look", "pole"},
+           {"color", Doc::List({0.97, 0.98, 1.0})},
            {"collider", false}});
     }
     for (int z = 10; z < end; z += 28) {
       const double x = -12 - r.Uniform() * 10;
       const double y = low - 10;
-      add({{"at", z}, {"x", x}, {"y", y + 1.5}, {"size", Doc::List({0.6, 3, 0.6})}, {"mesh", "cylinder"},
-           {"look", "wood"}, {"collider", false}});
-      add({{"at", z}, {"x", x}, {"y", y + 5}, {"size", Doc::List({3, 5, 3})}, {"mesh", "sphere"}, {"look", "pole"},
-           {"color", Doc::List({0.12, 0.4, 0.22})}, {"collider", false}});
+      add({{"at", z},
+           {"x", x},
+           {"y", y + 1.5},
+           {"size", Doc::List({0.6, 3, 0.6})},
+           {"mesh", "cylinder"},
+           {"look", "wood"},
+           {"collider", false}});
+      add({{"at", z},
+           {"x", x},
+           {"y", y + 5},
+           {"size", Doc::List({3, 5, 3})},
+           {"mesh", "sphere"},
+           {"look", "pole"},
+           {"color", Doc::List({0.12, 0.4, 0.22})},
+           {"collider", false}});
     }
   } else {
     const std::vector<Doc> colours = {Doc::List({0.2, 0.95, 0.9}), Doc::List({0.95, 0.25, 0.75}),
@@ -375,8 +486,14 @@ void LevelComposer::Scenery() {
       const double ry = r.Uniform() * 90;
       const Doc axis = r.Pick(axes);
       const double speed = 20 + r.Uniform() * 40;
-      add({{"at", z}, {"x", x}, {"y", y}, {"size", Doc::List({s, s, s})}, {"rotation", Doc::List({rx, ry, 0})},
-           {"look", "pole"}, {"color", col}, {"collider", false},
+      add({{"at", z},
+           {"x", x},
+           {"y", y},
+           {"size", Doc::List({s, s, s})},
+           {"rotation", Doc::List({rx, ry, 0})},
+           {"look", "pole"},
+           {"color", col},
+           {"collider", false},
            {"spin", Doc::Object({{"axis", axis}, {"speed", speed}})}});
     }
   }
@@ -389,8 +506,12 @@ LevelDoc LevelComposer::Document() {
     for (const Doc& e : v) d.Push(e);
     return d;
   };
-  return Doc::Object({{"theme", theme_}, {"level", level}, {"track", list(track_)}, {"volumes", list(volumes_)},
-                      {"zones", list(zones_)}, {"props", list(props_)}});
+  return Doc::Object({{"theme", theme_},
+                      {"level", level},
+                      {"track", list(track_)},
+                      {"volumes", list(volumes_)},
+                      {"zones", list(zones_)},
+                      {"props", list(props_)}});
 }
 
 // ------------------------------------------------------------------ the modes
@@ -398,12 +519,12 @@ LevelDoc LevelComposer::Document() {
 namespace {
 
 struct ModeDef {
-  int win0, win1;          // the win reward of the first and the last level
-  int chances0, chances1;  // survival chances, first and last
-  int countdownFrom;       // the first level with a clock
-  bool failOnTime;         // running out of time loses the level
-  int length0, length1;    // sections, first and last level
-  int clockBonus;          // the clock's reward on top of the level's place in the mode
+  int win0, win1;              // the win reward of the first and the last level
+  int chances0, chances1;      // survival chances, first and last
+  int countdownFrom;           // the first level with a clock
+  bool failOnTime;             // running out of time loses the level
+  int length0, length1;        // sections, first and last level
+  int clockBonus;              // the clock's reward on top of the level's place in the mode
   double parFactor, parExtra;  // the clock allows par * factor + extra seconds
 };
 
@@ -492,7 +613,8 @@ const std::vector<std::string>& GeneratorModes() {
   return modes;
 }
 
-std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::string& mode, int n, LevelRandom& r) {
+std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::string& mode, int n,
+                                               LevelRandom& r) {
   const double d = std::min(1.0, (n - 1) / 9.0);  // 0 .. 1 through a mode's first ten, then held
   using J = LevelComposer::JumpDef;
   std::vector<std::function<void()>> pool;
@@ -537,7 +659,8 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
     }
     if (n >= 8) pool.push_back([&c] { c.HurdleJump(); });
     if (n >= 3) pool.push_back([&c] { c.Bumps(16, 0.35, 4); });
-    if (n >= 4) pool.push_back([&c, &r] { c.CurveJump(int(16 + 6 * r.Uniform()), 10, -1.5, -10, 14); });
+    if (n >= 4)
+      pool.push_back([&c, &r] { c.CurveJump(int(16 + 6 * r.Uniform()), 10, -1.5, -10, 14); });
     if (n >= 5) pool.push_back([&c] { c.Gate(2.5, 0.8, 2.0); });
     if (n >= 7) pool.push_back([&c] { c.Elevator(3, 2.2, 1.6); });
   } else if (mode == "desert") {
@@ -557,7 +680,8 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
       pool.push_back([&c] { c.HurdleJump(1.5); });
     }
     if (n >= 8) pool.push_back([&c] { c.FlipGap(6, 1.4, 14); });
-    pool.push_back([&c, &r, d] { c.CurveJump(int(20 + 6 * d + 4 * r.Uniform()), int(12 + 4 * d), -2, -14); });
+    pool.push_back(
+        [&c, &r, d] { c.CurveJump(int(20 + 6 * d + 4 * r.Uniform()), int(12 + 4 * d), -2, -14); });
     pool.push_back([&c, d] { c.BigDrop(int(-8 - 4 * d)); });
     pool.push_back([&c, d] { c.Gate(3, 0.7, 1.8 - 0.4 * d); });
     pool.push_back([&c, d] { c.Bumps(18, 0.45 + 0.2 * d, 5); });
@@ -607,7 +731,8 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
 bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) {
   const auto it = Modes().find(recipe.mode);
   if (it == Modes().end()) {
-    error = "no level generator for mode '" + recipe.mode + "' (island, desert, mountain or impossible)";
+    error = "no level generator for mode '" + recipe.mode +
+            "' (island, desert, mountain or impossible)";
     return false;
   }
   const int n = recipe.number;
@@ -629,7 +754,8 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
   if (recipe.countdown && n >= m.countdownFrom) {
     long long seconds = 90;
     // The bot's time sets the clock; without it a generous 90 seconds.
-    if (recipe.par) seconds = std::min<long long>(500, (long long)(*recipe.par * m.parFactor + m.parExtra));
+    if (recipe.par)
+      seconds = std::min<long long>(500, (long long)(*recipe.par * m.parFactor + m.parExtra));
     c.level.Set("countdown", Doc::Object({{"seconds", seconds},
                                           {"reward", int(4 + 6 * d + m.clockBonus)},
                                           {"failOnTimeUp", m.failOnTime}}));
@@ -640,7 +766,8 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
   c.Flat(46, "start");
   const std::vector<std::function<void()>> pool = SectionPool(c, recipe.mode, n, r);
   int count = int(m.length0 + (m.length1 - m.length0) * d);
-  if (recipe.mode == "impossible" && n == 10) count -= 1;  // every mechanism at its hardest: one fewer
+  if (recipe.mode == "impossible" && n == 10)
+    count -= 1;             // every mechanism at its hardest: one fewer
   if (n == 10) count -= 2;  // the set piece at the end stands for them
   int last = -1;
   for (int k = 0; k < count; ++k) {
@@ -654,7 +781,11 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
     if (recipe.waits && WaitsOnTheWay(recipe.mode, n)) {
       // In the long mountain and impossible levels they hold a little longer at each end.
       const bool late = recipe.mode == "mountain" || recipe.mode == "impossible";
-      if (k == count / 3) c.Elevator(recipe.mode == "island" ? 3 : recipe.mode == "impossible" ? 5 : 4, 2.0, late ? 2.0 : 1.4);
+      if (k == count / 3)
+        c.Elevator(recipe.mode == "island"       ? 3
+                   : recipe.mode == "impossible" ? 5
+                                                 : 4,
+                   2.0, late ? 2.0 : 1.4);
       if (k == (2 * count) / 3) c.Gate(recipe.mode == "island" ? 2.5 : 3, 0.6, late ? 1.8 : 1.3);
     }
   }

@@ -74,18 +74,20 @@ class LevelComposer {
   std::string Checkpoint(const LevelDoc& length = 30);
   std::string Boost(const LevelDoc& length = 24);
   // A bridge that blows up block by block behind the vehicle.
-  std::string LooseBridge(const LevelDoc& length = 30, int count = 12, const LevelDoc& action = 0.16);
+  std::string LooseBridge(const LevelDoc& length = 30, int count = 12,
+                          const LevelDoc& action = 0.16);
   // A piece that rises into place as the vehicle comes.
-  std::string Lift(const LevelDoc& length = 14, const LevelDoc& depth = -8, const LevelDoc& lead = 16,
-                   const LevelDoc& time = 0.9);
+  std::string Lift(const LevelDoc& length = 14, const LevelDoc& depth = -8,
+                   const LevelDoc& lead = 16, const LevelDoc& time = 0.9);
   // A piece that rocks up and down about its middle once the vehicle is near.
-  std::string Seesaw(const LevelDoc& length = 16, const LevelDoc& angle = 10, const LevelDoc& period = 1.6,
-                     const LevelDoc& lead = 12);
+  std::string Seesaw(const LevelDoc& length = 16, const LevelDoc& angle = 10,
+                     const LevelDoc& period = 1.6, const LevelDoc& lead = 12);
   // A jump with a red bar rising and sinking in the gap on its own clock: the vehicle must fly
   // past while it is low.
-  std::string MovingHurdle(const LevelDoc& kick = 6, const LevelDoc& lip = 1.4, const LevelDoc& gap = 14,
-                           const LevelDoc& drop = -1.4, const LevelDoc& period = 1.4,
-                           const LevelDoc& phaseFrom = -5.0, const LevelDoc& land = 26);
+  std::string MovingHurdle(const LevelDoc& kick = 6, const LevelDoc& lip = 1.4,
+                           const LevelDoc& gap = 14, const LevelDoc& drop = -1.4,
+                           const LevelDoc& period = 1.4, const LevelDoc& phaseFrom = -5.0,
+                           const LevelDoc& land = 26);
   // A flip hurdle lying in a gap: it stands up as the vehicle flies over.
   std::string FlipGap(const LevelDoc& kick = 6, const LevelDoc& lip = 1.4, const LevelDoc& gap = 14,
                       const LevelDoc& drop = -1.5, const LevelDoc& land = 24);
@@ -95,7 +97,8 @@ class LevelComposer {
   // A launch bending up to `angle`, a gap and a landing pad sloped at `padAngle`: the car must
   // fly to the pad's slope.
   std::string CurveJump(const LevelDoc& angle, const LevelDoc& gap, const LevelDoc& drop,
-                        const LevelDoc& padAngle, const LevelDoc& pad = 12, const LevelDoc& land = 22);
+                        const LevelDoc& padAngle, const LevelDoc& pad = 12,
+                        const LevelDoc& land = 22);
   // The track falls away by `rise` onto a landing `land` long.
   std::string BigDrop(const LevelDoc& rise, const LevelDoc& land = 36);
   // A platform that lifts (or lowers) by `rise` on its own clock: arrive while it is at the near
@@ -122,18 +125,18 @@ class LevelComposer {
 };
 
 struct LevelRecipe {
-  std::string mode;         // "island", "desert", "mountain", "impossible": theme and sections
-  int number = 1;           // 1..10: how far into the mode (its difficulty)
-  std::uint32_t seed = 1;   // picks the order of the sections and the scenery
-  bool instruction = true;  // the mode's lesson text for this number, when it has one
-  bool countdown = true;    // false: no clock at all (the tuner times the bot without one)
+  std::string mode;           // "island", "desert", "mountain", "impossible": theme and sections
+  int number = 1;             // 1..10: how far into the mode (its difficulty)
+  std::uint32_t seed = 1;     // picks the order of the sections and the scenery
+  bool instruction = true;    // the mode's lesson text for this number, when it has one
+  bool countdown = true;      // false: no clock at all (the tuner times the bot without one)
   std::optional<double> par;  // the bot's time on the level: sets the clock's seconds
   bool waits = true;          // the lift and the gate on the way of every level past the lessons
 };
 
 // The sections a level of this mode and number draws from, in a fixed order.
-std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::string& mode, int number,
-                                               LevelRandom& r);
+std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::string& mode,
+                                               int number, LevelRandom& r);
 
 // The level's document; false with `error` for an unknown mode or a number outside 1..10.
 bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error);

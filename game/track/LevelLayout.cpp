@@ -5,7 +5,6 @@
 
 namespace game {
 
-
 float TrackLayout::SurfaceY(float z) const {
   if (surface.empty()) return 0;
   if (z <= surface.front().x) return surface.front().y;
@@ -40,7 +39,8 @@ eng::Vec3 TrackLayout::Resolve(const Placement& p, const LevelFile& file) const 
 namespace {
 
 // A block whose top face runs from (z0, y0) to (z1, y1).
-TrackBlock Slab(const PieceDef& p, int index, float z0, float y0, float z1, float y1, float extend) {
+TrackBlock Slab(const PieceDef& p, int index, float z0, float y0, float z1, float y1,
+                float extend) {
   TrackBlock b;
   b.name = p.name;
   b.piece = index;
@@ -135,7 +135,8 @@ TrackLayout LayOut(const LevelFile& file) {
         const float dz = p.length / p.count;
         float zz = z, yy = y;
         for (int k = 0; k < p.count; ++k) {
-          const float dy = dz * std::tan(p.angle * float(k + 0.5f) / float(p.count) * eng::kDegToRad);
+          const float dy =
+              dz * std::tan(p.angle * float(k + 0.5f) / float(p.count) * eng::kDegToRad);
           L.blocks.push_back(Slab(p, idx, zz, yy, zz + dz, yy + dy, 0.08f));
           zz += dz;
           yy += dy;
@@ -179,7 +180,9 @@ TrackLayout LayOut(const LevelFile& file) {
         // A washboard of `count` humps `rise` high: taken fast it throws the car about.
         constexpr int kSlabs = 4;
         const float seg = p.length / float(p.count * kSlabs);
-        auto h = [&](int k) { return y + p.rise * std::sin(3.14159265f * float(k % kSlabs) / float(kSlabs)); };
+        auto h = [&](int k) {
+          return y + p.rise * std::sin(3.14159265f * float(k % kSlabs) / float(kSlabs));
+        };
         for (int k = 0; k < p.count * kSlabs; ++k) {
           L.blocks.push_back(Slab(p, idx, z + seg * k, h(k), z + seg * (k + 1), h(k + 1), 0.08f));
           L.surface.push_back({z + seg * (k + 1), h(k + 1)});
@@ -196,7 +199,9 @@ TrackLayout LayOut(const LevelFile& file) {
         break;
       case PieceKind::hill: {
         // A hump of height `rise` that ends where it began, in `count` slabs.
-        auto h = [&](int k) { return y + p.rise * std::sin(3.14159265f * float(k) / float(p.count)); };
+        auto h = [&](int k) {
+          return y + p.rise * std::sin(3.14159265f * float(k) / float(p.count));
+        };
         const float seg = p.length / p.count;
         for (int k = 0; k < p.count; ++k) {
           L.blocks.push_back(Slab(p, idx, z + seg * k, h(k), z + seg * (k + 1), h(k + 1), 0.08f));

@@ -12,21 +12,21 @@ namespace game {
 
 // One object of the laid-out track (a piece makes one or several).
 struct TrackBlock {
-  std::string name;       // the piece's name (shared by all blocks of that piece)
-  int piece = 0;          // index in LevelFile::pieces
+  std::string name;  // the piece's name (shared by all blocks of that piece)
+  int piece = 0;     // index in LevelFile::pieces
   PieceKind kind = PieceKind::flat;
-  eng::Vec3 center{0};    // level space
-  float pitch = 0;        // degrees about +X (negative tips the front up)
+  eng::Vec3 center{0};  // level space
+  float pitch = 0;      // degrees about +X (negative tips the front up)
   eng::Vec3 size{1};
   std::string look;
   MotionDef motion;   // elevator platforms and gate walls move on their own clock
-  bool wall = false;   // a gate's wall: a solid prop standing on the track, not the track
+  bool wall = false;  // a gate's wall: a solid prop standing on the track, not the track
 };
 
 // The laid-out level: every block of the track and the height of its surface.
 struct TrackLayout {
   std::vector<TrackBlock> blocks;
-  std::vector<eng::Vec2> surface;  // (z, y) points of the driven surface, z rising
+  std::vector<eng::Vec2> surface;           // (z, y) points of the driven surface, z rising
   std::vector<float> pieceStart, pieceEnd;  // z of each piece
   float minY = 0, maxY = 0, endZ = 0;
   float SurfaceY(float z) const;

@@ -31,8 +31,9 @@ eng::tween::Args Settings(const eng::Vec3& v, float time, bool isLocal, bool ign
 
 void RegisterMotionEnums() {
   static const bool registered = [] {
-    eng::data::RegisterEnum<EaseType>("EaseType", {"linear", "spring", "easeOutBack", "easeInBack", "easeInBounce",
-                                                   "easeOutBounce", "easeOutElastic", "easeInElastic"});
+    eng::data::RegisterEnum<EaseType>(
+        "EaseType", {"linear", "spring", "easeOutBack", "easeInBack", "easeInBounce",
+                     "easeOutBounce", "easeOutElastic", "easeInElastic"});
     eng::data::RegisterEnum<LoopType>("LoopType", {"none", "loop", "pingPong"});
     return true;
   }();
@@ -92,9 +93,15 @@ void MRS_Manager::Reflect(eng::data::Visitor& v) {
   SKY_FIELD(v, scaleProps);
 }
 
-eng::tween::Tween* MRS_Manager::moveTween() const { return state->moveTween.get(); }
-eng::tween::Tween* MRS_Manager::rotateTween() const { return state->rotateTween.get(); }
-eng::tween::Tween* MRS_Manager::scaleTween() const { return state->scaleTween.get(); }
+eng::tween::Tween* MRS_Manager::moveTween() const {
+  return state->moveTween.get();
+}
+eng::tween::Tween* MRS_Manager::rotateTween() const {
+  return state->rotateTween.get();
+}
+eng::tween::Tween* MRS_Manager::scaleTween() const {
+  return state->scaleTween.get();
+}
 
 void MRS_Manager::OnEnable() {
   if (!state->isInitialized) {
@@ -119,9 +126,15 @@ void MRS_Manager::StartTweening() {
   // The last tween of each kind listed on the object wins.
   for (eng::tween::Tween* t : eng::tween::Tweens(gameObject())) {
     switch (t->kindId()) {
-      case eng::tween::Tween::Kind::Move: state->moveTween = t; break;
-      case eng::tween::Tween::Kind::Rotate: state->rotateTween = t; break;
-      case eng::tween::Tween::Kind::Scale: state->scaleTween = t; break;
+      case eng::tween::Tween::Kind::Move:
+        state->moveTween = t;
+        break;
+      case eng::tween::Tween::Kind::Rotate:
+        state->rotateTween = t;
+        break;
+      case eng::tween::Tween::Kind::Scale:
+        state->scaleTween = t;
+        break;
     }
   }
 }

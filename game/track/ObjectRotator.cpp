@@ -13,7 +13,9 @@ void ObjectRotator::Reflect(eng::data::Visitor& v) {
   SKY_FIELD(v, RotarSpeed);
 }
 
-void ObjectRotator::Start() { state->OriginalRotate = transform().localEulerAngles(); }
+void ObjectRotator::Start() {
+  state->OriginalRotate = transform().localEulerAngles();
+}
 
 void ObjectRotator::Update() {
   State& s = *state;
@@ -22,9 +24,15 @@ void ObjectRotator::Update() {
   const eng::Vec3 o = s.OriginalRotate;
   eng::Vec3 e;
   switch (RotateAxis) {
-    case Axis::Y: e = {o.x, s.rotateDegree, o.z}; break;
-    case Axis::Z: e = {o.x, o.y, s.rotateDegree}; break;
-    default: e = {s.rotateDegree, o.y, o.z}; break;
+    case Axis::Y:
+      e = {o.x, s.rotateDegree, o.z};
+      break;
+    case Axis::Z:
+      e = {o.x, o.y, s.rotateDegree};
+      break;
+    default:
+      e = {s.rotateDegree, o.y, o.z};
+      break;
   }
   transform().SetLocalEulerAngles(e);
 }

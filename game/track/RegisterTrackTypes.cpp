@@ -27,13 +27,15 @@ void RegisterTrackTypes() {
   d::RegisterEnum<RotationType>("RotationType", {"angle", "rotations"});
   d::RegisterEnum<Axis>("Axis", {"X", "Y", "Z"});
 
-  d::Register<TriggerManager>("TriggerManager").Operation("ResetObject", &TriggerManager::ResetObject);
+  d::Register<TriggerManager>("TriggerManager")
+      .Operation("ResetObject", &TriggerManager::ResetObject);
   d::Register<MRS_Manager>("MRS_Manager")
       .Operation("StartTweening", &MRS_Manager::StartTweening)
       .Operation("ResetObject", &MRS_Manager::ResetObject);
   d::Register<ObjectRotator>("ObjectRotator");
   d::Register<ScrollerManager>("ScrollerManager");
-  d::Register<PhysicsEffects>("PhysicsEffects").Operation("ResetObject", &PhysicsEffects::ResetObject);
+  d::Register<PhysicsEffects>("PhysicsEffects")
+      .Operation("ResetObject", &PhysicsEffects::ResetObject);
   d::Register<LevelLoader>("LevelLoader");
   d::Register<TrackPreview>("TrackPreview");
   d::Register<LevelThumbnail>("LevelThumbnail");

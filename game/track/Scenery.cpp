@@ -24,7 +24,8 @@ Parts Slots(std::initializer_list<ShapeBuilder*> slots) {
   return p;
 }
 
-ShapeBuilder::LatheOptions Opt(int segments, float jitter = 0, uint32_t seed = 1, float aoBottom = 0.55f) {
+ShapeBuilder::LatheOptions Opt(int segments, float jitter = 0, uint32_t seed = 1,
+                               float aoBottom = 0.55f) {
   ShapeBuilder::LatheOptions o;
   o.segments = segments;
   o.jitter = jitter;
@@ -43,14 +44,16 @@ Parts Palm() {
     const float a = glm::two_pi<float>() * float(k) / 7.0f + 0.3f;
     const Vec3 dir(std::cos(a), 0, std::sin(a));
     const Vec3 side = glm::normalize(glm::cross(dir, Vec3(0, 1, 0))) * 0.55f;
-    const Vec3 mid = top + dir * 1.6f + Vec3(0, 0.35f, 0), tip = top + dir * 3.3f + Vec3(0, -1.3f, 0);
+    const Vec3 mid = top + dir * 1.6f + Vec3(0, 0.35f, 0),
+               tip = top + dir * 3.3f + Vec3(0, -1.3f, 0);
     leaves.TwoSided(top, mid + side, tip, 0.9f);
     leaves.TwoSided(top, tip, mid - side, 0.9f);
   }
   ShapeBuilder nuts;
   for (int k = 0; k < 3; ++k) {
     auto n = Opt(5, 0, 1, 0.6f);
-    n.centre = top + Vec3(std::cos(float(k) * 2.1f) * 0.3f, -0.35f, std::sin(float(k) * 2.1f) * 0.3f);
+    n.centre =
+        top + Vec3(std::cos(float(k) * 2.1f) * 0.3f, -0.35f, std::sin(float(k) * 2.1f) * 0.3f);
     n.capBottom = true;
     trunk.Lathe({{0.0f, -0.2f}, {0.2f, -0.1f}, {0.2f, 0.1f}, {0.0f, 0.2f}}, n);
   }
@@ -68,10 +71,14 @@ Parts Pine(bool far) {
   static const Tier kNear[] = {{2.0f, 1.4f, 4.8f}, {1.55f, 3.4f, 6.7f}, {1.1f, 5.3f, 8.5f}};
   static const Tier kFar[] = {{2.0f, 1.4f, 8.5f}};
   int t = 0;
-  for (const Tier& tier : far ? std::vector<Tier>(std::begin(kFar), std::end(kFar)) : std::vector<Tier>(std::begin(kNear), std::end(kNear))) {
+  for (const Tier& tier : far ? std::vector<Tier>(std::begin(kFar), std::end(kFar))
+                              : std::vector<Tier>(std::begin(kNear), std::end(kNear))) {
     auto o = Opt(far ? 5 : 8, 0.1f, 11u + uint32_t(t++), 0.45f);
     o.capBottom = true;
-    crown.Lathe({{tier.radius, tier.bottom}, {tier.radius * 0.55f, (tier.bottom + tier.top) * 0.5f}, {0.0f, tier.top}}, o);
+    crown.Lathe({{tier.radius, tier.bottom},
+                 {tier.radius * 0.55f, (tier.bottom + tier.top) * 0.5f},
+                 {0.0f, tier.top}},
+                o);
   }
   return Slots({&trunk, &crown});
 }
@@ -93,7 +100,8 @@ Parts Cactus() {
 
 Parts Rock(uint32_t seed) {
   ShapeBuilder b;
-  b.Lathe({{0.9f, 0}, {1.0f, 0.35f}, {0.78f, 0.8f}, {0.32f, 1.05f}, {0.0f, 1.12f}}, Opt(7, 0.28f, seed, 0.5f));
+  b.Lathe({{0.9f, 0}, {1.0f, 0.35f}, {0.78f, 0.8f}, {0.32f, 1.05f}, {0.0f, 1.12f}},
+          Opt(7, 0.28f, seed, 0.5f));
   return Slots({&b});
 }
 
@@ -173,10 +181,20 @@ void RegisterSceneryMeshes() {
   RegisterMeshBuilder("scenery/cactus", [] { return Cactus(); });
   RegisterMeshBuilder("scenery/rock", [] { return Rock(7); });
   RegisterMeshBuilder("scenery/rock2", [] { return Rock(19); });
-  RegisterMeshBuilder("scenery/islet", [] { return Dome({{3.0f, -0.6f}, {3.0f, 0.0f}, {2.4f, 0.45f}, {1.2f, 0.85f}, {0.0f, 0.95f}}, 12, 0.1f, 4, 0.75f); });
-  RegisterMeshBuilder("scenery/dune", [] { return Dome({{1.0f, 0.0f}, {0.82f, 0.3f}, {0.45f, 0.58f}, {0.0f, 0.66f}}, 10, 0.06f, 8, 0.8f); });
-  RegisterMeshBuilder("scenery/mesa", [] { return Dome({{1.0f, 0.0f}, {0.93f, 0.55f}, {0.86f, 0.96f}, {0.8f, 1.0f}, {0.0f, 1.0f}}, 9, 0.14f, 12, 0.55f); });
-  RegisterMeshBuilder("scenery/hill", [] { return Dome({{1.0f, 0.0f}, {0.86f, 0.28f}, {0.52f, 0.62f}, {0.0f, 0.8f}}, 10, 0.14f, 15, 0.7f); });
+  RegisterMeshBuilder("scenery/islet", [] {
+    return Dome({{3.0f, -0.6f}, {3.0f, 0.0f}, {2.4f, 0.45f}, {1.2f, 0.85f}, {0.0f, 0.95f}}, 12,
+                0.1f, 4, 0.75f);
+  });
+  RegisterMeshBuilder("scenery/dune", [] {
+    return Dome({{1.0f, 0.0f}, {0.82f, 0.3f}, {0.45f, 0.58f}, {0.0f, 0.66f}}, 10, 0.06f, 8, 0.8f);
+  });
+  RegisterMeshBuilder("scenery/mesa", [] {
+    return Dome({{1.0f, 0.0f}, {0.93f, 0.55f}, {0.86f, 0.96f}, {0.8f, 1.0f}, {0.0f, 1.0f}}, 9,
+                0.14f, 12, 0.55f);
+  });
+  RegisterMeshBuilder("scenery/hill", [] {
+    return Dome({{1.0f, 0.0f}, {0.86f, 0.28f}, {0.52f, 0.62f}, {0.0f, 0.8f}}, 10, 0.14f, 15, 0.7f);
+  });
   RegisterMeshBuilder("scenery/peak", [] { return Peak(31, false); });
   RegisterMeshBuilder("scenery/peak_far", [] { return Peak(37, true); });
   RegisterMeshBuilder("scenery/ruin", [] { return Ruin(); });
@@ -184,11 +202,13 @@ void RegisterSceneryMeshes() {
   RegisterMeshBuilder("scenery/crystal", [] { return Crystal(); });
 }
 
-std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea& area, uint32_t seed) {
+std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea& area,
+                                     uint32_t seed) {
   std::vector<SceneryItem> out;
   Scatter rnd{seed * 2654435761u + 12345u};
   const float z0 = area.zMin, z1 = area.zMax, floor = area.floorY;
-  auto add = [&](std::string mesh, std::vector<std::string> looks, Vec3 pos, Vec3 scale, float yaw) {
+  auto add = [&](std::string mesh, std::vector<std::string> looks, Vec3 pos, Vec3 scale,
+                 float yaw) {
     // Beyond the near row a shadow would fall where no one looks closely.
     out.push_back({std::move(mesh), std::move(looks), pos, Vec3(0, yaw, 0), scale, pos.x > -32.0f});
   };
@@ -206,27 +226,40 @@ std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea
   const float yaw = 360.0f;
   if (theme == "desert") {
     row(-13, -26, 9, [&](Vec3 p) {
-      if (rnd.Next() < 0.6f) add("scenery/cactus", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.3f)), rnd.Range(0, yaw));
-      else add(rnd.Next() < 0.5f ? "scenery/rock" : "scenery/rock2", {"stone"}, p, Vec3(rnd.Range(0.6f, 1.6f)), rnd.Range(0, yaw));
+      if (rnd.Next() < 0.6f)
+        add("scenery/cactus", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.3f)), rnd.Range(0, yaw));
+      else
+        add(rnd.Next() < 0.5f ? "scenery/rock" : "scenery/rock2", {"stone"}, p,
+            Vec3(rnd.Range(0.6f, 1.6f)), rnd.Range(0, yaw));
     });
     row(-40, -95, 28, [&](Vec3 p) {
-      if (rnd.Next() < 0.7f) add("scenery/dune", {"ground"}, p, Vec3(rnd.Range(12, 20), rnd.Range(4, 8), rnd.Range(18, 30)), rnd.Range(-20, 20));
-      else add("scenery/mesa", {"stone"}, p, Vec3(rnd.Range(8, 14), rnd.Range(8, 14), rnd.Range(8, 14)), rnd.Range(0, yaw));
+      if (rnd.Next() < 0.7f)
+        add("scenery/dune", {"ground"}, p,
+            Vec3(rnd.Range(12, 20), rnd.Range(4, 8), rnd.Range(18, 30)), rnd.Range(-20, 20));
+      else
+        add("scenery/mesa", {"stone"}, p,
+            Vec3(rnd.Range(8, 14), rnd.Range(8, 14), rnd.Range(8, 14)), rnd.Range(0, yaw));
     });
     row(-170, -260, 55, [&](Vec3 p) {
-      add("scenery/mesa", {"far"}, p, Vec3(rnd.Range(30, 50), rnd.Range(22, 42), rnd.Range(30, 50)), rnd.Range(0, yaw));
+      add("scenery/mesa", {"far"}, p, Vec3(rnd.Range(30, 50), rnd.Range(22, 42), rnd.Range(30, 50)),
+          rnd.Range(0, yaw));
     });
   } else if (theme == "mountain") {
     row(-12, -30, 10, [&](Vec3 p) {
-      if (rnd.Next() < 0.75f) add("scenery/pine", {"trunk", "foliage"}, p, Vec3(rnd.Range(0.7f, 1.3f)), rnd.Range(0, yaw));
-      else add("scenery/rock", {"stone"}, p, Vec3(rnd.Range(0.8f, 2.0f)), rnd.Range(0, yaw));
+      if (rnd.Next() < 0.75f)
+        add("scenery/pine", {"trunk", "foliage"}, p, Vec3(rnd.Range(0.7f, 1.3f)),
+            rnd.Range(0, yaw));
+      else
+        add("scenery/rock", {"stone"}, p, Vec3(rnd.Range(0.8f, 2.0f)), rnd.Range(0, yaw));
     });
     row(-40, -90, 14, [&](Vec3 p) {
-      add("scenery/pine_far", {"trunk", "foliage"}, p, Vec3(rnd.Range(1.0f, 1.6f)), rnd.Range(0, yaw));
+      add("scenery/pine_far", {"trunk", "foliage"}, p, Vec3(rnd.Range(1.0f, 1.6f)),
+          rnd.Range(0, yaw));
     });
     row(-140, -240, 45, [&](Vec3 p) {
       const float w = rnd.Range(40, 70);
-      add("scenery/peak_far", {"far", "snowcap"}, p, Vec3(w, rnd.Range(0.9f, 1.5f) * w, w * rnd.Range(0.8f, 1.2f)), rnd.Range(0, yaw));
+      add("scenery/peak_far", {"far", "snowcap"}, p,
+          Vec3(w, rnd.Range(0.9f, 1.5f) * w, w * rnd.Range(0.8f, 1.2f)), rnd.Range(0, yaw));
     });
   } else if (theme == "impossible") {
     auto height = [&] { return rnd.Range(area.trackMinY - 14, area.trackMaxY + 16); };
@@ -236,8 +269,11 @@ std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea
     });
     row(-35, -90, 24, [&](Vec3 p) {
       p.y = height();
-      if (rnd.Next() < 0.75f) add("scenery/floater", {"stone", "foliage"}, p, Vec3(rnd.Range(1.5f, 3.0f)), rnd.Range(0, yaw));
-      else add("scenery/ruin", {"far"}, p, Vec3(rnd.Range(1.5f, 2.5f)), rnd.Range(0, yaw));
+      if (rnd.Next() < 0.75f)
+        add("scenery/floater", {"stone", "foliage"}, p, Vec3(rnd.Range(1.5f, 3.0f)),
+            rnd.Range(0, yaw));
+      else
+        add("scenery/ruin", {"far"}, p, Vec3(rnd.Range(1.5f, 2.5f)), rnd.Range(0, yaw));
     });
     row(-150, -250, 60, [&](Vec3 p) {
       p.y = rnd.Range(area.trackMinY - 30, area.trackMaxY + 50);
@@ -249,22 +285,29 @@ std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea
       add("scenery/islet", {"ground"}, p, Vec3(s * 1.2f, s * 0.8f, s * 1.4f), rnd.Range(0, yaw));
       const int palms = 1 + rnd.Pick(3);
       for (int k = 0; k < palms; ++k) {
-        const Vec3 at = p + Vec3(rnd.Range(-1.6f, 1.6f) * s, 0.7f * s * 0.8f, rnd.Range(-2.0f, 2.0f) * s);
-        add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(0.8f, 1.2f)), rnd.Range(0, yaw));
+        const Vec3 at =
+            p + Vec3(rnd.Range(-1.6f, 1.6f) * s, 0.7f * s * 0.8f, rnd.Range(-2.0f, 2.0f) * s);
+        add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(0.8f, 1.2f)),
+            rnd.Range(0, yaw));
       }
-      if (rnd.Next() < 0.5f) add("scenery/rock2", {"stone"}, p + Vec3(2.5f * s, 0, -1.5f * s), Vec3(rnd.Range(0.5f, 1.0f)), rnd.Range(0, yaw));
+      if (rnd.Next() < 0.5f)
+        add("scenery/rock2", {"stone"}, p + Vec3(2.5f * s, 0, -1.5f * s),
+            Vec3(rnd.Range(0.5f, 1.0f)), rnd.Range(0, yaw));
     });
     row(-45, -100, 40, [&](Vec3 p) {
       const float s = rnd.Range(2.5f, 4.0f);
       add("scenery/islet", {"ground"}, p, Vec3(s * 1.5f, s * 0.6f, s * 2.0f), rnd.Range(0, yaw));
       for (int k = 0; k < 3; ++k) {
-        const Vec3 at = p + Vec3(rnd.Range(-2.0f, 2.0f) * s, 0.5f * s * 0.6f, rnd.Range(-3.0f, 3.0f) * s);
-        add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(1.0f, 1.4f)), rnd.Range(0, yaw));
+        const Vec3 at =
+            p + Vec3(rnd.Range(-2.0f, 2.0f) * s, 0.5f * s * 0.6f, rnd.Range(-3.0f, 3.0f) * s);
+        add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(1.0f, 1.4f)),
+            rnd.Range(0, yaw));
       }
     });
     row(-170, -260, 70, [&](Vec3 p) {
       const float w = rnd.Range(35, 60);
-      add("scenery/hill", {"far"}, p + Vec3(0, -2, 0), Vec3(w, rnd.Range(0.35f, 0.6f) * w, w * rnd.Range(1.0f, 1.6f)), rnd.Range(0, yaw));
+      add("scenery/hill", {"far"}, p + Vec3(0, -2, 0),
+          Vec3(w, rnd.Range(0.35f, 0.6f) * w, w * rnd.Range(1.0f, 1.6f)), rnd.Range(0, yaw));
     });
   }
   return out;

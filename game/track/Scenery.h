@@ -22,14 +22,15 @@ struct SceneryItem {
 };
 
 struct SceneryArea {
-  float zMin = 0, zMax = 100;   // along the track
-  float floorY = -10;           // the water's or the ground's height
+  float zMin = 0, zMax = 100;  // along the track
+  float floorY = -10;          // the water's or the ground's height
   float trackMinY = 0, trackMaxY = 0;
-  bool hasFloor = false;        // the level brings its own water or floor
+  bool hasFloor = false;  // the level brings its own water or floor
 };
 
 // Registers the scenery meshes ("scenery/palm", ...) with the renderer's mesh builders.
 void RegisterSceneryMeshes();
-std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea& area, uint32_t seed);
+std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea& area,
+                                     uint32_t seed);
 
 }  // namespace game

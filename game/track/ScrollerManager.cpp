@@ -4,7 +4,9 @@
 
 namespace game {
 
-void ScrollerManager::Start() { state->initialPosition = transform().position(); }
+void ScrollerManager::Start() {
+  state->initialPosition = transform().position();
+}
 
 void ScrollerManager::OnEnable() {
   if (state->initialPosition != eng::Vec3(0)) transform().SetPosition(state->initialPosition);

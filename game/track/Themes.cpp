@@ -44,8 +44,13 @@ std::map<std::string, Theme> MakeThemes() {
   island.looks["ground"] = {Color{1, 1, 1, 1}, "sand", 6};
   island.looks["foliage"] = {Color{0.2f, 0.68f, 0.3f, 1}};
   island.looks["far"] = {Color{0.3f, 0.55f, 0.45f, 1}, "grass_noise", 30};
-  island.sky = {{0.25f, 0.55f, 0.95f, 1}, {0.75f, 0.9f, 1.0f, 1}, {0.2f, 0.45f, 0.7f, 1}, {0.45f, 0.5f, 0.55f, 1},
-                {1.0f, 0.96f, 0.82f, 1}, {1, 1, 1, 1}, 0.42f};
+  island.sky = {{0.25f, 0.55f, 0.95f, 1},
+                {0.75f, 0.9f, 1.0f, 1},
+                {0.2f, 0.45f, 0.7f, 1},
+                {0.45f, 0.5f, 0.55f, 1},
+                {1.0f, 0.96f, 0.82f, 1},
+                {1, 1, 1, 1},
+                0.42f};
 
   Theme& desert = t["desert"];
   common(desert);
@@ -59,8 +64,13 @@ std::map<std::string, Theme> MakeThemes() {
   desert.looks["foliage"] = {Color{0.35f, 0.6f, 0.3f, 1}};
   desert.looks["far"] = {Color{0.85f, 0.6f, 0.42f, 1}, "sand", 40};
   desert.looks["stone"] = {Color{1.25f, 1.0f, 0.78f, 1}, "rock_noise", 6};
-  desert.sky = {{0.45f, 0.6f, 0.9f, 1}, {1.0f, 0.85f, 0.6f, 1}, {0.8f, 0.65f, 0.45f, 1}, {0.55f, 0.5f, 0.42f, 1},
-                {1.0f, 0.9f, 0.7f, 1}, {1.0f, 0.95f, 0.88f, 1}, 0.18f};
+  desert.sky = {{0.45f, 0.6f, 0.9f, 1},
+                {1.0f, 0.85f, 0.6f, 1},
+                {0.8f, 0.65f, 0.45f, 1},
+                {0.55f, 0.5f, 0.42f, 1},
+                {1.0f, 0.9f, 0.7f, 1},
+                {1.0f, 0.95f, 0.88f, 1},
+                0.18f};
 
   Theme& mountain = t["mountain"];
   common(mountain);
@@ -74,8 +84,13 @@ std::map<std::string, Theme> MakeThemes() {
   mountain.looks["foliage"] = {Color{0.12f, 0.38f, 0.24f, 1}};
   mountain.looks["far"] = {Color{0.78f, 0.82f, 0.95f, 1}, "rock_noise", 30};
   mountain.looks["snowcap"] = {Color{1, 1, 1, 1}, "snow", 12};
-  mountain.sky = {{0.3f, 0.42f, 0.72f, 1}, {0.85f, 0.88f, 0.95f, 1}, {0.6f, 0.62f, 0.7f, 1}, {0.45f, 0.48f, 0.55f, 1},
-                  {1.0f, 0.97f, 0.9f, 1}, {0.95f, 0.96f, 1.0f, 1}, 0.55f};
+  mountain.sky = {{0.3f, 0.42f, 0.72f, 1},
+                  {0.85f, 0.88f, 0.95f, 1},
+                  {0.6f, 0.62f, 0.7f, 1},
+                  {0.45f, 0.48f, 0.55f, 1},
+                  {1.0f, 0.97f, 0.9f, 1},
+                  {0.95f, 0.96f, 1.0f, 1},
+                  0.55f};
 
   Theme& impossible = t["impossible"];
   common(impossible);
@@ -90,8 +105,13 @@ std::map<std::string, Theme> MakeThemes() {
   impossible.looks["far"] = {Color{0.45f, 0.25f, 0.7f, 1}, "metal", 20};
   impossible.looks["foliage"] = {Color{1, 1, 1, 1}, "neon_pink", 3};
   impossible.looks["stone"] = {Color{0.5f, 0.4f, 0.7f, 1}, "rock_noise", 5};
-  impossible.sky = {{0.05f, 0.02f, 0.15f, 1}, {0.45f, 0.15f, 0.5f, 1}, {0.05f, 0.05f, 0.1f, 1},
-                    {0.4f, 0.35f, 0.5f, 1}, {1.0f, 0.55f, 0.9f, 1}, {0.5f, 0.28f, 0.62f, 1}, 0.45f};
+  impossible.sky = {{0.05f, 0.02f, 0.15f, 1},
+                    {0.45f, 0.15f, 0.5f, 1},
+                    {0.05f, 0.05f, 0.1f, 1},
+                    {0.4f, 0.35f, 0.5f, 1},
+                    {1.0f, 0.55f, 0.9f, 1},
+                    {0.5f, 0.28f, 0.62f, 1},
+                    0.45f};
   return t;
 }
 
@@ -103,7 +123,8 @@ const Theme& ThemeOf(const std::string& name) {
   return it == themes.end() ? themes.at("island") : it->second;
 }
 
-eng::data::AssetRef<eng::Material> ThemeMaterial(const std::string& theme, const std::string& look) {
+eng::data::AssetRef<eng::Material> ThemeMaterial(const std::string& theme,
+                                                 const std::string& look) {
   const std::string name = theme + "/" + look;
   auto& assets = eng::RenderAssets::Instance();
   assets.Load();

@@ -22,7 +22,9 @@ eng::GameObject* Child(eng::GameObject& go, int i) {
   return i < int(t.childCount()) ? &t.GetChild(i)->gameObject() : nullptr;
 }
 
-int ChildCount(eng::GameObject* go) { return go ? int(go->transform().childCount()) : 0; }
+int ChildCount(eng::GameObject* go) {
+  return go ? int(go->transform().childCount()) : 0;
+}
 
 eng::MeshRenderer* MeshOf(eng::GameObject& go) {
   return go.GetComponentInChildren<eng::MeshRenderer>(true);
@@ -41,7 +43,9 @@ void TriggerManager::Reflect(eng::data::Visitor& v) {
   SKY_FIELD(v, tempAngle);
 }
 
-vkit::FollowCamera* TriggerManager::camera() const { return state->_Camera.get(); }
+vkit::FollowCamera* TriggerManager::camera() const {
+  return state->_Camera.get();
+}
 
 void TriggerManager::Awake() {
   // Taken at the first activation, so a reset before the first frame keeps the zone in place.
@@ -194,9 +198,15 @@ eng::Routine TriggerManager::Swap(bool showAfter) {
   if (after) after->SetActive(showAfter);
 }
 
-eng::Routine TriggerManager::TransparingContainers() { return Swap(true); }
-eng::Routine TriggerManager::EnableCheckPoint() { return Swap(true); }
-eng::Routine TriggerManager::ResetContainers() { return Swap(false); }
+eng::Routine TriggerManager::TransparingContainers() {
+  return Swap(true);
+}
+eng::Routine TriggerManager::EnableCheckPoint() {
+  return Swap(true);
+}
+eng::Routine TriggerManager::ResetContainers() {
+  return Swap(false);
+}
 
 void TriggerManager::ResetObject() {
   State& s = *state;

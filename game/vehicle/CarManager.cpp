@@ -63,7 +63,8 @@ void CarManager::Bind() {
   if (s.bound) return;
   s.bound = true;
   // Its body, wheels and effects: looks only.
-  if (DressVehicle(gameObject()) && !gameObject().GetComponent<VehicleEffects>()) gameObject().AddComponent<VehicleEffects>();
+  if (DressVehicle(gameObject()) && !gameObject().GetComponent<VehicleEffects>())
+    gameObject().AddComponent<VehicleEffects>();
   s.carRB.Reset(gameObject().GetComponent<eng::Rigidbody>());
   s.carController.Reset(gameObject().GetComponent<vkit::CarController>());
   eng::Engine* engine = gameObject().engine();
@@ -117,7 +118,8 @@ void CarManager::OnTriggerEnter(eng::Collider& other) {
     if (gc != nullptr && !s.canBlast) gc->CheckLevelStatus(kDeadZoneDelay);
   } else if (zone.CompareTag(Tags::flipHurdleTag)) {
     if (eng::Transform* parent = zone.transform().parent())
-      if (MRS_Manager* prop = parent->gameObject().GetComponent<MRS_Manager>()) prop->SetEnabled(true);
+      if (MRS_Manager* prop = parent->gameObject().GetComponent<MRS_Manager>())
+        prop->SetEnabled(true);
   } else if (zone.CompareTag(Tags::checkPointTag)) {
     if (gc != nullptr) {
       gc->resetPosition = zone.transform().position() + eng::Vec3(0, 1, 0);
@@ -237,7 +239,8 @@ void CarManager::AttitudeLock() {
 
 void CarManager::Update() {
   // Once the level is decided (finished or failed) nothing more can end a life.
-  if (GSF_GameController* gc = run->_GameController.get(); gc != nullptr && gc->ResultDecided()) return;
+  if (GSF_GameController* gc = run->_GameController.get(); gc != nullptr && gc->ResultDecided())
+    return;
   AirCheck();
   StuckCheck();
 }

@@ -5,9 +5,9 @@
 #include "game/vehicle/CamRotation.h"
 #include "game/vehicle/CarCamera.h"
 #include "game/vehicle/CarManager.h"
-#include "game/vehicle/VehicleEffects.h"
 #include "game/vehicle/EasySuspension.h"
 #include "game/vehicle/RearWheelDrive.h"
+#include "game/vehicle/VehicleEffects.h"
 #include "game/vehicle/WheelManager.h"
 
 namespace game {

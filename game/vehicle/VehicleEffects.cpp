@@ -36,7 +36,8 @@ float VehicleEffects::Random() {
 void VehicleEffects::Start() {
   State& s = *state_;
   // Looked up once: the wheels and body do not change while the vehicle lives.
-  for (eng::WheelCollider* w : gameObject().GetComponentsInChildren<eng::WheelCollider>(true)) s.wheels.push_back({w});
+  for (eng::WheelCollider* w : gameObject().GetComponentsInChildren<eng::WheelCollider>(true))
+    s.wheels.push_back({w});
   s.body = gameObject().GetComponent<eng::Rigidbody>();
   s.car = gameObject().GetComponent<vkit::CarController>();
   auto system = [&](const char* preset) {
@@ -64,7 +65,8 @@ Vec4 VehicleEffects::SurfaceTint(eng::Collider* surface) {
     if (const eng::Material* m = r ? r->MaterialAt(0) : nullptr) {
       Vec3 c(m->color.r, m->color.g, m->color.b);
       // A texture's mean would be best; its light tone is near enough for a puff of dust.
-      if (m->mainTexture && !m->mainTexture->image().empty()) c *= Vec3(m->mainTexture->image().At(1, 1));
+      if (m->mainTexture && !m->mainTexture->image().empty())
+        c *= Vec3(m->mainTexture->image().At(1, 1));
       tint = Vec4(glm::mix(c, Vec3(0.9f), 0.35f), 1);
     }
   }
@@ -91,7 +93,9 @@ void VehicleEffects::LateUpdate() {
     w.dustCarry += speed * dt * dustPerMetre * std::min(1.0f, speed / 8.0f);
     const int puffs = int(w.dustCarry);
     w.dustCarry -= float(puffs);
-    if (puffs > 0) s.dust->EmitAt(hit.point + Vec3(0, 0.1f, 0), puffs, -forward * (speed * 0.12f) + Vec3(0, 0.6f, 0), tint);
+    if (puffs > 0)
+      s.dust->EmitAt(hit.point + Vec3(0, 0.1f, 0), puffs,
+                     -forward * (speed * 0.12f) + Vec3(0, 0.6f, 0), tint);
     // Skid marks where the tyre brakes hard or slides, every 20 cm, lying on the surface.
     const bool braking = s.car && s.car->brake() > 0.5f && speed > 5.0f;
     const bool sliding = std::abs(hit.forwardSlip) > 0.6f && speed > 3.0f;
@@ -112,7 +116,8 @@ void VehicleEffects::LateUpdate() {
       for (Wheel& w : s.wheels) {
         eng::WheelHit hit;
         if (w.collider->GetGroundHit(hit))
-          s.impact->EmitAt(hit.point + Vec3(0, 0.1f, 0), int(6 + 14 * hard), Vec3(0), SurfaceTint(hit.collider), hard);
+          s.impact->EmitAt(hit.point + Vec3(0, 0.1f, 0), int(6 + 14 * hard), Vec3(0),
+                           SurfaceTint(hit.collider), hard);
       }
     }
     s.airborne = 0;
@@ -126,9 +131,10 @@ void VehicleEffects::LateUpdate() {
     }
   }
   // Speed lines stream past the vehicle's near side.
-  if (speed > speedLinesFrom && Random() < std::min(1.0f, (speed - speedLinesFrom) / 10.0f + 0.3f)) {
-    const Vec3 at = t.position() + forward * (4.0f + Random() * 10.0f) + Vec3(0, -0.5f + Random() * 4.0f, 0) +
-                    Vec3(1.5f + Random() * 3.0f, 0, 0);
+  if (speed > speedLinesFrom &&
+      Random() < std::min(1.0f, (speed - speedLinesFrom) / 10.0f + 0.3f)) {
+    const Vec3 at = t.position() + forward * (4.0f + Random() * 10.0f) +
+                    Vec3(0, -0.5f + Random() * 4.0f, 0) + Vec3(1.5f + Random() * 3.0f, 0, 0);
     s.lines->EmitAt(at, 1, -forward * (speed * 0.9f));
   }
 }

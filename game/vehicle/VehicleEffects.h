@@ -30,9 +30,9 @@ namespace game {
 
 class VehicleEffects : public eng::Behaviour {
  public:
-  float dustPerMetre = 1.2f;      // dust puffs per wheel per metre driven
-  float speedLinesFrom = 24.0f;   // m/s
-  float sparksFrom = 4.0f;        // impact speed, m/s
+  float dustPerMetre = 1.2f;     // dust puffs per wheel per metre driven
+  float speedLinesFrom = 24.0f;  // m/s
+  float sparksFrom = 4.0f;       // impact speed, m/s
 
   void Start() override;
   void LateUpdate() override;
@@ -49,10 +49,10 @@ class VehicleEffects : public eng::Behaviour {
     std::vector<Wheel> wheels;
     eng::Rigidbody* body = nullptr;
     vkit::CarController* car = nullptr;
-    eng::ParticleSystem *dust = nullptr, *impact = nullptr, *skid = nullptr, *sparks = nullptr, *flame = nullptr,
-                        *lines = nullptr;
-    float airborne = 0;     // seconds with no wheel on the ground
-    float fallSpeed = 0;    // downward speed while in the air
+    eng::ParticleSystem *dust = nullptr, *impact = nullptr, *skid = nullptr, *sparks = nullptr,
+                        *flame = nullptr, *lines = nullptr;
+    float airborne = 0;   // seconds with no wheel on the ground
+    float fallSpeed = 0;  // downward speed while in the air
     uint32_t rng = 0x9e3779b9u;
     eng::Collider* lastSurface = nullptr;
     eng::Vec4 lastTint{1};

@@ -58,7 +58,8 @@ TEST(Script, RunsEveryCommandInOrder) {
   std::string printed;
   const auto r = RunText(
       "# drive to the menu\n"
-      "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\nclick-text SAVE PROFILE\ntype Ace rider\n"
+      "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\nclick-text SAVE PROFILE\ntype Ace "
+      "rider\n"
       "press Space\nrelease Space\naxis Horizontal -1\npointer down 10 20\n"
       "expect-scene MyMainMenu\ndump\nwhere Car\nscreenshot /tmp/a shot.png\nquit\nframes 99\n",
       host, &printed);
@@ -84,7 +85,8 @@ TEST(Script, FailuresNameTheLineAndStop) {
        "s.txt:2: expect-scene MyGamePlay: the active scene is 'MyMainMenu'"},
       {"click Canvas/missing\n", "s.txt:1: click Canvas/missing: no object at that path"},
       {"where Nowhere\n", "s.txt:1: where Nowhere: no object at that path"},
-      {"screenshot /nowhere/x.png\n", "s.txt:1: screenshot /nowhere/x.png: cannot write /nowhere/x.png"},
+      {"screenshot /nowhere/x.png\n",
+       "s.txt:1: screenshot /nowhere/x.png: cannot write /nowhere/x.png"},
       {"click-text NOPE\n", "s.txt:1: click-text NOPE: no active button labelled \"NOPE\""},
   };
   for (const Row& row : rows) {
@@ -99,11 +101,13 @@ TEST(Script, FailuresNameTheLineAndStop) {
 TEST(Script, ClickIfShownGoesOnWithoutTheButton) {
   FakeHost host;
   std::string printed;
-  const auto r = RunText("click-if-shown Canvas/missing Dialog/Agree\nclick-if-shown Canvas/Play\nframes 3\n",
-                         host, &printed);
+  const auto r =
+      RunText("click-if-shown Canvas/missing Dialog/Agree\nclick-if-shown Canvas/Play\nframes 3\n",
+              host, &printed);
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(host.frames, 3);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"click Canvas/missing Dialog/Agree", "click Canvas/Play"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"click Canvas/missing Dialog/Agree", "click Canvas/Play"}));
   EXPECT_EQ(printed, "not clicked Canvas/missing Dialog/Agree: no object at that path\n");
 }
 
@@ -140,13 +144,15 @@ TEST(Options, ParsesTheCommandLine) {
   ASSERT_TRUE(app::ParseOptions({"--script", "a.txt"}, s, error));
   EXPECT_TRUE(s.headless) << "a script runs headless";
   app::Options l;
-  ASSERT_TRUE(app::ParseOptions({"--check-levels", "a.level.json", "b.level.json", "--seed", "3", "-h"}, l, error));
+  ASSERT_TRUE(app::ParseOptions(
+      {"--check-levels", "a.level.json", "b.level.json", "--seed", "3", "-h"}, l, error));
   EXPECT_EQ(l.checkFiles, (std::vector<std::string>{"a.level.json", "b.level.json"}));
   EXPECT_TRUE(l.checkLevels && l.headless && l.help);
   EXPECT_EQ(*l.seed, 3u);
   // Every option --help shows at the start of a line is one the parser takes.
   const std::string usage = app::UsageText();
-  for (std::size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1)) {
+  for (std::size_t at = usage.find("\n  --"); at != std::string::npos;
+       at = usage.find("\n  --", at + 1)) {
     const std::string name = usage.substr(at + 3, usage.find(' ', at + 3) - at - 3);
     app::Options u;
     std::string why;

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderComponents.h"
+#include "game/core/Modes.h"
 #include "game/track/LevelBuilder.h"
 #include "game/track/LevelFile.h"
 #include "game/track/LevelLayout.h"
-#include "game/core/Modes.h"
 #include "game/track/RegisterTrackTypes.h"
 
 namespace game {

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eng::Log::Clear();
   const std::string xml(reinterpret_cast<const char*>(data), size);
   std::vector<game::Games> games;
-  const std::string fault = game::GSF_CrossPromotion::ParseGameList(xml, game::Developers::Vessik, games);
+  const std::string fault =
+      game::GSF_CrossPromotion::ParseGameList(xml, game::Developers::Vessik, games);
   if (!fault.empty() && !games.empty()) std::abort();  // a refused list yields nothing
   for (const game::Games& g : games) {
     if (g.BundleID.empty()) std::abort();

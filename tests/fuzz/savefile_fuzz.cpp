@@ -2,6 +2,7 @@
 // new game, never crash, and leave a valid save file plus (when damaged) the original bytes
 // kept aside. Also checks that a record read from any accepted file survives a round trip.
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"

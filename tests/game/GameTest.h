@@ -40,7 +40,8 @@ class GameTest : public ::testing::Test {
 
   void TearDown() override {
     if (HasFailure())
-      for (const auto& line : eng::Log::Lines()) std::fprintf(stderr, "log: %s\n", line.text.c_str());
+      for (const auto& line : eng::Log::Lines())
+        std::fprintf(stderr, "log: %s\n", line.text.c_str());
     engine.reset();
     game::AdService::SetInstance(nullptr);
     game::AnalyticsService::SetInstance(nullptr);

@@ -8,15 +8,15 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "vehiclekit/CarController.h"
 #include "vehiclekit/CarFactory.h"
 #include "vehiclekit/DragControl.h"
 #include "vehiclekit/FollowCamera.h"
 #include "vehiclekit/Pedal.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UISystem.h"
 
 namespace vkit {
 namespace {
@@ -156,12 +156,13 @@ TEST_F(Kit, PlayerCollisionNotifiesSubscribersWithControllerAndCollision) {
   int calls = 0;
   std::string tag;
   float speed = 0;
-  int handle = CarController::SubscribePlayerCollision([&](CarController& c, const eng::Collision& col) {
-    EXPECT_EQ(&c, ctl);
-    ++calls;
-    tag = col.gameObject->tag();
-    speed = glm::length(col.relativeVelocity);
-  });
+  int handle =
+      CarController::SubscribePlayerCollision([&](CarController& c, const eng::Collision& col) {
+        EXPECT_EQ(&c, ctl);
+        ++calls;
+        tag = col.gameObject->tag();
+        speed = glm::length(col.relativeVelocity);
+      });
   car.GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, 10});
   engine.RunFrames(40);
   EXPECT_GE(calls, 1);

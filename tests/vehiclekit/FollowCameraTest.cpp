@@ -31,7 +31,9 @@ struct LookCase {
   float extraDistance;  // a zone's framing on top
 };
 
-void PrintTo(const LookCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 struct LookAhead : ::testing::TestWithParam<LookCase> {
   void SetUp() override { eng::Log::SetEcho(false); }

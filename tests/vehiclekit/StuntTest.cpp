@@ -151,7 +151,7 @@ TEST(Stunt, FliesTheGapAndLandsOnItsWheels) {
   eng::Log::SetEcho(false);
   JumpRun r = RunJump();
   EXPECT_GT(r.topSpeed, 18.0f);
-  EXPECT_GT(r.airTime, 0.5f);          // it flew the 15 m gap
+  EXPECT_GT(r.airTime, 0.5f);            // it flew the 15 m gap
   EXPECT_GT(r.finalPosition.z, 140.0f);  // and drove on down the run-out
   EXPECT_LT(r.finalPosition.y, -6.0f);   // on the landing side, not in the gap
   EXPECT_GT(r.minUpAfterLanding, 0.7f);  // never tipped over
@@ -285,7 +285,7 @@ TEST_F(Drive, FlatDropLandsLevelAndSettlesWithoutBouncingOff) {
       }
     }
     ASSERT_GE(touched, 0) << row.height;
-    EXPECT_LT(maxPitch, 0.5f) << row.height;         // both axles land together
+    EXPECT_LT(maxPitch, 0.5f) << row.height;  // both axles land together
     // The springs take it: no rise of more than 10 cm above where it comes to rest.
     EXPECT_LT(reboundTop - car.transform().position().y, 0.1f) << row.height;
     EXPECT_LT(glm::length(rb->velocity()), 0.02f) << row.height;  // at rest 2 s later

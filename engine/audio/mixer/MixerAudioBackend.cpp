@@ -12,7 +12,9 @@ MixerAudioBackend::MixerAudioBackend(const std::string& soundFile) {
   device_.Open();
 }
 
-MixerAudioBackend::~MixerAudioBackend() { device_.Close(); }
+MixerAudioBackend::~MixerAudioBackend() {
+  device_.Close();
+}
 
 void MixerAudioBackend::Play(const VoiceRequest& r) {
   Stop(r.voice);
@@ -32,12 +34,16 @@ void MixerAudioBackend::Stop(VoiceId voice) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
   // Only stop the channel if it still plays this voice's clip; otherwise it was reused.
-  if (it->second.clip == "#hum") device_.StopHum();
-  else if (device_.IsPlaying(it->second.channel, it->second.clip)) device_.Stop(it->second.channel);
+  if (it->second.clip == "#hum")
+    device_.StopHum();
+  else if (device_.IsPlaying(it->second.channel, it->second.clip))
+    device_.Stop(it->second.channel);
   voices_.erase(it);
 }
 
-void MixerAudioBackend::SetPaused(bool paused) { device_.SetPaused(paused); }
+void MixerAudioBackend::SetPaused(bool paused) {
+  device_.SetPaused(paused);
+}
 
 void MixerAudioBackend::SetVolume(VoiceId voice, float volume) {
   auto it = voices_.find(voice);
@@ -56,8 +62,10 @@ void MixerAudioBackend::SetPitch(VoiceId voice, float pitch) {
 void MixerAudioBackend::Update(float) {
   // Forget voices whose channel has finished, so the map does not grow.
   for (auto it = voices_.begin(); it != voices_.end();) {
-    if (it->second.clip != "#hum" && !device_.IsPlaying(it->second.channel, it->second.clip)) it = voices_.erase(it);
-    else ++it;
+    if (it->second.clip != "#hum" && !device_.IsPlaying(it->second.channel, it->second.clip))
+      it = voices_.erase(it);
+    else
+      ++it;
   }
 }
 

@@ -37,11 +37,13 @@ struct MixerDevice::Impl {
     auto* self = static_cast<Impl*>(udata);
     auto* out = static_cast<Sint16*>(stream);
     const int frames = len / static_cast<int>(sizeof(Sint16)) / self->channels;
-    if (static_cast<int>(self->humScratch.size()) < frames) self->humScratch.resize(static_cast<size_t>(frames));
+    if (static_cast<int>(self->humScratch.size()) < frames)
+      self->humScratch.resize(static_cast<size_t>(frames));
     self->hum->SetEngineSpeed(self->humSpeed.load(std::memory_order_relaxed));
     self->hum->Render(self->humScratch.data(), frames);
     for (int i = 0; i < frames; ++i) {
-      const auto s = static_cast<Sint16>(std::clamp(self->humScratch[static_cast<size_t>(i)], -1.0f, 1.0f) * 32000.0f);
+      const auto s = static_cast<Sint16>(
+          std::clamp(self->humScratch[static_cast<size_t>(i)], -1.0f, 1.0f) * 32000.0f);
       for (int c = 0; c < self->channels; ++c) out[i * self->channels + c] = s;
     }
   }
@@ -55,7 +57,8 @@ struct MixerDevice::Impl {
     c.pcm.resize(mono.size() * static_cast<size_t>(channels));
     for (size_t i = 0; i < mono.size(); ++i) {
       const auto s = static_cast<Sint16>(std::clamp(mono[i], -1.0f, 1.0f) * 32000.0f);
-      for (int ch = 0; ch < channels; ++ch) c.pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)] = s;
+      for (int ch = 0; ch < channels; ++ch)
+        c.pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)] = s;
     }
     if (c.pcm.empty()) c.pcm.assign(static_cast<size_t>(channels) * 64, 0);
     c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
@@ -76,7 +79,8 @@ bool SoundOutputLikely(std::string& why) {
   if (std::filesystem::exists("/dev/snd", ec)) return true;
   if (const char* rt = std::getenv("XDG_RUNTIME_DIR")) {
     const std::filesystem::path dir(rt);
-    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec)) {
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) ||
+        std::filesystem::exists(dir / "pipewire-0", ec)) {
       return true;
     }
   }
@@ -92,7 +96,9 @@ bool SoundOutputLikely(std::string& why) {
 
 MixerDevice::MixerDevice() : impl_(std::make_unique<Impl>()) {}
 
-MixerDevice::~MixerDevice() { Close(); }
+MixerDevice::~MixerDevice() {
+  Close();
+}
 
 bool MixerDevice::Open() {
   if (open_) return true;
@@ -145,7 +151,8 @@ void MixerDevice::Close() {
 bool MixerDevice::LoadBank(const std::string& path, std::string* error) {
   if (!bank_.LoadFile(path, error)) return false;
   // The audio model ends non-looping voices by these lengths, also when silent.
-  for (const std::string& name : bank_.names()) AudioClips::Register(name, ClipDuration(*bank_.Find(name)));
+  for (const std::string& name : bank_.names())
+    AudioClips::Register(name, ClipDuration(*bank_.Find(name)));
   return true;
 }
 
@@ -170,7 +177,8 @@ int MixerDevice::Play(const std::string& clip, bool loop, float volume) {
   }
   const int channel = Mix_PlayChannel(-1, it->second.chunk, loop ? -1 : 0);
   if (channel < 0) return -1;
-  if (static_cast<size_t>(channel) < impl_->channelClip.size()) impl_->channelClip[static_cast<size_t>(channel)] = clip;
+  if (static_cast<size_t>(channel) < impl_->channelClip.size())
+    impl_->channelClip[static_cast<size_t>(channel)] = clip;
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   if (paused_) Mix_Pause(channel);
   return channel;
@@ -190,32 +198,40 @@ bool MixerDevice::IsPlaying(int channel) const {
 }
 
 void MixerDevice::SetVolume(int channel, float volume) {
-  if (open_ && channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  if (open_ && channel >= 0)
+    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 void MixerDevice::SetPaused(bool paused) {
   paused_ = paused;
   if (!open_) return;
-  if (paused) Mix_Pause(-1);
-  else Mix_Resume(-1);
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
 }
 
 int MixerDevice::StartHum(float volume) {
   if (!open_) return -1;
   if (impl_->humChannel >= 0) return impl_->humChannel;
-  if (!impl_->humCarrier.chunk) impl_->Build(impl_->humCarrier, std::vector<float>(static_cast<size_t>(impl_->rate / 10), 0.0f));
+  if (!impl_->humCarrier.chunk)
+    impl_->Build(impl_->humCarrier,
+                 std::vector<float>(static_cast<size_t>(impl_->rate / 10), 0.0f));
   impl_->hum = std::make_unique<HumVoice>(bank_.hum(), impl_->rate);
   const int channel = Mix_PlayChannel(-1, impl_->humCarrier.chunk, -1);
   if (channel < 0) return -1;
   Mix_RegisterEffect(channel, &Impl::HumEffect, nullptr, impl_.get());
-  if (static_cast<size_t>(channel) < impl_->channelClip.size()) impl_->channelClip[static_cast<size_t>(channel)] = "#hum";
+  if (static_cast<size_t>(channel) < impl_->channelClip.size())
+    impl_->channelClip[static_cast<size_t>(channel)] = "#hum";
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   if (paused_) Mix_Pause(channel);
   impl_->humChannel = channel;
   return channel;
 }
 
-void MixerDevice::SetHumSpeed(float speed01) { impl_->humSpeed.store(speed01, std::memory_order_relaxed); }
+void MixerDevice::SetHumSpeed(float speed01) {
+  impl_->humSpeed.store(speed01, std::memory_order_relaxed);
+}
 
 void MixerDevice::StopHum() {
   if (impl_->humChannel < 0) return;

@@ -1,5 +1,5 @@
-#include "engine/core/Content.h"
 #include "engine/audio/mixer/Synth.h"
+#include "engine/core/Content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,8 @@ struct Reader {
     }
     const float v = j[key].get<float>();
     if (!(v >= lo && v <= hi)) {
-      Fail(key, "value " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      Fail(key, "value " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
+                    std::to_string(hi));
       return fallback;
     }
     return v;
@@ -40,12 +41,18 @@ struct Reader {
 };
 
 bool ParseWave(const std::string& s, Wave& w) {
-  if (s == "sine") w = Wave::Sine;
-  else if (s == "square") w = Wave::Square;
-  else if (s == "saw") w = Wave::Saw;
-  else if (s == "triangle") w = Wave::Triangle;
-  else if (s == "noise") w = Wave::Noise;
-  else return false;
+  if (s == "sine")
+    w = Wave::Sine;
+  else if (s == "square")
+    w = Wave::Square;
+  else if (s == "saw")
+    w = Wave::Saw;
+  else if (s == "triangle")
+    w = Wave::Triangle;
+  else if (s == "noise")
+    w = Wave::Noise;
+  else
+    return false;
   return true;
 }
 
@@ -55,10 +62,10 @@ void ReadLayer(const Json& j, SynthLayer& l, Reader& r) {
     return;
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
-    static const char* kKnown[] = {"wave", "start", "duration", "freq", "volume", "attack", "decay",
-                                   "sustain", "release", "duty", "vibrato"};
-    if (std::find_if(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return it.key() == k; }) ==
-        std::end(kKnown)) {
+    static const char* kKnown[] = {"wave",  "start",   "duration", "freq", "volume", "attack",
+                                   "decay", "sustain", "release",  "duty", "vibrato"};
+    if (std::find_if(std::begin(kKnown), std::end(kKnown),
+                     [&](const char* k) { return it.key() == k; }) == std::end(kKnown)) {
       r.Fail(it.key(), "unknown field");
       return;
     }
@@ -86,7 +93,8 @@ void ReadLayer(const Json& j, SynthLayer& l, Reader& r) {
     } else {
       r.Fail("freq", "expected a number or [start, end]");
     }
-    if (!(l.freqStart > 0.0f && l.freqStart < 20000.0f && l.freqEnd > 0.0f && l.freqEnd < 20000.0f)) {
+    if (!(l.freqStart > 0.0f && l.freqStart < 20000.0f && l.freqEnd > 0.0f &&
+          l.freqEnd < 20000.0f)) {
       r.Fail("freq", "frequencies must be within 0..20000 Hz");
     }
   }
@@ -104,10 +112,14 @@ void ReadLayer(const Json& j, SynthLayer& l, Reader& r) {
 float Oscillator(Wave w, double phase, float duty, uint32_t& noise) {
   const double p = phase - std::floor(phase);
   switch (w) {
-    case Wave::Sine: return static_cast<float>(std::sin(kTwoPi * p));
-    case Wave::Square: return p < duty ? 1.0f : -1.0f;
-    case Wave::Saw: return static_cast<float>(2.0 * p - 1.0);
-    case Wave::Triangle: return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+    case Wave::Sine:
+      return static_cast<float>(std::sin(kTwoPi * p));
+    case Wave::Square:
+      return p < duty ? 1.0f : -1.0f;
+    case Wave::Saw:
+      return static_cast<float>(2.0 * p - 1.0);
+    case Wave::Triangle:
+      return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
     case Wave::Noise:
       noise ^= noise << 13;
       noise ^= noise >> 17;
@@ -120,9 +132,12 @@ float Oscillator(Wave w, double phase, float duty, uint32_t& noise) {
 float Envelope(const SynthLayer& l, float t) {
   if (t < 0.0f || t >= l.duration) return 0.0f;
   float level;
-  if (t < l.attack) level = t / std::max(l.attack, 1e-6f);
-  else if (t < l.attack + l.decay) level = 1.0f - (1.0f - l.sustain) * (t - l.attack) / std::max(l.decay, 1e-6f);
-  else level = l.sustain;
+  if (t < l.attack)
+    level = t / std::max(l.attack, 1e-6f);
+  else if (t < l.attack + l.decay)
+    level = 1.0f - (1.0f - l.sustain) * (t - l.attack) / std::max(l.decay, 1e-6f);
+  else
+    level = l.sustain;
   const float releaseStart = l.duration - l.release;
   if (t > releaseStart) level *= std::max(0.0f, (l.duration - t) / std::max(l.release, 1e-6f));
   return level;
@@ -154,19 +169,30 @@ int ParseNote(const std::string& s) {
   if (letter < 'A' || letter > 'G') return -2;
   int semis = kSemis[letter - 'A'];
   size_t i = 1;
-  if (s[i] == '#') { ++semis; ++i; }
-  else if (s[i] == 'b') { --semis; ++i; }
+  if (s[i] == '#') {
+    ++semis;
+    ++i;
+  } else if (s[i] == 'b') {
+    --semis;
+    ++i;
+  }
   if (i >= s.size()) return -2;
   int octave = 0;
   bool negative = false;
-  if (s[i] == '-') { negative = true; ++i; }
-  if (i >= s.size() || i + 1 < s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return -2;
+  if (s[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i >= s.size() || i + 1 < s.size() || !std::isdigit(static_cast<unsigned char>(s[i])))
+    return -2;
   octave = (s[i] - '0') * (negative ? -1 : 1);
   const int midi = (octave + 1) * 12 + semis;
   return midi >= 0 && midi <= 127 ? midi : -2;
 }
 
-float NoteFrequency(int midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
+float NoteFrequency(int midi) {
+  return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
+}
 
 float ClipDuration(const ClipDefinition& clip) {
   if (clip.length > 0.0f) return clip.length;
@@ -208,7 +234,8 @@ std::vector<float> RenderClip(const ClipDefinition& clip, int rate) {
     const auto end = static_cast<size_t>(t * static_cast<float>(rate));
     if (out.size() < end) out.resize(end, 0.0f);
   }
-  if (clip.length > 0.0f) out.resize(static_cast<size_t>(clip.length * static_cast<float>(rate)), 0.0f);
+  if (clip.length > 0.0f)
+    out.resize(static_cast<size_t>(clip.length * static_cast<float>(rate)), 0.0f);
   // Keep the mix inside [-1, 1]: scale down the loudest peak rather than clip it.
   float peak = 0.0f;
   for (float s : out) peak = std::max(peak, std::abs(s));
@@ -245,11 +272,15 @@ bool SoundBank::LoadText(const std::string& text, const std::string& source, std
     hum.volume = r.Number(h, "volume", hum.volume, 0.0f, 1.0f);
     if (h.contains("harmonics")) {
       hum.harmonics.clear();
-      if (!h["harmonics"].is_array()) r.Fail("harmonics", "expected a list of numbers");
-      else for (const Json& v : h["harmonics"]) {
-        if (!v.is_number()) r.Fail("harmonics", "expected a list of numbers");
-        else hum.harmonics.push_back(v.get<float>());
-      }
+      if (!h["harmonics"].is_array())
+        r.Fail("harmonics", "expected a list of numbers");
+      else
+        for (const Json& v : h["harmonics"]) {
+          if (!v.is_number())
+            r.Fail("harmonics", "expected a list of numbers");
+          else
+            hum.harmonics.push_back(v.get<float>());
+        }
     }
     if (!r.ok) return false;
   }
@@ -270,46 +301,55 @@ bool SoundBank::LoadText(const std::string& text, const std::string& source, std
     def.volume = r.Number(c, "volume", 1.0f, 0.0f, 4.0f);
     def.length = r.Number(c, "length", 0.0f, 0.0f, 600.0f);
     if (c.contains("layers")) {
-      if (!c["layers"].is_array()) r.Fail("layers", "expected a list");
-      else for (const Json& lj : c["layers"]) {
-        SynthLayer l;
-        ReadLayer(lj, l, r);
-        def.layers.push_back(l);
-      }
+      if (!c["layers"].is_array())
+        r.Fail("layers", "expected a list");
+      else
+        for (const Json& lj : c["layers"]) {
+          SynthLayer l;
+          ReadLayer(lj, l, r);
+          def.layers.push_back(l);
+        }
     }
     if (c.contains("sequences")) {
-      if (!c["sequences"].is_array()) r.Fail("sequences", "expected a list");
-      else for (const Json& sj : c["sequences"]) {
-        SynthSequence seq;
-        if (!sj.is_object()) { r.Fail("sequences", "each sequence is an object"); break; }
-        seq.tempo = r.Number(sj, "tempo", 120.0f, 20.0f, 400.0f);
-        if (sj.contains("instrument")) ReadLayer(sj["instrument"], seq.instrument, r);
-        // Notes as "C4:1 E4:0.5 -:1" (name:beats).
-        const std::string notes = sj.value("notes", std::string());
-        std::istringstream ns(notes);
-        std::string token;
-        while (ns >> token) {
-          const size_t colon = token.find(':');
-          const std::string name = token.substr(0, colon);
-          float beats = 1.0f;
-          if (colon != std::string::npos) {
-            try {
-              beats = std::stof(token.substr(colon + 1));
-            } catch (...) {
-              beats = -1.0f;
-            }
-          }
-          const int midi = ParseNote(name);
-          if (midi == -2 || !(beats > 0.0f && beats <= 64.0f)) {
-            r.Fail("notes", "bad note \"" + token + "\" (write name:beats, such as C4:1 or -:0.5)");
+      if (!c["sequences"].is_array())
+        r.Fail("sequences", "expected a list");
+      else
+        for (const Json& sj : c["sequences"]) {
+          SynthSequence seq;
+          if (!sj.is_object()) {
+            r.Fail("sequences", "each sequence is an object");
             break;
           }
-          seq.notes.emplace_back(midi, beats);
+          seq.tempo = r.Number(sj, "tempo", 120.0f, 20.0f, 400.0f);
+          if (sj.contains("instrument")) ReadLayer(sj["instrument"], seq.instrument, r);
+          // Notes as "C4:1 E4:0.5 -:1" (name:beats).
+          const std::string notes = sj.value("notes", std::string());
+          std::istringstream ns(notes);
+          std::string token;
+          while (ns >> token) {
+            const size_t colon = token.find(':');
+            const std::string name = token.substr(0, colon);
+            float beats = 1.0f;
+            if (colon != std::string::npos) {
+              try {
+                beats = std::stof(token.substr(colon + 1));
+              } catch (...) {
+                beats = -1.0f;
+              }
+            }
+            const int midi = ParseNote(name);
+            if (midi == -2 || !(beats > 0.0f && beats <= 64.0f)) {
+              r.Fail("notes",
+                     "bad note \"" + token + "\" (write name:beats, such as C4:1 or -:0.5)");
+              break;
+            }
+            seq.notes.emplace_back(midi, beats);
+          }
+          def.sequences.push_back(seq);
         }
-        def.sequences.push_back(seq);
-      }
     }
-    if (def.layers.empty() && def.sequences.empty()) r.Fail("layers", "a clip needs layers or sequences");
+    if (def.layers.empty() && def.sequences.empty())
+      r.Fail("layers", "a clip needs layers or sequences");
     if (!r.ok) return false;
     clips[def.name] = std::move(def);
   }
@@ -346,7 +386,8 @@ void HumVoice::Render(float* out, int count) {
     if (phase_ > 1e6) phase_ -= std::floor(phase_);
     float s = 0.0f;
     for (size_t h = 0; h < def_.harmonics.size(); ++h) {
-      s += def_.harmonics[h] * static_cast<float>(std::sin(kTwoPi * phase_ * static_cast<double>(h + 1)));
+      s += def_.harmonics[h] *
+           static_cast<float>(std::sin(kTwoPi * phase_ * static_cast<double>(h + 1)));
     }
     s *= norm;
     s += def_.noise * Oscillator(Wave::Noise, 0.0, 0.5f, noiseState_);

@@ -16,13 +16,13 @@ enum class Wave { Sine, Square, Saw, Triangle, Noise };
 // One oscillator voice with an attack / decay / sustain / release envelope.
 struct SynthLayer {
   Wave wave = Wave::Sine;
-  float start = 0.0f;       // seconds into the clip
-  float duration = 0.2f;    // seconds, release included
-  float freqStart = 440.0f; // Hz
-  float freqEnd = 440.0f;   // exponential sweep to this
+  float start = 0.0f;        // seconds into the clip
+  float duration = 0.2f;     // seconds, release included
+  float freqStart = 440.0f;  // Hz
+  float freqEnd = 440.0f;    // exponential sweep to this
   float volume = 0.5f;
   float attack = 0.005f, decay = 0.05f, sustain = 0.7f, release = 0.05f;
-  float duty = 0.5f;        // square waves
+  float duty = 0.5f;                              // square waves
   float vibratoRate = 0.0f, vibratoDepth = 0.0f;  // Hz, fraction of pitch
 };
 

@@ -27,21 +27,31 @@ std::string PathText(const std::vector<Segment>& path) {
 const char* JsonTypeName(const Json& j) {
   if (OverflowToken(j)) return "a number out of range";
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::boolean:
+      return "a bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    default: return "an unexpected value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    default:
+      return "an unexpected value";
   }
 }
 
 namespace {
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
 
 constexpr std::string_view kOverflowMark = "\x01number out of range:";
 
@@ -54,8 +64,10 @@ std::string MarkOverflows(const std::string& text) {
     const char c = text[i];
     if (inString) {
       out += c;
-      if (c == '\\' && i + 1 < text.size()) out += text[++i];
-      else if (c == '"') inString = false;
+      if (c == '\\' && i + 1 < text.size())
+        out += text[++i];
+      else if (c == '"')
+        inString = false;
       ++i;
       continue;
     }
@@ -67,9 +79,9 @@ std::string MarkOverflows(const std::string& text) {
     }
     if (c == '-' || (c >= '0' && c <= '9')) {
       std::size_t end = i + 1;
-      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                   text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
-                                   text[end] == '+' || text[end] == '-'))
+      while (end < text.size() &&
+             (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+              text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-'))
         ++end;
       const std::string token = text.substr(i, end - i);
       if (std::isinf(std::strtod(token.c_str(), nullptr)))
@@ -150,8 +162,9 @@ bool ParseArgument(const Json& j, BindingArgument& out) {
   if (j.is_boolean()) {
     out = j.get<bool>();
   } else if (j.is_number_integer()) {
-    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(INT_MAX)
-                               : (j.get<std::int64_t>() > INT_MAX || j.get<std::int64_t>() < INT_MIN))
+    if (j.is_number_unsigned()
+            ? j.get<std::uint64_t>() > std::uint64_t(INT_MAX)
+            : (j.get<std::int64_t>() > INT_MAX || j.get<std::int64_t>() < INT_MIN))
       return false;
     out = int(j.get<std::int64_t>());
   } else if (j.is_number_float()) {
@@ -166,7 +179,8 @@ bool ParseArgument(const Json& j, BindingArgument& out) {
   return true;
 }
 
-FieldLoader::FieldLoader(LoadContext& ctx, const Json& patch, std::vector<std::string_view> reserved)
+FieldLoader::FieldLoader(LoadContext& ctx, const Json& patch,
+                         std::vector<std::string_view> reserved)
     : ctx_(ctx) {
   Frame root{&patch, false, 0, {}};
   for (auto name : reserved)
@@ -220,8 +234,7 @@ const Json* FieldLoader::Enter(std::string_view name) {
 }
 
 void FieldLoader::CheckOverflow(const Json& j) const {
-  if (const std::string* token = OverflowToken(j))
-    Fail("number " + *token + " is out of range");
+  if (const std::string* token = OverflowToken(j)) Fail("number " + *token + " is out of range");
 }
 
 double FieldLoader::Number(const Json& j) {
@@ -264,9 +277,9 @@ void FieldLoader::ReadInt(std::string_view name, int& v, const Range* range) {
   const Json* j = Enter(name);
   if (!j) return;
   if (!j->is_number_integer()) Fail(std::string("expected an integer, got ") + JsonTypeName(*j));
-  bool over = j->is_number_unsigned() ? j->get<std::uint64_t>() > std::uint64_t(INT_MAX)
-                                      : (j->get<std::int64_t>() > INT_MAX ||
-                                         j->get<std::int64_t>() < INT_MIN);
+  bool over = j->is_number_unsigned()
+                  ? j->get<std::uint64_t>() > std::uint64_t(INT_MAX)
+                  : (j->get<std::int64_t>() > INT_MAX || j->get<std::int64_t>() < INT_MIN);
   if (over) Fail("integer " + j->dump() + " out of range");
   CheckRange(*j, double(j->get<std::int64_t>()), range);
   v = int(j->get<std::int64_t>());
@@ -301,8 +314,7 @@ void FieldLoader::String(std::string_view name, std::string& v) {
 void FieldLoader::Name(std::string_view name, std::string& v, std::string_view kind) {
   const Json* j = Enter(name);
   if (!j) return;
-  if (!j->is_string())
-    Fail("expected a " + std::string(kind) + " name, got " + JsonTypeName(*j));
+  if (!j->is_string()) Fail("expected a " + std::string(kind) + " name, got " + JsonTypeName(*j));
   const std::string& s = j->get_ref<const std::string&>();
   if (const NameList* known = FindNameList(kind); known && !s.empty() && !(*known)(s))
     Fail("unknown " + std::string(kind) + " " + Quote(s));
@@ -369,8 +381,7 @@ void FieldLoader::Enum(std::string_view name, std::int64_t& value, const EnumInf
   const Json* j = Enter(name);
   if (!j) return;
   if (!info) Fail("the field's enum type has no registered names (eng::data::RegisterEnum)");
-  if (!j->is_string())
-    Fail("expected a name of " + info->typeName + ", got " + JsonTypeName(*j));
+  if (!j->is_string()) Fail("expected a name of " + info->typeName + ", got " + JsonTypeName(*j));
   const std::string& s = j->get_ref<const std::string&>();
   auto v = info->ValueOf(s);
   if (!v) {
@@ -427,13 +438,15 @@ void FieldLoader::Flags(std::string_view name, std::uint32_t& bits, const EnumIn
       CheckOverflow(e);
       if (!e.is_string()) Fail("expected a list of " + names.typeName + " names (" + list() + ")");
       auto v = names.ValueOf(e.get_ref<const std::string&>());
-      if (!v) Fail("unknown " + names.typeName + " " + Quote(e.get_ref<const std::string&>()) +
-                   " (one of: " + list() + ")");
+      if (!v)
+        Fail("unknown " + names.typeName + " " + Quote(e.get_ref<const std::string&>()) +
+             " (one of: " + list() + ")");
       b |= std::uint32_t(*v);
     }
     bits = b;
   } else {
-    Fail("expected a list of " + names.typeName + " names (" + list() + "), got " + JsonTypeName(*j));
+    Fail("expected a list of " + names.typeName + " names (" + list() + "), got " +
+         JsonTypeName(*j));
   }
   Leave();
 }
@@ -490,8 +503,7 @@ void FieldLoader::Asset(std::string_view name, AssetRefBase& ref, std::type_inde
     AssetSlotAccess::Set(ref, nullptr, {});
   } else {
     if (!j->is_string())
-      Fail("expected the name of a " + AssetRegistry::KindName(type) + ", got " +
-           JsonTypeName(*j));
+      Fail("expected the name of a " + AssetRegistry::KindName(type) + ", got " + JsonTypeName(*j));
     std::string error;
     const std::string& n = j->get_ref<const std::string&>();
     void* p = AssetRegistry::Lookup(type, n, error);
@@ -541,8 +553,8 @@ void FieldLoader::Bindings(std::string_view name, BindingList& list) {
     ArgKind want = ArgKind::None;
     if (b.component == "GameObject") {
       if (b.method != "SetActive")
-        failAt("method", "GameObject has no bindable operation " + Quote(b.method) +
-                             " (only SetActive)");
+        failAt("method",
+               "GameObject has no bindable operation " + Quote(b.method) + " (only SetActive)");
       want = ArgKind::Bool;
     } else {
       const TypeInfo* t = FindType(b.component);
@@ -611,37 +623,63 @@ namespace {
 class Collector final : public Visitor {
  public:
   explicit Collector(FieldLoader& l) : loader_(l) {}
-  void LayerMask(std::string_view n, std::uint32_t& m) override { Guard([&] { loader_.LayerMask(n, m); }); }
-  void Layer(std::string_view n, int& v) override { Guard([&] { loader_.Layer(n, v); }); }
+  void LayerMask(std::string_view n, std::uint32_t& m) override {
+    Guard([&] { loader_.LayerMask(n, m); });
+  }
+  void Layer(std::string_view n, int& v) override {
+    Guard([&] { loader_.Layer(n, v); });
+  }
   void Flags(std::string_view n, std::uint32_t& b, const EnumInfo& e) override {
     Guard([&] { loader_.Flags(n, b, e); });
   }
-  void Bool(std::string_view n, bool& v) override { Guard([&] { loader_.Bool(n, v); }); }
-  void Int(std::string_view n, int& v) override { Guard([&] { loader_.Int(n, v); }); }
-  void Float(std::string_view n, float& v) override { Guard([&] { loader_.Float(n, v); }); }
-  void RangedInt(std::string_view n, int& v, Range r) override { Guard([&] { loader_.RangedInt(n, v, r); }); }
+  void Bool(std::string_view n, bool& v) override {
+    Guard([&] { loader_.Bool(n, v); });
+  }
+  void Int(std::string_view n, int& v) override {
+    Guard([&] { loader_.Int(n, v); });
+  }
+  void Float(std::string_view n, float& v) override {
+    Guard([&] { loader_.Float(n, v); });
+  }
+  void RangedInt(std::string_view n, int& v, Range r) override {
+    Guard([&] { loader_.RangedInt(n, v, r); });
+  }
   void RangedFloat(std::string_view n, float& v, Range r) override {
     Guard([&] { loader_.RangedFloat(n, v, r); });
   }
-  void Double(std::string_view n, double& v) override { Guard([&] { loader_.Double(n, v); }); }
-  void String(std::string_view n, std::string& v) override { Guard([&] { loader_.String(n, v); }); }
+  void Double(std::string_view n, double& v) override {
+    Guard([&] { loader_.Double(n, v); });
+  }
+  void String(std::string_view n, std::string& v) override {
+    Guard([&] { loader_.String(n, v); });
+  }
   void Name(std::string_view n, std::string& v, std::string_view k) override {
     Guard([&] { loader_.Name(n, v, k); });
   }
-  void Floats(std::string_view n, float* v, int c) override { Guard([&] { loader_.Floats(n, v, c); }); }
+  void Floats(std::string_view n, float* v, int c) override {
+    Guard([&] { loader_.Floats(n, v, c); });
+  }
   void RangedFloats(std::string_view n, float* v, int c, Range r) override {
     Guard([&] { loader_.RangedFloats(n, v, c, r); });
   }
-  void Rotation(std::string_view n, Quat& q) override { Guard([&] { loader_.Rotation(n, q); }); }
-  void ColorValue(std::string_view n, Color& c) override { Guard([&] { loader_.ColorValue(n, c); }); }
+  void Rotation(std::string_view n, Quat& q) override {
+    Guard([&] { loader_.Rotation(n, q); });
+  }
+  void ColorValue(std::string_view n, Color& c) override {
+    Guard([&] { loader_.ColorValue(n, c); });
+  }
   void Enum(std::string_view n, std::int64_t& v, const EnumInfo* e) override {
     Guard([&] { loader_.Enum(n, v, e); });
   }
-  void ObjectRef(std::string_view n, Ref<GameObject>& r) override { Guard([&] { loader_.ObjectRef(n, r); }); }
+  void ObjectRef(std::string_view n, Ref<GameObject>& r) override {
+    Guard([&] { loader_.ObjectRef(n, r); });
+  }
   void ComponentRef(std::string_view n, ComponentRefSlot& s) override {
     Guard([&] { loader_.ComponentRef(n, s); });
   }
-  void Bindings(std::string_view n, BindingList& b) override { Guard([&] { loader_.Bindings(n, b); }); }
+  void Bindings(std::string_view n, BindingList& b) override {
+    Guard([&] { loader_.Bindings(n, b); });
+  }
   void Asset(std::string_view n, AssetRefBase& r, std::type_index t) override {
     Guard([&] { loader_.Asset(n, r, t); });
   }
@@ -650,13 +688,17 @@ class Collector final : public Visitor {
     Guard([&] { open = loader_.BeginRecord(n); });
     return open;
   }
-  void EndRecord() override { Guard([&] { loader_.EndRecord(); }); }
+  void EndRecord() override {
+    Guard([&] { loader_.EndRecord(); });
+  }
   bool BeginList(std::string_view n, std::size_t& size) override {
     bool open = false;
     Guard([&] { open = loader_.BeginList(n, size); });
     return open;
   }
-  void EndList() override { Guard([&] { loader_.EndList(); }); }
+  void EndList() override {
+    Guard([&] { loader_.EndList(); });
+  }
 
  private:
   template <class F>

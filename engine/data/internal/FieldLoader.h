@@ -45,7 +45,7 @@ struct Fixup {
   RefKind kind = RefKind::Object;
   std::string requiredType;  // BindingTarget: the component type the target must have
   int scope = 0;
-  int task = 0;              // the object being built, for messages
+  int task = 0;  // the object being built, for messages
   const std::string* file = nullptr;
   std::string componentType;
 };
@@ -54,7 +54,7 @@ struct Fixup {
 struct LoadContext {
   std::function<std::string()> where;  // `file: object "path": component Type`
   std::vector<Fixup>* fixups = nullptr;
-  std::size_t fixupsFrom = 0;          // fixups of this object start here
+  std::size_t fixupsFrom = 0;  // fixups of this object start here
   Component* component = nullptr;
   int scope = 0;
   int task = 0;

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <utility>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
@@ -20,10 +20,14 @@ struct StopCheck : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
 
 // A string written as such, not a marked number that overflowed.
-bool IsText(const Json& j) { return j.is_string() && !OverflowToken(j); }
+bool IsText(const Json& j) {
+  return j.is_string() && !OverflowToken(j);
+}
 
 std::string ReadFile(const std::string& path, std::string& out) {
   return ReadContentFile(path, out);
@@ -129,7 +133,9 @@ std::shared_ptr<const PrefabDoc> ReadPrefabDoc(std::string name, std::string fil
   return doc;
 }
 
-void ClearPrefabDocs() { Docs().byFile.clear(); }
+void ClearPrefabDocs() {
+  Docs().byFile.clear();
+}
 
 // ---------------------------------------------------------------- construction
 
@@ -281,8 +287,7 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
   if (!node.is_object())
     Fail(file, parent, "children", std::string("expected an object, got ") + JsonTypeName(node));
   auto nameIt = node.find("name");
-  if (nameIt != node.end() && !IsText(*nameIt))
-    Fail(file, parent, "name", "expected a string");
+  if (nameIt != node.end() && !IsText(*nameIt)) Fail(file, parent, "name", "expected a string");
   auto prefabIt = node.find("prefab");
   auto overridesIt = node.find("overrides");
   int task;
@@ -320,7 +325,8 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
           if (RelativePath(t, task) == it.key()) target = t;
         if (target < 0) {
           Try([&] {
-            Fail(file, task, "overrides", "no object " + Quote(it.key()) + " in prefab " + Quote(name));
+            Fail(file, task, "overrides",
+                 "no object " + Quote(it.key()) + " in prefab " + Quote(name));
           });
           continue;
         }
@@ -344,14 +350,16 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
     t.layers.push_back({LayerKind::Object, &node, scope, file});
     tasks_.push_back(std::move(t));
   }
-  if (auto id = node.find("id"); id != node.end()) Try([&] {
-    if (!IsText(*id) || id->get_ref<const std::string&>().empty())
-      Fail(file, task, "id", "expected a non-empty string");
-    auto [it, fresh] = scopes_[std::size_t(scope)].ids.emplace(id->get<std::string>(), task);
-    if (!fresh)
-      Fail(file, task, "id", "id " + Quote(it->first) + " is already used by object " +
-                                 Quote(ObjectPath(it->second)));
-  });
+  if (auto id = node.find("id"); id != node.end())
+    Try([&] {
+      if (!IsText(*id) || id->get_ref<const std::string&>().empty())
+        Fail(file, task, "id", "expected a non-empty string");
+      auto [it, fresh] = scopes_[std::size_t(scope)].ids.emplace(id->get<std::string>(), task);
+      if (!fresh)
+        Fail(file, task, "id",
+             "id " + Quote(it->first) + " is already used by object " +
+                 Quote(ObjectPath(it->second)));
+    });
   if (auto ch = node.find("children"); ch != node.end()) {
     if (!ch->is_array()) Fail(file, task, "children", "expected a list of objects");
     for (auto& c : *ch) {
@@ -368,7 +376,8 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
 void DocumentBuilder::BuildTask(int index) {
   Task& t = tasks_[std::size_t(index)];
   auto obj = std::make_unique<GameObject>(t.name);
-  if (t.parent >= 0) obj->transform().SetParent(&tasks_[std::size_t(t.parent)].built->transform(), false);
+  if (t.parent >= 0)
+    obj->transform().SetParent(&tasks_[std::size_t(t.parent)].built->transform(), false);
   t.built = obj.get();
   objects_.push_back(std::move(obj));
   const std::size_t fixupsFrom = fixups_.size();
@@ -402,15 +411,17 @@ void DocumentBuilder::LoadComponent(int task, const Layer& layer, Component& c,
   FieldLoader loader(ctx, patch, std::move(reserved));
   if (auto e = patch.find("enabled"); e != patch.end()) {
     if (!type.isBehaviour)
-      Fail(layer.file, task, "", "component " + type.name + ": field \"enabled\": " + type.name +
-                                     " is not a behaviour and has no enabled flag");
+      Fail(layer.file, task, "",
+           "component " + type.name + ": field \"enabled\": " + type.name +
+               " is not a behaviour and has no enabled flag");
     if (!e->is_boolean())
-      Fail(layer.file, task, "", "component " + type.name + ": field \"enabled\": expected true or false");
+      Fail(layer.file, task, "",
+           "component " + type.name + ": field \"enabled\": expected true or false");
     static_cast<Behaviour&>(c).SetEnabled(e->get<bool>());
   }
-  WalkFields(loader, type.reflect ? std::function<void(Visitor&)>(
-                                        [&](Visitor& v) { type.reflect(c, v); })
-                                  : nullptr);
+  WalkFields(loader, type.reflect
+                         ? std::function<void(Visitor&)>([&](Visitor& v) { type.reflect(c, v); })
+                         : nullptr);
 }
 
 // The object's own keys (active, tag, layer, transform); `reserved` are the other keys
@@ -419,7 +430,9 @@ void DocumentBuilder::LoadObjectProps(int task, const Layer& layer, std::size_t 
                                       std::vector<std::string_view> reserved) {
   GameObject& go = *tasks_[std::size_t(task)].built;
   LoadContext ctx;
-  ctx.where = [this, task, file = layer.file] { return *file + ": object " + Quote(ObjectPath(task)); };
+  ctx.where = [this, task, file = layer.file] {
+    return *file + ": object " + Quote(ObjectPath(task));
+  };
   ctx.fixups = &fixups_;
   ctx.fixupsFrom = fixupsFrom;
   ctx.faults = faults_;
@@ -433,32 +446,36 @@ void DocumentBuilder::LoadObjectProps(int task, const Layer& layer, std::size_t 
 void DocumentBuilder::ApplyObject(int task, const Layer& layer, std::size_t fixupsFrom) {
   const Json& j = *layer.json;
   GameObject& go = *tasks_[std::size_t(task)].built;
-  LoadObjectProps(task, layer, fixupsFrom, {"id", "name", "components", "children", "prefab", "overrides"});
+  LoadObjectProps(task, layer, fixupsFrom,
+                  {"id", "name", "components", "children", "prefab", "overrides"});
 
   auto comps = j.find("components");
   if (comps == j.end()) return;
   if (!comps->is_array()) Fail(layer.file, task, "components", "expected a list of components");
-  for (std::size_t i = 0; i < comps->size(); ++i) Try([&] {
-    const Json& cj = (*comps)[i];
-    const std::string field = "components[" + std::to_string(i) + "]";
-    if (!cj.is_object()) Fail(layer.file, task, field, "expected a component object");
-    auto typeIt = cj.find("type");
-    if (typeIt == cj.end())
-      Fail(layer.file, task, field + ".type", "missing: the component's type name");
-    if (!IsText(*typeIt))
-      Fail(layer.file, task, field + ".type",
-           std::string("expected the component's type name, got ") + JsonTypeName(*typeIt));
-    const std::string& typeName = typeIt->get_ref<const std::string&>();
-    const TypeInfo* type = FindType(typeName);
-    const ComponentType* core = ComponentTypes::Find(typeName);
-    if (!type || !core) Fail(layer.file, task, field + ".type", "unknown component type " + Quote(typeName));
-    if (!core->create)
-      Fail(layer.file, task, field + ".type", typeName + " cannot be created from a file (no default constructor)");
-    auto made = core->create();
-    Component& c = *made;
-    go.AttachComponent(std::move(made));
-    LoadComponent(task, layer, c, *type, cj, {"type"}, fixupsFrom);
-  });
+  for (std::size_t i = 0; i < comps->size(); ++i)
+    Try([&] {
+      const Json& cj = (*comps)[i];
+      const std::string field = "components[" + std::to_string(i) + "]";
+      if (!cj.is_object()) Fail(layer.file, task, field, "expected a component object");
+      auto typeIt = cj.find("type");
+      if (typeIt == cj.end())
+        Fail(layer.file, task, field + ".type", "missing: the component's type name");
+      if (!IsText(*typeIt))
+        Fail(layer.file, task, field + ".type",
+             std::string("expected the component's type name, got ") + JsonTypeName(*typeIt));
+      const std::string& typeName = typeIt->get_ref<const std::string&>();
+      const TypeInfo* type = FindType(typeName);
+      const ComponentType* core = ComponentTypes::Find(typeName);
+      if (!type || !core)
+        Fail(layer.file, task, field + ".type", "unknown component type " + Quote(typeName));
+      if (!core->create)
+        Fail(layer.file, task, field + ".type",
+             typeName + " cannot be created from a file (no default constructor)");
+      auto made = core->create();
+      Component& c = *made;
+      go.AttachComponent(std::move(made));
+      LoadComponent(task, layer, c, *type, cj, {"type"}, fixupsFrom);
+    });
 }
 
 void DocumentBuilder::ApplyOverride(int task, const Layer& layer, std::size_t fixupsFrom) {
@@ -470,37 +487,40 @@ void DocumentBuilder::ApplyOverride(int task, const Layer& layer, std::size_t fi
       typeKeys.push_back(it.key());
   LoadObjectProps(task, layer, fixupsFrom, typeKeys);
 
-  for (std::string_view key : typeKeys) Try([&] {
-    const Json& patch = j.at(std::string(key));
-    // "Type" or "Type[n]": the n-th component of that type on the object.
-    std::string_view typeName = key;
-    int nth = 0;
-    if (auto open = key.find('['); open != std::string_view::npos && key.back() == ']') {
-      typeName = key.substr(0, open);
-      const std::string_view digits = key.substr(open + 1, key.size() - open - 2);
-      nth = -1;
-      if (!digits.empty() && digits.size() <= 4 &&
-          digits.find_first_not_of("0123456789") == std::string_view::npos)
-        nth = std::stoi(std::string(digits));
-      if (nth < 0)
-        Fail(layer.file, task, std::string(key), "expected Type or Type[n] with n a number from 0");
-    }
-    const TypeInfo* type = FindType(typeName);
-    if (!type)
-      Fail(layer.file, task, std::string(key),
-           "unknown component type " + Quote(typeName) + " in an override");
-    if (!patch.is_object()) Fail(layer.file, task, std::string(key), "expected an object of fields");
-    Component* target = nullptr;
-    int seen = 0;
-    for (auto& c : go.components())
-      if (!target && type->isInstance(*c) && seen++ == nth) target = c.get();
-    if (!target)
-      Fail(layer.file, task, std::string(key),
-           nth == 0 ? "the object has no " + std::string(typeName) + " to override"
-                    : "the object has " + std::to_string(seen) + " " + std::string(typeName) +
-                          ", no " + std::string(key) + " to override");
-    LoadComponent(task, layer, *target, *type, patch, {}, fixupsFrom);
-  });
+  for (std::string_view key : typeKeys)
+    Try([&] {
+      const Json& patch = j.at(std::string(key));
+      // "Type" or "Type[n]": the n-th component of that type on the object.
+      std::string_view typeName = key;
+      int nth = 0;
+      if (auto open = key.find('['); open != std::string_view::npos && key.back() == ']') {
+        typeName = key.substr(0, open);
+        const std::string_view digits = key.substr(open + 1, key.size() - open - 2);
+        nth = -1;
+        if (!digits.empty() && digits.size() <= 4 &&
+            digits.find_first_not_of("0123456789") == std::string_view::npos)
+          nth = std::stoi(std::string(digits));
+        if (nth < 0)
+          Fail(layer.file, task, std::string(key),
+               "expected Type or Type[n] with n a number from 0");
+      }
+      const TypeInfo* type = FindType(typeName);
+      if (!type)
+        Fail(layer.file, task, std::string(key),
+             "unknown component type " + Quote(typeName) + " in an override");
+      if (!patch.is_object())
+        Fail(layer.file, task, std::string(key), "expected an object of fields");
+      Component* target = nullptr;
+      int seen = 0;
+      for (auto& c : go.components())
+        if (!target && type->isInstance(*c) && seen++ == nth) target = c.get();
+      if (!target)
+        Fail(layer.file, task, std::string(key),
+             nth == 0 ? "the object has no " + std::string(typeName) + " to override"
+                      : "the object has " + std::to_string(seen) + " " + std::string(typeName) +
+                            ", no " + std::string(key) + " to override");
+      LoadComponent(task, layer, *target, *type, patch, {}, fixupsFrom);
+    });
 }
 
 // ---------------------------------------------------------------- references
@@ -551,32 +571,35 @@ GameObject* DocumentBuilder::FindTarget(const Fixup& f, std::string& error) cons
       }
   }
   GameObject* target = start ? Descend(start, path) : nullptr;
-  if (!target) error = "no object at path " + Quote(f.written.path) +
-                       (f.written.hasId ? " below " + Quote(f.written.id) : std::string());
+  if (!target)
+    error = "no object at path " + Quote(f.written.path) +
+            (f.written.hasId ? " below " + Quote(f.written.id) : std::string());
   return target;
 }
 
 void DocumentBuilder::Resolve() {
-  for (const Fixup& f : fixups_) Try([&] {
-    auto fail = [&](const std::string& m) {
-      Fail(f.file, f.task, "", "component " + f.componentType + ": field " + Quote(PathText(f.path)) + ": " + m);
-    };
-    std::string error;
-    GameObject* target = FindTarget(f, error);
-    if (!target) fail(error);
-    const TypeInfo* pick = f.written.component.empty() ? nullptr : FindType(f.written.component);
-    if (f.kind == RefKind::BindingTarget && !f.requiredType.empty()) {
-      const TypeInfo* need = FindType(f.requiredType);
-      bool has = false;
-      for (auto& c : target->components()) has = has || (need && need->isInstance(*c));
-      if (!has) fail("object " + Quote(target->path()) + " has no " + f.requiredType);
-    }
-    SetResult r = SetReference(*f.component, f.path, f.kind, *target, pick);
-    if (r == SetResult::NoComponent)
-      fail("object " + Quote(target->path()) + " has no " +
-           (pick ? pick->name : std::string("component of the field's type")));
-    if (r == SetResult::Missing) fail("the field is no longer there (internal)");
-  });
+  for (const Fixup& f : fixups_)
+    Try([&] {
+      auto fail = [&](const std::string& m) {
+        Fail(f.file, f.task, "",
+             "component " + f.componentType + ": field " + Quote(PathText(f.path)) + ": " + m);
+      };
+      std::string error;
+      GameObject* target = FindTarget(f, error);
+      if (!target) fail(error);
+      const TypeInfo* pick = f.written.component.empty() ? nullptr : FindType(f.written.component);
+      if (f.kind == RefKind::BindingTarget && !f.requiredType.empty()) {
+        const TypeInfo* need = FindType(f.requiredType);
+        bool has = false;
+        for (auto& c : target->components()) has = has || (need && need->isInstance(*c));
+        if (!has) fail("object " + Quote(target->path()) + " has no " + f.requiredType);
+      }
+      SetResult r = SetReference(*f.component, f.path, f.kind, *target, pick);
+      if (r == SetResult::NoComponent)
+        fail("object " + Quote(target->path()) + " has no " +
+             (pick ? pick->name : std::string("component of the field's type")));
+      if (r == SetResult::Missing) fail("the field is no longer there (internal)");
+    });
   fixups_.clear();
 }
 

@@ -91,7 +91,7 @@ class DocumentBuilder final : public SceneBuilder {
   std::shared_ptr<const PrefabDoc> prefab_;
   Json doc_;
   std::vector<std::shared_ptr<const PrefabDoc>> prefabsUsed_;
-  std::vector<std::string> expanding_;  // prefab names being flattened (cycle check)
+  std::vector<std::string> expanding_;       // prefab names being flattened (cycle check)
   std::optional<std::string> instanceName_;  // for the prefab root flattened next
 
   std::vector<Task> tasks_;

@@ -39,7 +39,8 @@ bool RayBox(const btVector3& from, const btVector3& to, const btTransform& t, co
   return true;
 }
 
-void ExactBoxRay::Test(const btCollisionObject* co, const btTransform& t, const btBoxShape* box, int index) {
+void ExactBoxRay::Test(const btCollisionObject* co, const btTransform& t, const btBoxShape* box,
+                       int index) {
   float f;
   btVector3 n;
   if (RayBox(from_, to_, t, box->getHalfExtentsWithMargin(), &f, &n) && f < closest_.fraction)

@@ -5,7 +5,8 @@
 
 namespace eng {
 
-bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                         btBroadphaseProxy* p1) const {
   auto* a = static_cast<const Object*>(
       static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
   auto* b = static_cast<const Object*>(

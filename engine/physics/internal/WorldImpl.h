@@ -116,7 +116,7 @@ struct PhysicsWorld::Impl {
   std::vector<BodyId> freeIds;
   std::vector<BodyId> movedStatics;  // moved since the last step
   std::vector<BodyId> awakeStatics;  // awake for the step being taken
-  std::vector<Pair> pairs;  // sorted by key: the pairs touching after the last step
+  std::vector<Pair> pairs;           // sorted by key: the pairs touching after the last step
   std::vector<Pair> scratch;
   std::vector<Began> began;
   std::vector<PairEvent> events;
@@ -132,11 +132,15 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   Object& Get(BodyId id) {
-    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop the id when its body goes");
+    assert(id < objects.size() && objects[id]->alive &&
+           "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop "
+           "the id when its body goes");
     return *objects[id];
   }
   const Object& Get(BodyId id) const {
-    assert(id < objects.size() && objects[id]->alive && "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop the id when its body goes");
+    assert(id < objects.size() && objects[id]->alive &&
+           "stale or invalid BodyId: the body was destroyed or never made; ask IsValid, or drop "
+           "the id when its body goes");
     return *objects[id];
   }
   // The object's pose (its transform's frame, not the Bullet body's).

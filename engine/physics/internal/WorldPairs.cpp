@@ -6,7 +6,9 @@
 namespace eng {
 namespace {
 
-bool ByKey(const PhysicsWorld::Impl::Pair& x, const PhysicsWorld::Impl::Pair& y) { return x.key < y.key; }
+bool ByKey(const PhysicsWorld::Impl::Pair& x, const PhysicsWorld::Impl::Pair& y) {
+  return x.key < y.key;
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ void PhysicsWorld::Impl::FindTouching() {
   std::sort(scratch.begin(), scratch.end(), [](const Pair& x, const Pair& y) {
     return std::tie(x.key, x.reportA, x.reportB) < std::tie(y.key, y.reportA, y.reportB);
   });
-  scratch.erase(std::unique(scratch.begin(), scratch.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+  scratch.erase(std::unique(scratch.begin(), scratch.end(),
+                            [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                 scratch.end());
 }
 

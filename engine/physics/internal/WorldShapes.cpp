@@ -107,9 +107,11 @@ void PhysicsWorld::Impl::BuildShapes(Object& o) {
   o.shape.reset();
   o.compound = false;
   bool moving = o.motion == Motion::Dynamic || o.motion == Motion::Kinematic;
-  glm::vec3 com = moving ? (o.settings.automaticCenterOfMass ? AutoCenter(o) : o.settings.centerOfMass) : glm::vec3(0.0f);
-  if (o.defs.size() == 1 && (!moving || glm::all(glm::lessThan(glm::abs(com - o.defs[0].position),
-                                                               glm::vec3(1e-6f))))) {
+  glm::vec3 com = moving
+                      ? (o.settings.automaticCenterOfMass ? AutoCenter(o) : o.settings.centerOfMass)
+                      : glm::vec3(0.0f);
+  if (o.defs.size() == 1 &&
+      (!moving || glm::all(glm::lessThan(glm::abs(com - o.defs[0].position), glm::vec3(1e-6f))))) {
     o.frame = MakeTransform(o.defs[0].position, o.defs[0].rotation);
     o.frameInverse = o.frame.inverse();
     o.identityFrame = o.defs[0].position == glm::vec3(0.0f) &&

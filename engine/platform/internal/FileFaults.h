@@ -1,6 +1,6 @@
 #pragma once
-// Test hooks: make atomic writes fail at a chosen step, or moving aside fail, so that tests can check that
-// every failure path keeps the old file and removes the temporary. Not for game code.
+// Test hooks: make atomic writes fail at a chosen step, or moving aside fail, so that tests can
+// check that every failure path keeps the old file and removes the temporary. Not for game code.
 
 namespace eng::internal {
 

@@ -21,16 +21,16 @@ bool ReadValue(const std::string& key, const json& v, Prefs::Value& out, std::st
     case json::value_t::number_integer: {
       auto n = v.get<std::int64_t>();
       if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        return Fail(error, "key \"" + key + "\": integer " + std::to_string(n) +
-                               " does not fit an int");
+        return Fail(error,
+                    "key \"" + key + "\": integer " + std::to_string(n) + " does not fit an int");
       out = int(n);
       return true;
     }
     case json::value_t::number_unsigned: {
       auto n = v.get<std::uint64_t>();
       if (n > std::uint64_t(std::numeric_limits<int>::max()))
-        return Fail(error, "key \"" + key + "\": integer " + std::to_string(n) +
-                               " does not fit an int");
+        return Fail(error,
+                    "key \"" + key + "\": integer " + std::to_string(n) + " does not fit an int");
       out = int(n);
       return true;
     }

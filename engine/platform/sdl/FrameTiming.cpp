@@ -1,10 +1,10 @@
 #include "engine/platform/sdl/FrameTiming.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 
 namespace eng {
 
@@ -13,8 +13,10 @@ FramePacer::FramePacer(int cap)
 
 void FramePacer::Wait() {
   if (capSeconds_ > 0) {
-    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart_).count();
-    if (spent < capSeconds_) std::this_thread::sleep_for(std::chrono::duration<double>(capSeconds_ - spent));
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart_).count();
+    if (spent < capSeconds_)
+      std::this_thread::sleep_for(std::chrono::duration<double>(capSeconds_ - spent));
   }
   frameStart_ = std::chrono::steady_clock::now();
 }
@@ -34,10 +36,11 @@ std::string FrameTimings::Report(long framesRun, const std::string& rendererName
   };
   char buf[512];
   std::snprintf(buf, sizeof buf,
-                "frames %ld (drawn %zu), median frame %.2f ms, median submit %.3f ms, median GL calls %.3f ms, "
+                "frames %ld (drawn %zu), median frame %.2f ms, median submit %.3f ms, median GL "
+                "calls %.3f ms, "
                 "first frame %.3f s after process start, %s",
-                framesRun, frame_.size(), median(frame_) * 1e3, median(submit_) * 1e3, median(execute_) * 1e3,
-                firstFrameAt_, rendererName.c_str());
+                framesRun, frame_.size(), median(frame_) * 1e3, median(submit_) * 1e3,
+                median(execute_) * 1e3, firstFrameAt_, rendererName.c_str());
   return buf;
 }
 
@@ -53,8 +56,12 @@ double ProcessAgeSeconds() {
     const char* p = std::strrchr(buf, ')');
     unsigned long long startTicks = 0;
     double uptime = 0;
-    if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                         &startTicks) == 1 && std::fscanf(up, "%lf", &uptime) == 1) {
+    if (p &&
+        std::sscanf(
+            p + 2,
+            "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+            &startTicks) == 1 &&
+        std::fscanf(up, "%lf", &uptime) == 1) {
       age = uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
   }

@@ -27,7 +27,8 @@ bool OpenAddressWithSdl(const std::string& url) {
 #if defined(__linux__) && !defined(__ANDROID__)
   const char* path = std::getenv("PATH");
   if (!ProgramOnPath("xdg-open", path ? path : "/usr/bin:/bin")) {
-    Log::Warning("No web browser to open " + url + ": xdg-open is not installed (Debian: xdg-utils)");
+    Log::Warning("No web browser to open " + url +
+                 ": xdg-open is not installed (Debian: xdg-utils)");
     return false;
   }
 #endif

@@ -8,8 +8,8 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Files.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/sdl/FingerSlots.h"
 #include "engine/platform/sdl/SdlWindow.h"
 
@@ -23,7 +23,9 @@ std::string EngineKeyName(const char* sdl) {
 
 BindingNames SdlBindingNames(const InputSystem& input) {
   BindingNames n;
-  n.isKey = [](const std::string& name) { return SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN; };
+  n.isKey = [](const std::string& name) {
+    return SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN;
+  };
   n.isButton = [](const std::string& name) {
     return SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
   };
@@ -44,7 +46,8 @@ bool ReadText(const std::string& path, std::string& text, const char* instead) {
     text = std::move(*read.text);
     return true;
   }
-  if (!read.missing) Log::Error("Bindings: cannot read " + path + " (" + read.error + "); " + instead);
+  if (!read.missing)
+    Log::Error("Bindings: cannot read " + path + " (" + read.error + "); " + instead);
   return false;
 }
 
@@ -55,22 +58,26 @@ void LogFaults(const std::vector<std::string>& errors, const std::string& instea
 
 }  // namespace
 
-Bindings LoadBindings(const InputSystem& input, const std::string& contentFile, const std::string& playerFile) {
+Bindings LoadBindings(const InputSystem& input, const std::string& contentFile,
+                      const std::string& playerFile) {
   const BindingNames names = SdlBindingNames(input);
   Bindings bindings;
   std::string text;
   std::vector<std::string> errors;
   if (!ReadText(contentFile, text, "keys keep their own names and gamepads give nothing")) {
     if (!FileExists(contentFile))
-      Log::Error("Bindings: cannot read " + contentFile + "; keys keep their own names and gamepads give nothing");
+      Log::Error("Bindings: cannot read " + contentFile +
+                 "; keys keep their own names and gamepads give nothing");
   } else if (!ParseBindings(text, contentFile, names, bindings, errors)) {
-    LogFaults(errors, "the game's table is not used; keys keep their own names and gamepads give nothing");
+    LogFaults(errors,
+              "the game's table is not used; keys keep their own names and gamepads give nothing");
   }
   if (!ReadText(playerFile, text, "the game's bindings apply")) return bindings;
   Bindings player;
   errors.clear();
   if (!ParseBindings(text, playerFile, names, player, errors)) {
-    LogFaults(errors, "your bindings file is not used until it is mended; the game's bindings apply");
+    LogFaults(errors,
+              "your bindings file is not used until it is mended; the game's bindings apply");
     return bindings;
   }
   bindings.Overlay(player);
@@ -112,7 +119,8 @@ struct SdlInputFeed::Impl {
       const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
       if (axis == SDL_CONTROLLER_AXIS_INVALID || target.kind != BindingTarget::Kind::Axis) continue;
       axisTargets.emplace_back(axis, target);
-      if (std::find(boundAxes.begin(), boundAxes.end(), target.name) == boundAxes.end()) boundAxes.push_back(target.name);
+      if (std::find(boundAxes.begin(), boundAxes.end(), target.name) == boundAxes.end())
+        boundAxes.push_back(target.name);
     }
   }
 
@@ -120,9 +128,12 @@ struct SdlInputFeed::Impl {
     if (!SDL_IsGameController(deviceIndex)) return;
     if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) {
       const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-      const bool known = std::any_of(pads.begin(), pads.end(), [id](const Pad& p) { return p.id == id; });
-      if (known) SDL_GameControllerClose(c);  // the reference SDL just took
-      else pads.push_back({c, id, {}});
+      const bool known =
+          std::any_of(pads.begin(), pads.end(), [id](const Pad& p) { return p.id == id; });
+      if (known)
+        SDL_GameControllerClose(c);  // the reference SDL just took
+      else
+        pads.push_back({c, id, {}});
     }
   }
 
@@ -159,16 +170,20 @@ struct SdlInputFeed::Impl {
                                             : fingers.Find(f.fingerId);
     if (slot < 0) return;
     if (slot == 0) {
-      if (type == SDL_FINGERMOTION) input.SetPointerPosition(p.x, p.y);
-      else input.SetPointer(p.x, p.y, down);
+      if (type == SDL_FINGERMOTION)
+        input.SetPointerPosition(p.x, p.y);
+      else
+        input.SetPointer(p.x, p.y, down);
     } else {
       input.SetTouch(slot, p.x, p.y, down);
     }
   }
 
   void Apply(const BindingTarget& target, bool down, InputFeedResult& result) {
-    if (target.kind == BindingTarget::Kind::Key) input.SetKey(target.name, down);
-    else if (target.kind == BindingTarget::Kind::Action && down) result.actions.push_back(target.name);
+    if (target.kind == BindingTarget::Kind::Key)
+      input.SetKey(target.name, down);
+    else if (target.kind == BindingTarget::Kind::Action && down)
+      result.actions.push_back(target.name);
   }
 };
 
@@ -182,7 +197,8 @@ SdlInputFeed::SdlInputFeed(InputSystem& input, Bindings bindings)
 void SdlInputFeed::Rumble(float strength, int milliseconds) {
   const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
   for (const Impl::Pad& p : impl_->pads)
-    SDL_GameControllerRumble(p.controller, level, level, static_cast<Uint32>(std::max(0, milliseconds)));
+    SDL_GameControllerRumble(p.controller, level, level,
+                             static_cast<Uint32>(std::max(0, milliseconds)));
 }
 
 SdlInputFeed::~SdlInputFeed() {
@@ -211,7 +227,9 @@ InputFeedResult SdlInputFeed::Poll(const SdlWindow& window) {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (!e.key.repeat) m.Apply(KeyTarget(m.bindings, SDL_GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN, result);
+        if (!e.key.repeat)
+          m.Apply(KeyTarget(m.bindings, SDL_GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN,
+                  result);
         break;
       case SDL_TEXTINPUT:
         input.FeedText(e.text.text);
@@ -227,9 +245,12 @@ InputFeedResult SdlInputFeed::Poll(const SdlWindow& window) {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const Vec2 p = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (e.button.button == SDL_BUTTON_LEFT) input.SetPointer(p.x, p.y, down);
-        else if (e.button.button == SDL_BUTTON_RIGHT) input.SetMouseButton(1, down);
-        else if (e.button.button == SDL_BUTTON_MIDDLE) input.SetMouseButton(2, down);
+        if (e.button.button == SDL_BUTTON_LEFT)
+          input.SetPointer(p.x, p.y, down);
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          input.SetMouseButton(1, down);
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+          input.SetMouseButton(2, down);
         break;
       }
       case SDL_FINGERDOWN:
@@ -256,8 +277,10 @@ InputFeedResult SdlInputFeed::Poll(const SdlWindow& window) {
           m.Apply(m.buttonTargets[e.cbutton.button], e.type == SDL_CONTROLLERBUTTONDOWN, result);
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) result.redraw = true;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          result.redraw = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           input.ReleaseAll();
           result.focus = 0;
         }

@@ -21,7 +21,8 @@ BindingNames SdlBindingNames(const InputSystem& input);
 // The game's table (contentFile) with the player's (playerFile, if present) over it. A
 // faulty player file is ignored whole, with every fault logged; a faulty game table too,
 // and the keys then keep their own names.
-Bindings LoadBindings(const InputSystem& input, const std::string& contentFile, const std::string& playerFile);
+Bindings LoadBindings(const InputSystem& input, const std::string& contentFile,
+                      const std::string& playerFile);
 
 // What the loop does with one key or button going down or up under these bindings: the
 // engine key it gives, or the action it asks for.

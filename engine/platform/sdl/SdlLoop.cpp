@@ -18,8 +18,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/OpenAddress.h"
-#include "engine/platform/sdl/SdlAddress.h"
 #include "engine/platform/sdl/FrameTiming.h"
+#include "engine/platform/sdl/SdlAddress.h"
 #include "engine/platform/sdl/SdlInput.h"
 #include "engine/platform/sdl/SdlVideo.h"
 #include "engine/render/GlRenderer.h"
@@ -52,12 +52,15 @@ struct RumbleScope {
 
 using WallClock = std::chrono::steady_clock;
 
-double Seconds(WallClock::time_point a, WallClock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(WallClock::time_point a, WallClock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 // The mixer back end while the loop runs; silence again when it ends, however it ends.
 class MixerScope {
  public:
-  MixerScope(AudioSystem& audio, const std::string& soundFile) : audio_(soundFile.empty() ? nullptr : &audio) {
+  MixerScope(AudioSystem& audio, const std::string& soundFile)
+      : audio_(soundFile.empty() ? nullptr : &audio) {
     if (audio_) audio_->SetBackend(std::make_unique<MixerAudioBackend>(soundFile));
   }
   ~MixerScope() {
@@ -80,7 +83,10 @@ void RunAction(const std::string& action, SdlVideo& video, RenderSystem& rs) {
 class LoopRun {
  public:
   LoopRun(Engine& engine, const SdlLoopOptions& options)
-      : engine_(engine), options_(options), rs_(engine.System<RenderSystem>()), ui_(engine.System<UISystem>()),
+      : engine_(engine),
+        options_(options),
+        rs_(engine.System<RenderSystem>()),
+        ui_(engine.System<UISystem>()),
         pacer_(options.frameCap) {}
 
   // False with the message printed when no window or renderer could be made or the start failed.
@@ -97,7 +103,8 @@ class LoopRun {
     InputSystem& input = engine_.System<InputSystem>();
     audio_ = std::make_unique<MixerScope>(engine_.System<AudioSystem>(), options_.soundFile);
     SetAddressOpener(OpenAddressWithSdl);
-    feed_ = std::make_unique<SdlInputFeed>(input, LoadBindings(input, options_.bindingsFile, options_.playerBindingsFile));
+    feed_ = std::make_unique<SdlInputFeed>(
+        input, LoadBindings(input, options_.bindingsFile, options_.playerBindingsFile));
     rumble_ = std::make_unique<RumbleScope>(*feed_);
     return !options_.onStart || options_.onStart();
   }
@@ -135,7 +142,9 @@ class LoopRun {
     return true;
   }
 
-  void Pace() { pacer_.Wait(); }
+  void Pace() {
+    pacer_.Wait();
+  }
 
   // The screenshot and the timings; the exit code.
   int Finish() {

@@ -6,7 +6,8 @@
 
 namespace eng {
 
-std::unique_ptr<SdlVideo> SdlVideo::Open(RenderSystem& rs, const WindowOptions& options, std::string* error) {
+std::unique_ptr<SdlVideo> SdlVideo::Open(RenderSystem& rs, const WindowOptions& options,
+                                         std::string* error) {
   std::unique_ptr<SdlVideo> v(new SdlVideo());
   std::string why;
   v->window_ = SdlWindow::Create(options, &why);

@@ -16,7 +16,8 @@ class RenderSystem;
 class SdlVideo {
  public:
   // Null with the reason when no window, context or renderer could be made.
-  static std::unique_ptr<SdlVideo> Open(RenderSystem& rs, const WindowOptions& options, std::string* error);
+  static std::unique_ptr<SdlVideo> Open(RenderSystem& rs, const WindowOptions& options,
+                                        std::string* error);
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;

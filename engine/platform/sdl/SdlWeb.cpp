@@ -20,7 +20,8 @@ static void PushEscape(bool down) {
 }
 
 void WebChoosePlatform() {
-  const int phone = EM_ASM_INT({ return window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+  const int phone =
+      EM_ASM_INT({ return window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0; });
   Application::SetPlatform(phone ? Platform::Android : Platform::Other);
 }
 
@@ -28,7 +29,9 @@ void WebBeforeFrame() {
   static bool started = false;
   if (!started) {
     started = true;
-    EM_ASM({ if (Module.onGameStarted) Module.onGameStarted(); });
+    EM_ASM({
+      if (Module.onGameStarted) Module.onGameStarted();
+    });
   }
   if (gBackState == 1) {
     gBackState = 2;
@@ -39,7 +42,9 @@ void WebBeforeFrame() {
 }
 
 void WebLoopEnded() {
-  EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
+  EM_ASM({
+    if (Module.onGameEnded) Module.onGameEnded();
+  });
 }
 
 }  // namespace eng

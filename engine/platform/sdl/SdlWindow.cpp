@@ -69,7 +69,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
   if (options.hidden || w->offscreen_) flags |= SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-  // Try the asked-for API first, then the other one.
+    // Try the asked-for API first, then the other one.
 #ifdef __EMSCRIPTEN__
   // WebGL 2 is GL ES 3.0 and nothing else.
   for (bool gles : {true}) {
@@ -77,8 +77,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
   for (bool gles : {options.gles, !options.gles}) {
 #endif
     SetContextAttributes(gles);
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!w->window_) continue;
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (w->context_) {
@@ -105,11 +105,19 @@ SdlWindow::~SdlWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void* SdlWindow::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* SdlWindow::GetProcAddress(const char* name) {
+  return SDL_GL_GetProcAddress(name);
+}
 
-void SdlWindow::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
-void SdlWindow::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
-void SdlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::DrawableSize(int& w, int& h) const {
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+void SdlWindow::WindowSize(int& w, int& h) const {
+  SDL_GetWindowSize(window_, &w, &h);
+}
+void SdlWindow::Swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
 void SdlWindow::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;

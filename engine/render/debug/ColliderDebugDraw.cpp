@@ -68,7 +68,8 @@ void InstallColliderDebugDraw(Engine& engine) {
         const Vec3 c = t.TransformPoint(capsule->center());
         Circle(line, c + axis * half, u, v, r, colour);
         Circle(line, c - axis * half, u, v, r, colour);
-        for (const Vec3& side : {u, -u, v, -v}) line(c + axis * half + side * r, c - axis * half + side * r, colour);
+        for (const Vec3& side : {u, -u, v, -v})
+          line(c + axis * half + side * r, c - axis * half + side * r, colour);
       } else {
         // Mesh colliders: their transform's axes, so that they are at least seen.
         const Vec3 p = t.position();

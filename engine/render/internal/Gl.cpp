@@ -5,11 +5,11 @@
 namespace eng::gl {
 
 bool Load(ProcLookup lookup, const char** missing) {
-#define SKY_GL_LOAD(type, name)                                      \
-  name = reinterpret_cast<type>(lookup("gl" #name));                 \
-  if (!name) {                                                       \
-    if (missing) *missing = "gl" #name;                              \
-    return false;                                                    \
+#define SKY_GL_LOAD(type, name)                      \
+  name = reinterpret_cast<type>(lookup("gl" #name)); \
+  if (!name) {                                       \
+    if (missing) *missing = "gl" #name;              \
+    return false;                                    \
   }
   SKY_GL_FUNCTIONS(SKY_GL_LOAD)
 #undef SKY_GL_LOAD

@@ -8,7 +8,8 @@
 namespace eng::shaders {
 
 inline std::string Preamble(bool gles) {
-  return gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\nprecision highp sampler2DShadow;\n"
+  return gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\nprecision "
+                "highp sampler2DShadow;\n"
               : "#version 330 core\n";
 }
 

@@ -17,7 +17,9 @@ void ModalOverlaySystem::Configure(std::function<std::optional<ModalOverlayView>
   onClose_ = std::move(onClose);
 }
 
-bool ModalOverlaySystem::visible() const { return root_ && root_->activeSelf(); }
+bool ModalOverlaySystem::visible() const {
+  return root_ && root_->activeSelf();
+}
 
 void ModalOverlaySystem::Build(Engine& engine) {
   GameObject& root = engine.CreateGameObject("ModalOverlay");
@@ -106,7 +108,9 @@ void ModalOverlaySystem::AfterRoutines() {
   body_->GetComponent<Text>()->text = view->body;
   const bool counting = view->remaining > 0.0f;
   Text* count = countdown_->GetComponent<Text>();
-  count->text = view->showCountdown && counting ? std::to_string(static_cast<int>(std::ceil(view->remaining))) : "";
+  count->text = view->showCountdown && counting
+                    ? std::to_string(static_cast<int>(std::ceil(view->remaining)))
+                    : "";
   // The close button shows once the countdown is over, or at once where skipping is allowed.
   const bool closable = !counting || view->closableEarly;
   if (close_->activeSelf() != closable) close_->SetActive(closable);

@@ -26,7 +26,8 @@ class ModalOverlaySystem : public EngineSystem {
   static constexpr int kSortOrder = 32000;
 
   // `source` says what to show now (nothing: hidden); `onClose` runs on the close press.
-  void Configure(std::function<std::optional<ModalOverlayView>()> source, std::function<void()> onClose);
+  void Configure(std::function<std::optional<ModalOverlayView>()> source,
+                 std::function<void()> onClose);
   void AfterRoutines() override;
   void SceneLoaded() override { AfterRoutines(); }
 

@@ -20,7 +20,9 @@
 namespace eng {
 namespace {
 
-Vec4 V(const Color& c) { return Vec4(c.r, c.g, c.b, c.a); }
+Vec4 V(const Color& c) {
+  return Vec4(c.r, c.g, c.b, c.a);
+}
 
 // A canvas inside another canvas is drawn as part of its outer canvas.
 const Canvas* FindParentCanvas(const Canvas& c) {
@@ -29,7 +31,9 @@ const Canvas* FindParentCanvas(const Canvas& c) {
   return nullptr;
 }
 
-TextAlign AlignOf(TextAnchor a) { return static_cast<TextAlign>(static_cast<int>(a)); }
+TextAlign AlignOf(TextAnchor a) {
+  return static_cast<TextAlign>(static_cast<int>(a));
+}
 
 // Draws a canvas's widgets; `canvasToScreen` maps canvas units (y up) to screen pixels
 // (y down). Each widget is drawn in its own pivot space through its layout matrix, so
@@ -85,8 +89,8 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
       const bool bold = text->font.find("Bold") != std::string::npos;
       const Outline* outline = go.GetComponent<Outline>();
       const bool outlined = outline && outline->enabled() && outline->effectDistance > 0.0f;
-      painter.Text(text->text, static_cast<float>(text->fontSize), mn, mx, AlignOf(text->alignment), true,
-                   V(text->color), outlined ? V(outline->effectColor) : Vec4(0),
+      painter.Text(text->text, static_cast<float>(text->fontSize), mn, mx, AlignOf(text->alignment),
+                   true, V(text->color), outlined ? V(outline->effectColor) : Vec4(0),
                    outlined ? outline->effectDistance : 0.0f, text->lineSpacing, bold);
     }
     if (drawCaret && std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.55) {
@@ -103,14 +107,21 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
         const float left = layout.ToLocal(tl.ToCanvas(tl.rect.min())).x;
         const float right = layout.ToLocal(tl.ToCanvas(tl.rect.max())).x;
         switch (static_cast<int>(t->alignment) % 3) {
-          case 0: x = left + w; break;
-          case 1: x = (left + right + w) * 0.5f; break;
-          default: x = right; break;
+          case 0:
+            x = left + w;
+            break;
+          case 1:
+            x = (left + right + w) * 0.5f;
+            break;
+          default:
+            x = right;
+            break;
         }
       }
       x = std::min(x, mx.x - 2.0f);
       const float cy = (mn.y + mx.y) * 0.5f;
-      painter.Rect({x, cy - size * 0.55f}, {x + 2.0f, cy + size * 0.55f}, t ? V(t->color) : Vec4(0, 0, 0, 1));
+      painter.Rect({x, cy - size * 0.55f}, {x + 2.0f, cy + size * 0.55f},
+                   t ? V(t->color) : Vec4(0, 0, 0, 1));
     }
   });
   painter.ResetTransform();
@@ -130,7 +141,8 @@ bool WorldToScreen(const Canvas& canvas, const Camera& cam, float w, float h, gl
   if (view.z <= cam.nearClipPlane) return false;
   const glm::vec4 clip = cam.ProjectionMatrix(w / h) * view;
   const Vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * w, (0.5f - clip.y / clip.w * 0.5f) * h);
-  const float pixelsPerMetre = h / (2.0f * std::tan(glm::radians(cam.FieldOfViewFor(w / h)) * 0.5f) * view.z);
+  const float pixelsPerMetre =
+      h / (2.0f * std::tan(glm::radians(cam.FieldOfViewFor(w / h)) * 0.5f) * view.z);
   const float k = pixelsPerMetre * t.lossyScale().x;
   // The canvas's own pivot, where its transform stands, in canvas units.
   const Vec2 pivot = ComputeUiLayout(canvas.gameObject()).ToCanvas(Vec2(0.0f));
@@ -166,24 +178,29 @@ void DrawFocus(Engine& engine, UiPainter& painter, float screenHeight) {
 void InstallUiDrawer(Engine& engine) {
   RenderSystem& rs = engine.System<RenderSystem>();
   if (rs.HasOverlay("ui")) return;
-  rs.AddOverlay(0, [&engine](UiPainter& painter) {
-    UISystem& ui = engine.System<UISystem>();
-    const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
-    // World-space canvases first: they belong to the scene, under every overlay.
-    if (Camera* cam = Camera::main()) {
-      for (Canvas* c : ui.ActiveCanvases()) {
-        glm::mat3 toScreen;
-        if (c->renderMode == RenderMode::WorldSpace && c->enabled() && !FindParentCanvas(*c) &&
-            WorldToScreen(*c, *cam, w, h, toScreen)) {
-          DrawCanvas(*c, ui, painter, toScreen);
+  rs.AddOverlay(
+      0,
+      [&engine](UiPainter& painter) {
+        UISystem& ui = engine.System<UISystem>();
+        const float w = static_cast<float>(painter.width()),
+                    h = static_cast<float>(painter.height());
+        // World-space canvases first: they belong to the scene, under every overlay.
+        if (Camera* cam = Camera::main()) {
+          for (Canvas* c : ui.ActiveCanvases()) {
+            glm::mat3 toScreen;
+            if (c->renderMode == RenderMode::WorldSpace && c->enabled() && !FindParentCanvas(*c) &&
+                WorldToScreen(*c, *cam, w, h, toScreen)) {
+              DrawCanvas(*c, ui, painter, toScreen);
+            }
+          }
         }
-      }
-    }
-    for (Canvas* c : ui.SortedCanvases()) {
-      if (c->renderMode == RenderMode::ScreenSpaceOverlay) DrawCanvas(*c, ui, painter, OverlayToScreen(*c, h));
-    }
-    DrawFocus(engine, painter, h);
-  }, "ui");
+        for (Canvas* c : ui.SortedCanvases()) {
+          if (c->renderMode == RenderMode::ScreenSpaceOverlay)
+            DrawCanvas(*c, ui, painter, OverlayToScreen(*c, h));
+        }
+        DrawFocus(engine, painter, h);
+      },
+      "ui");
 }
 
 }  // namespace eng

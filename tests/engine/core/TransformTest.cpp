@@ -63,14 +63,37 @@ TEST(Transform, WatcherIsToldOfEveryChangeOfTheWorldPose) {
     bool read;  // the pose is read afterwards, as a mirror does
   };
   const Step steps[] = {
-      {"own position", [&] { t.SetPosition({1, 2, 3}); }, true},
-      {"grandparent turns", [&] { top.transform().SetEulerAngles({0, 90, 0}); }, false},
-      {"parent scales, not read in between", [&] { mid.transform().SetLocalScale({2, 2, 2}); },
+      {"own position",
+       [&] {
+         t.SetPosition({1, 2, 3});
+       },
        true},
-      {"parent moves after the read", [&] { mid.transform().SetLocalPosition({0, 1, 0}); }, true},
+      {"grandparent turns",
+       [&] {
+         top.transform().SetEulerAngles({0, 90, 0});
+       },
+       false},
+      {"parent scales, not read in between",
+       [&] {
+         mid.transform().SetLocalScale({2, 2, 2});
+       },
+       true},
+      {"parent moves after the read",
+       [&] {
+         mid.transform().SetLocalPosition({0, 1, 0});
+       },
+       true},
       {"moved under another parent", [&] { t.SetParent(&other.transform(), false); }, true},
-      {"the new parent moves", [&] { other.transform().Translate({0, 0, 4}); }, true},
-      {"the old parent moves", [&] { mid.transform().SetLocalPosition({9, 9, 9}); }, true},
+      {"the new parent moves",
+       [&] {
+         other.transform().Translate({0, 0, 4});
+       },
+       true},
+      {"the old parent moves",
+       [&] {
+         mid.transform().SetLocalPosition({9, 9, 9});
+       },
+       true},
   };
   for (const Step& s : steps) {
     const std::uint32_t v = t.worldVersion();

@@ -21,114 +21,160 @@ struct BadCase {
 };
 
 // Objects used by most rows: a menu with a panel below it.
-#define MENU(components) \
-  R"([{"id":"menu","name":"Menu","children":[{"id":"panel","name":"Panel","components":[)" components R"(]}]}])"
+#define MENU(components)                                                                              \
+  R"([{"id":"menu","name":"Menu","children":[{"id":"panel","name":"Panel","components":[)" components \
+  R"(]}]}])"
 
 const BadCase kCases[] = {
-    {"unknown component type", MENU(R"({"type":"Nope"})"),
+    {"unknown component type",
+     MENU(R"({"type":"Nope"})"),
      {"object \"Menu/Panel\"", "field \"components[0].type\"", "unknown component type \"Nope\""}},
-    {"unknown field", MENU(R"({"type":"Probe","speeed":1})"),
+    {"unknown field",
+     MENU(R"({"type":"Probe","speeed":1})"),
      {"object \"Menu/Panel\"", "component Probe", "field \"speeed\"", "unknown field"}},
-    {"wrong JSON type", MENU(R"({"type":"Probe","count":"three"})"),
+    {"wrong JSON type",
+     MENU(R"({"type":"Probe","count":"three"})"),
      {"component Probe", "field \"count\"", "expected an integer, got a string"}},
-    {"int overflow", MENU(R"({"type":"Probe","count":3000000000})"),
+    {"int overflow",
+     MENU(R"({"type":"Probe","count":3000000000})"),
      {"field \"count\"", "out of range"}},
-    {"float above its range", MENU(R"({"type":"Probe","volume":1.5})"),
+    {"float above its range",
+     MENU(R"({"type":"Probe","volume":1.5})"),
      {"component Probe", "field \"volume\"", "1.5 is out of range: expected 0 to 1"}},
-    {"int below its range", MENU(R"({"type":"Probe","slot":-1})"),
+    {"int below its range",
+     MENU(R"({"type":"Probe","slot":-1})"),
      {"field \"slot\"", "-1 is out of range: expected 0 to 3"}},
-    {"float where an int goes", MENU(R"({"type":"Probe","count":1.5})"),
+    {"float where an int goes",
+     MENU(R"({"type":"Probe","count":1.5})"),
      {"field \"count\"", "expected an integer"}},
-    {"unknown enum name", MENU(R"({"type":"Probe","mode":"ocean"})"),
+    {"unknown enum name",
+     MENU(R"({"type":"Probe","mode":"ocean"})"),
      {"field \"mode\"", "unknown Mode \"ocean\"", "island, desert, mountain"}},
-    {"unknown layer of an object", R"([{"name":"A","layer":"Lava"}])",
+    {"unknown layer of an object",
+     R"([{"name":"A","layer":"Lava"}])",
      {"object \"A\"", "field \"layer\"", "unknown layer \"Lava\""}},
-    {"unknown layer in a mask", MENU(R"({"type":"Probe","mask":["Ground","Lava"]})"),
+    {"unknown layer in a mask",
+     MENU(R"({"type":"Probe","mask":["Ground","Lava"]})"),
      {"field \"mask\"", "unknown layer \"Lava\""}},
-    {"unknown object reference", MENU(R"({"type":"Probe","target":{"ref":"menu2"}})"),
-     {"object \"Menu/Panel\"", "component Probe", "field \"target\"", "unknown reference \"menu2\""}},
-    {"unknown path reference", MENU(R"({"type":"Probe","target":{"path":"Menu/Nothing"}})"),
+    {"unknown object reference",
+     MENU(R"({"type":"Probe","target":{"ref":"menu2"}})"),
+     {"object \"Menu/Panel\"", "component Probe", "field \"target\"",
+      "unknown reference \"menu2\""}},
+    {"unknown path reference",
+     MENU(R"({"type":"Probe","target":{"path":"Menu/Nothing"}})"),
      {"field \"target\"", "no object at path \"Menu/Nothing\""}},
     {"binding target unknown",
-     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"menu2"},"component":"Probe","method":"Poke"}]})"),
-     {"object \"Menu/Panel\"", "component Probe", "field \"onClick[0].target\"", "unknown reference \"menu2\""}},
+     MENU(
+         R"({"type":"Probe","onClick":[{"target":{"ref":"menu2"},"component":"Probe","method":"Poke"}]})"),
+     {"object \"Menu/Panel\"", "component Probe", "field \"onClick[0].target\"",
+      "unknown reference \"menu2\""}},
     {"binding operation unknown",
-     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"panel"},"component":"Probe","method":"Explode"}]})"),
+     MENU(
+         R"({"type":"Probe","onClick":[{"target":{"ref":"panel"},"component":"Probe","method":"Explode"}]})"),
      {"field \"onClick[0].method\"", "Probe has no bindable operation \"Explode\""}},
     {"binding argument of the wrong kind",
-     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"panel"},"component":"Probe","method":"SetCount","argument":"x"}]})"),
+     MENU(
+         R"({"type":"Probe","onClick":[{"target":{"ref":"panel"},"component":"Probe","method":"SetCount","argument":"x"}]})"),
      {"field \"onClick[0].argument\"", "SetCount takes an int"}},
     {"binding target lacks the component",
-     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"menu"},"component":"Counter","method":"Add"}]})"),
+     MENU(
+         R"({"type":"Probe","onClick":[{"target":{"ref":"menu"},"component":"Counter","method":"Add"}]})"),
      {"field \"onClick[0].target\"", "object \"Menu\" has no Counter"}},
     {"SetActive without its bool",
-     MENU(R"({"type":"Probe","onClick":[{"target":{"ref":"menu"},"component":"GameObject","method":"SetActive"}]})"),
+     MENU(
+         R"({"type":"Probe","onClick":[{"target":{"ref":"menu"},"component":"GameObject","method":"SetActive"}]})"),
      {"field \"onClick[0].argument\"", "SetActive needs true or false"}},
-    {"component reference to an object without one", MENU(R"({"type":"Probe","counter":{"ref":"menu"}})"),
+    {"component reference to an object without one",
+     MENU(R"({"type":"Probe","counter":{"ref":"menu"}})"),
      {"field \"counter\"", "object \"Menu\" has no component of the field's type"}},
     {"nested record field of the wrong type",
      MENU(R"({"type":"Probe","stages":[{"time":1},{"time":"late"}]})"),
      {"field \"stages[1].time\"", "expected a number, got a string"}},
-    {"reference inside a nested list", MENU(R"({"type":"Probe","stages":[{"props":[null,{"ref":"x"}]}]})"),
+    {"reference inside a nested list",
+     MENU(R"({"type":"Probe","stages":[{"props":[null,{"ref":"x"}]}]})"),
      {"field \"stages[0].props[1]\"", "unknown reference \"x\""}},
-    {"vector of the wrong size", MENU(R"({"type":"Probe","offset":[1,2]})"),
+    {"vector of the wrong size",
+     MENU(R"({"type":"Probe","offset":[1,2]})"),
      {"field \"offset\"", "expected a list of 3 numbers"}},
-    {"three numbers given four", MENU(R"({"type":"Probe","offset":[1,2,3,4]})"),
+    {"three numbers given four",
+     MENU(R"({"type":"Probe","offset":[1,2,3,4]})"),
      {"field \"offset\"", "expected a list of 3 numbers"}},
-    {"unknown flag name", MENU(R"({"type":"Probe","lights":["Red","Pink"]})"),
+    {"unknown flag name",
+     MENU(R"({"type":"Probe","lights":["Red","Pink"]})"),
      {"field \"lights\"", "unknown light \"Pink\"", "Red, Green, Blue, All"}},
-    {"flags neither names nor a number", MENU(R"({"type":"Probe","lights":"Red"})"),
+    {"flags neither names nor a number",
+     MENU(R"({"type":"Probe","lights":"Red"})"),
      {"field \"lights\"", "expected a list of light names"}},
     {"override of a component index beyond the last",
      R"([{"prefab":"track/Twin","name":"T","overrides":{"":{"Counter[2]":{"value":1}}}}])",
      {"object \"T\"", "field \"Counter[2]\"", "has 2 Counter, no Counter[2]"}},
-    {"override index not a number", R"([{"prefab":"track/Twin","name":"T","overrides":{"":{"Counter[x]":{}}}}])",
+    {"override index not a number",
+     R"([{"prefab":"track/Twin","name":"T","overrides":{"":{"Counter[x]":{}}}}])",
      {"object \"T\"", "field \"Counter[x]\"", "Type[n]"}},
-    {"number too large for any field", MENU(R"({"type":"Probe","speed":1e400})"),
-     {"object \"Menu/Panel\"", "component Probe", "field \"speed\"", "number 1e400 is out of range"}},
-    {"number too large inside a list", MENU(R"({"type":"Probe","offset":[1,-2e999,3]})"),
+    {"number too large for any field",
+     MENU(R"({"type":"Probe","speed":1e400})"),
+     {"object \"Menu/Panel\"", "component Probe", "field \"speed\"",
+      "number 1e400 is out of range"}},
+    {"number too large inside a list",
+     MENU(R"({"type":"Probe","offset":[1,-2e999,3]})"),
      {"component Probe", "field \"offset\"", "number -2e999 is out of range"}},
     {"number too large for a name", R"([{"name":1e400}])", {"field \"name\"", "expected a string"}},
-    {"component type that is a number", MENU(R"({"type":5})"),
+    {"component type that is a number",
+     MENU(R"({"type":5})"),
      {"object \"Menu/Panel\"", "field \"components[0].type\"",
       "expected the component's type name, got an integer"}},
-    {"bad colour", MENU(R"({"type":"Probe","tint":"#ff00zz"})"), {"field \"tint\"", "bad hex digit"}},
-    {"unknown asset", MENU(R"({"type":"Probe","sprite":"Moon"})"),
+    {"bad colour",
+     MENU(R"({"type":"Probe","tint":"#ff00zz"})"),
+     {"field \"tint\"", "bad hex digit"}},
+    {"unknown asset",
+     MENU(R"({"type":"Probe","sprite":"Moon"})"),
      {"field \"sprite\"", "unknown sprite \"Moon\""}},
-    {"unknown prefab asset", MENU(R"({"type":"Probe","prefab":"Castle"})"),
+    {"unknown prefab asset",
+     MENU(R"({"type":"Probe","prefab":"Castle"})"),
      {"field \"prefab\"", "unknown prefab \"Castle\""}},
-    {"enabled on a plain component", MENU(R"({"type":"Counter","enabled":false})"),
+    {"enabled on a plain component",
+     MENU(R"({"type":"Counter","enabled":false})"),
      {"component Counter", "field \"enabled\"", "not a behaviour"}},
-    {"unknown key on an object", R"([{"name":"A","children":[{"name":"B","colour":"red"}]}])",
+    {"unknown key on an object",
+     R"([{"name":"A","children":[{"name":"B","colour":"red"}]}])",
      {"object \"A/B\"", "field \"colour\"", "unknown field"}},
-    {"transform key misspelt", R"([{"name":"A","transform":{"positon":[0,0,0]}}])",
+    {"transform key misspelt",
+     R"([{"name":"A","transform":{"positon":[0,0,0]}}])",
      {"object \"A\"", "field \"transform.positon\"", "unknown field"}},
-    {"duplicate id", R"([{"id":"x","name":"A"},{"id":"x","name":"B"}])",
+    {"duplicate id",
+     R"([{"id":"x","name":"A"},{"id":"x","name":"B"}])",
      {"object \"B\"", "field \"id\"", "already used by object \"A\""}},
-    {"unknown prefab instance", R"([{"name":"A","children":[{"prefab":"Castle"}]}])",
+    {"unknown prefab instance",
+     R"([{"name":"A","children":[{"prefab":"Castle"}]}])",
      {"object \"A\"", "field \"prefab\"", "unknown prefab \"Castle\""}},
-    {"override of a missing path", R"([{"prefab":"LevelButton","name":"L","overrides":{"Lable":{}}}])",
+    {"override of a missing path",
+     R"([{"prefab":"LevelButton","name":"L","overrides":{"Lable":{}}}])",
      {"object \"L\"", "field \"overrides\"", "no object \"Lable\" in prefab \"LevelButton\""}},
     {"override of a missing component",
      R"([{"prefab":"LevelButton","name":"L","overrides":{"Lock":{"Counter":{"value":1}}}}])",
      {"object \"L/Lock\"", "field \"Counter\"", "has no Counter"}},
-    {"override field unknown", R"([{"prefab":"LevelButton","name":"L","overrides":{"Label":{"Counter":{"valu":1}}}}])",
+    {"override field unknown",
+     R"([{"prefab":"LevelButton","name":"L","overrides":{"Label":{"Counter":{"valu":1}}}}])",
      {"object \"L/Label\"", "component Counter", "field \"valu\"", "unknown field"}},
-    {"prefab that contains itself", R"([{"prefab":"Loop"}])", {"object \"Loop\"", "field \"prefab\"", "prefab \"Loop\" contains itself"},
+    {"prefab that contains itself",
+     R"([{"prefab":"Loop"}])",
+     {"object \"Loop\"", "field \"prefab\"", "prefab \"Loop\" contains itself"},
      "/prefabs/Loop.prefab.json"},
     {"syntax error", "!{\"objects\": [ {\"name\": \"A\", } ]}", {"not valid JSON", "line 1"}},
     {"not a scene object", "![]", {"a scene file holds an object"}},
-    {"unknown top-level key", "!{\"objects\":[],\"object\":[]}", {"field \"object\"", "unknown field"}},
+    {"unknown top-level key",
+     "!{\"objects\":[],\"object\":[]}",
+     {"field \"object\"", "unknown field"}},
 };
 
 class BadFileTest : public ::testing::TestWithParam<BadCase> {
  protected:
   void SetUp() override {
     SetUpData();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sky_data_bad_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("sky_data_bad_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
-    std::filesystem::copy_file(FixtureRoot() + "/scenes/Small.scene.json", dir_ / "Small.scene.json",
+    std::filesystem::copy_file(FixtureRoot() + "/scenes/Small.scene.json",
+                               dir_ / "Small.scene.json",
                                std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -145,11 +191,13 @@ class BadFileTest : public ::testing::TestWithParam<BadCase> {
 // The running scene, as a list of paths with their active flags and probe counters.
 std::vector<std::string> Snapshot(const Engine& e) {
   std::vector<std::string> out;
-  e.ForEachObject([&](GameObject& g) {
-    std::string s = g.path() + (g.activeSelf() ? " on" : " off");
-    if (auto* p = g.GetComponent<Probe>()) s += " awakes=" + std::to_string(p->awakes);
-    out.push_back(s);
-  }, true);
+  e.ForEachObject(
+      [&](GameObject& g) {
+        std::string s = g.path() + (g.activeSelf() ? " on" : " off");
+        if (auto* p = g.GetComponent<Probe>()) s += " awakes=" + std::to_string(p->awakes);
+        out.push_back(s);
+      },
+      true);
   out.push_back("scene=" + e.activeSceneName());
   return out;
 }
@@ -202,12 +250,14 @@ TEST_P(BadFileTest, CheckingReportsTheSameFault) {
 TEST(ObjectCap, PrefabFanOutIsRefusedNamingTheFileAndTheChain) {
   // Six prefab levels of ten-way fan-out: 111,111 objects from six tiny files.
   SetUpData();
-  const auto root = std::filesystem::temp_directory_path() / ("sky_fan_" + std::to_string(::getpid()));
+  const auto root =
+      std::filesystem::temp_directory_path() / ("sky_fan_" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "prefabs" / "fan");
   for (int level = 0; level < 6; ++level) {
     std::string children;
     for (int i = 0; level < 5 && i < 10; ++i)
-      children += std::string(i ? "," : "") + R"({"prefab": "fan/F)" + std::to_string(level + 1) + R"("})";
+      children +=
+          std::string(i ? "," : "") + R"({"prefab": "fan/F)" + std::to_string(level + 1) + R"("})";
     std::ofstream(root / "prefabs" / "fan" / ("F" + std::to_string(level) + ".prefab.json"))
         << R"({"name": "N", "children": [)" << children << "]}";
   }
@@ -244,7 +294,8 @@ TEST(CheckContent, RecordsOfOtherFormatsLoadByTheSameRules) {
   EXPECT_EQ(all[1], "level.json: zone 2: field \"tyme\": unknown field");
   EXPECT_EQ(all[2], "level.json: zone 2: field \"props[0]\": references are not allowed here");
   EXPECT_EQ(LoadRecordText(R"({"time": "late", "tyme": 1})", "z", reflect, false).size(), 1u);
-  EXPECT_NE(LoadRecordText("[1", "z", reflect, true)[0].find("z: not valid JSON"), std::string::npos);
+  EXPECT_NE(LoadRecordText("[1", "z", reflect, true)[0].find("z: not valid JSON"),
+            std::string::npos);
 }
 
 TEST(CheckContent, EveryFaultOfAFileIsReportedWithItsObjectAndField) {

@@ -85,7 +85,8 @@ TEST_F(BindingTest, WhatCannotBeCalledWarnsAndDoesNothing) {
 TEST_F(BindingTest, AHandlerMayClearItsOwnList) {
   GameObject& go = engine.CreateGameObject("Target");
   auto& p = go.AddComponent<Probe>();
-  p.onClick = {{&go, "Probe", "Poke", {}}, {&go, "Probe", "ClearClicks", {}}, {&go, "Probe", "Poke", {}}};
+  p.onClick = {
+      {&go, "Probe", "Poke", {}}, {&go, "Probe", "ClearClicks", {}}, {&go, "Probe", "Poke", {}}};
   InvokeAll(p.onClick);
   EXPECT_EQ(p.pokes, 2);
   EXPECT_TRUE(p.onClick.empty());

@@ -108,7 +108,8 @@ TEST_F(LoadTest, AsyncLoadReportsTheRealFractionAndSwapsOnlyWhenDone) {
   EXPECT_FALSE(op->failed);
   // Five units a frame: 5/22, 10/22, 15/22, 20/22 of 0.9, a frame at 0.9, then done.
   ASSERT_EQ(seen.size(), 6u);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(seen[std::size_t(i)], 0.9f * float(5 * (i + 1)) / 22.0f, 1e-5);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(seen[std::size_t(i)], 0.9f * float(5 * (i + 1)) / 22.0f, 1e-5);
   EXPECT_FLOAT_EQ(seen[4], 0.9f);
   EXPECT_FLOAT_EQ(seen.back(), 1.0f);
   EXPECT_EQ(engine->activeSceneName(), "Twenty");
@@ -133,14 +134,17 @@ TEST_F(LoadTest, AsyncProgressHoldsAtNinetyUntilActivationIsAllowed) {
 
 TEST_F(LoadTest, FlagSetsLoadByNameOrByNumber) {
   const std::pair<const char*, std::uint32_t> rows[] = {
-      {R"(["Red", "Blue"])", 9}, {R"([])", 0}, {R"(["All"])", 11}, {"10", 10},
+      {R"(["Red", "Blue"])", 9},
+      {R"([])", 0},
+      {R"(["All"])", 11},
+      {"10", 10},
       {"255", 11},  // bits no name covers are dropped
   };
   for (auto& [written, bits] : rows) {
-    auto builder = SceneFromText(
-        std::string(R"({"objects": [{"components": [{"type": "Probe", "lights": )") + written +
-            "}]}]}",
-        "flags");
+    auto builder =
+        SceneFromText(std::string(R"({"objects": [{"components": [{"type": "Probe", "lights": )") +
+                          written + "}]}]}",
+                      "flags");
     std::string error;
     while (!builder->finished()) ASSERT_TRUE(builder->Step(100, error)) << written << ": " << error;
     EXPECT_EQ(builder->TakeObjects()[0]->GetComponent<Probe>()->lights, bits) << written;
@@ -165,7 +169,8 @@ TEST_F(LoadTest, UnknownAndUnsafeSceneNamesChangeNothing) {
 }
 
 TEST_F(LoadTest, SceneFromTextBuildsDetachedObjectsParentsFirst) {
-  auto b = SceneFromText(R"({"objects":[{"name":"A","children":[{"name":"B"},{"name":"C"}]}]})", "mem");
+  auto b =
+      SceneFromText(R"({"objects":[{"name":"A","children":[{"name":"B"},{"name":"C"}]}]})", "mem");
   std::string error;
   while (!b->finished()) ASSERT_TRUE(b->Step(1, error)) << error;
   auto objs = b->TakeObjects();
@@ -183,10 +188,13 @@ struct Stray : Behaviour {
 // Programmer errors stop the program with what to change, in release builds too.
 TEST(ProgrammerErrors, NameTheFix) {
   SetUpData();
-  EXPECT_DEATH(Register<Stray>("Counter"), "two component types registered as \"Counter\": give one of them another name");
+  EXPECT_DEATH(Register<Stray>("Counter"),
+               "two component types registered as \"Counter\": give one of them another name");
   enum class Unregistered { a };
-  EXPECT_DEATH(EnumName(Unregistered::a), "the enum is not registered: call its module's Register...Types");
-  EXPECT_DEATH(EnumName(static_cast<Mode>(7)), "an enum value has no name: add it to the enum's RegisterEnum list");
+  EXPECT_DEATH(EnumName(Unregistered::a),
+               "the enum is not registered: call its module's Register...Types");
+  EXPECT_DEATH(EnumName(static_cast<Mode>(7)),
+               "an enum value has no name: add it to the enum's RegisterEnum list");
   EXPECT_EQ(EnumName(Mode::desert), "desert");
 }
 

@@ -31,7 +31,8 @@ TEST_F(PrefabTest, InstancesTakeOverridesAndKeepTheirOwnInternalReferences) {
     GameObject& level = At(name);
     auto* p = level.GetComponent<Probe>();
     ASSERT_TRUE(p) << name;
-    GameObject* label = level.transform().Find("Label") ? &level.transform().Find("Label")->gameObject() : nullptr;
+    GameObject* label =
+        level.transform().Find("Label") ? &level.transform().Find("Label")->gameObject() : nullptr;
     ASSERT_TRUE(label) << name;
     // Each instance's references point into that instance, not another one.
     EXPECT_EQ(p->target.get(), label) << name;
@@ -93,7 +94,8 @@ TEST_F(PrefabTest, TemplateIsCachedDetachedAndInstantiatesWithRemappedReferences
     EXPECT_EQ(p->counter.get(), label->GetComponent<Counter>());
     ASSERT_EQ(p->onClick.size(), 1u);
     EXPECT_EQ(p->onClick[0].target.get(), label);
-    EXPECT_EQ(copy->transform().GetChild(1)->gameObject().GetComponent<Probe>()->target.get(), copy);
+    EXPECT_EQ(copy->transform().GetChild(1)->gameObject().GetComponent<Probe>()->target.get(),
+              copy);
     EXPECT_EQ(p->awakes, 1);
   }
   // A live object's references to things outside the copied subtree stay as they were.
@@ -144,8 +146,8 @@ TEST_F(PrefabTest, PrefabInAFolderAndOverridesOfTheNthComponent) {
 TEST(ContentNames, FoldersAreAllowedAndNothingLeavesTheContentFolder) {
   for (const char* good : {"Small", "track/Ramp", "a/b/c", "Level 01", "x.y"})
     EXPECT_TRUE(IsValidContentName(good)) << good;
-  for (const char* bad : {"", "/etc/passwd", "a//b", "a/", "../x", "a/../b", "a/./b", ".",
-                          "a\\b", "c:x"})
+  for (const char* bad :
+       {"", "/etc/passwd", "a//b", "a/", "../x", "a/../b", "a/./b", ".", "a\\b", "c:x"})
     EXPECT_FALSE(IsValidContentName(bad)) << bad;
 }
 

@@ -123,7 +123,9 @@ inline Sprite& Star() {
   return s;
 }
 
-inline std::string FixtureRoot() { return std::string(SKY_SOURCE_DIR) + "/tests/engine/data/fixtures"; }
+inline std::string FixtureRoot() {
+  return std::string(SKY_SOURCE_DIR) + "/tests/engine/data/fixtures";
+}
 
 // Registers the test types and points the content root at the fixtures. Idempotent.
 inline void SetUpData() {

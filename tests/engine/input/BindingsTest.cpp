@@ -11,7 +11,9 @@ using Kind = BindingTarget::Kind;
 // Horizontal and Vertical.
 eng::BindingNames Names() {
   eng::BindingNames n;
-  n.isKey = [](const std::string& s) { return (s.size() == 1 && s[0] >= 'a' && s[0] <= 'z') || s == "f3" || s == "f11"; };
+  n.isKey = [](const std::string& s) {
+    return (s.size() == 1 && s[0] >= 'a' && s[0] <= 'z') || s == "f3" || s == "f11";
+  };
   n.isButton = [](const std::string& s) { return s == "a" || s == "b" || s == "x" || s == "y"; };
   n.isPadAxis = [](const std::string& s) { return s == "leftx" || s == "lefty"; };
   n.isAxis = [](const std::string& s) { return s == "Horizontal" || s == "Vertical"; };
@@ -36,7 +38,8 @@ TEST(Bindings, ParsesEachKindOfTargetAndAPlayerFileReplacesEntries) {
   EXPECT_FLOAT_EQ(y.deadZone, 0.2f);
 
   eng::Bindings player;
-  ASSERT_TRUE(eng::ParseBindings(R"({"buttons": {"x": null, "y": {"key": "e"}}})", "mine.json", Names(), player, errors));
+  ASSERT_TRUE(eng::ParseBindings(R"({"buttons": {"x": null, "y": {"key": "e"}}})", "mine.json",
+                                 Names(), player, errors));
   game.Overlay(player);
   EXPECT_EQ(game.buttons.at("a").name, "return") << "entries the player leaves out stay";
   EXPECT_EQ(game.buttons.at("x").kind, Kind::None) << "null unbinds";
@@ -50,20 +53,28 @@ TEST(Bindings, EveryFaultOfAFileIsNamedAndNothingIsTaken) {
     const char* message;
   };
   const Row rows[] = {
-      {R"({"keys": {"f3": {"action": "debug-draw"})", "b.json: not a JSON object (is the file cut short or mistyped?)"},
+      {R"({"keys": {"f3": {"action": "debug-draw"})",
+       "b.json: not a JSON object (is the file cut short or mistyped?)"},
       {R"({"mice": {}})", "b.json: unknown section 'mice' (known: keys, buttons, padAxes)"},
       {R"({"keys": []})", "b.json: keys needs an object of bindings"},
       {R"({"keys": {"numpad 99": {"key": "w"}}})", "b.json: keys.numpad 99: no key 'numpad 99'"},
       {R"({"buttons": {"z": {"key": "w"}}})", "b.json: buttons.z: no gamepad button 'z'"},
-      {R"({"padAxes": {"rightx": {"axis": "Horizontal"}}})", "b.json: padAxes.rightx: no gamepad axis 'rightx'"},
-      {R"({"keys": {"a": "w"}})", R"(b.json: keys.a: needs an object such as {"key": ...} or null)"},
-      {R"({"keys": {"a": {"key": "w", "action": "fullscreen"}}})", R"(b.json: keys.a: needs exactly one of "key" and "action")"},
-      {R"({"keys": {"a": {"action": "jump"}}})", "b.json: keys.a: no action 'jump' (known: fullscreen, debug-draw)"},
+      {R"({"padAxes": {"rightx": {"axis": "Horizontal"}}})",
+       "b.json: padAxes.rightx: no gamepad axis 'rightx'"},
+      {R"({"keys": {"a": "w"}})",
+       R"(b.json: keys.a: needs an object such as {"key": ...} or null)"},
+      {R"({"keys": {"a": {"key": "w", "action": "fullscreen"}}})",
+       R"(b.json: keys.a: needs exactly one of "key" and "action")"},
+      {R"({"keys": {"a": {"action": "jump"}}})",
+       "b.json: keys.a: no action 'jump' (known: fullscreen, debug-draw)"},
       {R"({"keys": {"a": {"key": ""}}})", "b.json: keys.a: key needs a name"},
       {R"({"keys": {"a": {"axis": "Vertical"}}})", "b.json: keys.a: unknown field 'axis'"},
-      {R"({"padAxes": {"leftx": {"axis": "Sideways"}}})", "b.json: padAxes.leftx: no input axis 'Sideways'"},
-      {R"({"padAxes": {"leftx": {"axis": "Horizontal", "scale": 2}}})", "b.json: padAxes.leftx: scale needs a number from -1 to 1"},
-      {R"({"padAxes": {"leftx": {"axis": "Horizontal", "deadZone": "big"}}})", "b.json: padAxes.leftx: deadZone needs a number"},
+      {R"({"padAxes": {"leftx": {"axis": "Sideways"}}})",
+       "b.json: padAxes.leftx: no input axis 'Sideways'"},
+      {R"({"padAxes": {"leftx": {"axis": "Horizontal", "scale": 2}}})",
+       "b.json: padAxes.leftx: scale needs a number from -1 to 1"},
+      {R"({"padAxes": {"leftx": {"axis": "Horizontal", "deadZone": "big"}}})",
+       "b.json: padAxes.leftx: deadZone needs a number"},
       {R"({"padAxes": {"leftx": {"axis": "Horizontal", "deadZone": 1}}})",
        "b.json: padAxes.leftx: deadZone needs a number from 0 up to (not including) 1"},
   };
@@ -79,7 +90,9 @@ TEST(Bindings, EveryFaultOfAFileIsNamedAndNothingIsTaken) {
   // Two faults and a good entry: both faults are reported, the good entry is not taken.
   eng::Bindings b;
   std::vector<std::string> errors;
-  EXPECT_FALSE(eng::ParseBindings(R"({"keys": {"a": {"key": "w"}, "b": 3}, "buttons": {"z": null}})", "b.json", Names(), b, errors));
+  EXPECT_FALSE(
+      eng::ParseBindings(R"({"keys": {"a": {"key": "w"}, "b": 3}, "buttons": {"z": null}})",
+                         "b.json", Names(), b, errors));
   EXPECT_EQ(errors.size(), 2u);
   EXPECT_TRUE(b.keys.empty());
 }

@@ -318,8 +318,8 @@ TEST_F(PhysicsScene, WheelAtRestCompressesBySprungWeightOverSpring) {
   rb.SetConstraints(kFreezeRotation | kFreezePositionX | kFreezePositionZ);
   Box("Body", {0, 1.0f, 0}, {1.6f, 0.4f, 3.0f}, &car.transform());
   std::vector<WheelCollider*> wheels;
-  for (Vec3 p : {Vec3(-0.8f, 0, 1.2f), Vec3(0.8f, 0, 1.2f), Vec3(-0.8f, 0, -1.2f),
-                 Vec3(0.8f, 0, -1.2f)}) {
+  for (Vec3 p :
+       {Vec3(-0.8f, 0, 1.2f), Vec3(0.8f, 0, 1.2f), Vec3(-0.8f, 0, -1.2f), Vec3(0.8f, 0, -1.2f)}) {
     GameObject& w = engine.CreateGameObject("Wheel", &car.transform());
     w.transform().SetLocalPosition(p);
     auto& wc = w.AddComponent<WheelCollider>();
@@ -569,7 +569,8 @@ TEST_F(PhysicsScene, RebuildingABodyKeepsItsTriggerPairs) {
       // A kind change inside the zone is no new entry.
       {"made kinematic and dynamic again in place", Act::KinematicInPlace, {"enter:Crate"}},
       // A wreck's car: kinematic, then parked out of the play area, leaves the zone.
-      {"made kinematic and parked far away", Act::KinematicAndParked,
+      {"made kinematic and parked far away",
+       Act::KinematicAndParked,
        {"enter:Crate", "exit:Crate"}},
       // New shapes inside the zone are no new entry either.
       {"given a second collider", Act::GrowsACollider, {"enter:Crate"}},

@@ -147,7 +147,9 @@ TEST_F(WorldFixture, TriggerEnterAndExitOncePerPass) {
 
 TEST_F(WorldFixture, StaticPiecesSleepAndWakeOnlyForTheStepAfterAMove) {
   std::vector<BodyId> pieces;
-  for (int i = 0; i < 20; ++i) pieces.push_back(world.Create(Def(Motion::Static, Box({1, 0.5f, 1}), {4.0f * float(i), 10, 30})));
+  for (int i = 0; i < 20; ++i)
+    pieces.push_back(
+        world.Create(Def(Motion::Static, Box({1, 0.5f, 1}), {4.0f * float(i), 10, 30})));
   BodyId ball = world.Create(Def(Motion::Dynamic, Sphere(0.25f), {0, 3, 0}));
   EXPECT_EQ(world.awakeCount(), 22) << "new pieces are awake for their first step";
   world.Step(kDt);
@@ -166,7 +168,8 @@ TEST_F(WorldFixture, StaticPiecesSleepAndWakeOnlyForTheStepAfterAMove) {
   world.Step(kDt);
   bool sensed = false;
   for (const PairEvent& e : world.events())
-    sensed |= e.kind == PairEventKind::TriggerEnter && (e.a == trig || e.b == trig) && (e.a == pieces[2] || e.b == pieces[2]);
+    sensed |= e.kind == PairEventKind::TriggerEnter && (e.a == trig || e.b == trig) &&
+              (e.a == pieces[2] || e.b == pieces[2]);
   EXPECT_TRUE(sensed);
   world.SetPose(trig, {8, 30, 30}, glm::quat(1, 0, 0, 0));
   world.Step(kDt);
@@ -226,10 +229,10 @@ TEST_F(WorldFixture, RaycastHonoursLayersAndTriggers) {
     float distance;
   };
   const Row rows[] = {
-      {1u << 3, true, bt, 1.5f},          // the trigger on layer 3 is first
-      {1u << 3, false, ba, 4.0f},         // skipping triggers finds the box
-      {1u << 4, true, bb, 9.0f},          // layer 4 sees through layer 3
-      {1u << 5, true, kNoBody, 0.0f},     // nothing on layer 5
+      {1u << 3, true, bt, 1.5f},       // the trigger on layer 3 is first
+      {1u << 3, false, ba, 4.0f},      // skipping triggers finds the box
+      {1u << 4, true, bb, 9.0f},       // layer 4 sees through layer 3
+      {1u << 5, true, kNoBody, 0.0f},  // nothing on layer 5
   };
   for (const Row& r : rows) {
     RayQuery q;
@@ -252,11 +255,11 @@ TEST_F(WorldFixture, RaysFindTheTopOfALongPieceAwayFromItsCentre) {
   // A track piece 10 x 1 x 400 with its top at y = 2; wheel-length rays straight down.
   world.Create(Def(Motion::Static, Box({5, 0.5f, 200}), {0, 1.5f, 100}));
   const glm::vec2 rows[] = {
-      {0.0f, 100.0f},    // over the centre
-      {-0.85f, 1.4f},    // a wheel near one end, off the centre line
-      {0.85f, 1.4f},     // its mirror image
-      {-4.5f, -95.0f},   // near a corner
-      {3.0f, 250.0f},    // far along
+      {0.0f, 100.0f},   // over the centre
+      {-0.85f, 1.4f},   // a wheel near one end, off the centre line
+      {0.85f, 1.4f},    // its mirror image
+      {-4.5f, -95.0f},  // near a corner
+      {3.0f, 250.0f},   // far along
   };
   for (const glm::vec2& xz : rows) {
     RayHit hit;

@@ -29,20 +29,28 @@ TEST(DataFolder, ResolutionOrder) {
     std::string expected;
   };
   const Case cases[] = {
-      {"--data-dir wins over everything", "/opt/d",
-       {{"SKYSTUNT_DATA_DIR", "/e"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/opt/d"},
-      {"then SKYSTUNT_DATA_DIR", "",
-       {{"SKYSTUNT_DATA_DIR", "/e"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/e"},
-      {"a relative SKYSTUNT_DATA_DIR is taken as given", "", {{"SKYSTUNT_DATA_DIR", "rel"}},
-       "rel"},
-      {"then XDG_DATA_HOME/skystunt", "", {{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}},
+      {"--data-dir wins over everything",
+       "/opt/d",
+       {{"SKYSTUNT_DATA_DIR", "/e"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}},
+       "/opt/d"},
+      {"then SKYSTUNT_DATA_DIR",
+       "",
+       {{"SKYSTUNT_DATA_DIR", "/e"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}},
+       "/e"},
+      {"a relative SKYSTUNT_DATA_DIR is taken as given", "", {{"SKYSTUNT_DATA_DIR", "rel"}}, "rel"},
+      {"then XDG_DATA_HOME/skystunt", "", {{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/skystunt"},
+      {"an empty SKYSTUNT_DATA_DIR counts as unset",
+       "",
+       {{"SKYSTUNT_DATA_DIR", ""}, {"XDG_DATA_HOME", "/x"}},
        "/x/skystunt"},
-      {"an empty SKYSTUNT_DATA_DIR counts as unset", "",
-       {{"SKYSTUNT_DATA_DIR", ""}, {"XDG_DATA_HOME", "/x"}}, "/x/skystunt"},
       {"then HOME/.local/share/skystunt", "", {{"HOME", "/h"}}, "/h/.local/share/skystunt"},
-      {"an empty XDG_DATA_HOME counts as unset", "", {{"XDG_DATA_HOME", ""}, {"HOME", "/h"}},
+      {"an empty XDG_DATA_HOME counts as unset",
+       "",
+       {{"XDG_DATA_HOME", ""}, {"HOME", "/h"}},
        "/h/.local/share/skystunt"},
-      {"a relative XDG_DATA_HOME is ignored", "", {{"XDG_DATA_HOME", "x"}, {"HOME", "/h"}},
+      {"a relative XDG_DATA_HOME is ignored",
+       "",
+       {{"XDG_DATA_HOME", "x"}, {"HOME", "/h"}},
        "/h/.local/share/skystunt"},
       {"nothing set: a folder in the working folder", "", {}, "skystunt-data"},
   };
@@ -61,7 +69,10 @@ TEST(DataFolder, RealEnvironmentIsRead) {
   EXPECT_EQ(DataFolder::Current().root(), tmp / "from-env");
   DataFolder::SetOverride(tmp / "from-flag");
   EXPECT_EQ(DataFolder::Current().root(), tmp / "from-flag");
-  if (old) ::setenv("SKYSTUNT_DATA_DIR", saved.c_str(), 1); else ::unsetenv("SKYSTUNT_DATA_DIR");
+  if (old)
+    ::setenv("SKYSTUNT_DATA_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("SKYSTUNT_DATA_DIR");
   DataFolder::SetOverride({});
 }
 

@@ -79,8 +79,8 @@ TEST_F(FilesTest, FailedWriteLeavesOldFileWholeAndNoTemporary) {
     EXPECT_FALSE(WriteFileAtomic(file, std::string(5000, 'n'))) << c.why;
     EXPECT_EQ(ReadTextFile(file), old) << c.why;
     EXPECT_EQ(Listing(), std::vector<std::string>{"SavedGame.json"}) << c.why;
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Could not write " + file.string() + " (" +
-                                                   c.logged + ")"))
+    EXPECT_TRUE(
+        Log::Contains(LogLevel::Error, "Could not write " + file.string() + " (" + c.logged + ")"))
         << c.why;
   }
   internal::FailAtomicWritesAt(WriteStep::None);
@@ -150,7 +150,6 @@ TEST_F(FilesTest, MoveAsideWithTheRealClockAndAMissingFile) {
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "does not exist"));
 }
 
-
 // Reads return at once and within their limit whatever sits at the name.
 TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheLimit) {
   ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0644), 0);
@@ -194,10 +193,9 @@ TEST_F(FilesTest, StaleTemporariesOfTheFileAreRemovedAndNothingElse) {
 
   EXPECT_TRUE(WriteFileAtomic(file, "new")) << "a stale temporary never blocks a write";
   EXPECT_EQ(RemoveStaleTemporaries(file), 2);
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"SavedGame.json",
-                                                 "SavedGame.json.damaged-20260304-050607",
-                                                 "SavedGame.json.tmp-folder",
-                                                 "prefs.json.tmp-1-2"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"SavedGame.json", "SavedGame.json.damaged-20260304-050607",
+                                      "SavedGame.json.tmp-folder", "prefs.json.tmp-1-2"}));
   EXPECT_EQ(ReadTextFile(file), "new");
   EXPECT_TRUE(Log::Contains(LogLevel::Info, "Removed 2 unfinished temporary files"));
 }
@@ -227,12 +225,14 @@ TEST_F(FilesTest, ScratchFoldersOfGoneProcessesAreRemoved) {
   const auto mine = MakeScratchFolder("check");
   ASSERT_TRUE(mine);
   EXPECT_EQ(mine->parent_path(), tmp.path());
-  std::filesystem::create_directories(tmp / ("skystunt-replay-" + std::to_string(gone) + "-abcdef") / "data");
+  std::filesystem::create_directories(
+      tmp / ("skystunt-replay-" + std::to_string(gone) + "-abcdef") / "data");
   std::filesystem::create_directories(tmp / "skystunt-fuzz-level-abcdef");
   std::filesystem::create_directories(tmp / "unrelated-1-2");
   EXPECT_EQ(RemoveStaleScratchFolders(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(*mine));
-  EXPECT_FALSE(std::filesystem::exists(tmp / ("skystunt-replay-" + std::to_string(gone) + "-abcdef")));
+  EXPECT_FALSE(
+      std::filesystem::exists(tmp / ("skystunt-replay-" + std::to_string(gone) + "-abcdef")));
   EXPECT_TRUE(std::filesystem::exists(tmp / "skystunt-fuzz-level-abcdef"));
   EXPECT_TRUE(std::filesystem::exists(tmp / "unrelated-1-2"));
   if (old)

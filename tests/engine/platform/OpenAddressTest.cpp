@@ -50,7 +50,7 @@ TEST_F(OpenAddressTest, OnlyAllowedSchemesReachTheOpener) {
       {"https://example.org/caf\xc3\xa9", true, nullptr},  // UTF-8 text passes
       {"https://example.org/\xc2\x85next", false, "spaces or control characters"},  // C1
       {"https://example.org/\xff", false, "not valid UTF-8"},
-      {"https://example.org/\xc3", false, "not valid UTF-8"},           // cut short
+      {"https://example.org/\xc3", false, "not valid UTF-8"},          // cut short
       {"https://example.org/\xc0\xaf", false, "not valid UTF-8"},      // overlong '/'
       {"https://example.org/\xed\xa0\x80", false, "not valid UTF-8"},  // a surrogate
   };

@@ -123,7 +123,8 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
       {"a value of another type", "{\"a\": 1, \"b\": true}", "key \"b\""},
       {"an int too large", "{\"big\": 3000000000}", "does not fit an int"},
       {"a float too large", "{\"huge\": 1e300}", "does not fit a float"},
-      {"a number too large for a double", "{\"huge\": 1e400}", "member \"huge\" (line 1) holds 1e400"},
+      {"a number too large for a double", "{\"huge\": 1e400}",
+       "member \"huge\" (line 1) holds 1e400"},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
@@ -271,7 +272,8 @@ TEST_F(PrefsTest, PersistsAcrossARealProcessRestart) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "child failed:\n" << ReadTextFile(out).value_or("(no output)");
+      << "child failed:\n"
+      << ReadTextFile(out).value_or("(no output)");
 
   Prefs after(File());
   EXPECT_EQ(after.GetString("child"), "read IsFirsttime=1 volume=0.3 name=Zo\xc3\xab");

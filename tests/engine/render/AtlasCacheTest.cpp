@@ -42,7 +42,8 @@ TEST_F(AtlasCacheTest, AnEntryComesBackOnlyForItsKeyAndWhole) {
   EXPECT_EQ(back, payload);
   EXPECT_FALSE(AtlasCache::Read("thing", 43, back)) << "built from something else";
   EXPECT_FALSE(AtlasCache::Read("other", 42, back));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "cache"), fs::directory_iterator()), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "cache"), fs::directory_iterator()), 1)
+      << "no temporary file left";
 
   // Damaged entries are refused: a flipped byte, a cut, a file that grew.
   const fs::path file = dir / "cache" / "thing.atlas";
@@ -51,8 +52,8 @@ TEST_F(AtlasCacheTest, AnEntryComesBackOnlyForItsKeyAndWhole) {
     std::ifstream in(file, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  const std::string damaged[] = {bytes.substr(0, 28) + char(bytes[28] ^ 1) + bytes.substr(29), bytes.substr(0, bytes.size() - 3),
-                                 bytes + "x"};
+  const std::string damaged[] = {bytes.substr(0, 28) + char(bytes[28] ^ 1) + bytes.substr(29),
+                                 bytes.substr(0, bytes.size() - 3), bytes + "x"};
   for (const std::string& d : damaged) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << d;
     EXPECT_FALSE(AtlasCache::Read("thing", 42, back)) << d.size();
@@ -91,7 +92,8 @@ TEST_F(AtlasCacheTest, AFontFromTheCacheIsTheFontBuiltAfresh) {
     EXPECT_EQ(cached.Find(cp)->uv, built.Find(cp)->uv) << cp;
     EXPECT_FLOAT_EQ(cached.Find(cp)->advance, built.Find(cp)->advance);
   }
-  EXPECT_FLOAT_EQ(cached.Kerning('A', 'V'), built.Kerning('A', 'V')) << "kerning still reads the font";
+  EXPECT_FLOAT_EQ(cached.Kerning('A', 'V'), built.Kerning('A', 'V'))
+      << "kerning still reads the font";
   // Another size is another entry, not this one.
   Font other;
   ASSERT_TRUE(other.Load(kFont, 24, &error));
@@ -125,8 +127,9 @@ TEST_F(AtlasCacheTest, FontsLoadingTogetherPastBrokenEntriesBothBuild) {
 TEST_F(AtlasCacheTest, SpritesComeFromTheCacheUntilTheirShapesChange) {
   const fs::path shapes = dir / "sprites.json";
   auto write = [&](const char* colour) {
-    std::ofstream(shapes) << R"({"sprites": {"dot": {"size": [8, 8], "shapes": [{"type": "circle", "center": [4, 4], "r": 4, "color": )"
-                          << colour << "}]}}}";
+    std::ofstream(shapes)
+        << R"({"sprites": {"dot": {"size": [8, 8], "shapes": [{"type": "circle", "center": [4, 4], "r": 4, "color": )"
+        << colour << "}]}}}";
   };
   write("[1, 0, 0, 1]");
   std::string error;

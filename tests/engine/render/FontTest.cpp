@@ -49,13 +49,15 @@ TEST_F(FontTest, WrapBreaksAtSpacesAndKeepsLinesInsideTheBox) {
   // Spaces draw nothing: same glyph count either way.
   EXPECT_EQ(wrapped.size(), single.size());
   // A word longer than the line is broken rather than spilling out.
-  const auto longWord = font.Layout("abcdefghijklmnopqrstuvwxyz", 32, {0, 0}, {100, 400}, TextAlign::UpperLeft, true);
+  const auto longWord =
+      font.Layout("abcdefghijklmnopqrstuvwxyz", 32, {0, 0}, {100, 400}, TextAlign::UpperLeft, true);
   for (const auto& q : longWord) EXPECT_LE(q.max.x, 107);
 }
 
 TEST_F(FontTest, SizeScalesAndUnknownCharactersStillDraw) {
   EXPECT_NEAR(font.MeasureWidth("Skystunt", 64), 2 * font.MeasureWidth("Skystunt", 32), 0.5f);
-  const auto quads = font.Layout("a\xE2\x98\x83z\xFF", 32, {0, 0}, {400, 100}, TextAlign::UpperLeft, false);
+  const auto quads =
+      font.Layout("a\xE2\x98\x83z\xFF", 32, {0, 0}, {400, 100}, TextAlign::UpperLeft, false);
   EXPECT_EQ(quads.size(), 4u);  // snowman and a bad byte become the replacement glyph
 }
 

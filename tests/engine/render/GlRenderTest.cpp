@@ -1,7 +1,7 @@
 // Draws through the real GL renderer on SDL's offscreen driver (EGL and Mesa), which needs
 // no display. Where no GL context can be made it skips, and fails under scripts/test (Skips.h).
-#include "tests/support/Skips.h"
 #include <gtest/gtest.h>
+#include "tests/support/Skips.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,7 +32,9 @@ std::unique_ptr<SdlWindow> OffscreenWindow(bool gles, std::string& error) {
   return SdlWindow::Create(o, &error);
 }
 
-float Distance(glm::vec4 a, glm::vec3 b) { return glm::length(glm::vec3(a) - b); }
+float Distance(glm::vec4 a, glm::vec3 b) {
+  return glm::length(glm::vec3(a) - b);
+}
 
 TEST(GlRender, SkyMeshesAndInterfaceLandWhereTheyShould) {
   Log::SetEcho(false);
@@ -72,15 +74,15 @@ TEST(GlRender, SkyMeshesAndInterfaceLandWhereTheyShould) {
   engine.Frame();
   ASSERT_TRUE(captured);
   ASSERT_EQ(frame.width, 320);
-  EXPECT_LT(Distance(frame.At(160, 5), {0, 0, 1}), 0.1f);     // sky above
+  EXPECT_LT(Distance(frame.At(160, 5), {0, 0, 1}), 0.1f);  // sky above
   const glm::vec4 centre = frame.At(160, 90);
-  EXPECT_GT(centre.r, 0.8f);                                   // the lit red box
+  EXPECT_GT(centre.r, 0.8f);  // the lit red box
   EXPECT_LT(centre.g + centre.b, 0.3f);
-  EXPECT_LT(Distance(frame.At(10, 170), {0, 1, 0}), 0.05f);    // the interface rectangle
+  EXPECT_LT(Distance(frame.At(10, 170), {0, 1, 0}), 0.05f);  // the interface rectangle
   int white = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 200; x < 320; ++x) white += frame.At(x, y).g > 0.8f;
-  EXPECT_GT(white, 200);                                       // glyphs drawn
+  EXPECT_GT(white, 200);  // glyphs drawn
 
   // Nothing changed: no redraw. A moved box: redraw.
   engine.Frame();
@@ -100,7 +102,8 @@ TEST(GlRender, ShadersBuildForOpenGlEs3) {
   GlRenderer renderer;
   EXPECT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, true, &error)) << error;
   EXPECT_TRUE(renderer.BuildAllPrograms(&error)) << error;
-  EXPECT_NE(renderer.rendererName().find("OpenGL ES"), std::string::npos) << renderer.rendererName();
+  EXPECT_NE(renderer.rendererName().find("OpenGL ES"), std::string::npos)
+      << renderer.rendererName();
 }
 
 // A lit box, the sky and a textured interface rectangle, drawn once by `renderer`.
@@ -132,7 +135,8 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   auto window = OffscreenWindow(false, error);
   if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("skystunt-programs-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("skystunt-programs-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   AtlasCache::SetFolder(dir.string());
 
@@ -144,9 +148,12 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
     built = DrawOnce(renderer, *window);
   }
   int programs = 0;
-  for (const auto& e : fs::directory_iterator(dir)) programs += e.path().filename().string().rfind("program-", 0) == 0;
-  if (programs == 0) GTEST_SKIP() << "this driver gives no program binaries";  // a driver's choice, not a missing package
-  EXPECT_EQ(programs, 6);  // sky, interface, lit, particle, line, shadow
+  for (const auto& e : fs::directory_iterator(dir))
+    programs += e.path().filename().string().rfind("program-", 0) == 0;
+  if (programs == 0)
+    GTEST_SKIP()
+        << "this driver gives no program binaries";  // a driver's choice, not a missing package
+  EXPECT_EQ(programs, 6);                            // sky, interface, lit, particle, line, shadow
   {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
@@ -154,7 +161,8 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   }
   EXPECT_EQ(cached.rgba, built.rgba) << "the cached programs draw the same picture";
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind("program-", 0) == 0) std::ofstream(e.path(), std::ios::trunc) << "damaged";
+    if (e.path().filename().string().rfind("program-", 0) == 0)
+      std::ofstream(e.path(), std::ios::trunc) << "damaged";
   {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
@@ -217,7 +225,9 @@ TEST(GlRender, GradientsBlendPerPixelWithoutBands) {
   rs.SetRenderer(&renderer, [w](int& x, int& y) { w->DrawableSize(x, y); });
   const float top = 48 / 255.0f, bottom = 112 / 255.0f;
   rs.AddOverlay(0, [&](UiPainter& p) {
-    p.Gradient({0, 0}, {320, 180}, {{0.1f, 0.1f, top, 1}, {0.1f, 0.1f, (top + bottom) / 2, 1}, {0.1f, 0.1f, bottom, 1}});
+    p.Gradient(
+        {0, 0}, {320, 180},
+        {{0.1f, 0.1f, top, 1}, {0.1f, 0.1f, (top + bottom) / 2, 1}, {0.1f, 0.1f, bottom, 1}});
   });
   Bitmap frame;
   bool captured = false;
@@ -272,7 +282,8 @@ TEST(GlRender, AShadowFallsWhereTheHeightOfItsCasterPutsIt) {
   const Mat4 viewProj = cam.ProjectionMatrix(320.0f / 180.0f) * cam.ViewMatrix();
   auto groundAt = [&](const Bitmap& frame, float z) {
     const Vec4 clip = viewProj * Vec4(0, 0, z, 1);
-    const int x = int((clip.x / clip.w * 0.5f + 0.5f) * 320), y = int((0.5f - clip.y / clip.w * 0.5f) * 180);
+    const int x = int((clip.x / clip.w * 0.5f + 0.5f) * 320),
+              y = int((0.5f - clip.y / clip.w * 0.5f) * 180);
     const Vec4 c = frame.At(x, y);
     return c.r + c.g + c.b;
   };

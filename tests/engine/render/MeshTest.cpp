@@ -20,7 +20,8 @@ void ExpectOutwardWinding(const MeshGeometry& m, glm::vec3 centre, const char* w
     const glm::vec3 inward = glm::cross(b - a, c - a);
     EXPECT_LT(glm::dot(inward, faceCentre - centre), 0.0f) << what << " triangle " << i / 3;
     // Stored normals agree with the face.
-    EXPECT_LT(glm::dot(inward, m.vertices[m.indices[i]].normal), 0.0f) << what << " normal " << i / 3;
+    EXPECT_LT(glm::dot(inward, m.vertices[m.indices[i]].normal), 0.0f)
+        << what << " normal " << i / 3;
   }
 }
 

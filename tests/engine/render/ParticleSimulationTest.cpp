@@ -17,7 +17,8 @@ TEST(ParticleSimulation, BurstIsVisibleAtOnceAndANonLoopingSystemEnds) {
   s.Play();
   EXPECT_TRUE(s.isPlaying());
   EXPECT_EQ(s.particleCount(), 60);  // the time-zero burst, same frame
-  for (const Particle& p : s.particles()) EXPECT_LE(glm::distance(p.position, glm::vec3(10, 2, 0)), 0.31f);
+  for (const Particle& p : s.particles())
+    EXPECT_LE(glm::distance(p.position, glm::vec3(10, 2, 0)), 0.31f);
   Advance(s, 0.3f);
   EXPECT_TRUE(s.isEmitting());  // a 0.6 s cycle
   Advance(s, 0.4f);
@@ -119,7 +120,8 @@ TEST(ParticleSimulation, CodeFedEffectsTintScaleFallAndStreak) {
   float debrisY = 0, smokeY = 0;
   int smoke = 0;
   for (const Particle& p : blast.particles()) {
-    if (p.debris) debrisY = std::min(debrisY, p.velocity.y);
+    if (p.debris)
+      debrisY = std::min(debrisY, p.velocity.y);
     else if (p.lifeFraction() > 0.3f) {
       smokeY += p.velocity.y;
       ++smoke;

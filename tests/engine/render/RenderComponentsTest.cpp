@@ -228,7 +228,8 @@ TEST(Camera, NarrowScreensKeepTheHorizontalViewUpToTheWidestField) {
     SCOPED_TRACE(c.what);
     const float fov = cam.FieldOfViewFor(c.aspect);
     const float acrossHalfTan = std::tan(glm::radians(fov) * 0.5f) * c.aspect;
-    EXPECT_NEAR(acrossHalfTan, std::max(refHalfTan, std::tan(glm::radians(55.0f) * 0.5f) * c.aspect), 1e-4f);
+    EXPECT_NEAR(acrossHalfTan,
+                std::max(refHalfTan, std::tan(glm::radians(55.0f) * 0.5f) * c.aspect), 1e-4f);
   }
   EXPECT_FLOAT_EQ(cam.FieldOfViewFor(720.0f / 1280.0f), 100.0f) << "upright phone: capped";
   const glm::mat4 p = cam.ProjectionMatrix(720.0f / 1280.0f);

@@ -138,7 +138,11 @@ TEST_F(Drawer, ModalOverlayCountsDownThenClosesAndOutlivesSceneChanges) {
   std::optional<ModalOverlayView> showing;
   int closed = 0;
   auto& modal = engine.System<ModalOverlaySystem>();
-  modal.Configure([&] { return showing; }, [&] { ++closed; showing.reset(); });
+  modal.Configure([&] { return showing; },
+                  [&] {
+                    ++closed;
+                    showing.reset();
+                  });
   engine.Frame();
   EXPECT_EQ(modal.root(), nullptr);  // nothing asked for, nothing built
 
@@ -168,7 +172,11 @@ TEST_F(Drawer, ModalBackdropTakesPressesMeantForTheScreenBelow) {
   int pressed = 0;
   below.AddComponent<Button>().AddListener([&] { ++pressed; });
   auto& modal = engine.System<ModalOverlaySystem>();
-  modal.Configure([] { return std::optional<ModalOverlayView>(ModalOverlayView{"Advertisement", "", 0}); }, [] {});
+  modal.Configure(
+      [] {
+        return std::optional<ModalOverlayView>(ModalOverlayView{"Advertisement", "", 0});
+      },
+      [] {});
   engine.Frame();
   UISystem& ui = engine.System<UISystem>();
   EXPECT_NE(ui.HandlerAt({640, 360}), &below);
@@ -186,8 +194,11 @@ TEST_F(Drawer, GradientFillsItsRectangleTopToBottomInDitheredBands) {
   EXPECT_EQ(b.max, glm::vec2(840, 510));
   for (const UiVertex& p : v) {
     EXPECT_EQ(p.mode, 2.0f);
-    const uint32_t want = p.position.y == 210 ? 0xff0000ffu : p.position.y == 510 ? 0xffff0000u : 0xff00ff00u;
-    EXPECT_EQ(p.colour, want) << "at y " << p.position.y;  // packed ABGR: red on top, blue at the foot
+    const uint32_t want = p.position.y == 210   ? 0xff0000ffu
+                          : p.position.y == 510 ? 0xffff0000u
+                                                : 0xff00ff00u;
+    EXPECT_EQ(p.colour, want) << "at y "
+                              << p.position.y;  // packed ABGR: red on top, blue at the foot
   }
   g.SetEnabled(false);
   EXPECT_TRUE(Paint().empty());

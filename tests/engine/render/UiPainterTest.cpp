@@ -104,22 +104,27 @@ TEST_F(Painter, NineSlicedPanelsAndText) {
 TEST(SpriteAtlas, TheGamesSpritesAllRasteriseAndBadEntriesAreNamed) {
   SpriteAtlas atlas;
   std::string error;
-  ASSERT_TRUE(atlas.Load(std::string(SKY_SOURCE_DIR) + "/content/sprites/sprites.json", &error)) << error;
+  ASSERT_TRUE(atlas.Load(std::string(SKY_SOURCE_DIR) + "/content/sprites/sprites.json", &error))
+      << error;
   EXPECT_TRUE(error.empty()) << error;
-  for (const char* name : {"panel", "button", "coin", "lock", "avatar_0", "avatar_3", "icon_pause", "icon_close",
-                           "pedal_gas", "pedal_brake"}) {
+  for (const char* name : {"panel", "button", "coin", "lock", "avatar_0", "avatar_3", "icon_pause",
+                           "icon_close", "pedal_gas", "pedal_brake"}) {
     const SpriteFrame* f = atlas.Find(name);
     ASSERT_NE(f, nullptr) << name;
     // Something is drawn near the middle of every sprite.
-    const int cx = static_cast<int>((f->uv.x + f->uv.z) * 0.5f * static_cast<float>(atlas.atlas().width));
-    const int cy = static_cast<int>((f->uv.y + f->uv.w) * 0.5f * static_cast<float>(atlas.atlas().height));
+    const int cx =
+        static_cast<int>((f->uv.x + f->uv.z) * 0.5f * static_cast<float>(atlas.atlas().width));
+    const int cy =
+        static_cast<int>((f->uv.y + f->uv.w) * 0.5f * static_cast<float>(atlas.atlas().height));
     float alpha = 0;
     for (int dy = -6; dy <= 6; ++dy)
-      for (int dx = -6; dx <= 6; ++dx) alpha = std::max(alpha, atlas.atlas().At(cx + dx, cy + dy).a);
+      for (int dx = -6; dx <= 6; ++dx)
+        alpha = std::max(alpha, atlas.atlas().At(cx + dx, cy + dy).a);
     EXPECT_GT(alpha, 0.5f) << name;
   }
 
-  const std::string bad = std::string(SKY_SOURCE_DIR) + "/tests/engine/render/fixtures/bad_sprites.json";
+  const std::string bad =
+      std::string(SKY_SOURCE_DIR) + "/tests/engine/render/fixtures/bad_sprites.json";
   ASSERT_TRUE(atlas.Load(bad, &error));
   EXPECT_NE(error.find("'blob'"), std::string::npos) << error;
   EXPECT_NE(error.find("\"type\""), std::string::npos) << error;

@@ -30,17 +30,17 @@ TEST(Ease, KnownValues) {
       {Ease::InQuint, 0.5f, 0.03125f},
       {Ease::OutQuint, 0.5f, 0.96875f},
       {Ease::InOutQuint, 0.25f, 0.015625f},  // 16t^5
-      {Ease::InSine, 0.5f, 0.29289322f},  // 1 - cos(pi / 4)
+      {Ease::InSine, 0.5f, 0.29289322f},     // 1 - cos(pi / 4)
       {Ease::OutSine, 0.5f, 0.70710678f},
       {Ease::InOutSine, 0.25f, 0.14644661f},
       {Ease::InExpo, 0.5f, 0.03125f},  // 2^-5
       {Ease::OutExpo, 0.5f, 0.96875f},
       {Ease::InOutExpo, 0.25f, 0.015625f},  // 2^-5 / 2
-      {Ease::InCirc, 0.5f, 0.13397460f},  // 1 - sqrt(3) / 2
+      {Ease::InCirc, 0.5f, 0.13397460f},    // 1 - sqrt(3) / 2
       {Ease::OutCirc, 0.5f, 0.86602540f},
       {Ease::InOutCirc, 0.25f, 0.06698730f},
-      {Ease::InBack, 0.5f, -0.0876975f},  // dips below 0 before it leaves
-      {Ease::OutBack, 0.5f, 1.0876975f},  // overshoots 1 before it settles
+      {Ease::InBack, 0.5f, -0.0876975f},      // dips below 0 before it leaves
+      {Ease::OutBack, 0.5f, 1.0876975f},      // overshoots 1 before it settles
       {Ease::InOutBack, 0.25f, -0.0996818f},  // the in-out overshoot is 1.525 times wider
       {Ease::InOutBack, 0.75f, 1.0996818f},
       {Ease::OutBounce, 0.25f, 0.47265625f},  // first arc: 7.5625 t^2
@@ -53,22 +53,22 @@ TEST(Ease, KnownValues) {
       {Ease::InElastic, 0.5f, -0.015625f},
       {Ease::InOutElastic, 0.25f, 0.0119694f},  // period 0.45 on each half
       {Ease::Spring, 0.25f, 0.6633367f},
-      {Ease::Spring, 0.5f, 1.0510158f},  // overshoot
+      {Ease::Spring, 0.5f, 1.0510158f},   // overshoot
       {Ease::Spring, 0.75f, 0.9863451f},  // back under
       {Ease::Spring, 0.9f, 1.0042181f},   // settling
   };
   for (const Point& p : points)
-    EXPECT_NEAR(Evaluate(p.ease, p.t), p.expected, 2e-6)
-        << EaseName(p.ease) << " at " << p.t;
+    EXPECT_NEAR(Evaluate(p.ease, p.t), p.expected, 2e-6) << EaseName(p.ease) << " at " << p.t;
 }
 
 constexpr Ease kAll[] = {
-    Ease::Linear, Ease::Spring, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic,
-    Ease::OutCubic, Ease::InOutCubic, Ease::InQuart, Ease::OutQuart, Ease::InOutQuart,
-    Ease::InQuint, Ease::OutQuint, Ease::InOutQuint, Ease::InSine, Ease::OutSine,
-    Ease::InOutSine, Ease::InExpo, Ease::OutExpo, Ease::InOutExpo, Ease::InCirc, Ease::OutCirc,
-    Ease::InOutCirc, Ease::InBack, Ease::OutBack, Ease::InOutBack, Ease::InBounce,
-    Ease::OutBounce, Ease::InOutBounce, Ease::InElastic, Ease::OutElastic, Ease::InOutElastic,
+    Ease::Linear,     Ease::Spring,       Ease::InQuad,     Ease::OutQuad,     Ease::InOutQuad,
+    Ease::InCubic,    Ease::OutCubic,     Ease::InOutCubic, Ease::InQuart,     Ease::OutQuart,
+    Ease::InOutQuart, Ease::InQuint,      Ease::OutQuint,   Ease::InOutQuint,  Ease::InSine,
+    Ease::OutSine,    Ease::InOutSine,    Ease::InExpo,     Ease::OutExpo,     Ease::InOutExpo,
+    Ease::InCirc,     Ease::OutCirc,      Ease::InOutCirc,  Ease::InBack,      Ease::OutBack,
+    Ease::InOutBack,  Ease::InBounce,     Ease::OutBounce,  Ease::InOutBounce, Ease::InElastic,
+    Ease::OutElastic, Ease::InOutElastic,
 };
 
 // Every curve starts at exactly 0, ends at exactly 1, clamps outside [0, 1] and has no

@@ -50,8 +50,8 @@ TEST_F(TweenTest, MoveRunsOnItsCurveThenSnapsAndRemovesItself) {
   EXPECT_NEAR(X(go), 10 * Evaluate(Ease::OutBack, 0.02f / 0.33f), 1e-4);
   Step(0.2);
   EXPECT_NEAR(X(go), 10 * Evaluate(Ease::OutBack, 0.22f / 0.33f), 1e-3);
-  EXPECT_GT(X(go), 10.0f);  // the overshoot of the back curve
-  Step(0.12);  // 0.34 s: the last step passes the end
+  EXPECT_GT(X(go), 10.0f);                               // the overshoot of the back curve
+  Step(0.12);                                            // 0.34 s: the last step passes the end
   EXPECT_EQ(go.transform().position(), Vec3(10, 2, 3));  // exact; y and z were not given
   EXPECT_TRUE(Tweens(go).empty());
   EXPECT_EQ(go.GetComponent<Tween>(), nullptr);  // gone at the end of that frame
@@ -60,7 +60,8 @@ TEST_F(TweenTest, MoveRunsOnItsCurveThenSnapsAndRemovesItself) {
 TEST_F(TweenTest, TweenStartedInsideAFrameFirstMovesOnTheNext) {
   struct Starter : Behaviour {
     void Update() override {
-      if (Time::frameCount() == 2) MoveTo(gameObject(), {{"x", 1.0f}, {"time", 1.0f}, {"easetype", "linear"}});
+      if (Time::frameCount() == 2)
+        MoveTo(gameObject(), {{"x", 1.0f}, {"time", 1.0f}, {"easetype", "linear"}});
     }
   };
   GameObject& go = Make("Box");
@@ -85,19 +86,39 @@ TEST_F(TweenTest, EachFormReachesItsEnd) {
   };
   const Case cases[] = {
       // whole vector, then a part overriding it
-      {"MoveTo", MoveTo, {{"position", Vec3(1, 2, 3)}, {"y", 5.0f}}, Vec3(9), Position, Vec3(1, 5, 3)},
+      {"MoveTo",
+       MoveTo,
+       {{"position", Vec3(1, 2, 3)}, {"y", 5.0f}},
+       Vec3(9),
+       Position,
+       Vec3(1, 5, 3)},
       {"MoveBy", MoveBy, {{"x", 1.0f}}, Vec3(1, 1, 1), Position, Vec3(2, 1, 1)},
       {"MoveBy amount", MoveBy, {{"amount", Vec3(1, -2, 3)}}, Vec3(1), Position, Vec3(2, -1, 4)},
       // scale is always local; "islocal" is accepted without a warning
-      {"ScaleTo", ScaleTo, {{"x", 2.0f}, {"y", 3.0f}, {"islocal", false}}, Vec3(1), Scale, Vec3(2, 3, 1)},
+      {"ScaleTo",
+       ScaleTo,
+       {{"x", 2.0f}, {"y", 3.0f}, {"islocal", false}},
+       Vec3(1),
+       Scale,
+       Vec3(2, 3, 1)},
       {"ScaleTo whole", ScaleTo, {{"scale", Vec3(0.5f)}}, Vec3(1), Scale, Vec3(0.5f)},
       // factors; a missing factor is 1
       {"ScaleBy", ScaleBy, {{"x", 2.0f}, {"z", 0.5f}}, Vec3(2), Scale, Vec3(4, 2, 1)},
       {"RotateTo", RotateTo, {{"y", 90.0f}}, Vec3(0), Euler, Vec3(0, 90, 0)},
-      {"RotateTo whole", RotateTo, {{"rotation", Vec3(0, 0, 45)}}, Vec3(0, 0, 10), Euler, Vec3(0, 0, 45)},
+      {"RotateTo whole",
+       RotateTo,
+       {{"rotation", Vec3(0, 0, 45)}},
+       Vec3(0, 0, 10),
+       Euler,
+       Vec3(0, 0, 45)},
       {"RotateBy", RotateBy, {{"z", 30.0f}}, Vec3(0, 0, 10), Euler, Vec3(0, 0, 40)},
       // a numeric "rotation" is the unit of the parts: a quarter turn
-      {"RotateBy turns", RotateBy, {{"x", 0.25f}, {"rotation", 360.0f}}, Vec3(0), Euler, Vec3(90, 0, 0)},
+      {"RotateBy turns",
+       RotateBy,
+       {{"x", 0.25f}, {"rotation", 360.0f}},
+       Vec3(0),
+       Euler,
+       Vec3(90, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +187,10 @@ TEST_F(TweenTest, LocalAndWorldSpace) {
 // delay 0.5, pass 1 s: wait, out, hold, back, hold, out...
 TEST_F(TweenTest, PingPongWaitsTheDelayAtEachEnd) {
   GameObject& go = Make("Gate");
-  Tween& t = MoveTo(go, {{"x", 1.0f}, {"time", 1.0f}, {"delay", 0.5f}, {"easetype", "linear"},
+  Tween& t = MoveTo(go, {{"x", 1.0f},
+                         {"time", 1.0f},
+                         {"delay", 0.5f},
+                         {"easetype", "linear"},
                          {"loopType", "pingPong"}});
   EXPECT_EQ(t.loopType(), LoopType::PingPong);
   const struct {
@@ -193,7 +217,8 @@ TEST_F(TweenTest, PingPongWaitsTheDelayAtEachEnd) {
 // A loop jumps back to its start values and waits `delay`, read live, before each restart.
 TEST_F(TweenTest, LoopRestartsFromTheStartAfterTheCurrentDelay) {
   GameObject& go = Make("Platform", Vec3(2, 0, 0));
-  Tween& t = MoveTo(go, {{"x", 3.0f}, {"time", 1.0f}, {"easetype", "linear"}, {"loopType", "loop"}});
+  Tween& t =
+      MoveTo(go, {{"x", 3.0f}, {"time", 1.0f}, {"easetype", "linear"}, {"loopType", "loop"}});
   Step(0.04);
   t.delay = 1.0f;  // set after the start: only the restarts wait
   Step(0.46);
@@ -320,8 +345,11 @@ TEST_F(TweenTest, ZeroTimeEndsOnTheFirstStepAndZeroCyclesDoNotHang) {
 TEST_F(TweenTest, SettingNamesIgnoreCaseAndBadSettingsWarn) {
   GameObject& go = Make("Prop");
   // The spellings the game passes.
-  Tween& a = MoveTo(go, {{"easeType", "easeInBounce"}, {"looptype", "loop"},
-                         {"IgnoreTimeScale", true}, {"isLocal", true}, {"Time", 2.0f}});
+  Tween& a = MoveTo(go, {{"easeType", "easeInBounce"},
+                         {"looptype", "loop"},
+                         {"IgnoreTimeScale", true},
+                         {"isLocal", true},
+                         {"Time", 2.0f}});
   EXPECT_EQ(a.ease(), Ease::InBounce);
   EXPECT_EQ(a.loopType(), LoopType::Loop);
   EXPECT_TRUE(a.ignoreTimeScale());

@@ -109,7 +109,8 @@ TEST_F(Layout, OverlayScalesFromTheReferenceResolution) {
     Vec2 screen;
     float scale;
   };
-  for (const Shape& s : {Shape{{2340, 1080}, 1.5f}, Shape{{720, 1280}, 0.5625f}, Shape{{1080, 1080}, 0.84375f}}) {
+  for (const Shape& s :
+       {Shape{{2340, 1080}, 1.5f}, Shape{{720, 1280}, 0.5625f}, Shape{{1080, 1080}, 0.84375f}}) {
     ui().SetScreenSize(s.screen);
     EXPECT_FLOAT_EQ(c->scaleFactor(), s.scale) << s.screen.x << "x" << s.screen.y;
     EXPECT_GE(c->size().x, 1280 - 1e-3f);
@@ -148,28 +149,32 @@ TEST_F(Layout, AFloorGrowsCornerControlsOnNarrowScreensOnly) {
     Vec2 screen;
     float pixelsPerUnit;  // the pedal's scale on screen
   } shapes[] = {
-      {{1280, 720}, 1.0f},      // the reference: unchanged
-      {{2340, 1080}, 1.5f},     // wide phone: the canvas's own 1.5, unchanged
-      {{2560, 1080}, 1.5f},     // wider still
-      {{720, 1280}, 1.0f},      // upright: 720 / 720 instead of the canvas's 0.5625
-      {{1080, 2340}, 1.5f},     // upright wide phone: 1080 / 720 instead of 0.84375
-      {{1080, 1080}, 1.5f},     // square
+      {{1280, 720}, 1.0f},          // the reference: unchanged
+      {{2340, 1080}, 1.5f},         // wide phone: the canvas's own 1.5, unchanged
+      {{2560, 1080}, 1.5f},         // wider still
+      {{720, 1280}, 1.0f},          // upright: 720 / 720 instead of the canvas's 0.5625
+      {{1080, 2340}, 1.5f},         // upright wide phone: 1080 / 720 instead of 0.84375
+      {{1080, 1080}, 1.5f},         // square
       {{1280, 960}, 960 / 720.0f},  // 4:3: the canvas keeps 1.0, the floor gives 1.33
   };
   for (const Shape& s : shapes) {
     ui().SetScreenSize(s.screen);
     const float k = s.pixelsPerUnit;
-    const std::string what = std::to_string(int(s.screen.x)) + "x" + std::to_string(int(s.screen.y));
+    const std::string what =
+        std::to_string(int(s.screen.x)) + "x" + std::to_string(int(s.screen.y));
     const Rect r = rt.screenBounds();
     EXPECT_NEAR(r.width, 110 * k, 1e-2f) << what;
     EXPECT_NEAR(r.height, 150 * k, 1e-2f) << what;
-    EXPECT_NEAR(r.x + r.width, s.screen.x - 60 * k, 1e-2f) << what << ": its gap to the corner grows too";
+    EXPECT_NEAR(r.x + r.width, s.screen.x - 60 * k, 1e-2f)
+        << what << ": its gap to the corner grows too";
     EXPECT_NEAR(r.y, 40 * k, 1e-2f) << what;
     const Rect ri = icon.GetComponent<eng::RectTransform>()->screenBounds();
     EXPECT_NEAR(ri.width, 50 * k, 1e-2f) << what << ": children grow with it";
     EXPECT_NEAR(ri.x, r.x + 10 * k, 1e-2f) << what;
-    EXPECT_NEAR(rt.FloorGrowth() * pedal.GetComponent<eng::RectTransform>()->rootCanvas()->scaleFactor(),
-                k, 1e-4f) << what;
+    EXPECT_NEAR(
+        rt.FloorGrowth() * pedal.GetComponent<eng::RectTransform>()->rootCanvas()->scaleFactor(), k,
+        1e-4f)
+        << what;
   }
 
   // Landscape is bit-for-bit the layout without a floor.

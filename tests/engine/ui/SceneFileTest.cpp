@@ -94,7 +94,8 @@ TEST_F(SceneFile, ValuesOutOfRangeRefuseTheLoad) {
   };
   for (auto& c : cases) {
     const std::string text =
-        std::string(R"({ "objects": [ { "name": "Menu", "children": [ { "name": "W", "components": [ )") +
+        std::string(
+            R"({ "objects": [ { "name": "Menu", "children": [ { "name": "W", "components": [ )") +
         c.component + " ] } ] } ] }";
     auto builder = eng::data::SceneFromText(text, "Bad.scene.json");
     std::string error;
@@ -120,8 +121,9 @@ TEST_F(SceneFile, SpriteNamesAreHeldToTheSpriteList) {
   };
   EXPECT_EQ(load(R"("logo")"), "");
   EXPECT_EQ(load(R"("")"), "") << "no sprite: a plain rectangle";
-  EXPECT_EQ(load(R"("lgoo")"),
-            R"(Sprites.scene.json: object "W": component Image: field "sprite": unknown sprite "lgoo")");
+  EXPECT_EQ(
+      load(R"("lgoo")"),
+      R"(Sprites.scene.json: object "W": component Image: field "sprite": unknown sprite "lgoo")");
   EXPECT_NE(load("7").find("expected a sprite name, got an integer"), std::string::npos);
   eng::data::SetNameList("sprite", nullptr);
   EXPECT_EQ(load(R"("lgoo")"), "") << "without a list any name loads";

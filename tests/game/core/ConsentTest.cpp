@@ -147,7 +147,8 @@ TEST_F(Consent, AnAddressThatCannotOpenShowsANoticeWithTheAddressForAWhile) {
   EXPECT_TRUE(notice.activeSelf());
   EXPECT_NE(label.text.find("privacy policy"), std::string::npos) << label.text;
   EXPECT_NE(label.text.find(consent.PrivacyPolicyLink), std::string::npos) << label.text;
-  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "Could not open address " + consent.PrivacyPolicyLink));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning,
+                                 "Could not open address " + consent.PrivacyPolicyLink));
   EXPECT_TRUE(eng::Log::Contains("showed the notice"));
   engine->RunFor(2);
   consent.openTermPolicy();  // a second notice gets its own full time

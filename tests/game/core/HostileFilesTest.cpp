@@ -71,8 +71,8 @@ std::vector<Hostile> Table() {
          Write(p, "{\"ProfileName\": \"" + std::string(5u << 20, 'n') + "\"}");
        },
        "more than the limit"},
-      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-       "it is a pipe", false},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "it is a pipe",
+       false},
       {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
        "it is a device", false},
       {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); },
@@ -161,9 +161,9 @@ TEST_F(HostileFiles, SceneFilesThatAreNotRegularFilesAreRefused) {
     SCOPED_TRACE(name);
     eng::Log::Clear();
     EXPECT_FALSE(engine.LoadSceneNow(name));
-    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error,
-                                   (dir / (std::string(name) + ".scene.json")).string() +
-                                       " is not a regular file"));
+    EXPECT_TRUE(eng::Log::Contains(
+        eng::LogLevel::Error,
+        (dir / (std::string(name) + ".scene.json")).string() + " is not a regular file"));
     EXPECT_EQ(engine.activeSceneName(), "Good");
     EXPECT_NE(engine.FindByPath("Keeper"), nullptr);
   }
@@ -219,8 +219,10 @@ TEST_F(HostileFiles, UnreadableFilesAreReportedAndLeftInPlace) {
   GSF_SaveLoad::LoadProgress();
   eng::Prefs prefs(prefsFile);
   eng::internal::FailReadsWith(0);
-  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, save.string() + " cannot be read (Permission denied)"));
-  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, prefsFile.string() + " cannot be read (Permission denied)"));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error,
+                                 save.string() + " cannot be read (Permission denied)"));
+  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error,
+                                 prefsFile.string() + " cannot be read (Permission denied)"));
   EXPECT_NE(GSF_SaveLoad::SaveProblem(), "") << "the player is told";
   // Play goes on without saving: nothing is written over either file, nothing moved aside.
   SaveData::Instance().Coins = 5;

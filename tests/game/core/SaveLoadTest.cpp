@@ -269,8 +269,8 @@ TEST_F(SaveLoad, DamagedFileIsKeptAsideAndANewGameStarts) {
 
 // The ends of int load as they are: the range check refuses only what lies beyond them.
 TEST_F(SaveLoad, CountsAtTheEndsOfIntLoad) {
-  for (const char* text : {R"({"Coins": -2147483648})", R"({"Coins": -2147483648.0})",
-                           R"({"Coins": 2147483647})"}) {
+  for (const char* text :
+       {R"({"Coins": -2147483648})", R"({"Coins": -2147483648.0})", R"({"Coins": 2147483647})"}) {
     SCOPED_TRACE(text);
     SaveData into;
     EXPECT_EQ(GSF_SaveLoad::Deserialize(text, into), "");

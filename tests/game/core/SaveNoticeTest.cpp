@@ -34,9 +34,10 @@ TEST_F(SaveNotice, ShowsWhileProgressCannotBeSavedAndGoesAfterwards) {
   engine->Frame();
   eng::GameObject* text = engine->FindByPath("SaveNotice/Band/Text");
   ASSERT_NE(text, nullptr) << "shown before any save, the folder being unusable";
-  EXPECT_NE(text->GetComponent<eng::Text>()->text.find(
-                "Progress cannot be saved: the data folder " + blocker.string() + " is not a folder"),
-            std::string::npos);
+  EXPECT_NE(
+      text->GetComponent<eng::Text>()->text.find("Progress cannot be saved: the data folder " +
+                                                 blocker.string() + " is not a folder"),
+      std::string::npos);
 
   GSF_SaveLoad::SaveProgress();  // fails: the notice stays
   engine->RunFrames(3);

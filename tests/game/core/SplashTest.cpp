@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -14,12 +14,12 @@
 #include "engine/core/Time.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/ui/Graphic.h"
-#include "nlohmann/json.hpp"
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GSF_SplashScreen.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
+#include "nlohmann/json.hpp"
 #include "tests/game/core/CoreTest.h"
 #include "tests/game/core/FakeScenes.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Registration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Engine.h"
@@ -21,13 +22,12 @@
 #include "game/core/BgSoundController.h"
 #include "game/core/GSF_SaveLoad.h"
 #include "game/core/GameManager.h"
-#include "app/Registration.h"
 #include "game/core/RegisterCoreTypes.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/services/AdService.h"
-#include "game/services/GSF_AdsManager.h"
 #include "game/services/AnalyticsService.h"
+#include "game/services/GSF_AdsManager.h"
 #include "game/services/RegisterServiceTypes.h"
 #include "game/services/Services.h"
 #include "game/services/backends/AdSimulator.h"

@@ -36,10 +36,12 @@ TEST(VehicleLooks, EightBodiesWithEveryPartAndTheirOwnSilhouettes) {
     const std::string name = VehicleLookName(i);
     const auto body = eng::BuildRegisteredMesh("vehicle/body/" + name);
     ASSERT_EQ(body.size(), 6u) << name;
-    for (int slot : {0, 1, 2, 3, 4, 5}) EXPECT_GT(body[size_t(slot)].first.triangleCount(), 0u) << name << " slot " << slot;
+    for (int slot : {0, 1, 2, 3, 4, 5})
+      EXPECT_GT(body[size_t(slot)].first.triangleCount(), 0u) << name << " slot " << slot;
     for (const char* piece : {"front", "rear", "cabin"}) {
       size_t tris = 0;
-      for (const auto& p : eng::BuildRegisteredMesh("vehicle/wreck/" + name + "/" + piece)) tris += p.first.triangleCount();
+      for (const auto& p : eng::BuildRegisteredMesh("vehicle/wreck/" + name + "/" + piece))
+        tris += p.first.triangleCount();
       EXPECT_GT(tris, 10u) << name << " wreck " << piece;
     }
     views.push_back(SideView(eng::BuildRegisteredMesh("vehicle/display/" + name)));
@@ -48,7 +50,8 @@ TEST(VehicleLooks, EightBodiesWithEveryPartAndTheirOwnSilhouettes) {
     for (size_t b = a + 1; b < views.size(); ++b) {
       float diff = 0;
       for (size_t k = 0; k < 24; ++k) diff += std::abs(views[a][k] - views[b][k]);
-      EXPECT_GT(diff, 1.0f) << VehicleLookName(int(a)) << " and " << VehicleLookName(int(b)) << " look alike from the side";
+      EXPECT_GT(diff, 1.0f) << VehicleLookName(int(a)) << " and " << VehicleLookName(int(b))
+                            << " look alike from the side";
     }
   EXPECT_FALSE(eng::BuildRegisteredMesh("vehicle/wheel").empty());
 }
@@ -84,7 +87,8 @@ TEST(VehicleLooks, DressingChangesOnlyWhatIsDrawn) {
 
   auto poses = [&] {
     std::vector<eng::Vec3> p;
-    for (eng::GameObject* go : {&car, &shell, &bar, &hull, &tyre}) p.push_back(go->transform().position());
+    for (eng::GameObject* go : {&car, &shell, &bar, &hull, &tyre})
+      p.push_back(go->transform().position());
     return p;
   };
   const auto before = poses();
@@ -96,7 +100,8 @@ TEST(VehicleLooks, DressingChangesOnlyWhatIsDrawn) {
   EXPECT_EQ(body.mesh, "vehicle/body/DuneHopper");
   ASSERT_EQ(body.sharedMaterials.size(), 6u);
   EXPECT_EQ(body.sharedMaterials[0].get(), paint);  // the paint stays on the body slot alone
-  for (size_t i = 1; i < 6; ++i) EXPECT_EQ(body.sharedMaterials[i]->name.find("_Body"), std::string::npos);
+  for (size_t i = 1; i < 6; ++i)
+    EXPECT_EQ(body.sharedMaterials[i]->name.find("_Body"), std::string::npos);
   EXPECT_FALSE(barLook.enabled());  // the body has its own roll cage
   EXPECT_EQ(tyreLook.mesh, "vehicle/wheel");
 

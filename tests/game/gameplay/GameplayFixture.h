@@ -183,7 +183,8 @@ class GameplayTest : public CoreTest {
   static eng::Vec3 SpawnOf(int m, int j) { return {0, float(m), 10.0f * float(j)}; }
 
   // Builds the scene; `level` (optional) configures every level.
-  void Build(const LevelSetup& level = {}, const std::map<std::pair<int, int>, LevelSetup>& special = {}) {
+  void Build(const LevelSetup& level = {},
+             const std::map<std::pair<int, int>, LevelSetup>& special = {}) {
     auto& c = engine->CreateGameObject("GameController");
     controllerObject = &c;
     c.SetActive(false);  // configured first, started on the next frame
@@ -236,7 +237,8 @@ class GameplayTest : public CoreTest {
       container.SetActive(false);
       modeContainers.push_back(&container);
       for (int j = 0; j < levelsPerMode[m]; ++j) {
-        auto& lvl = engine->CreateGameObject("Level" + std::to_string(j + 1), &container.transform());
+        auto& lvl =
+            engine->CreateGameObject("Level" + std::to_string(j + 1), &container.transform());
         lvl.SetActive(false);
         levelObjects[m].push_back(&lvl);
         auto& spawn = engine->CreateGameObject("Spawn", &lvl.transform());

@@ -1,9 +1,9 @@
 // The shipped gameplay scene as the program loads it: every mode's level entries name their
 // files, every vehicle is there, island level 1 starts with the stock car, and a fall into
 // the dead zone under the track costs a life and respawns the car at the spawn.
-#include "tests/support/Skips.h"
-#include "game/core/Modes.h"
 #include <gtest/gtest.h>
+#include "game/core/Modes.h"
+#include "tests/support/Skips.h"
 
 #include <filesystem>
 #include <memory>
@@ -84,7 +84,8 @@ TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
       ASSERT_TRUE(type) << where << ": " << b.component;
       EXPECT_TRUE(type->FindOperation(b.method)) << where << ": " << b.component << "." << b.method;
       bool carries = false;
-      for (const auto& c : b.target->components()) carries = carries || c->typeName() == b.component;
+      for (const auto& c : b.target->components())
+        carries = carries || c->typeName() == b.component;
       EXPECT_TRUE(carries) << where << ": target " << b.target->path() << " has no " << b.component;
     }
   };
@@ -98,9 +99,10 @@ TEST_F(ShippedScene, EveryBindingReachesAnOperation) {
       },
       true);
   // The walk reached the display, the panels and the tutorial.
-  for (const char* path : {"GameplayCanvas/PauseBtn", "GameplayCanvas/TiltForward (down)",
-                           "GameplayCanvas/LevelCompletePanel/Box/Next", "GameplayCanvas/LevelFailedPanel/Box/Retry",
-                           "Levels/Island/Level 1/Tutorial/Message 1/Ok"})
+  for (const char* path :
+       {"GameplayCanvas/PauseBtn", "GameplayCanvas/TiltForward (down)",
+        "GameplayCanvas/LevelCompletePanel/Box/Next", "GameplayCanvas/LevelFailedPanel/Box/Retry",
+        "Levels/Island/Level 1/Tutorial/Message 1/Ok"})
     EXPECT_TRUE(seen.count(path)) << path;
 }
 
@@ -123,12 +125,15 @@ TEST_F(ShippedScene, TheTiltButtonsAndThePauseButtonDriveTheController) {
   EXPECT_FALSE(gc->pointerDown);
   ASSERT_TRUE(engine->FindByPath("GameplayCanvas/PauseBtn")->GetComponent<eng::Button>()->Press());
   EXPECT_TRUE(engine->FindByPath("GameplayCanvas/PausePanel")->activeInHierarchy());
-  ASSERT_TRUE(engine->FindByPath("GameplayCanvas/PausePanel/Box/Resume")->GetComponent<eng::Button>()->Press());
+  ASSERT_TRUE(engine->FindByPath("GameplayCanvas/PausePanel/Box/Resume")
+                  ->GetComponent<eng::Button>()
+                  ->Press());
   EXPECT_FALSE(engine->FindByPath("GameplayCanvas/PausePanel")->activeInHierarchy());
 }
 
 TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json")))
+    SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -169,7 +174,8 @@ TEST_F(ShippedScene, AFallIntoTheDeadZoneCostsALifeAndRespawnsAtTheSpawn) {
 namespace {
 
 TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
-  if (!fs::exists(eng::ContentPath("levels/island/01.level.json"))) SKY_SKIP_OR_FAIL("no island level 1");
+  if (!fs::exists(eng::ContentPath("levels/island/01.level.json")))
+    SKY_SKIP_OR_FAIL("no island level 1");
   ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
   engine->Frame();
   auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
@@ -208,7 +214,8 @@ TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   ASSERT_TRUE(gc->CurrentLevelProps());
   EXPECT_EQ(gc->CurrentLevelProps()->levelFile, "special/01");
   ASSERT_TRUE(gc->ActivePlayer());
-  EXPECT_GT(gc->CurrentLevelProps()->gameLevel->transform().childCount(), 0) << "its track is built";
+  EXPECT_GT(gc->CurrentLevelProps()->gameLevel->transform().childCount(), 0)
+      << "its track is built";
   EXPECT_GT(gc->CurrentLevelProps()->record.winReward, 0);
   const auto before = game::SaveData::Instance();
   gc->StartPlaying();

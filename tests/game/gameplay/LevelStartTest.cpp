@@ -1,9 +1,9 @@
 // Set-up and start: which objects stay, where the vehicle goes, the start texts, the sound
 // settings and the typed instruction.
-#include "engine/render/RenderComponents.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/Content.h"
 #include "engine/core/Layers.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/game/gameplay/GameplayFixture.h"
 
 namespace gametest {
@@ -44,7 +44,8 @@ TEST_F(GameplayTest, SetUpKeepsOnlyTheChosenLevelAndVehicle) {
       EXPECT_EQ(Alive(modeContainers[m]), m == c.keptMode) << "mode " << m;
       if (m != c.keptMode) continue;
       EXPECT_TRUE(modeContainers[m]->activeSelf());
-      for (int j = 0; j < 10; ++j) EXPECT_EQ(Alive(levelObjects[m][j]), j == c.keptLevel) << "level " << j;
+      for (int j = 0; j < 10; ++j)
+        EXPECT_EQ(Alive(levelObjects[m][j]), j == c.keptLevel) << "level " << j;
       EXPECT_TRUE(levelObjects[m][c.keptLevel]->activeInHierarchy());
     }
     for (int i = 0; i < 2; ++i) EXPECT_EQ(Alive(players[i]), i == c.keptPlayer);
@@ -60,7 +61,8 @@ TEST_F(GameplayTest, SetUpKeepsOnlyTheChosenLevelAndVehicle) {
     EXPECT_EQ(Text(gc->gameplay_UI.gameLevel), std::to_string(c.keptLevel + 1));
     EXPECT_TRUE(Shown(gc->gameplay_UI.pauseBtn));
     EXPECT_FLOAT_EQ(gc->gameplay_UI.distanceBar->maxValue, 100);
-    EXPECT_TRUE(analytics->Has("gameplay_" + std::to_string(c.keptLevel + 1) + "_started", "started"));
+    EXPECT_TRUE(
+        analytics->Has("gameplay_" + std::to_string(c.keptLevel + 1) + "_started", "started"));
     TearDown();
   }
 }
@@ -132,7 +134,8 @@ TEST_F(GameplayTest, SoundSettingsSilenceTheRightSources) {
     Build();
     Play(0, 0);
     EXPECT_EQ(bgMusic->enabled(), c.bgEnabled);
-    for (eng::AudioSource* s : {winSFX, loseSFX, cheerSFX, countSFX}) EXPECT_EQ(s->enabled(), c.effectsEnabled);
+    for (eng::AudioSource* s : {winSFX, loseSFX, cheerSFX, countSFX})
+      EXPECT_EQ(s->enabled(), c.effectsEnabled);
     EXPECT_EQ(carSound->enabled(), c.carEnabled);
     TearDown();
   }
@@ -211,7 +214,9 @@ TEST_F(GameplayTest, TheKeptLevelIsBuiltFromItsFileAndOnlyThatOne) {
   EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "02 : 00");
   ASSERT_TRUE(level->spawnPoint);
   EXPECT_TRUE(level->spawnPoint->transform().IsChildOf(levelObjects[0][1]->transform()));
-  EXPECT_NEAR(glm::distance(players[0]->transform().position(), level->spawnPoint->transform().position()), 0, 1e-3);
+  EXPECT_NEAR(
+      glm::distance(players[0]->transform().position(), level->spawnPoint->transform().position()),
+      0, 1e-3);
   EXPECT_GT(gc->gameplay_UI.distanceBar->maxValue, 100);
   EXPECT_GT(levelObjects[0][1]->transform().childCount(), 2);  // the built track under the entry
   EXPECT_FALSE(Alive(levelObjects[0][0]));
@@ -225,7 +230,8 @@ TEST_F(GameplayTest, AMissingLevelFileIsShownAndLeadsBackToTheMenu) {
   Play(0, 2);
   EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "level 'island/99' could not be built"));
   EXPECT_TRUE(Shown(gc->gameplay_UI.instructionPanel));
-  EXPECT_EQ(Text(gc->gameplay_UI.startInstruction), "Level 3 (island/99) could not be loaded.\nBack to the menu.");
+  EXPECT_EQ(Text(gc->gameplay_UI.startInstruction),
+            "Level 3 (island/99) could not be loaded.\nBack to the menu.");
   EXPECT_EQ(eng::Time::timeScale(), 0);
   gc->StartPlaying();
   Seconds(2);

@@ -40,9 +40,7 @@ class OfferTest : public GameplayTest {
     o.SetActive(true);
     engine->Frame();
   }
-  void Click(int i) {
-    buttons[i]->Press();
-  }
+  void Click(int i) { buttons[i]->Press(); }
 };
 
 TEST_F(OfferTest, TheOfferPressedLastIsTheOneGranted) {
@@ -65,7 +63,7 @@ TEST_F(OfferTest, TheOfferPressedLastIsTheOneGranted) {
   ads->Complete(AdKind::RewardedVideo, 5, true);
   EXPECT_EQ(Coins(), 200);
   EXPECT_EQ(Text(gc->gameplay_UI.levelCompleteRewardCoins), "200");
-  EXPECT_FALSE(buttons[0]->interactable);  // spent: the level's reward doubles once
+  EXPECT_FALSE(buttons[0]->interactable);         // spent: the level's reward doubles once
   ads->Complete(AdKind::RewardedVideo, 5, true);  // not asked for again: nothing
   EXPECT_EQ(Coins(), 200);
 }

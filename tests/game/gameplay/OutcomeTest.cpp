@@ -212,17 +212,23 @@ struct UnlockCase {
 int& Counter(int mode) {
   SaveData& s = SaveData::Instance();
   switch (mode) {
-    case 0: return s.IslandLevelUnlocked;
-    case 1: return s.DesertLevelUnlocked;
-    case 2: return s.MountainLevelUnlocked;
-    default: return s.ImpossibleLevelUnlocked;
+    case 0:
+      return s.IslandLevelUnlocked;
+    case 1:
+      return s.DesertLevelUnlocked;
+    case 2:
+      return s.MountainLevelUnlocked;
+    default:
+      return s.ImpossibleLevelUnlocked;
   }
 }
 
 TEST_F(GameplayTest, FinishingOpensTheNextLevelOrMode) {
   const UnlockCase cases[] = {
-      {"newest open level 3 opens level 4", 1, 2, 3, 4, 0, 0, "gameplay_desert_level_3_completed", false},
-      {"an older level opens nothing", 1, 1, 4, 4, 0, 0, "gameplay_desert_level_2_completed", false},
+      {"newest open level 3 opens level 4", 1, 2, 3, 4, 0, 0, "gameplay_desert_level_3_completed",
+       false},
+      {"an older level opens nothing", 1, 1, 4, 4, 0, 0, "gameplay_desert_level_2_completed",
+       false},
       {"last island level opens the desert", 0, 9, 10, 10, 0, 1, "island_mode_completed", true},
       {"again: the desert stays as it is", 0, 9, 10, 10, 6, 6, "island_mode_completed", true},
       {"last desert level opens the mountain", 1, 9, 10, 10, 0, 1, "desert_mode_completed", true},
@@ -300,7 +306,8 @@ TEST_F(GameplayTest, ModeOutsideTheKnownFourShowsThePanelWithoutEvents) {
   gc->LevelComplete();
   Seconds(2.05);
   EXPECT_TRUE(Shown(gc->gameplay_UI.levelCompletePanel));
-  for (auto& e : analytics->events) EXPECT_EQ(e.first.find("_completed"), std::string::npos) << e.first;
+  for (auto& e : analytics->events)
+    EXPECT_EQ(e.first.find("_completed"), std::string::npos) << e.first;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(GameplayTest, PauseFreezesAsksForAnInterstitialAndResumeUndoesIt) {
 
 struct NavCase {
   const char* what;
-  int level;                // zero-based level played
+  int level;  // zero-based level played
   void (*press)(game::GSF_GameController&);
   const char* event;
   const char* scene;
@@ -45,9 +45,10 @@ TEST_F(GameplayTest, NavigationGoesThroughTheLoadingScreen) {
   using GC = game::GSF_GameController;
   const NavCase cases[] = {
       {"retry", 3, [](GC& gc) { gc.RetryLevel(); }, "gameplay_to_replay_level", "MyGamePlay", 3},
-      {"next from level 4", 3, [](GC& gc) { gc.NextLevel(); }, "gameplay_to_next_level", "MyGamePlay", 4},
-      {"next from the last level stays", 9, [](GC& gc) { gc.NextLevel(); }, "gameplay_to_next_level",
-       "MyGamePlay", 9},
+      {"next from level 4", 3, [](GC& gc) { gc.NextLevel(); }, "gameplay_to_next_level",
+       "MyGamePlay", 4},
+      {"next from the last level stays", 9, [](GC& gc) { gc.NextLevel(); },
+       "gameplay_to_next_level", "MyGamePlay", 9},
       {"menu", 3, [](GC& gc) { gc.MainMenu(); }, "gameplay_to_main_menu", "MyMainMenu", 3},
   };
   for (const NavCase& c : cases) {
@@ -103,7 +104,8 @@ TEST_F(GameplayTest, RespawnRearmsEveryZone) {
   Build(setup);
   // Two blast zones whose pieces were blown away, one of them inside the kept level.
   std::vector<eng::GameObject*> pieces;
-  for (eng::Transform* parent : {&levelObjects[0][0]->transform(), static_cast<eng::Transform*>(nullptr)}) {
+  for (eng::Transform* parent :
+       {&levelObjects[0][0]->transform(), static_cast<eng::Transform*>(nullptr)}) {
     auto& zone = engine->CreateGameObject("Zone", parent);
     zone.AddComponent<game::TriggerManager>().patchType = game::PatchType::Blast;
     auto& group = engine->CreateGameObject("Pieces", &zone.transform());

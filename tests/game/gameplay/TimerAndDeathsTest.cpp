@@ -130,7 +130,8 @@ TEST_F(GameplayTest, DeathsAreCountedAgainstTheSurvivalChances) {
       Seconds(0.45);
       EXPECT_GT(glm::distance(car->transform().position(), SpawnOf(0, 0)), 1) << "respawned early";
       Seconds(0.1);
-      EXPECT_NEAR(glm::distance(car->transform().position(), SpawnOf(0, 0)), 0, 1e-3) << "death " << death;
+      EXPECT_NEAR(glm::distance(car->transform().position(), SpawnOf(0, 0)), 0, 1e-3)
+          << "death " << death;
       EXPECT_FALSE(GameManager::Instance().showStats);
     }
     gc->CheckLevelStatus(0.5f);

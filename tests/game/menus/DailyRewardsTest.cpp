@@ -204,7 +204,8 @@ TEST_F(Daily, PrizeHandling) {
       EXPECT_EQ(!SaveData::Instance().Players[record].isLocked, row.unlocked) << row.what;
     }
     if (row.vehicles < 8 && row.day == 7) {
-      EXPECT_TRUE(eng::Log::Contains("unlocked when the vehicle selection first opens")) << row.what;
+      EXPECT_TRUE(eng::Log::Contains("unlocked when the vehicle selection first opens"))
+          << row.what;
       EXPECT_EQ(Saved()["Coins"], row.coins) << "the coins are kept and saved";
     }
   }
@@ -225,7 +226,8 @@ TEST_F(Daily, AVehicleWonBeforeTheVehicleSelectionOpenedIsUnlockedThere) {
   EXPECT_FALSE(SaveData::Instance().Players[2].isLocked);
   EXPECT_EQ(Saved()["Players"][2]["isLocked"], false);
   EXPECT_TRUE(SaveData::Instance().Players[3].isLocked) << "only the prize's vehicle";
-  EXPECT_FALSE(eng::Prefs::Current().HasKey(game::kPendingUnlocksKey)) << "applied once, then forgotten";
+  EXPECT_FALSE(eng::Prefs::Current().HasKey(game::kPendingUnlocksKey))
+      << "applied once, then forgotten";
 }
 
 // A claim is three writes (preferences, save, preferences). Killed after any of them, the
@@ -273,7 +275,8 @@ TEST_F(Daily, AClaimThatCannotBeWrittenPaysNothingAndSaysSo) {
   calendar->Claim();
   eng::internal::FailAtomicWritesAt(eng::internal::WriteStep::None);
   EXPECT_EQ(SaveData::Instance().Coins, 0);
-  EXPECT_NE(calendar->statusText->text.find("nothing was paid"), std::string::npos) << calendar->statusText->text;
+  EXPECT_NE(calendar->statusText->text.find("nothing was paid"), std::string::npos)
+      << calendar->statusText->text;
   EXPECT_TRUE(calendar->claimButton->interactable) << "still due";
   // While the profile cannot be saved, the prize waits too: it could not be settled later.
   eng::internal::FailAtomicWritesAt(eng::internal::WriteStep::Rename);
@@ -290,12 +293,15 @@ TEST_F(Daily, AClaimThatCannotBeWrittenPaysNothingAndSaysSo) {
 }
 
 TEST(DailyRules, AClaimFarInTheFutureDoesNotLockTheCalendar) {
-  eng::Prefs::SetCurrent(std::make_unique<eng::Prefs>(std::filesystem::temp_directory_path() / "skystunt-daily-nofile.json"));
+  eng::Prefs::SetCurrent(std::make_unique<eng::Prefs>(std::filesystem::temp_directory_path() /
+                                                      "skystunt-daily-nofile.json"));
   DailyClock::Set(kDay0);
-  eng::Prefs::Current().SetString(game::kDailyStateKey, game::EncodeDailyState({*game::ParseDate("9999-12-31"), 3}));
+  eng::Prefs::Current().SetString(game::kDailyStateKey,
+                                  game::EncodeDailyState({*game::ParseDate("9999-12-31"), 3}));
   EXPECT_EQ(game::LoadDailyState(), DailyState{}) << "starts again";
   eng::Prefs::Current().SetString(game::kDailyStateKey, game::EncodeDailyState({kDay0 + 30, 3}));
-  EXPECT_EQ(game::LoadDailyState(), (DailyState{kDay0 + 30, 3})) << "a clock set back a month still holds";
+  EXPECT_EQ(game::LoadDailyState(), (DailyState{kDay0 + 30, 3}))
+      << "a clock set back a month still holds";
   std::filesystem::remove(std::filesystem::temp_directory_path() / "skystunt-daily-nofile.json");
   eng::Prefs::SetCurrent(nullptr);
   DailyClock::Set(std::nullopt);

@@ -1,6 +1,5 @@
 // Level selection on a screen built in code: level grids, the mode carousel, the special
 // level purchase, the back key.
-#include "game/core/Modes.h"
 #include "MenuFixture.h"
 #include "engine/input/Input.h"
 #include "engine/render/UiPainter.h"
@@ -279,7 +278,8 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
                   ->interactable);
 
   // The bought one plays: its button reads PLAY and starts the gameplay with the special list.
-  EXPECT_EQ(Made("Event1")->transform().GetChild(2)->gameObject().GetComponent<eng::Text>()->text, "PLAY");
+  EXPECT_EQ(Made("Event1")->transform().GetChild(2)->gameObject().GetComponent<eng::Text>()->text,
+            "PLAY");
   ASSERT_TRUE(Made("Event2")->GetComponent<eng::Button>()->Press());  // not owned: nothing
   EXPECT_FALSE(Made("Loading")->activeSelf());
   EXPECT_NE(game::GameManager::Instance().currentMode, game::SpecialMode());
@@ -324,13 +324,13 @@ TEST_F(LevelSelection, TheRealSceneHasEveryLevelOfEveryModeAndPlayAsksForTheGame
   ASSERT_NE(s, nullptr);
   const auto& modes = game::ModeNames();
   ASSERT_EQ(modes.size(), 4u) << "the level selection has a grid per mode";
-  for (int m = 0; m < 4; ++m) EXPECT_EQ(s->GridOf(m)->transform().childCount(), game::LevelCount(modes[m])) << m;
+  for (int m = 0; m < 4; ++m)
+    EXPECT_EQ(s->GridOf(m)->transform().childCount(), game::LevelCount(modes[m])) << m;
   s->CheckLevelStatus();
   s->PlayLevel();
   EXPECT_EQ(game::GameManager::Instance().selectedLevel, 0);
   EXPECT_EQ(LogCount("loading 'MyGamePlay'"), 1);
 }
-
 
 // Thumbnails are drawn when a mode's grid opens, not at the screen's start.
 TEST_F(LevelSelection, LevelBadgesBecomeTheirThumbnailsWhenTheirGridOpens) {
@@ -346,7 +346,8 @@ TEST_F(LevelSelection, LevelBadgesBecomeTheirThumbnailsWhenTheirGridOpens) {
   auto drawn = [&] {
     int n = 0;
     for (int i = 1; i <= 10; ++i)
-      n += sprite(island + "/Window/Levels/Level" + std::to_string(i) + "/Badge").rfind("level-thumbnail/", 0) == 0;
+      n += sprite(island + "/Window/Levels/Level" + std::to_string(i) + "/Badge")
+               .rfind("level-thumbnail/", 0) == 0;
     return n;
   };
   // One picture a frame, so opening the grid does not stall a frame drawing all ten.

@@ -1,5 +1,5 @@
-// The shipped menu and gameplay screens on small and upright windows: every label is readable (14 px or
-// more) and every button big enough for a thumb, dialogs included (measured whether shown or
+// The shipped menu and gameplay screens on small and upright windows: every label is readable (14
+// px or more) and every button big enough for a thumb, dialogs included (measured whether shown or
 // not: the floor on the short side, not a moment of an animation, decides their size).
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ TEST_F(PhoneSizes, MenuLabelsAreReadableAndButtonsThumbSized) {
           [&](eng::GameObject& go) {
             const eng::Canvas* canvas = go.GetComponentInParent<eng::Canvas>();
             if (!canvas || canvas->renderMode != eng::RenderMode::ScreenSpaceOverlay) return;
-            const std::string where = std::string(scene) + " at " + std::to_string(int(screen.x)) + "x" +
-                                      std::to_string(int(screen.y)) + ": " + go.path();
+            const std::string where = std::string(scene) + " at " + std::to_string(int(screen.x)) +
+                                      "x" + std::to_string(int(screen.y)) + ": " + go.path();
             if (const auto* text = go.GetComponent<eng::Text>(); text && !text->text.empty()) {
               ++labels;
               EXPECT_GE(float(text->fontSize) * PixelsPerUnit(go, *canvas), kMinLabel) << where;
@@ -59,7 +59,8 @@ TEST_F(PhoneSizes, MenuLabelsAreReadableAndButtonsThumbSized) {
               if (!rt) return;
               ++buttons;
               const eng::Rect r = rt->rect();
-              EXPECT_GE(std::min(r.width, r.height) * PixelsPerUnit(go, *canvas), kMinButton) << where;
+              EXPECT_GE(std::min(r.width, r.height) * PixelsPerUnit(go, *canvas), kMinButton)
+                  << where;
             }
           },
           true);
@@ -89,26 +90,27 @@ TEST_F(PhoneSizes, MedalsOfAnotherVehicleStayOnTheGridFaded) {
   }
   engine->System<game::ResultTimesSystem>();
   struct Case {
-    int vehicle;           // 1-based, the one chosen
-    const char* level1;    // the medal on level 1's button and whether it is the vehicle's own
+    int vehicle;         // 1-based, the one chosen
+    const char* level1;  // the medal on level 1's button and whether it is the vehicle's own
     bool level1Own;
     const char* level2;
     bool level2Own;
   } cases[] = {
-      {1, "GOLD", true, "BRONZE", true},    // its own medals, even where another did better
-      {2, "GOLD", false, "SILVER", true},   // level 1 only by vehicle 1: shown faded
+      {1, "GOLD", true, "BRONZE", true},   // its own medals, even where another did better
+      {2, "GOLD", false, "SILVER", true},  // level 1 only by vehicle 1: shown faded
   };
   for (const Case& c : cases) {
     game::GameManager::Instance().selectedPlayer = c.vehicle - 1;
     ASSERT_TRUE(engine->LoadSceneNow("MyLevelSelection"));
     engine->Frame();
     auto medal = [&](int level) -> const eng::Text* {
-      const std::string path =
-          "LevelSelection/NormalLevelPanel/IslandLevels/Window/Levels/Level" + std::to_string(level) + "/Medal";
+      const std::string path = "LevelSelection/NormalLevelPanel/IslandLevels/Window/Levels/Level" +
+                               std::to_string(level) + "/Medal";
       eng::GameObject* m = engine->FindByPath(path);
       return m ? m->GetComponent<eng::Text>() : nullptr;
     };
-    for (const auto& [level, want, own] : {std::tuple{1, c.level1, c.level1Own}, std::tuple{2, c.level2, c.level2Own}}) {
+    for (const auto& [level, want, own] :
+         {std::tuple{1, c.level1, c.level1Own}, std::tuple{2, c.level2, c.level2Own}}) {
       SCOPED_TRACE("vehicle " + std::to_string(c.vehicle) + " level " + std::to_string(level));
       const eng::Text* t = medal(level);
       ASSERT_TRUE(t);

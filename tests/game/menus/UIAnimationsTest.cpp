@@ -70,10 +70,11 @@ TEST_F(Animations, ElementsPopInOneAfterAnotherAndTheRestFollowTheLast) {
 // The scenes name eases by the registered names and the tweens parse the same names, so a
 // misspelt registration would fall back to the default curve unseen.
 TEST_F(Animations, EveryRegisteredEaseNameIsATweenCurve) {
-  for (const eng::data::EnumInfo* info :
-       {eng::data::FindEnum(typeid(game::ScaleType)), eng::data::FindEnum(typeid(game::EaseType))}) {
+  for (const eng::data::EnumInfo* info : {eng::data::FindEnum(typeid(game::ScaleType)),
+                                          eng::data::FindEnum(typeid(game::EaseType))}) {
     ASSERT_NE(info, nullptr);
-    for (const auto& [name, value] : info->values) EXPECT_TRUE(eng::tween::ParseEase(name)) << info->typeName << " " << name;
+    for (const auto& [name, value] : info->values)
+      EXPECT_TRUE(eng::tween::ParseEase(name)) << info->typeName << " " << name;
   }
   EXPECT_EQ(eng::data::EnumName(game::ScaleType::easeOutElastic), "easeOutElastic");
   EXPECT_EQ(eng::data::EnumFromName<game::EaseType>("easeInBounce"), game::EaseType::easeInBounce);

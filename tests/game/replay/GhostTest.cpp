@@ -148,7 +148,8 @@ TEST_F(PoseFiles, TheBestRunsTrackComesBeforeTheParRuns) {
 
   // The par run is the vehicle's own when the bot finished with it, else the first vehicle's.
   Write(dir / "levels" / "01.v3.replay", "vehicle 3's par run");
-  EXPECT_EQ(FindGhostSource(root, "island:01", 3, level).parReplay, dir / "levels" / "01.v3.replay");
+  EXPECT_EQ(FindGhostSource(root, "island:01", 3, level).parReplay,
+            dir / "levels" / "01.v3.replay");
   EXPECT_EQ(FindGhostSource(root, "island:01", 4, level).parReplay, dir / "levels" / "01.replay");
 }
 

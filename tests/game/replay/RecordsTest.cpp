@@ -21,16 +21,24 @@ TEST(Medals, FromParTimes) {
     double time, par;
     Medal medal;
   } cases[] = {
-      {true, 20.00, 20, Medal::gold},    {true, 22.00, 20, Medal::gold},
-      {true, 22.01, 20, Medal::silver},  {true, 27.00, 20, Medal::silver},
-      {true, 27.01, 20, Medal::bronze},  {true, 35.00, 20, Medal::bronze},
-      {true, 35.01, 20, Medal::none},    {true, 12.00, 20, Medal::gold},
-      {false, 10.00, 20, Medal::none},   {true, 10.00, 0, Medal::none},
+      {true, 20.00, 20, Medal::gold},
+      {true, 22.00, 20, Medal::gold},
+      {true, 22.01, 20, Medal::silver},
+      {true, 27.00, 20, Medal::silver},
+      {true, 27.01, 20, Medal::bronze},
+      {true, 35.00, 20, Medal::bronze},
+      {true, 35.01, 20, Medal::none},
+      {true, 12.00, 20, Medal::gold},
+      {false, 10.00, 20, Medal::none},
+      {true, 10.00, 0, Medal::none},
       // A par that is not round: the limits 14.707, 18.0495 and 23.3975 fall between
       // hundredths, and a run a hundredth past one is not inside it.
-      {true, 14.70, 13.37, Medal::gold},   {true, 14.71, 13.37, Medal::silver},
-      {true, 18.04, 13.37, Medal::silver}, {true, 18.05, 13.37, Medal::bronze},
-      {true, 23.39, 13.37, Medal::bronze}, {true, 23.40, 13.37, Medal::none},
+      {true, 14.70, 13.37, Medal::gold},
+      {true, 14.71, 13.37, Medal::silver},
+      {true, 18.04, 13.37, Medal::silver},
+      {true, 18.05, 13.37, Medal::bronze},
+      {true, 23.39, 13.37, Medal::bronze},
+      {true, 23.40, 13.37, Medal::none},
   };
   for (const Case& c : cases) {
     RunOutcome o;
@@ -43,8 +51,9 @@ TEST(Medals, FromParTimes) {
 class RecordStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("skystunt-records-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("skystunt-records-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -67,10 +76,10 @@ TEST_F(RecordStoreTest, KeepsTheBestTimeAndTheFewestDeathsPerLevelAndVehicle) {
   {
     RecordStore s(dir);
     EXPECT_TRUE(s.Offer(Run(30, 2), 20, error)) << error;
-    EXPECT_FALSE(s.Offer(Run(31, 2), 20, error));         // slower, as many deaths
-    EXPECT_TRUE(s.Offer(Run(33, 0), 20, error));          // slower, fewer deaths
-    EXPECT_TRUE(s.Offer(Run(21, 1), 20, error));          // faster
-    EXPECT_TRUE(s.Offer(Run(40, 3, 2), 20, error));       // another vehicle
+    EXPECT_FALSE(s.Offer(Run(31, 2), 20, error));    // slower, as many deaths
+    EXPECT_TRUE(s.Offer(Run(33, 0), 20, error));     // slower, fewer deaths
+    EXPECT_TRUE(s.Offer(Run(21, 1), 20, error));     // faster
+    EXPECT_TRUE(s.Offer(Run(40, 3, 2), 20, error));  // another vehicle
     Replay unfinished = Run(5, 0);
     unfinished.outcome.finished = false;
     EXPECT_FALSE(s.Offer(unfinished, 20, error));
@@ -169,11 +178,14 @@ TEST_F(RecordStoreTest, AFailedRecordsWriteKeepsTheOldPairAndLeavesNothing) {
     EXPECT_NE(error.find("could not"), std::string::npos) << error;
     EXPECT_EQ(s.Find("island:01", 1)->bestTime, 30) << "the store in memory is unchanged too";
     std::ifstream in(dir / "Records.json");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              before);
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(dir / "replays")) files.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir / "replays"))
+      files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{fs::path(kept).replace_extension(".poses").string(), kept}));
+    EXPECT_EQ(files, (std::vector<std::string>{fs::path(kept).replace_extension(".poses").string(),
+                                               kept}));
   }
   // Once writes work again the same run is kept.
   ASSERT_TRUE(s.Offer(second, 20, error, track)) << error;
@@ -181,10 +193,11 @@ TEST_F(RecordStoreTest, AFailedRecordsWriteKeepsTheOldPairAndLeavesNothing) {
 }
 
 TEST_F(RecordStoreTest, ADamagedFileIsSetAsideAndRecordsStartAfresh) {
-  const char* damaged[] = {"{not json", "{\"levels\": 5}",
-                           "{\"levels\": {\"island:01\": {\"1\": {\"bestTime\": \"fast\"}}}}",
-                           "{\"levels\": {\"island:01\": {\"1\": {\"bestTime\": 1, \"fewestDeaths\": 0, "
-                           "\"medal\": \"gold\", \"replay\": \"../../SavedGame.json\"}}}}"};
+  const char* damaged[] = {
+      "{not json", "{\"levels\": 5}",
+      "{\"levels\": {\"island:01\": {\"1\": {\"bestTime\": \"fast\"}}}}",
+      "{\"levels\": {\"island:01\": {\"1\": {\"bestTime\": 1, \"fewestDeaths\": 0, "
+      "\"medal\": \"gold\", \"replay\": \"../../SavedGame.json\"}}}}"};
   for (const char* text : damaged) {
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -219,7 +232,9 @@ TEST_F(RecordStoreTest, EachVehicleIsJudgedAgainstItsOwnPar) {
     double par;
   } pars[] = {{1, 30.0}, {3, 24.0}, {5, 40.0}};
   for (const auto& p : pars)
-    ASSERT_TRUE(WriteReplayFile(ParReplayPath(level, p.vehicle).string(), Run(p.par, 0, p.vehicle), error)) << error;
+    ASSERT_TRUE(
+        WriteReplayFile(ParReplayPath(level, p.vehicle).string(), Run(p.par, 0, p.vehicle), error))
+        << error;
   EXPECT_EQ(ParReplayPath(level, 1).filename(), "07.replay");
   EXPECT_EQ(ParReplayPath(level, 3).filename(), "07.v3.replay");
   ASSERT_EQ(ParReplays(level).size(), 3u);

@@ -110,7 +110,8 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
       {"header cut", good.substr(0, 20), "cut short"},
       {"header not JSON", "SKYREPLAY 1\n{nope\n", "header is damaged"},
       {"header missing a member", "SKYREPLAY 1\n{\"level\":\"island:01\"}\n", "header is damaged"},
-      {"a number beyond a double", "SKYREPLAY 1\n{\"level\": 1e400}\n", "header is damaged: number overflow parsing '1e400'"},
+      {"a number beyond a double", "SKYREPLAY 1\n{\"level\": 1e400}\n",
+       "header is damaged: number overflow parsing '1e400'"},
       {"frames cut short", good.substr(0, good.size() - 7), "frames are damaged"},
       {"no frames", header, "frames are damaged"},
       {"trailing junk", good + "\x05\x05\x05", "frames are damaged"},
@@ -153,12 +154,14 @@ TEST(ReplayFile, CraftedHeadersAreRefused) {
   for (const auto& c : cases) {
     nlohmann::json h = header;
     if (!h.contains("origin"))
-      h["origin"] = {{"time", 0}, {"unscaledTime", 0}, {"realtime", 0}, {"fixedAccumulator", 0},
+      h["origin"] = {{"time", 0},      {"unscaledTime", 0},
+                     {"realtime", 0},  {"fixedAccumulator", 0},
                      {"timeScale", 1}, {"frameCount", 0}};
     h[nlohmann::json::json_pointer(c.pointer)] = c.value;
     Replay r;
     std::string error;
-    EXPECT_FALSE(DecodeReplay(good.substr(0, 12) + h.dump() + good.substr(eol), r, error)) << c.pointer;
+    EXPECT_FALSE(DecodeReplay(good.substr(0, 12) + h.dump() + good.substr(eol), r, error))
+        << c.pointer;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.pointer << ": " << error;
   }
 }
@@ -189,17 +192,23 @@ TEST(PlayTarget, ParsesModeAndLevel) {
     const char* text;
     bool ok;
     const char* name;
-  } cases[] = {{"island:1", true, "island:01"}, {"fixture:01", true, "fixture:01"},
-               {"desert:10", true, "desert:10"}, {"island", false, ""},
-               {"island:0", false, ""},          {"island:100", false, ""},
-               {"../x:1", false, ""},            {":1", false, ""},
+  } cases[] = {{"island:1", true, "island:01"},
+               {"fixture:01", true, "fixture:01"},
+               {"desert:10", true, "desert:10"},
+               {"island", false, ""},
+               {"island:0", false, ""},
+               {"island:100", false, ""},
+               {"../x:1", false, ""},
+               {":1", false, ""},
                {"island:1a", false, ""}};
   for (const Case& c : cases) {
     PlayTarget t;
     std::string error;
     EXPECT_EQ(ParsePlayTarget(c.text, t, error), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(t.Name(), c.name);
-    else EXPECT_FALSE(error.empty());
+    if (c.ok)
+      EXPECT_EQ(t.Name(), c.name);
+    else
+      EXPECT_FALSE(error.empty());
   }
 }
 

@@ -156,8 +156,8 @@ TEST_F(ServiceBehaviours, UnavailableAnalyticsNamesTheFileToFix) {
   InstallServices(*engine, options);
   engine->CreateGameObject("Analytics").AddComponent<AnalyticsBridge>();
   AnalyticsService::Instance()->Flush();
-  EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error,
-                                 "Could not resolve all analytics dependencies: UnavailableMissing ("));
+  EXPECT_TRUE(eng::Log::Contains(
+      eng::LogLevel::Error, "Could not resolve all analytics dependencies: UnavailableMissing ("));
   EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, (blocker / "analytics.jsonl").string()));
   ShutdownServices();
 }

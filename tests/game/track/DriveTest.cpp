@@ -42,7 +42,8 @@ TEST(Drive, ShippedLevelsCanBeDrivenFlatOutToTheFinish) {
     EXPECT_TRUE(finished) << name;
     EXPECT_GT(car.transform().up().y, 0.5f) << name << ": on its wheels at the finish";
     EXPECT_LT(seconds, 30) << name;
-    for (auto* z : level->zones) EXPECT_TRUE(z->isAction()) << name << ": " << z->gameObject().name();
+    for (auto* z : level->zones)
+      EXPECT_TRUE(z->isAction()) << name << ": " << z->gameObject().name();
   }
 }
 

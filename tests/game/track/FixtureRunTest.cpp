@@ -92,8 +92,8 @@ TEST_F(FixtureRun, DiesOnceAtTheBlastRespawnsAtTheCheckpointWithEveryZoneResetAn
   ASSERT_TRUE(RunUntil([&] { return car->transform().position().z > bridgeZ + 1; }, 20));
   EXPECT_TRUE(checkpoint->isAction());
   Key("down", true);
-  ASSERT_TRUE(RunUntil([&] { return gc->deathCount == 1; }, 20)) << "the car fell with the bridge at z "
-                                                                  << car->transform().position().z;
+  ASSERT_TRUE(RunUntil([&] { return gc->deathCount == 1; }, 20))
+      << "the car fell with the bridge at z " << car->transform().position().z;
   Key("down", false);
   EXPECT_TRUE(blast->isAction());
   EXPECT_GT(car->transform().position().z, bridgeZ - 4) << "it died at the blast";
@@ -101,7 +101,9 @@ TEST_F(FixtureRun, DiesOnceAtTheBlastRespawnsAtTheCheckpointWithEveryZoneResetAn
   // The respawn (0.5 s of real time after the fall) puts it at the checkpoint and resets the zones.
   ASSERT_TRUE(RunUntil([&] { return !car->GetComponent<game::CarManager>()->isDead(); }, 5));
   engine->Frame();
-  EXPECT_LT(glm::distance(car->transform().position(), checkpoint->transform().position() + Vec3(0, 1, 0)), 1.5f);
+  EXPECT_LT(glm::distance(car->transform().position(),
+                          checkpoint->transform().position() + Vec3(0, 1, 0)),
+            1.5f);
   // Every zone is armed again, the checkpoint the car stands in aside: it fires anew.
   for (auto* z : zones) {
     if (z == checkpoint) continue;
@@ -120,9 +122,11 @@ TEST_F(FixtureRun, DiesOnceAtTheBlastRespawnsAtTheCheckpointWithEveryZoneResetAn
 
   // From the checkpoint at full throttle to the finish.
   Key("up", true);
-  EXPECT_TRUE(RunUntil([&] { return gc->ResultDecided(); }, 40)) << "stuck at z " << car->transform().position().z;
+  EXPECT_TRUE(RunUntil([&] { return gc->ResultDecided(); }, 40))
+      << "stuck at z " << car->transform().position().z;
   EXPECT_EQ(gc->deathCount, 1);
-  for (auto* z : zones) EXPECT_TRUE(z->isAction()) << z->gameObject().name() << " fired on the second run";
+  for (auto* z : zones)
+    EXPECT_TRUE(z->isAction()) << z->gameObject().name() << " fired on the second run";
   EXPECT_FALSE(eng::Log::Contains(eng::LogLevel::Error, ""));
 }
 

@@ -80,7 +80,8 @@ TEST_F(Builder, FixtureHasEveryZoneLaidOutAsItsKindExpects) {
   GameObject& pieces = Child(blast.gameObject(), 0);
   ASSERT_EQ(Count(pieces), 8);
   for (int i = 1; i < 8; ++i)
-    EXPECT_GT(Child(pieces, i).transform().position().z, Child(pieces, i - 1).transform().position().z);
+    EXPECT_GT(Child(pieces, i).transform().position().z,
+              Child(pieces, i - 1).transform().position().z);
   ASSERT_TRUE(blast.effectParticles);
   EXPECT_EQ(blast.actionTime, 0.25f);
   // The effect's frame is the pieces' frame, so "piece + (0, 1, 0)" lands above the piece.
@@ -113,7 +114,8 @@ TEST_F(Builder, FixtureHasEveryZoneLaidOutAsItsKindExpects) {
   auto* mrs = Child(move, 0).GetComponent<MRS_Manager>();
   ASSERT_NE(mrs, nullptr);
   EXPECT_FALSE(mrs->enabled());
-  EXPECT_FALSE(Child(move, 0).GetComponent<eng::MeshRenderer>()->enabled()) << "hidden until it fires";
+  EXPECT_FALSE(Child(move, 0).GetComponent<eng::MeshRenderer>()->enabled())
+      << "hidden until it fires";
   EXPECT_NEAR(Child(move, 0).transform().position().y - mrs->movementProps.movePosition.y -
                   move.transform().position().y,
               -6, 1e-3)
@@ -145,13 +147,15 @@ TEST_F(Builder, FixtureHasEveryVolumeTagPropKindAndTheProbesLayers) {
     scrollers += g->GetComponent<ScrollerManager>() != nullptr;
     if (g->name().rfind("Piece ", 0) == 0) {
       // A gate's wall is a solid prop standing on the track; every other piece is track.
-      const bool wall = g->name().find(" gate") != std::string::npos && g->GetComponent<MRS_Manager>();
+      const bool wall =
+          g->name().find(" gate") != std::string::npos && g->GetComponent<MRS_Manager>();
       EXPECT_EQ(g->layer(), wall ? eng::LayerMask::NameToLayer("Prop") : track) << g->path();
       EXPECT_NE(g->GetComponent<eng::BoxCollider>(), nullptr) << g->path();
       EXPECT_NE(g->GetComponentInChildren<eng::MeshRenderer>(true), nullptr) << g->path();
     }
   }
-  for (const char* t : {"Boost", "CheckPoint", "Confetti", "ExitTrigger", "DeadZone", "FlipHurdle", "Hurdle", "Finish"})
+  for (const char* t : {"Boost", "CheckPoint", "Confetti", "ExitTrigger", "DeadZone", "FlipHurdle",
+                        "Hurdle", "Finish"})
     EXPECT_GT(tags[t], 0) << t;
   EXPECT_GE(tags["DeadZone"], 2) << "the one under the whole track and the fixture's own";
   EXPECT_EQ(rotators, 1);
@@ -182,12 +186,14 @@ TEST_F(Builder, ABadFileIsRefusedWholeAndTheSceneStaysAsItWas) {
   std::size_t before = 0;
   engine.ForEachObject([&](GameObject&) { ++before; }, true);
   std::string error;
-  auto built = BuildLevelFromText(engine,
-                                  R"({"theme": "island", "level": {}, "track": [{"flat": 40, "name": "a"}],
+  auto built =
+      BuildLevelFromText(engine,
+                         R"({"theme": "island", "level": {}, "track": [{"flat": 40, "name": "a"}],
       "zones": [{"kind": "appear", "pieces": "a"}, {"kind": "blast", "pieces": "a", "actionTime": -1}]})",
-                                  "broken.level.json", &levels.transform(), error);
+                         "broken.level.json", &levels.transform(), error);
   EXPECT_FALSE(built);
-  EXPECT_NE(error.find("broken.level.json: zone 1: field \"actionTime\""), std::string::npos) << error;
+  EXPECT_NE(error.find("broken.level.json: zone 1: field \"actionTime\""), std::string::npos)
+      << error;
   std::size_t after = 0;
   engine.ForEachObject([&](GameObject&) { ++after; }, true);
   EXPECT_EQ(after, before);
@@ -206,15 +212,21 @@ struct Pose {
 std::map<GameObject*, Pose> Snapshot(const std::vector<GameObject*>& all) {
   std::map<GameObject*, Pose> out;
   for (GameObject* g : all) {
-    if (g->name() == "Particles" || g->GetComponent<ObjectRotator>()) continue;  // effects, spinners
-    if (auto* m = g->GetComponent<MRS_Manager>(); m && m->isOnEnable && m->enabled()) continue;  // always moving
+    if (g->name() == "Particles" || g->GetComponent<ObjectRotator>())
+      continue;  // effects, spinners
+    if (auto* m = g->GetComponent<MRS_Manager>(); m && m->isOnEnable && m->enabled())
+      continue;  // always moving
     auto& t = g->transform();
     auto* mr = g->GetComponent<eng::MeshRenderer>();
     auto* rb = g->GetComponent<eng::Rigidbody>();
     auto* mrs = g->GetComponent<MRS_Manager>();
-    out[g] = {g->activeSelf(), t.localPosition(), t.localScale(), t.localRotation(),
-                      mr ? int(mr->enabled()) : -1, rb ? int(rb->isKinematic()) : -1,
-                      mrs ? int(mrs->enabled()) : -1};
+    out[g] = {g->activeSelf(),
+              t.localPosition(),
+              t.localScale(),
+              t.localRotation(),
+              mr ? int(mr->enabled()) : -1,
+              rb ? int(rb->isKinematic()) : -1,
+              mrs ? int(mrs->enabled()) : -1};
   }
   return out;
 }
@@ -243,7 +255,8 @@ TEST_F(Builder, DrivingThroughFiresEveryZoneOnceAndResetBringsEverythingBack) {
   for (auto* z : b.zones) EXPECT_TRUE(z->isAction()) << z->gameObject().path();
   // The flip hurdle is raised by the vehicle's behaviour; stand in for it.
   for (GameObject* g : all)
-    if (g->CompareTag("FlipHurdle")) g->transform().parent()->gameObject().GetComponent<MRS_Manager>()->SetEnabled(true);
+    if (g->CompareTag("FlipHurdle"))
+      g->transform().parent()->gameObject().GetComponent<MRS_Manager>()->SetEnabled(true);
   engine.RunFor(1);
 
   const auto fired = Snapshot(all);
@@ -275,7 +288,8 @@ TEST_F(Builder, DrivingThroughFiresEveryZoneOnceAndResetBringsEverythingBack) {
   EXPECT_EQ(Snapshot(all).size(), first.size());
   const auto later = Snapshot(all);
   for (auto& [obj, q] : first)
-    EXPECT_LT(glm::distance(later.at(obj).position, q.position), 1e-3f) << obj->path() << " stays put after the reset";
+    EXPECT_LT(glm::distance(later.at(obj).position, q.position), 1e-3f)
+        << obj->path() << " stays put after the reset";
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ TEST(LevelGenerator, NumbersAreWrittenShortestAndLocaleFree) {
     double v;
     const char* text;
   } rows[] = {
-      {12.0, "12.0"},          // a whole real keeps its point
+      {12.0, "12.0"},  // a whole real keeps its point
       {0.35, "0.35"},
       {0.1 + 0.2, "0.30000000000000004"},  // the shortest text that reads back exactly
-      {1e-05, "1e-05"},        // small: exponent form, two digits at least
+      {1e-05, "1e-05"},                    // small: exponent form, two digits at least
       {0.0001, "0.0001"},
       {1e15, "1000000000000000.0"},
       {1e16, "1e+16"},
@@ -56,7 +56,8 @@ TEST(LevelGenerator, NumbersAreWrittenShortestAndLocaleFree) {
       {4600.0, "4600.0"},
   };
   for (const Row& r : rows) EXPECT_EQ(FormatReal(r.v), r.text) << r.text;
-  LevelDoc d = LevelDoc::Object({{"a", 1}, {"b", LevelDoc::List({2.5, "x\n\"y\"", true})}, {"c", LevelDoc::Object()}});
+  LevelDoc d = LevelDoc::Object(
+      {{"a", 1}, {"b", LevelDoc::List({2.5, "x\n\"y\"", true})}, {"c", LevelDoc::Object()}});
   d.Set("a", -3);  // in place
   EXPECT_EQ(d.Compact(), R"({"a": -3, "b": [2.5, "x\n\"y\"", true], "c": {}})");
   EXPECT_EQ(LevelDoc("caf\xc3\xa9 \xf0\x9f\x9a\x97").Compact(), R"("caf\u00e9 \ud83d\ude97")");
@@ -89,7 +90,8 @@ TEST(LevelGenerator, NumbersAreAsShortAsTheStandardShortestForm) {
     const std::string text = FormatReal(v);
     ASSERT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
     char ref[64];
-    const std::string shortest(ref, std::to_chars(ref, ref + sizeof ref, v, std::chars_format::scientific).ptr);
+    const std::string shortest(
+        ref, std::to_chars(ref, ref + sizeof ref, v, std::chars_format::scientific).ptr);
     ASSERT_EQ(SignificantDigits(text), SignificantDigits(shortest)) << text << " vs " << shortest;
   }
 }
@@ -164,7 +166,8 @@ TEST(LevelGenerator, RecipeChoicesShapeTheLevelAndBadRecipesAreRefused) {
   EXPECT_NE(doc.Find("level")->Find("instruction"), nullptr);
   r.par = 30;
   ASSERT_TRUE(ComposeLevel(r, doc, error));
-  EXPECT_EQ(doc.Find("level")->Find("countdown")->Find("seconds")->Compact(), "54");  // 30 * 1.6 + 6
+  EXPECT_EQ(doc.Find("level")->Find("countdown")->Find("seconds")->Compact(),
+            "54");  // 30 * 1.6 + 6
   r.countdown = false;
   r.instruction = false;
   ASSERT_TRUE(ComposeLevel(r, doc, error));

@@ -17,7 +17,8 @@ TEST(LevelLayout, PiecesLieEndToEndAndRepeatsAreWrittenOnce) {
     "define": {"hop": [{"kicker": 4, "rise": 1}, {"gap": 6, "rise": -1}]},
     "track": [{"flat": 10, "name": "a"}, {"ramp": 8, "rise": 2}, {"use": "hop", "repeat": 2, "name": "hops"},
               {"steps": 6, "count": 3, "rise": 3}, {"bridge": 10, "count": 5}, {"hill": 12, "rise": 2}, {"flat": 5}]})",
-                         "x", f, faults)) << faults[0];
+                         "x", f, faults))
+      << faults[0];
   ASSERT_EQ(f.pieces.size(), 10u);  // the hop twice: four pieces
   EXPECT_EQ(f.pieces[2].name, "hops") << "a used list's pieces take the entry's name";
   TrackLayout L = LayOut(f);
@@ -43,7 +44,8 @@ TEST(LevelLayout, PiecesLieEndToEndAndRepeatsAreWrittenOnce) {
   const TrackBlock& ramp = L.blocks[1];
   EXPECT_NEAR(ramp.pitch, -std::atan2(2.0f, 8.0f) * 57.2958f, 1e-3) << "front tipped up";
   EXPECT_NEAR(ramp.size.z, std::sqrt(68.0f), 1e-4);
-  EXPECT_NEAR(ramp.center.y + std::cos(std::atan2(2.0f, 8.0f)) * 0.5f, 1, 1e-4) << "top face through the middle";
+  EXPECT_NEAR(ramp.center.y + std::cos(std::atan2(2.0f, 8.0f)) * 0.5f, 1, 1e-4)
+      << "top face through the middle";
 
   Placement p;
   p.atPiece = "hops";

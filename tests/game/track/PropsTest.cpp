@@ -38,7 +38,9 @@ struct Props : ::testing::Test {
     m.movementProps.loopType = LoopType::loop;
     return m;
   }
-  static std::size_t TweenCount(MRS_Manager& m) { return eng::tween::Tweens(m.gameObject()).size(); }
+  static std::size_t TweenCount(MRS_Manager& m) {
+    return eng::tween::Tweens(m.gameObject()).size();
+  }
 };
 
 TEST_F(Props, OnEnableReturnsToTheFirstPoseAndStartsAgainOnEveryActivation) {

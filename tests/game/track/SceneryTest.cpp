@@ -11,9 +11,10 @@
 namespace game {
 namespace {
 
-const char* kMeshes[] = {"scenery/palm", "scenery/pine", "scenery/pine_far", "scenery/cactus", "scenery/rock",
-                         "scenery/rock2", "scenery/islet", "scenery/dune", "scenery/mesa", "scenery/hill",
-                         "scenery/peak", "scenery/peak_far", "scenery/ruin", "scenery/floater", "scenery/crystal"};
+const char* kMeshes[] = {"scenery/palm", "scenery/pine",    "scenery/pine_far", "scenery/cactus",
+                         "scenery/rock", "scenery/rock2",   "scenery/islet",    "scenery/dune",
+                         "scenery/mesa", "scenery/hill",    "scenery/peak",     "scenery/peak_far",
+                         "scenery/ruin", "scenery/floater", "scenery/crystal"};
 
 TEST(Scenery, EveryMeshHasItsSlotsFilledAndFacesOutwards) {
   RegisterSceneryMeshes();
@@ -29,7 +30,9 @@ TEST(Scenery, EveryMeshHasItsSlotsFilledAndFacesOutwards) {
       size_t outward = 0;
       for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         const eng::Vertex& a = m.vertices[m.indices[t]];
-        const glm::vec3 c = (a.position + m.vertices[m.indices[t + 1]].position + m.vertices[m.indices[t + 2]].position) / 3.0f;
+        const glm::vec3 c = (a.position + m.vertices[m.indices[t + 1]].position +
+                             m.vertices[m.indices[t + 2]].position) /
+                            3.0f;
         outward += glm::dot(a.normal, c - mid) > 0.0f;
       }
       EXPECT_GE(outward * 10, m.triangleCount() * 5) << name << " slot " << i;
@@ -45,7 +48,8 @@ TEST(Scenery, PlansRepeatPerLevelAndKeepOutOfTheCamerasWay) {
   std::set<std::string> kinds[4];
   const char* themes[] = {"island", "desert", "mountain", "impossible"};
   for (int t = 0; t < 4; ++t) {
-    const auto a = PlanScenery(themes[t], area, 7), b = PlanScenery(themes[t], area, 7), c = PlanScenery(themes[t], area, 8);
+    const auto a = PlanScenery(themes[t], area, 7), b = PlanScenery(themes[t], area, 7),
+               c = PlanScenery(themes[t], area, 8);
     ASSERT_EQ(a.size(), b.size()) << themes[t];
     ASSERT_GT(a.size(), 40u) << themes[t];
     bool same = true, differs = a.size() != c.size();
@@ -53,7 +57,8 @@ TEST(Scenery, PlansRepeatPerLevelAndKeepOutOfTheCamerasWay) {
       same = same && a[i].mesh == b[i].mesh && a[i].position == b[i].position;
       if (i < c.size()) differs = differs || a[i].position != c[i].position;
       EXPECT_TRUE(a[i].mesh == "box" || eng::HasMeshBuilder(a[i].mesh)) << a[i].mesh;
-      // The floor lies under everything; all else stands behind the track (the camera looks from +X).
+      // The floor lies under everything; all else stands behind the track (the camera looks from
+      // +X).
       if (a[i].mesh != "box") {
         EXPECT_LT(a[i].position.x, -10.0f) << themes[t] << " " << a[i].mesh;
       }

@@ -57,7 +57,8 @@ struct Zones : ::testing::Test {
   std::vector<GameObject*> Pieces(TriggerManager& zone, int n) {
     GameObject& box = Child(zone.gameObject(), "Pieces");
     std::vector<GameObject*> out;
-    for (int i = 0; i < n; ++i) out.push_back(&Child(box, "P" + std::to_string(i), Vec3(0, 0, 3.0f * i)));
+    for (int i = 0; i < n; ++i)
+      out.push_back(&Child(box, "P" + std::to_string(i), Vec3(0, 0, 3.0f * i)));
     return out;
   }
   static int ActiveCount(const std::vector<GameObject*>& v) {
@@ -83,9 +84,11 @@ TEST_F(Zones, BlastStepsAtActionTimeWithTheEffectAbovePiecesAndResets) {
   EXPECT_EQ(ActiveCount(pieces), 4);
   for (int i = 0; i < 4; ++i) {
     Step(0.5);
-    EXPECT_FALSE(pieces[i]->activeSelf()) << "piece " << i << " goes after " << (i + 1) * 0.5 << " s";
+    EXPECT_FALSE(pieces[i]->activeSelf())
+        << "piece " << i << " goes after " << (i + 1) * 0.5 << " s";
     EXPECT_EQ(ActiveCount(pieces), 3 - i);
-    EXPECT_EQ(fx.transform().localPosition(), pieces[i]->transform().localPosition() + Vec3(0, 1, 0));
+    EXPECT_EQ(fx.transform().localPosition(),
+              pieces[i]->transform().localPosition() + Vec3(0, 1, 0));
   }
   // 2.0 s after the entry the last one is gone; entering again does nothing.
   zone.OnTriggerEnter(playerBox);
@@ -166,9 +169,10 @@ TEST_F(Zones, CameraValuesOnlyForTheKindsThatReFrame) {
     PatchType kind;
     bool reframes;
   } rows[] = {
-      {PatchType::Blast, true},        {PatchType::Move, true},        {PatchType::Appear, true},
-      {PatchType::Transparent, false}, {PatchType::CamAngle, true},    {PatchType::CheckPoint, false},
-      {PatchType::Rotate, false},      {PatchType::PhysicsEffects, true},
+      {PatchType::Blast, true},    {PatchType::Move, true},
+      {PatchType::Appear, true},   {PatchType::Transparent, false},
+      {PatchType::CamAngle, true}, {PatchType::CheckPoint, false},
+      {PatchType::Rotate, false},  {PatchType::PhysicsEffects, true},
   };
   std::vector<TriggerManager*> zones;
   for (auto& r : rows) {

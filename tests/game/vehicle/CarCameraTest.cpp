@@ -27,7 +27,8 @@ struct Chase : VehicleScene {
     car = &v;
     eng::GameObject& r = engine->CreateGameObject("Rig");
     pivotObject = &engine->CreateGameObject("Pivot", &r.transform());
-    cam = &engine->CreateGameObject("Camera", &pivotObject->transform()).AddComponent<eng::Camera>();
+    cam =
+        &engine->CreateGameObject("Camera", &pivotObject->transform()).AddComponent<eng::Camera>();
     rig = &r.AddComponent<CarCamera>();
     rig->pivot.Reset(pivotObject);
     rig->SetTarget(&v);

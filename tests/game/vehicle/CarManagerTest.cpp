@@ -1,6 +1,6 @@
 // The vehicle's track events, blast and reset on small levels built in code.
-#include "tests/support/Skips.h"
 #include <algorithm>
+#include "tests/support/Skips.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"

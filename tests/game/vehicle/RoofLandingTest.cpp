@@ -58,7 +58,9 @@ struct ProbeCase {
   bool blows;
   float speed = 0;  // sliding along the track as it lands
 };
-void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+  *os << c.what;
+}
 struct Probe : RoofLanding, ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(Probe, BlowsUpARoofOnTheTrackOrASolidPropButNotUnderACeiling) {
@@ -107,7 +109,9 @@ struct StuckCase {
   float z, height, pitch, throttle, seconds;
   bool blows;
 };
-void PrintTo(const StuckCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const StuckCase& c, std::ostream* os) {
+  *os << c.what;
+}
 struct Stuck : RoofLanding, ::testing::WithParamInterface<StuckCase> {};
 
 TEST_P(Stuck, BlowsUpAfterAFewSecondsButAWaitingCarDoesNot) {
@@ -125,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StuckCase{"upright, brake and reverse held", 30, 0.6f, 0, -1, 6, false},
                       StuckCase{"gas held against the block", 53.2f, 0.6f, 0, 1, 4.5f, true},
                       StuckCase{"gas held against it only a moment", 53.2f, 0.6f, 0, 1, 2, false},
-                      StuckCase{"standing on its nose against the block", 53.5f, 2.3f, 90, 0, 4.5f, true}));
+                      StuckCase{"standing on its nose against the block", 53.5f, 2.3f, 90, 0, 4.5f,
+                                true}));
 
 TEST_F(RoofLanding, AFinishCrossedUpsideDownCountsOnlyOnceTheCarLandsOnItsWheels) {
   eng::GameObject& finish = Volume("Finish", {0, 0, 150}, {12, 10, 6});

@@ -16,10 +16,10 @@ float CrossingRate(const std::vector<float>& s, int rate, size_t from, size_t to
 
 TEST(Synth, NotesAndTheirFrequencies) {
   const std::pair<const char*, int> cases[] = {
-      {"A4", 69}, {"C4", 60}, {"C#4", 61}, {"Bb3", 58}, {"C-1", 0}, {"-", -1}, {"rest", -1},
-      {"H4", -2},  // no such letter
-      {"C", -2},   // no octave
-      {"C44", -2}, {"G9", 127}, {"A9", -2}};  // A9 is beyond MIDI 127
+      {"A4", 69},  {"C4", 60},  {"C#4", 61},  {"Bb3", 58},
+      {"C-1", 0},  {"-", -1},   {"rest", -1}, {"H4", -2},  // no such letter
+      {"C", -2},                                           // no octave
+      {"C44", -2}, {"G9", 127}, {"A9", -2}};               // A9 is beyond MIDI 127
   for (const auto& [name, midi] : cases) EXPECT_EQ(ParseNote(name), midi) << name;
   EXPECT_NEAR(NoteFrequency(69), 440.0f, 1e-3f);
   EXPECT_NEAR(NoteFrequency(81), 880.0f, 1e-2f);
@@ -68,9 +68,10 @@ TEST(Synth, SweepAndSequenceTiming) {
 TEST(SoundBank, TheGamesSoundFileHasEveryClip) {
   SoundBank bank;
   std::string error;
-  ASSERT_TRUE(bank.LoadFile(std::string(SKY_SOURCE_DIR) + "/content/sounds/sounds.json", &error)) << error;
-  for (const char* name : {"jump", "landing", "blast", "coin", "countdown_beep", "cheer", "win", "lose",
-                           "click", "music_menu", "music_level"}) {
+  ASSERT_TRUE(bank.LoadFile(std::string(SKY_SOURCE_DIR) + "/content/sounds/sounds.json", &error))
+      << error;
+  for (const char* name : {"jump", "landing", "blast", "coin", "countdown_beep", "cheer", "win",
+                           "lose", "click", "music_menu", "music_level"}) {
     const ClipDefinition* c = bank.Find(name);
     ASSERT_NE(c, nullptr) << name;
     EXPECT_GT(RenderClip(*c, 8000).size(), 100u) << name;
@@ -82,7 +83,9 @@ TEST(SoundBank, TheGamesSoundFileHasEveryClip) {
 TEST(SoundBank, BadParametersNameClipAndFieldAndKeepTheBank) {
   SoundBank bank;
   std::string error;
-  ASSERT_TRUE(bank.LoadText(R"({"clips": {"beep": {"layers": [{"freq": 500}]}}})", "ok.json", &error)) << error;
+  ASSERT_TRUE(
+      bank.LoadText(R"({"clips": {"beep": {"layers": [{"freq": 500}]}}})", "ok.json", &error))
+      << error;
   const struct {
     const char* text;
     const char* mentions;

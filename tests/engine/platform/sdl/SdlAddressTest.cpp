@@ -40,8 +40,10 @@ TEST(SdlAddress, WithoutTheOpenerProgramTheAddressFailsAndTheLogSaysWhy) {
   SetAddressOpener({});
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_FALSE(opened);
-  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "No web browser to open https://skystunt.example/privacy"));
-  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "Could not open address https://skystunt.example/privacy"));
+  EXPECT_TRUE(
+      Log::Contains(LogLevel::Warning, "No web browser to open https://skystunt.example/privacy"));
+  EXPECT_TRUE(
+      Log::Contains(LogLevel::Warning, "Could not open address https://skystunt.example/privacy"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "tests/support/Skips.h"
 #include <gtest/gtest.h>
+#include "tests/support/Skips.h"
 
 #include <cstdlib>
 
@@ -16,23 +16,34 @@
 namespace eng {
 namespace {
 
-std::string ShippedBindings() { return std::string(SKY_SOURCE_DIR) + "/content/input/bindings.json"; }
+std::string ShippedBindings() {
+  return std::string(SKY_SOURCE_DIR) + "/content/input/bindings.json";
+}
 
 TEST(SdlKeys, SdlNamesBecomeTheEngineInputNamesThroughTheShippedTable) {
   Log::SetEcho(false);
   Log::Clear();
   Engine engine;
-  const Bindings b = LoadBindings(engine.System<InputSystem>(), ShippedBindings(), "/nonexistent/bindings.json");
-  EXPECT_EQ(Log::Count(LogLevel::Error) + Log::Count(LogLevel::Warning), 0) << "the shipped table is valid";
+  const Bindings b =
+      LoadBindings(engine.System<InputSystem>(), ShippedBindings(), "/nonexistent/bindings.json");
+  EXPECT_EQ(Log::Count(LogLevel::Error) + Log::Count(LogLevel::Warning), 0)
+      << "the shipped table is valid";
   // What SDL_GetKeyName returns for the keys the game reads, and what the input model gets.
   using Kind = BindingTarget::Kind;
   const std::tuple<const char*, Kind, const char*> cases[] = {
-      {"Left", Kind::Key, "left"},         {"Up", Kind::Key, "up"},         {"W", Kind::Key, "w"},
-      {"Q", Kind::Key, "q"},               {"Escape", Kind::Key, "escape"}, {"Space", Kind::Key, "space"},
-      {"Return", Kind::Key, "return"},     {"Keypad Enter", Kind::Key, "return"},  // both confirm
-      {"AC Back", Kind::Key, "escape"},    // a phone's back key
-      {"Left Shift", Kind::Key, "shift"},  {"Right Ctrl", Kind::Key, "ctrl"},
-      {"F11", Kind::Action, "fullscreen"}, {"F3", Kind::Action, "debug-draw"},
+      {"Left", Kind::Key, "left"},
+      {"Up", Kind::Key, "up"},
+      {"W", Kind::Key, "w"},
+      {"Q", Kind::Key, "q"},
+      {"Escape", Kind::Key, "escape"},
+      {"Space", Kind::Key, "space"},
+      {"Return", Kind::Key, "return"},
+      {"Keypad Enter", Kind::Key, "return"},  // both confirm
+      {"AC Back", Kind::Key, "escape"},       // a phone's back key
+      {"Left Shift", Kind::Key, "shift"},
+      {"Right Ctrl", Kind::Key, "ctrl"},
+      {"F11", Kind::Action, "fullscreen"},
+      {"F3", Kind::Action, "debug-draw"},
       {"", Kind::None, ""}};
   for (const auto& [sdl, kind, name] : cases) {
     const BindingTarget t = KeyTarget(b, sdl);
@@ -57,7 +68,8 @@ TEST(SdlKeys, APlayersFileChangesBindingsAndAFaultyOneIsIgnoredWithItsFaultsLogg
   Engine engine;
   test::TempDir dir;
   const std::string mine = (dir / "bindings.json").string();
-  std::ofstream(mine) << R"({"keys": {"space": {"key": "w"}, "F11": null}, "buttons": {"x": {"action": "debug-draw"}}})";
+  std::ofstream(mine)
+      << R"({"keys": {"space": {"key": "w"}, "F11": null}, "buttons": {"x": {"action": "debug-draw"}}})";
   Log::Clear();
   Bindings b = LoadBindings(engine.System<InputSystem>(), ShippedBindings(), mine);
   EXPECT_EQ(KeyTarget(b, "Space").name, "w") << "space throttles now";
@@ -65,13 +77,15 @@ TEST(SdlKeys, APlayersFileChangesBindingsAndAFaultyOneIsIgnoredWithItsFaultsLogg
   EXPECT_EQ(b.buttons.at("x").name, "debug-draw");
   EXPECT_EQ(b.buttons.at("a").name, "return") << "the game's other bindings stay";
 
-  std::ofstream(mine) << R"({"keys": {"space": {"key": "w"}, "Nokey": {"key": "w"}}, "buttons": {"a": {"action": "jump"}}})";
+  std::ofstream(mine)
+      << R"({"keys": {"space": {"key": "w"}, "Nokey": {"key": "w"}}, "buttons": {"a": {"action": "jump"}}})";
   Log::Clear();
   b = LoadBindings(engine.System<InputSystem>(), ShippedBindings(), mine);
   EXPECT_EQ(KeyTarget(b, "Space").name, "space") << "nothing of a faulty file is used";
   EXPECT_TRUE(Log::Contains(LogLevel::Error, mine + ": keys.Nokey: no key 'Nokey'"));
   EXPECT_TRUE(Log::Contains(LogLevel::Error, mine + ": buttons.a: no action 'jump'"));
-  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "your bindings file is not used until it is mended"));
+  EXPECT_TRUE(
+      Log::Contains(LogLevel::Warning, "your bindings file is not used until it is mended"));
 }
 
 TEST(SdlWindow, OffscreenWindowHasAContextAndADrawableSize) {
