@@ -1,12 +1,12 @@
 #include "game/replay/DailyMaker.h"
 
+#include "game/replay/SelfRun.h"
+
 #include <cerrno>
 #include <cstring>
 
 #if defined(__linux__) && !defined(__ANDROID__)
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #define SKY_CAN_SPAWN 1
@@ -15,11 +15,7 @@
 namespace game {
 
 bool DailyMaker::Supported() {
-#ifdef SKY_CAN_SPAWN
-  return true;
-#else
-  return false;
-#endif
+  return CanRunSelf();
 }
 
 DailyMaker::~DailyMaker() {
@@ -40,31 +36,10 @@ bool DailyMaker::Start(const std::string& date, const std::filesystem::path& dat
     error = "daily:" + date_ + " is being made";
     return false;
   }
-  const std::string folder = dataFolder.string();
-  char arg0[] = "skystunt", arg1[] = "--daily", arg3[] = "--data-dir";
-  char* argv[] = {
-      arg0,   arg1, const_cast<char*>(date.c_str()), arg3, const_cast<char*>(folder.c_str()),
-      nullptr};
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to the exec. The maker dies with the game: its
-    // files are written whole, and a day left without its proof is made again next time.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    // The program itself, by its own path: no shell and no search of PATH.
-    ::execve("/proc/self/exe", argv, environ);
-    ::_exit(127);
-  }
-  if (pid < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+  // The maker dies with the game: its files are written whole, and a day left without its
+  // proof is made again next time.
+  const int pid = RunSelf({"--daily", date, "--data-dir", dataFolder.string()}, error);
+  if (pid < 0) return false;
   child_ = pid;
   date_ = date;
   return true;

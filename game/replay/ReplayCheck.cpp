@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "engine/platform/Files.h"
+#include "game/replay/SelfRun.h"
 
 #if defined(__linux__) && !defined(__ANDROID__)
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #define SKY_CAN_SPAWN 1
@@ -17,11 +16,7 @@
 namespace game {
 
 bool ReplayCheck::Supported() {
-#ifdef SKY_CAN_SPAWN
-  return true;
-#else
-  return false;
-#endif
+  return CanRunSelf();
 }
 
 ReplayCheck::~ReplayCheck() {
@@ -49,34 +44,12 @@ bool ReplayCheck::Start(const std::filesystem::path& replay, const std::filesyst
       return false;
     }
   }
-  const std::string file = replay.string(), dir = scratch_.string(), out = poses.string();
-  char arg0[] = "skystunt", arg1[] = "--replay", arg3[] = "--data-dir", arg5[] = "--poses";
-  char* argv[] = {arg0,
-                  arg1,
-                  const_cast<char*>(file.c_str()),
-                  arg3,
-                  const_cast<char*>(dir.c_str()),
-                  arg5,
-                  const_cast<char*>(out.c_str()),
-                  nullptr};
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to the exec. The check dies with the game, so
-    // it never outlives it (the replay stays pending and is checked at the next start).
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    // The program itself, by its own path: no shell and no search of PATH.
-    ::execve("/proc/self/exe", argv, environ);
-    ::_exit(127);
-  }
+  // The check dies with the game; the replay then stays pending and is checked at the next
+  // start.
+  const int pid = RunSelf(
+      {"--replay", replay.string(), "--data-dir", scratch_.string(), "--poses", poses.string()},
+      error);
   if (pid < 0) {
-    error = std::strerror(errno);
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);
     scratch_.clear();
