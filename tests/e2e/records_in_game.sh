@@ -51,6 +51,12 @@ track = os.path.join(d, "replays", rec["replay"].replace(".replay", ".poses"))
 assert os.path.getsize(track) > 15 + 32 * 100, track
 assert not os.path.exists(os.path.join(d, "replays", "pending.poses"))
 assert "Records" not in open(os.path.join(d, "SavedGame.json")).read()
+# The level started on a fresh clock after seconds of menus: the replay holds no clock of its
+# own, and its check started from the same zero.
+header = json.loads(open(os.path.join(d, "replays", rec["replay"]), "rb").read().split(b"\n")[1])
+assert all(header["origin"][k] == 0 for k in ("time", "unscaledTime", "realtime",
+                                              "fixedAccumulator", "frameCount")), header["origin"]
+assert header["origin"]["timeScale"] == 1, header["origin"]
 PY
 # A record that cannot be written is shown on the panel: here replays/ is a file, not a folder.
 mkdir -p "$work/broken"
