@@ -1,9 +1,11 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -140,6 +142,18 @@ void GameApp::RunFrames(int frames) {
 void GameApp::RunFor(double seconds) {
   const double end = engine_->secondsRun() + seconds - 1e-9;
   while (engine_->secondsRun() < end && !QuitRequested()) engine_->Frame();
+}
+
+std::string GameApp::AwaitRecordCheck() {
+  const auto& records = engine_->System<game::ResultTimesSystem>();
+  // The check is a second run of the program; a minute is many times what one level takes.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (records.Checking() && !QuitRequested()) {
+    if (std::chrono::steady_clock::now() > until) return "the record check has not ended in 60 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine_->Frame();
+  }
+  return "";
 }
 
 std::string GameApp::Click(const std::string& path) {
