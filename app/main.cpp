@@ -105,7 +105,7 @@ int RunHeadless(app::GameApp& game, const app::Options& o,
   else
     game.RunFor(10.0);
   std::printf("skystunt: ran %lld frames headless; active scene '%s'\n",
-              static_cast<long long>(game.engine().time().frameCount), game.ActiveScene().c_str());
+              static_cast<long long>(game.engine().framesRun()), game.ActiveScene().c_str());
   return 0;
 }
 
