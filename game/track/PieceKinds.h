@@ -59,7 +59,7 @@ struct PieceKindDef {
   const char* riseWhy = "";
   bool notSteep = false;  // its rise at most three times its length
   // What it builds.
-  bool level = false;    // ends at its start height: its rise is the height of its humps
+  bool level = false;    // ends at its start height: its rise is how high it goes between
   bool hollow = false;   // nothing: no surface for a zone to drive
   bool pillars = true;   // stands on pillars down to the water
   bool oneSlab = false;  // one slab along its length, drawn in tiles (the object estimate)
