@@ -11,7 +11,9 @@ import datetime
 import glob
 import multiprocessing
 import os
+import shutil
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
@@ -36,17 +38,31 @@ def main(argv):
     if not files:
         sys.exit("no daily levels in " + " ".join(args[1:]))
     vehicles = range(1, len(drive_level.VEHICLE_NAMES) + 1)
-    work = [(binary, f, v, k) for f in files for v in vehicles for k, _ in KEYS]
-    with multiprocessing.Pool(jobs) as pool:
-        results = pool.map(one, work, chunksize=8)
+    # Played as plain level files (a file in daily/ would be taken for the day, made again on
+    # each run's throw-away data folder): <month>/<day>.level.json, the names a level file has.
+    stage = tempfile.mkdtemp(prefix="daily-held-keys-")
+    staged = {}
+    for f in files:
+        date = os.path.basename(f)[:10]
+        folder = os.path.join(stage, "m" + date[5:7])
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, date[8:10] + ".level.json")
+        shutil.copyfile(f, path)
+        staged[path] = date
+    work = [(binary, f, v, k) for f in staged for v in vehicles for k, _ in KEYS]
+    try:
+        with multiprocessing.Pool(jobs) as pool:
+            results = pool.map(one, work, chunksize=8)
+    finally:
+        shutil.rmtree(stage, ignore_errors=True)
     broken = [r for r in results if r[3].startswith("!")]
     for path, vehicle, keys, what in broken[:5]:
-        print("could not drive %s with vehicle %d (%s): %s" % (path, vehicle, keys, what[1:]))
+        print("could not drive %s with vehicle %d (%s): %s" % (staged[path], vehicle, keys, what[1:]))
     by_day = collections.defaultdict(lambda: [0, 0])
     by_key = collections.defaultdict(lambda: [0, 0])
     finished = []
     for path, vehicle, keys, what in results:
-        date = os.path.basename(path)[:10]
+        date = staged[path]
         day = datetime.date.fromisoformat(date).strftime("%A")
         for table, k in ((by_day, day), (by_key, keys)):
             table[k][0] += what == "F"
