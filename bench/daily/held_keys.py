@@ -3,7 +3,8 @@
 shipped ones: each kept day's level with every vehicle, holding Up alone, Up + E and Up + Q
 from the start, each run to its end (finished, failed, or still going after 120 s).
     python3 bench/daily/held_keys.py BUILD/app/skystunt FOLDER... [--jobs N]
-Each FOLDER holds days as `skystunt --daily DATE --data-dir D` keeps them (D/daily/DATE.level.json).
+Each FOLDER holds days as `skystunt --daily DATE --data-dir D` keeps them (D/daily/DATE.*); each
+run gets a fresh data folder holding its day and plays daily:DATE with tools/drive_level.py's script.
 Prints the share of runs that finished, per weekday and per key, and the runs that did.
 """
 import collections
@@ -11,7 +12,9 @@ import datetime
 import glob
 import multiprocessing
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -23,11 +26,28 @@ KEYS = [("Up", []), ("Up+E", [(0, 10000, "e")]), ("Up+Q", [(0, 10000, "q")])]
 
 
 def one(args):
-    binary, path, vehicle, keys = args
-    r = drive_level.run(binary, path, vehicle, 120, dict(KEYS)[keys])
-    if r["errors"]:
-        return path, vehicle, keys, "!" + r["errors"][0]
-    return path, vehicle, keys, "F" if r["finished"] else "." if r["failed"] else "?"
+    binary, folder, date, vehicle, keys = args
+    # The day as the player gets it: kept in the data folder and played as daily:DATE (in the
+    # daily slot, without island 1's lessons), driven by the held-keys table's own script.
+    with tempfile.TemporaryDirectory() as work:
+        days = os.path.join(work, "data", "daily")
+        os.makedirs(days)
+        for ext in (".level.json", ".replay"):
+            shutil.copyfile(os.path.join(folder, "daily", date + ext), os.path.join(days, date + ext))
+        script = os.path.join(work, "drive.txt")
+        open(script, "w").write(drive_level.bot_script(120, list(dict(KEYS)[keys]), vehicle))
+        p = subprocess.run([binary, "--play", "daily:" + date, "--vehicle", str(vehicle), "--headless",
+                            "--data-dir", os.path.join(work, "data"), "--script", script],
+                           capture_output=True, text=True, cwd=ROOT)
+    out = p.stdout + p.stderr
+    if "making and proving" in out:
+        return date, vehicle, keys, "!the kept day was not taken as it is (made again)"
+    m = re.search(r"^skystunt: level \S+: (finished in|failed after) [\d.]+ s, (\d+) death", out, re.M)
+    if p.returncode and not m:
+        return date, vehicle, keys, "!" + (out.strip().splitlines() or ["exit %d" % p.returncode])[-1]
+    if m and m.group(1) == "finished in":
+        return date, vehicle, keys, "F" if m.group(2) == "0" else "D"
+    return date, vehicle, keys, "." if m else "?"
 
 
 def main(argv):
@@ -38,37 +58,23 @@ def main(argv):
     if not files:
         sys.exit("no daily levels in " + " ".join(args[1:]))
     vehicles = range(1, len(drive_level.VEHICLE_NAMES) + 1)
-    # Played as plain level files (a file in daily/ would be taken for the day, made again on
-    # each run's throw-away data folder): <month>/<day>.level.json, the names a level file has.
-    stage = tempfile.mkdtemp(prefix="daily-held-keys-")
-    staged = {}
-    for f in files:
-        date = os.path.basename(f)[:10]
-        folder = os.path.join(stage, "m" + date[5:7])
-        os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, date[8:10] + ".level.json")
-        shutil.copyfile(f, path)
-        staged[path] = date
-    work = [(binary, f, v, k) for f in staged for v in vehicles for k, _ in KEYS]
-    try:
-        with multiprocessing.Pool(jobs) as pool:
-            results = pool.map(one, work, chunksize=8)
-    finally:
-        shutil.rmtree(stage, ignore_errors=True)
+    work = [(binary, os.path.dirname(os.path.dirname(f)), os.path.basename(f)[:10], v, k)
+            for f in files for v in vehicles for k, _ in KEYS]
+    with multiprocessing.Pool(jobs) as pool:
+        results = pool.map(one, work, chunksize=8)
     broken = [r for r in results if r[3].startswith("!")]
-    for path, vehicle, keys, what in broken[:5]:
-        print("could not drive %s with vehicle %d (%s): %s" % (staged[path], vehicle, keys, what[1:]))
+    for date, vehicle, keys, what in broken[:5]:
+        print("could not drive %s with vehicle %d (%s): %s" % (date, vehicle, keys, what[1:]))
     by_day = collections.defaultdict(lambda: [0, 0])
     by_key = collections.defaultdict(lambda: [0, 0])
     finished = []
-    for path, vehicle, keys, what in results:
-        date = staged[path]
+    for date, vehicle, keys, what in results:
         day = datetime.date.fromisoformat(date).strftime("%A")
         for table, k in ((by_day, day), (by_key, keys)):
-            table[k][0] += what == "F"
+            table[k][0] += what in "FD"
             table[k][1] += 1
-        if what == "F":
-            finished.append("%s v%d %s" % (date, vehicle, keys))
+        if what in "FD":
+            finished.append("%s v%d %s%s" % (date, vehicle, keys, "" if what == "F" else " (with a death)"))
     days = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
     for k in days + [k for k, _ in KEYS]:
         table = by_day if k in days else by_key
@@ -78,7 +84,9 @@ def main(argv):
     total = len(results)
     print("all: %d of %d runs finish (%.1f %%) over %d days, %d vehicles; %d could not be driven"
           % (len(finished), total, 100.0 * len(finished) / total, len(files), len(vehicles), len(broken)))
-    print("vehicle 1: %d of %d" % (sum(1 for f in finished if " v1 " in f), len(files) * len(KEYS)))
+    print("vehicle 1: %d of %d; finished after a death: %d"
+          % (sum(1 for f in finished if " v1 " in f), len(files) * len(KEYS),
+             sum(1 for f in finished if "death" in f)))
     if finished:
         print("finished: " + ", ".join(finished[:40]) + (" ..." if len(finished) > 40 else ""))
 
