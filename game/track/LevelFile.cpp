@@ -10,6 +10,7 @@
 #include <set>
 #include "engine/data/internal/FieldLoader.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Content.h"
 #include "engine/core/Math.h"
 #include "engine/data/Reflect.h"
@@ -71,6 +72,26 @@ std::string KindName(const Json& j) {
   }
 }
 
+// The ranges LevelRecord::ReflectSettings gives the members of one record: the file is held
+// to the bounds of a scene's level entry, which are written only there.
+class SettingRanges : public eng::data::Visitor {
+ public:
+  explicit SettingRanges(LevelRecord& record) { record.ReflectSettings(*this); }
+  eng::data::Range Of(const int& member) const {
+    const eng::data::Range* range = nullptr;
+    for (const auto& [at, r] : ranges_)
+      if (at == &member) range = &r;
+    SKY_CHECK(range, "give the level setting its range in LevelRecord::ReflectSettings");
+    return *range;
+  }
+  void RangedInt(std::string_view, int& value, eng::data::Range range) override {
+    ranges_.emplace_back(&value, range);
+  }
+
+ private:
+  std::vector<std::pair<const int*, eng::data::Range>> ranges_;
+};
+
 // Reads the fields of one JSON object, refusing the ones it was not asked about.
 class Reader {
  public:
@@ -103,6 +124,9 @@ class Reader {
     if (!(v >= min && v <= max))
       return Fault(key, "must be between " + Num(min) + " and " + Num(max) + ", found " + Num(v));
     out = float(v);
+  }
+  void Int(const std::string& key, int& out, eng::data::Range range) {
+    Int(key, out, int(range.min), int(range.max));
   }
   void Int(const std::string& key, int& out, int min, int max) {
     const Json* j = Get(key);
@@ -501,9 +525,10 @@ class Parser {
       return faults_.Add("", "level", std::string("expected an object, found ") + KindName(l));
     Reader r(l, "level", faults_);
     LevelRecord& rec = out_.record;
-    r.Int("winReward", rec.winReward, 0, 50000);
-    r.Int("loseReward", rec.loseReward, 0, 50000);
-    r.Int("survivalChances", rec.survivalChances, 0, 5);
+    const SettingRanges ranges(rec);
+    r.Int("winReward", rec.winReward, ranges.Of(rec.winReward));
+    r.Int("loseReward", rec.loseReward, ranges.Of(rec.loseReward));
+    r.Int("survivalChances", rec.survivalChances, ranges.Of(rec.survivalChances));
     if (const Json* s = r.Get("spawn")) {
       if (s->is_number()) {
         out_.spawn.atZ = s->get<float>();
@@ -543,8 +568,8 @@ class Parser {
         rec.isTimeBased = true;
         cr.Bool("on", rec.isTimeBased);
         if (!cr.Has("seconds")) cr.Fault("seconds", "missing");
-        cr.Int("seconds", rec.timeInSeconds, 0, 500);
-        cr.Int("reward", rec.timeReward, 0, 500);
+        cr.Int("seconds", rec.timeInSeconds, ranges.Of(rec.timeInSeconds));
+        cr.Int("reward", rec.timeReward, ranges.Of(rec.timeReward));
         cr.Bool("failOnTimeUp", rec.failOnTimeUp);
         cr.Finish();
       }
@@ -553,16 +578,16 @@ class Parser {
       Reader kr(*k, "level", faults_, "kills.");
       if (!kr.ok()) r.Fault("kills", "expected an object");
       rec.isKillingIncluded = true;
-      kr.Int("targets", rec.targetsToKill, 0, 100);
-      kr.Int("reward", rec.perKillReward, 0, 50000);
+      kr.Int("targets", rec.targetsToKill, ranges.Of(rec.targetsToKill));
+      kr.Int("reward", rec.perKillReward, ranges.Of(rec.perKillReward));
       kr.Finish();
     }
     if (const Json* o = r.Get("objectives")) {
       Reader orr(*o, "level", faults_, "objectives.");
       if (!orr.ok()) r.Fault("objectives", "expected an object");
       rec.isObjecttiveIncluded = true;
-      orr.Int("total", rec.totalObjectives, 0, 100);
-      orr.Int("reward", rec.perObjectiveReward, 0, 50000);
+      orr.Int("total", rec.totalObjectives, ranges.Of(rec.totalObjectives));
+      orr.Int("reward", rec.perObjectiveReward, ranges.Of(rec.perObjectiveReward));
       orr.Finish();
     }
     if (r.Has("instruction")) {
