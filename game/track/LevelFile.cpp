@@ -340,6 +340,56 @@ std::string AllKindNames() {
   return out;
 }
 
+bool Angled(const PieceKindDef& k) {
+  return k.riseOfAngle != nullptr;
+}
+bool Timed(const PieceKindDef& k) {
+  return k.timed;
+}
+bool Walled(const PieceKindDef& k) {
+  return k.walled;
+}
+
+// The fields of a piece past its kind and length, with its kind's defaults and rules.
+void ReadKindFields(Reader& r, const PieceKindDef& def, PieceDef& p) {
+  p.rise = def.rise;
+  p.count = def.count ? def.count : std::max(1, int(std::lround(p.length / 2)));
+  p.angle = def.angle;
+  p.period = def.period;
+  p.pause = def.pause;
+  const bool angled = Angled(def);
+  if (angled && r.Has("rise")) r.Fault("rise", KindsThat(Angled) + " rises by its \"angle\"");
+  if (!angled) r.Number("rise", p.rise, -500, 500);
+  r.Int("count", p.count, 1, kMaxCount);
+  if (angled)
+    r.Number("angle", p.angle, def.minAngle, def.maxAngle);
+  else if (r.Has("angle"))
+    r.Fault("angle", "only " + KindsThat(Angled) + " has an angle");
+  if (def.timed) {
+    r.Number("period", p.period, 0.2f, 30);
+    r.Number("pause", p.pause, 0, 30);
+  } else {
+    const std::string clocked = "only " + KindsThat(Timed) + " moves on a clock";
+    if (r.Has("period")) r.Fault("period", clocked);
+    if (r.Has("pause")) r.Fault("pause", clocked);
+  }
+  if (def.walled)
+    r.Number("height", p.height, 0.5f, 20);
+  else if (r.Has("height"))
+    r.Fault("height", "only " + KindsThat(Walled) + " has a height");
+  if (def.riseRule == RiseRule::belowZero && p.rise >= 0)
+    r.Fault("rise", Article(def.name) + " " + def.riseWhy + ": its rise is below 0");
+  if (def.riseRule == RiseRule::notZero && p.rise == 0)
+    r.Fault("rise", Article(def.name) + " " + def.riseWhy + ": its rise is not 0");
+  if (angled) p.rise = def.riseOfAngle(p.length, p.angle, p.count);
+  r.Number("width", p.width, 0.5f, 100);
+  r.Number("thickness", p.thickness, 0.1f, 50);
+  r.Named("look", p.look, "look");
+  if (p.look.empty()) p.look = def.look;
+  if (def.notSteep && std::abs(p.rise) > p.length * 3)
+    r.Fault("rise", "steeper than a wall (more than three times the length)");
+}
+
 const std::vector<std::pair<const char*, ZoneKind>> kZoneKinds = {
     {"blast", ZoneKind::blast},       {"move", ZoneKind::move},
     {"appear", ZoneKind::appear},     {"transparent", ZoneKind::transparent},
@@ -468,48 +518,7 @@ class Parser {
       r.Finish();
       return;
     }
-    p.rise = def->rise;
-    p.count = def->count ? def->count : std::max(1, int(std::lround(p.length / 2)));
-    p.angle = def->angle;
-    p.period = def->period;
-    p.pause = def->pause;
-    const bool angled = def->riseOfAngle != nullptr;
-    if (angled && r.Has("rise"))
-      r.Fault("rise", KindsThat([](const PieceKindDef& k) { return k.riseOfAngle != nullptr; }) +
-                          " rises by its \"angle\"");
-    if (!angled) r.Number("rise", p.rise, -500, 500);
-    r.Int("count", p.count, 1, kMaxCount);
-    if (angled)
-      r.Number("angle", p.angle, def->minAngle, def->maxAngle);
-    else if (r.Has("angle"))
-      r.Fault("angle", "only " + KindsThat([](const PieceKindDef& k) {
-                         return k.riseOfAngle != nullptr;
-                       }) + " has an angle");
-    if (def->timed) {
-      r.Number("period", p.period, 0.2f, 30);
-      r.Number("pause", p.pause, 0, 30);
-    } else {
-      const std::string clocked =
-          "only " + KindsThat([](const PieceKindDef& k) { return k.timed; }) + " moves on a clock";
-      if (r.Has("period")) r.Fault("period", clocked);
-      if (r.Has("pause")) r.Fault("pause", clocked);
-    }
-    if (def->walled)
-      r.Number("height", p.height, 0.5f, 20);
-    else if (r.Has("height"))
-      r.Fault("height", "only " + KindsThat([](const PieceKindDef& k) { return k.walled; }) +
-                            " has a height");
-    if (def->riseRule == RiseRule::belowZero && p.rise >= 0)
-      r.Fault("rise", Article(def->name) + " " + def->riseWhy + ": its rise is below 0");
-    if (def->riseRule == RiseRule::notZero && p.rise == 0)
-      r.Fault("rise", Article(def->name) + " " + def->riseWhy + ": its rise is not 0");
-    if (angled) p.rise = def->riseOfAngle(p.length, p.angle, p.count);
-    r.Number("width", p.width, 0.5f, 100);
-    r.Number("thickness", p.thickness, 0.1f, 50);
-    r.Named("look", p.look, "look");
-    if (p.look.empty()) p.look = def->look;
-    if (def->notSteep && std::abs(p.rise) > p.length * 3)
-      r.Fault("rise", "steeper than a wall (more than three times the length)");
+    ReadKindFields(r, *def, p);
     r.Finish();
     for (int k = 0; k < repeat; ++k) {
       if (int(out_.pieces.size()) >= kMaxPieces) {
