@@ -92,6 +92,14 @@ class SettingRanges : public eng::data::Visitor {
   std::vector<std::pair<const int*, eng::data::Range>> ranges_;
 };
 
+// "\"a\", \"b\"": the names of a list of choices, for messages.
+template <class E>
+std::string Quoted(const std::vector<std::pair<const char*, E>>& names) {
+  std::string list;
+  for (auto& [n, v] : names) list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
+  return list;
+}
+
 // Reads the fields of one JSON object, refusing the ones it was not asked about.
 class Reader {
  public:
@@ -174,17 +182,15 @@ class Reader {
   void Choice(const std::string& key, E& out, const std::vector<std::pair<const char*, E>>& names) {
     const Json* j = Get(key);
     if (!j) return;
-    std::string list;
     for (auto& [n, v] : names) {
       if (j->is_string() && j->get<std::string>() == n) {
         out = v;
         return;
       }
-      list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
     }
     Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\""
                                : std::string("expected a text")) +
-                   "; one of " + list);
+                   "; one of " + Quoted(names));
   }
   // A text that must be one of a registered enum's names, kept as the text.
   template <class E>
@@ -418,9 +424,7 @@ class Parser {
     }
     Reader top(doc_, "", faults_);
     top.Choice<std::string>("theme", out_.record.theme, kThemes);
-    if (!top.Has("theme"))
-      faults_.Add("", "theme",
-                  "missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")");
+    if (!top.Has("theme")) faults_.Add("", "theme", "missing (one of " + Quoted(kThemes) + ")");
     top.Number("deadZoneDepth", out_.deadZoneDepth, 1, 500);
     if (const Json* d = top.Get("define")) ReadDefines(*d);
     if (const Json* t = top.Get("track"))
