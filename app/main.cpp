@@ -247,8 +247,6 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   if (!o.headless) {
     // The browser drives the frames after main returns: the game lives as long as the page.
-    // No background runs in a browser: today's daily level is made before the game starts.
-    app::MakeTodayBeforeStart(o);
     auto* page = new app::GameApp(o);
     app::SetWebGame(page);
     return app::RunWindowed(*page, o);
