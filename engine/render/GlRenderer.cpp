@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -42,7 +43,7 @@ constexpr uint64_t kMeshMask = 0x0fffffff;
 // A run of items with one key: one instanced draw.
 struct DrawGroup {
   size_t begin, end;
-  float depth;  // of its nearest instance along the view
+  float depth;  // of its nearest instance's centre along the view
 };
 
 struct BillboardInstance {
@@ -166,6 +167,34 @@ float MaxScale(const glm::mat4& m) {
                              glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
+// The sky's cloud layer: tiling noise with a finer copy of itself laid over it, so the sky
+// reads it once a pixel. No mipmaps: it is seen magnified, and faded out where it is not.
+Bitmap MakeCloudCover() {
+  const Bitmap noise = MakeNoise(glm::vec4(0, 0, 0, 1), glm::vec4(1), 6, 17, 128);
+  auto at = [&](float u, float v) {  // bilinear, wrapping, in texture repeats
+    const float x = u * float(noise.width) - 0.5f, y = v * float(noise.height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    auto texel = [&](float px, float py) {
+      const int ix = ((int(px) % noise.width) + noise.width) % noise.width;
+      const int iy = ((int(py) % noise.height) + noise.height) % noise.height;
+      return noise.At(ix, iy).r;
+    };
+    const float tx = x - fx, ty = y - fy;
+    return glm::mix(glm::mix(texel(fx, fy), texel(fx + 1, fy), tx),
+                    glm::mix(texel(fx, fy + 1), texel(fx + 1, fy + 1), tx), ty);
+  };
+  constexpr int kSize = 256;
+  Bitmap out(kSize, kSize);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
+      const float n = at(u, v) * 0.65f + at(u * 3.0f + 0.3f, v * 3.0f + 0.3f) * 0.35f;
+      out.Set(x, y, glm::vec4(n, n, n, 1.0f));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance,
@@ -223,13 +252,15 @@ struct GlRenderer::Impl {
   };
   LitProgram lit, litShadowed;
   GLuint skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0, shadowProgram = 0;
+  // Pictures alone (most of an interface's pixels): no text or gradient work per pixel.
+  GLuint uiPictureProgram = 0;
   GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1,
         skySunDir = -1, skySunColour = -1, skyCloud = -1, skyCloudTex = -1;
   TextureHandle cloudTexture = 0;
   GLint shadowLightViewProj = -1;
   GLint partViewProj = -1, partRight = -1, partUp = -1;
   GLint lineViewProj = -1;
-  GLint uiScreen = -1, uiTex = -1;
+  GLint uiScreen = -1, uiTex = -1, uiPictureScreen = -1, uiPictureTex = -1;
   // Meshes, lines and particles get their programs when first drawn: each costs its
   // driver memory for the rest of the run, and a menu draws none of them.
   std::string preamble;
@@ -291,6 +322,7 @@ struct GlRenderer::Impl {
   struct UiRecord {
     TextureHandle texture;
     size_t begin, end;
+    bool pictures;  // every vertex in mode 0
   };
   std::vector<SceneRecord> scenes;
   std::vector<UiVertex> uiVertices;
@@ -407,7 +439,7 @@ GlRenderer::~GlRenderer() {
   GLuint vaos[] = {m.emptyVao, m.quadVao, m.lineVao, m.uiVao};
   gl::DeleteVertexArrays(4, vaos);
   for (GLuint p : {m.lit.id, m.litShadowed.id, m.skyProgram, m.particleProgram, m.lineProgram,
-                   m.uiProgram, m.shadowProgram}) {
+                   m.uiProgram, m.uiPictureProgram, m.shadowProgram}) {
     if (p) gl::DeleteProgram(p);
   }
 }
@@ -446,6 +478,8 @@ void GlRenderer::Impl::Locate() {
   lineViewProj = loc(lineProgram, "uViewProj");
   uiScreen = loc(uiProgram, "uScreen");
   uiTex = loc(uiProgram, "uTex");
+  uiPictureScreen = loc(uiPictureProgram, "uScreen");
+  uiPictureTex = loc(uiPictureProgram, "uTex");
 }
 
 bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, const char* fs,
@@ -491,7 +525,9 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   m.wantedShadowSize = m.software ? 512 : 2048;
   m.skyProgram = Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error);
   m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error);
-  if (!m.skyProgram || !m.uiProgram) return false;
+  m.uiPictureProgram =
+      Link(m.preamble, shaders::kUiVs, shaders::kUiPictureFs, m.name, "ui-picture", error);
+  if (!m.skyProgram || !m.uiProgram || !m.uiPictureProgram) return false;
   m.Locate();
 
   gl::GenBuffers(1, &m.instanceBuffer);
@@ -575,8 +611,7 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   // Texture 0: white, so untextured materials use the same shader path.
   const TextureHandle white = CreateTexture(MakeSolid(glm::vec4(1.0f), 2), false, true);
   (void)white;
-  m.cloudTexture =
-      CreateTexture(MakeNoise(glm::vec4(0, 0, 0, 1), glm::vec4(1), 6, 17, 128), true, true);
+  m.cloudTexture = CreateTexture(MakeCloudCover(), true, true, false);
   return true;
 }
 
@@ -803,7 +838,9 @@ void GlRenderer::DrawUi(const std::vector<UiVertex>& vertices, TextureHandle tex
   if (texture >= m.textures.size()) texture = 0;
   const size_t begin = m.uiVertices.size();
   m.uiVertices.insert(m.uiVertices.end(), vertices.begin(), vertices.end());
-  m.uiRecords.push_back({texture, begin, m.uiVertices.size()});
+  const bool pictures = std::all_of(vertices.begin(), vertices.end(),
+                                    [](const UiVertex& v) { return v.mode == 0.0f; });
+  m.uiRecords.push_back({texture, begin, m.uiVertices.size(), pictures});
 }
 
 void GlRenderer::ForceNextFrame() {
@@ -834,13 +871,23 @@ bool GlRenderer::EndFrame() {
     gl::Disable(GL_CULL_FACE);  // y-down pixel space winds the other way
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl::UseProgram(m.uiProgram);
-    gl::Uniform2f(m.uiScreen, static_cast<float>(m.width), static_cast<float>(m.height));
-    gl::Uniform1i(m.uiTex, 0);
+    const glm::vec2 screen(static_cast<float>(m.width), static_cast<float>(m.height));
+    for (const auto& [program, screenAt, texAt] :
+         {std::tuple{m.uiProgram, m.uiScreen, m.uiTex},
+          std::tuple{m.uiPictureProgram, m.uiPictureScreen, m.uiPictureTex}}) {
+      gl::UseProgram(program);
+      gl::Uniform2f(screenAt, screen.x, screen.y);
+      gl::Uniform1i(texAt, 0);
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(m.uiVao);
     m.Stream(m.uiBuffer, m.uiCapacity, m.uiVertices);
+    int current = -1;  // 1: the pictures' program in use
     for (const Impl::UiRecord& u : m.uiRecords) {
+      if (int(u.pictures) != current) {
+        current = int(u.pictures);
+        gl::UseProgram(u.pictures ? m.uiPictureProgram : m.uiProgram);
+      }
       gl::BindTexture(GL_TEXTURE_2D, m.textures[u.texture]);
       gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(u.begin),
                      static_cast<GLsizei>(u.end - u.begin));
@@ -928,14 +975,13 @@ size_t GlRenderer::Impl::SortItems(const SceneRecord& sr, const ShadowFrame* sha
   for (size_t i = 0; i < sceneItems.size(); ++i) sorted[i] = instances[sceneItems[i].instance];
   Stream(instanceBuffer, instanceCapacity, sorted);
   // One draw per key, nearest first among the opaque ones: what a near draw covers, the
-  // depth test then spares the far ones' pixel work.
+  // depth test then spares the far ones' pixel work. By the centre: a floor reaching under
+  // the camera still goes after the props standing on it.
   const glm::mat4 worldToView = sr.camera.view;
   groups.clear();
   for (size_t i = 0; i < sceneItems.size() && !(sceneItems[i].key & kUnseenBit); ++i) {
-    const auto mesh = static_cast<uint32_t>((sceneItems[i].key >> 32) & kMeshMask);
-    const float r = meshes[mesh].radius * MaxScale(sorted[i].model);
-    // The view looks along -z.
-    const float depth = -(worldToView * sorted[i].model[3]).z - r;
+    // The view looks along +z.
+    const float depth = (worldToView * sorted[i].model[3]).z;
     if (groups.empty() || sceneItems[groups.back().end - 1].key != sceneItems[i].key)
       groups.push_back({i, i + 1, depth});
     else {

@@ -179,7 +179,7 @@ in vec3 vCloud;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
 uniform vec4 uCloud;
-uniform sampler2D uCloudTex;  // tiling noise: two lookups are far cheaper than noise worked out here
+uniform sampler2D uCloudTex;  // tiling noise: a lookup is far cheaper than noise worked out here
 out vec4 fragColour;
 void main() {
   vec3 colour = vColour;
@@ -189,7 +189,7 @@ void main() {
     colour = mix(colour, uSunColour * 1.4, smoothstep(0.9985, 0.9992, toSun));
   }
   if (vCloud.z > 0.001) {
-    float n = texture(uCloudTex, vCloud.xy).r * 0.65 + texture(uCloudTex, vCloud.xy * 2.7 + 0.3).r * 0.35;
+    float n = texture(uCloudTex, vCloud.xy).r;
     float c = smoothstep(1.0 - uCloud.a, 1.05 - uCloud.a * 0.6, n) * vCloud.z / max(uCloud.a, 0.001);
     colour = mix(colour, uCloud.rgb * (0.85 + 0.3 * max(toSun, 0.0)), c * 0.9);
   }
@@ -273,6 +273,14 @@ void main() {
   vec2 ndc = vec2(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0);
   gl_Position = vec4(ndc, 0.0, 1.0);
 }
+)";
+
+inline const char* kUiPictureFs = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTex;
+out vec4 fragColour;
+void main() { fragColour = texture(uTex, vUv) * vColour; }
 )";
 
 inline const char* kUiFs = R"(

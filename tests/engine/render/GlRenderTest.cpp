@@ -153,8 +153,8 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   if (programs == 0)
     GTEST_SKIP()
         << "this driver gives no program binaries";  // a driver's choice, not a missing package
-  // sky, interface, lit (plain and shadowed), particle, line, shadow
-  EXPECT_EQ(programs, 7);
+  // sky, interface (any and pictures alone), lit (plain and shadowed), particle, line, shadow
+  EXPECT_EQ(programs, 8);
   {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
