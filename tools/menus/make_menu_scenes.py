@@ -86,29 +86,16 @@ def loading_panel(panel_id, fill_id, text_id, color="#0c1433"):
 
 # --------------------------------------------------------------------------------- main menu
 
-def main_menu():
-    reset_ids()
-    audio, snd = sounds()
-    I = {k: new_id(k) for k in (
-        "menu", "canvas", "menuPanel", "profilePanel", "settings", "help", "exit", "daily",
-        "loading", "fill", "progress", "coins", "profileImg", "replaceable", "profileName",
-        "inputName", "input", "placeholder", "soundOn", "soundOff", "musicOn", "musicOff",
-        "vibOn", "vibOff", "leftOn", "leftOff", "rightOn", "rightOff", "promo", "banner",
-        "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
-        "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
-        "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
-        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff",
-        "challenge", "challengeCard", "challengeDate", "challengeInfo", "challengeStreak", "past", "pastWin",
-        "pastRows")}
-    M = I["menu"]
+def menu_op(I, method, arg=None):
+    """A click that calls the main menu's controller."""
+    return B(I["menu"], "GSF_MainMenu", method, arg)
 
-    def menu_op(method, arg=None):
-        return B(M, "GSF_MainMenu", method, arg)
 
-    # Top bar: profile, daily reward, settings, exit. Coins live in their own layer on top.
+def main_top_bar(I, snd):
+    """Profile, daily reward, settings and exit; the coins live in their own layer on top."""
     topbar = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1],
                                                                "sizeDelta": [0, 110]}], [
-        phone(button("Profile", (170, -55), (290, 84), NAVY, [menu_op("ShowProfile")], [
+        phone(button("Profile", (170, -55), (290, 84), NAVY, [menu_op(I, "ShowProfile")], [
             O("Avatar", [RT((-100, 0), (68, 68)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
               id=I["profileImg"]),
             O("Name", [RT((36, 0), (200, 60)), TXT("Player Name", 26, "#ffffff", "MiddleLeft"),
@@ -126,18 +113,30 @@ def main_menu():
                      [icon("icon_exit", (0, 3), (50, 50))], anchor=(1, 1),
                      extra=[sound_on(snd["click"]), back_marker()])),
     ], id=I["topbar"])
+    return topbar
 
+
+def main_title(I):
+    """The game's name and tagline."""
     title = O("Title", [RT((0, 175), (1000, 200)) | {"minShortSideScale": 1.0}], [
         label("SKYSTUNT", 120, (6, -6), (1000, 140), color="#00000080", name="Shadow", outline=0),
         label("SKYSTUNT", 120, (0, 0), (1000, 140), color="#ffd54a", name="Text", outline=4),
         label("STUNTS ABOVE THE CLOUDS", 28, (0, -82), (900, 40), color="#cfe3ff", name="Tagline"),
     ], id=I["title"])
+    return title
 
-    play = phone(button("Play", (0, -20), (400, 136), GREEN, [menu_op("PlayBtn")], [
+
+def main_play_button(I):
+    """The big PLAY button."""
+    play = phone(button("Play", (0, -20), (400, 136), GREEN, [menu_op(I, "PlayBtn")], [
         icon("icon_play", (-120, 2), (70, 70)),
         label("PLAY", 72, (30, 4), (260, 100), outline=3),
     ], id=I["play"]))
+    return play
 
+
+def main_bottom_row(I, snd):
+    """How to, rate, more games and the free-coins offer."""
     def round_btn(name, sprite, text, x, color, clicks, extra=()):
         return button(name, (x, 0), (164, 116), color, clicks, [
             icon(sprite, (0, 16), (54, 54)),
@@ -148,8 +147,8 @@ def main_menu():
     bottom = phone(O("BottomRow", [RT((0, 95), (720, 120), anchor=(0.5, 0))], [
         round_btn("Help", "icon_user", "HOW TO", -270, TEAL, [SETACTIVE(I["help"], True)],
                   [sound_on(snd["click"])]),
-        round_btn("Rate", "star", "RATE US", -90, PURPLE, [menu_op("RateUs")], [sound_on(snd["click"])]),
-        round_btn("MoreGames", "icon_more", "MORE GAMES", 90, BLUE, [menu_op("MoreFunBtn")],
+        round_btn("Rate", "star", "RATE US", -90, PURPLE, [menu_op(I, "RateUs")], [sound_on(snd["click"])]),
+        round_btn("MoreGames", "icon_more", "MORE GAMES", 90, BLUE, [menu_op(I, "MoreFunBtn")],
                   [sound_on(snd["click"])]),
         # The offer wall on the menu controller wires this button; its missing-video animation
         # is the note above it, which grows in, stays two seconds and shrinks away.
@@ -167,10 +166,14 @@ def main_menu():
               id=I["noVideo"], transform={"scale": [0, 0, 1]}),
         ], id=I["offer"], extra=[sound_on(snd["click"])]),
     ], id=I["bottom"]))
+    return bottom
 
+
+def cross_promotion(I):
+    """The banner (or framed icon) of another game."""
     promo = O("CrossPromotion", [RT((135, 250), (230, 130), anchor=(0, 0)) | {"minShortSideScale": 1.0}], [
         O("Banner", [STRETCH()], [
-            button("Open", (0, 0), (230, 130), "#0d1533e0", [B(M, "GSF_CrossPromotion", "OpenPromoGame")], [
+            button("Open", (0, 0), (230, 130), "#0d1533e0", [B(I["menu"], "GSF_CrossPromotion", "OpenPromoGame")], [
                 label("MORE FUN", 21, (0, 46), (210, 28), color="#ffd54a"),
                 O("Icon", [RT((-62, -10), (74, 74)), IMG("#ffffff", ray=False, aspect=True)], id=I["promoIcon"]),
                 O("Name", [RT((42, -10), (124, 80)), TXT("", 21, "#ffffff", "MiddleLeft"), OUTLINE(1)],
@@ -181,7 +184,11 @@ def main_menu():
             O("Icon", [RT((0, 0), (110, 110)), IMG("#ffffff", ray=False, aspect=True)], id=I["frameIcon"]),
         ], id=I["frame"], active=False),
     ], id=I["promo"])
+    return promo
 
+
+def daily_challenge_card(I, snd):
+    """The card that starts the day's level, with PAST DAYS."""
     # The daily challenge, held to the lower right (beside PLAY on a wide screen, under it on an
     # upright one): today's date and theme, the par, the best of the day and the streak; the
     # card starts the day's level, PAST DAYS lists the days before.
@@ -205,12 +212,11 @@ def main_menu():
         text_button("PastDays", "PAST DAYS", (0, -86), (220, 60), NAVY,
                     [B(C, "DailyChallengeCard", "ShowPast")], size=24, extra=[sound_on(snd["click"])]),
     ], id=C))
+    return challenge
 
-    menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
-                                                   delay=0.08, time=0.35),
-                                 {"type": "PositionManager"}],
-                   [topbar, title, play, bottom, promo, challenge], id=I["menuPanel"])
 
+def settings_panel(I, snd):
+    """Sound, music, vibration, controls and the ghost car."""
     # Settings: five rows, in a window whose top stays below the coins pill drawn over every
     # panel; each toggle holds its on and off indicators. The ghost car's row sits with the
     # on/off rows above the controls (a child after them, so their paths stay), and keeps its
@@ -227,7 +233,7 @@ def main_menu():
         ], id=id)
 
     def side(name, x, op, on_id, off_id):
-        return button(name, (x, 0), (150, 72), "#ffffff", [menu_op(op)], [
+        return button(name, (x, 0), (150, 72), "#ffffff", [menu_op(I, op)], [
             O("On", [STRETCH(), IMG(GREEN, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
               id=on_id),
             O("Off", [STRETCH(), IMG(GREY, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
@@ -236,9 +242,9 @@ def main_menu():
 
     settings = blocker("SettingsPanel", I["settings"], [
         window("Window", I["settingsWin"], (760, 610), WINDOW, "SETTINGS", [
-            toggle("Sound", 165, menu_op("AdjustSound"), I["soundOn"], I["soundOff"]),
-            toggle("Music", 85, menu_op("AdjustMusic"), I["musicOn"], I["musicOff"]),
-            toggle("Vibration", 5, menu_op("AdjustVibration"), I["vibOn"], I["vibOff"]),
+            toggle("Sound", 165, menu_op(I, "AdjustSound"), I["soundOn"], I["soundOff"]),
+            toggle("Music", 85, menu_op(I, "AdjustMusic"), I["musicOn"], I["musicOff"]),
+            toggle("Vibration", 5, menu_op(I, "AdjustVibration"), I["vibOn"], I["vibOff"]),
             O("Controls", [RT((0, -155), (620, 80))], [
                 label("CONTROLS", 34, (-150, 0), (300, 60), align="MiddleLeft"),
                 side("Left", 95, "LeftControls", I["leftOn"], I["leftOff"]),
@@ -252,9 +258,13 @@ def main_menu():
             close_button([SETACTIVE(I["settings"], False)], snd["click"], (340, 265)),
         ], pos=(0, -48)),
     ], extra=[pop_in([I["settingsWin"]], time=0.3)])
+    return settings
 
+
+def profile_panel(I, snd):
+    """The avatar and the player's name."""
     avatars = [button(f"Avatar{i + 1}", (-375 + 92 * i, -120), (84, 84), "#ffffff",
-                      [menu_op("SelectAvatar", i)], [icon(AVATARS[i], (0, 0), (72, 72))],
+                      [menu_op(I, "SelectAvatar", i)], [icon(AVATARS[i], (0, 0), (72, 72))],
                       sprite="circle") for i in range(4)]
     profile = blocker("ProfilePanel", I["profilePanel"], [
         window("Window", I["profileWin"], (900, 580), WINDOW, "PROFILE", [
@@ -271,12 +281,16 @@ def main_menu():
                   id=I["placeholder"]),
                 O("Text", [STRETCH(12), TXT("", 34, "#17224a", "MiddleLeft")], id=I["inputName"]),
             ], id=I["input"]),
-            text_button("Create", "SAVE PROFILE", (190, -90), (380, 96), GREEN, [menu_op("CreateProfile")], size=32),
+            text_button("Create", "SAVE PROFILE", (190, -90), (380, 96), GREEN, [menu_op(I, "CreateProfile")], size=32),
             close_button([SETACTIVE(I["profilePanel"], False), SETACTIVE(I["menuPanel"], True)],
                          snd["click"], (390, 250)),
         ]),
     ], extra=[pop_in([I["profileWin"]], time=0.3)])
+    return profile
 
+
+def help_panel(I, snd):
+    """How to play."""
     help_screen = blocker("HelpScreen", I["help"], [
         window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
             O("Text", [RT((0, 10), (860, 380)), TXT(
@@ -292,17 +306,25 @@ def main_menu():
                         extra=[sound_on(snd["click"]), back_marker()]),
         ]),
     ], extra=[pop_in([I["helpWin"]], time=0.3)])
+    return help_screen
 
+
+def exit_panel(I, snd):
+    """Quit or stay."""
     exit_dialog = blocker("ExitDialogue", I["exit"], [
         window("Window", I["exitWin"], (680, 380), WINDOW, "QUIT?", [
             label("Leave Skystunt for now?", 34, (0, 40), (600, 60)),
-            text_button("Yes", "YES", (-140, -100), (220, 90), RED, [menu_op("Exit")],
+            text_button("Yes", "YES", (-140, -100), (220, 90), RED, [menu_op(I, "Exit")],
                         extra=[sound_on(snd["click"])]),
             text_button("No", "NO", (140, -100), (220, 90), GREEN, [SETACTIVE(I["exit"], False)],
                         extra=[sound_on(snd["click"]), back_marker()]),
         ]),
     ], extra=[pop_in([I["exitWin"]], time=0.3)])
+    return exit_dialog
 
+
+def daily_reward_panel(I, snd):
+    """The seven days' prizes and the claim button; returns the panel and the prizes."""
     prizes = [("Coins", 100, "coin"), ("Coins", 200, "coin"), ("Coins", 500, "icon_gift"),
               ("Coins", 300, "coin"), ("Coins", 400, "coin"), ("Coins", 600, "coin"),
               ("Coins", 1000, "icon_gift")]
@@ -337,7 +359,12 @@ def main_menu():
             reward_panel,
         ]),
     ], extra=[pop_in([I["dailyWin"]], time=0.3)])
+    return daily, prizes
 
+
+def past_days_panel(I, snd):
+    """The five days before today, each a row that replays its day."""
+    C = I["challenge"]
     # The five days before today, yesterday first; each row replays its day (or has it made).
     # Rows and their text keep a thumb's size on the smallest screens.
     rows = [button(f"Day{i + 1}", (0, 160 - 90 * i), (820, 82), "#29407a",
@@ -350,21 +377,11 @@ def main_menu():
             close_button([SETACTIVE(I["past"], False)], snd["click"], (410, 260)),
         ]),
     ], extra=[pop_in([I["pastWin"]], time=0.3)])
+    return past
 
-    hud = O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))])
 
-    canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
-        gradient("Background", "#0b1a4a", "#3f7fe0"),
-        # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
-        # cost a software renderer several milliseconds a frame.
-        O("Clouds", [STRETCH()], [
-            O("Cloud", [RT((x, y), (w, w * 0.375)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "cloud", ray=False)])
-            for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
-        # The coin counter sits under the dialogs, so their dimming covers it too.
-        menu_panel, hud, profile, settings, help_screen, daily, past, exit_dialog,
-        loading_panel(I["loading"], I["fill"], I["progress"]),
-    ], id=I["canvas"])
-
+def main_menu_controller(I, snd, prizes):
+    """The menu's controller, cross promotion, offer wall and daily rewards."""
     settings_props = {k: ref(I[v]) for k, v in (
         ("soundOn", "soundOn"), ("soundOff", "soundOff"), ("musicOn", "musicOn"), ("musicOff", "musicOff"),
         ("vibrationOn", "vibOn"), ("vibrationOff", "vibOff"), ("leftControlOn", "leftOn"),
@@ -403,7 +420,51 @@ def main_menu():
              "statusText": ref(I["status"], component="Text"), "badge": ref(I["badge"]),
              "todayColor": "#ff7a1a"},
         ], id=I["calendar"], layer=None),
-    ], id=M, layer=None)
+    ], id=I["menu"], layer=None)
+    return controller
+
+
+def main_menu():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "menu", "canvas", "menuPanel", "profilePanel", "settings", "help", "exit", "daily",
+        "loading", "fill", "progress", "coins", "profileImg", "replaceable", "profileName",
+        "inputName", "input", "placeholder", "soundOn", "soundOff", "musicOn", "musicOff",
+        "vibOn", "vibOff", "leftOn", "leftOff", "rightOn", "rightOff", "promo", "banner",
+        "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
+        "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
+        "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
+        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff",
+        "challenge", "challengeCard", "challengeDate", "challengeInfo", "challengeStreak", "past", "pastWin",
+        "pastRows")}
+    # In this order: a button without an id takes the next one, so the order fixes the ids.
+    parts = [main_top_bar(I, snd), main_title(I), main_play_button(I),
+             main_bottom_row(I, snd), cross_promotion(I), daily_challenge_card(I, snd)]
+    menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
+                                                   delay=0.08, time=0.35),
+                                 {"type": "PositionManager"}], parts, id=I["menuPanel"])
+    settings = settings_panel(I, snd)
+    profile = profile_panel(I, snd)
+    help_screen = help_panel(I, snd)
+    exit_dialog = exit_panel(I, snd)
+    daily, prizes = daily_reward_panel(I, snd)
+    past = past_days_panel(I, snd)
+    hud = O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))])
+
+    canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
+        gradient("Background", "#0b1a4a", "#3f7fe0"),
+        # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
+        # cost a software renderer several milliseconds a frame.
+        O("Clouds", [STRETCH()], [
+            O("Cloud", [RT((x, y), (w, w * 0.375)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "cloud", ray=False)])
+            for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
+        # The coin counter sits under the dialogs, so their dimming covers it too.
+        menu_panel, hud, profile, settings, help_screen, daily, past, exit_dialog,
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ], id=I["canvas"])
+
+    controller = main_menu_controller(I, snd, prizes)
     write_scene(os.path.join(SCENES, "MyMainMenu.scene.json"), [audio, controller, canvas])
     return I
 
