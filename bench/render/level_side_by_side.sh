@@ -19,7 +19,7 @@ export SDL_AUDIODRIVER=dummy SKYSTUNT_TIMINGS=1
 xvfb() { xvfb-run -a -s "-screen 0 1280x720x24" "$@"; }
 
 echo "== our renderer alone"
-(cd "$root" && xvfb "$build/bench/render/bench_level_render" --level mountain/10 --seconds 3)
+(cd "$root" && xvfb "$build/bench/render/bench_level_render" --level mountain/10 --seconds 16)
 
 program() {  # program NAME BINARY CONTENT-PARENT: one windowed run of the level, 400 frames
   local name=$1 bin=$2 dir=$3

@@ -153,7 +153,8 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   if (programs == 0)
     GTEST_SKIP()
         << "this driver gives no program binaries";  // a driver's choice, not a missing package
-  EXPECT_EQ(programs, 6);                            // sky, interface, lit, particle, line, shadow
+  // sky, interface (any and pictures alone), lit (plain and shadowed), particle, line, shadow
+  EXPECT_EQ(programs, 8);
   {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
@@ -303,6 +304,17 @@ TEST(GlRender, AShadowFallsWhereTheHeightOfItsCasterPutsIt) {
   EXPECT_NEAR(groundAt(high, 1.73f + 0.3f), open, open * 0.05f);
   EXPECT_LT(groundAt(low, 1.73f), open * 0.75f);
   EXPECT_NEAR(groundAt(low, 3.46f), open, open * 0.05f);
+
+  // Above and behind the camera: out of view and not drawn, but its shadow still falls in.
+  box.transform().SetPosition({0, 25, -10});
+  renderer.ForceNextFrame();
+  Bitmap behind;
+  bool captured = false;
+  rs.RequestCapture(&behind, &captured);
+  engine.Frame();
+  EXPECT_EQ(renderer.stats().instances, 1) << "only the ground is drawn";
+  EXPECT_LT(groundAt(behind, -10 + 25 * 0.577f), open * 0.75f);
+  EXPECT_NEAR(groundAt(behind, -3.46f), open, open * 0.05f);
 
   renderer.SetShadowMapSize(0);  // off: the ground is lit alike everywhere
   const Bitmap none = draw(6);
