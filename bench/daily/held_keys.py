@@ -2,7 +2,7 @@
 """The held-keys table for daily levels, made as tools/levels/held_keys.py makes it for the
 shipped ones: each kept day's level with every vehicle, holding Up alone, Up + E and Up + Q
 from the start, each run to its end (finished, failed, or still going after 120 s).
-    python3 bench/daily/held_keys.py BUILD/app/skystunt FOLDER... [--jobs N]
+    python3 bench/daily/held_keys.py BUILD/app/skystunt FOLDER... [--jobs N] [--vehicles N]
 Each FOLDER holds days as `skystunt --daily DATE --data-dir D` keeps them (D/daily/DATE.*); each
 run gets a fresh data folder holding its day and plays daily:DATE with tools/drive_level.py's script.
 Prints the share of runs that finished, per weekday and per key, and the runs that did.
@@ -52,12 +52,14 @@ def one(args):
 
 def main(argv):
     jobs = int(argv[argv.index("--jobs") + 1]) if "--jobs" in argv else 4
-    args = [a for i, a in enumerate(argv[1:], 1) if a != "--jobs" and argv[i - 1] != "--jobs"]
+    most = int(argv[argv.index("--vehicles") + 1]) if "--vehicles" in argv else None
+    flags = ("--jobs", "--vehicles")
+    args = [a for i, a in enumerate(argv[1:], 1) if a not in flags and argv[i - 1] not in flags]
     binary = os.path.abspath(args[0])
     files = sorted(p for d in args[1:] for p in glob.glob(os.path.join(d, "daily", "*.level.json")))
     if not files:
         sys.exit("no daily levels in " + " ".join(args[1:]))
-    vehicles = range(1, len(drive_level.VEHICLE_NAMES) + 1)
+    vehicles = range(1, min(most or 99, len(drive_level.VEHICLE_NAMES)) + 1)
     work = [(binary, os.path.dirname(os.path.dirname(f)), os.path.basename(f)[:10], v, k)
             for f in files for v in vehicles for k, _ in KEYS]
     with multiprocessing.Pool(jobs) as pool:

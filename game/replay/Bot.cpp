@@ -271,7 +271,9 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
   Try best;
   // Two ways of flying (along the flight, or judging the landing slope): keep the better.
   if (!run({}, allowedDeaths, best)) return result;
-  {
+  const int findLimit =
+      options.findTries > 0 ? std::min(options.findTries, options.maxTries) : options.maxTries;
+  if (findLimit > 1) {
     judgeLanding = true;
     Try other;
     if (!run({}, allowedDeaths, other)) return result;
@@ -284,8 +286,6 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
       best.taken.begin(),
       best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
   int stuck = 0;
-  const int findLimit =
-      options.findTries > 0 ? std::min(options.findTries, options.maxTries) : options.maxTries;
   while (!best.finished && result.tries < findLimit) {
     // Look further back the longer a spot resists.
     const int back = 3 + stuck / 8;

@@ -18,9 +18,9 @@
 namespace game {
 
 struct DailyProofOptions {
-  // The bot's tries to finish one seed before the next seed is tried: its own driving, both
-  // ways of flying. A seed that needs a search costs more than trying the next one does.
-  int findTries = 2;
+  // The bot's tries to finish one seed before the next seed is tried: one, its own driving.
+  // A seed that needs a search, or its second way of flying, costs more than the next seed.
+  int findTries = 1;
   int polishTries = 4;      // after its first finish, tries for a faster par
   bool heldKeyRule = true;  // refuse a level that one held key finishes
 };

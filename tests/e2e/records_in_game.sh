@@ -77,6 +77,7 @@ if [ "$(id -u)" = 0 ]; then
   chmod 755 "$work"
   chown -R 65534:65534 "$locked"
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  "${as[@]}" true || skip_or_fail "this system does not let root run a program as another user"
   # A tree under a private folder is out of that user's reach: it plays copies.
   if ! "${as[@]}" test -x "$bin" -a -r content/levels/island/01.level.json; then
     cp "$bin" "$work/skystunt" && cp -r content "$work/content" && chmod -R a+rX "$work/content"

@@ -533,22 +533,17 @@ def stat_row(name, y, fill_id, colour):
     ])
 
 
-def player_selection():
-    reset_ids()
-    audio, snd = sounds()
-    I = {k: new_id(k) for k in (
-        "sel", "buy", "next", "profileImg", "slot", "fill", "profileName", "required", "progress",
-        "coins", "popup", "right", "left", "loading", "health", "damage", "range", "name",
-        "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
-    S = I["sel"]
+def selection_op(I, method, arg=None):
+    """A click that calls the vehicle selection's controller."""
+    return B(I["sel"], "GSF_PlayerSelection", method, arg)
 
-    def op(method, arg=None):
-        return B(S, "GSF_PlayerSelection", method, arg)
 
+def selection_top_bar(I):
+    """Back, the title, and the player's profile below them."""
     # Upright screens keep every widget at its landscape size against the short side: the top
     # row holds the back button and the title; the coins and the profile sit in a row below.
     top = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1], "sizeDelta": [0, 110]}], [
-        phone(button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+        phone(button("Back", (70, -55), (100, 86), RED, [selection_op(I, "BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
                      anchor=(0, 1), extra=[back_marker()])),
         phone(label("CHOOSE YOUR RIDE", 40, (0, -55), (440, 70), anchor=(0.5, 1))),
         phone(O("Profile", [RT((-170, -145), (290, 84), anchor=(1, 1)), IMG(NAVY, "panel", ray=False)], [
@@ -558,29 +553,46 @@ def player_selection():
               id=I["profileName"]),
         ])),
     ], id=I["top"])
-    name_box = phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
-        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"]))
-    # The arrows keep to the screen's edges.
+    return top
+
+
+def selection_arrows(I):
+    """The arrows that step through the vehicles, at the screen's edges."""
     arrows = O("Arrows", [STRETCH()], [
-        phone(button("Left", (80, 10), (120, 120), BLUE, [op("LeftSelectionBtn")],
+        phone(button("Left", (80, 10), (120, 120), BLUE, [selection_op(I, "LeftSelectionBtn")],
                      [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5))),
-        phone(button("Right", (-80, 10), (120, 120), BLUE, [op("RightSeletionBtn")],
+        phone(button("Right", (-80, 10), (120, 120), BLUE, [selection_op(I, "RightSeletionBtn")],
                      [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5))),
     ], id=I["arrows"])
+    return arrows
+
+
+def selection_stats(I):
+    """The vehicle's three stat bars."""
     stats = O("Stats", [RT((200, 310), (360, 250), anchor=(0, 0)) | {"minShortSideScale": 1.0},
                         IMG("#0d1533b0", "panel", ray=False)], [
         stat_row("Top speed", 75, I["health"], GREEN),
         stat_row("Acceleration", 0, I["damage"], RED),
         stat_row("Climbing", -75, I["range"], BLUE),
     ], id=I["stats"])
+    return stats
+
+
+def selection_bottom_bar(I):
+    """The price, BUY and PLAY."""
     bottom = phone(O("BottomBar", [RT((0, 90), (700, 120), anchor=(0.5, 0))], [
         O("CoinSlot", [RT((250, 0), (190, 76)), IMG("#0d1533e0", "panel", ray=False)], [
             O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
             icon("coin", (-70, 0), (50, 50)),
         ], id=I["slot"]),
-        text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [op("BuyBtn")], size=54, id=I["buy"]),
-        text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [op("PlayLevel")], size=54, id=I["next"]),
+        text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [selection_op(I, "BuyBtn")], size=54, id=I["buy"]),
+        text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [selection_op(I, "PlayLevel")], size=54, id=I["next"]),
     ], id=I["bottom"]))
+    return bottom
+
+
+def buying_popup(I, snd):
+    """Buying the vehicle shown with coins."""
     popup = blocker("BuyingPopup", I["popup"], [
         window("Window", I["popupWin"], (700, 420), WINDOW, "UNLOCK VEHICLE", [
             label("Unlock this vehicle for", 32, (0, 80), (640, 50)),
@@ -591,18 +603,15 @@ def player_selection():
             ]),
             O("NotEnoughCoins", [RT((0, -58), (640, 40)), TXT("", 28, "#ff6b6b"), OUTLINE(2)],
               id=I["notEnough"], active=False),
-            text_button("BuyWithCoins", "BUY", (0, -132), (300, 90), GREEN, [op("BuyWithCoins")], size=44),
-            close_button([op("CancelPopup")], snd["click"], (320, 180)),
+            text_button("BuyWithCoins", "BUY", (0, -132), (300, 90), GREEN, [selection_op(I, "BuyWithCoins")], size=44),
+            close_button([selection_op(I, "CancelPopup")], snd["click"], (320, 180)),
         ]),
     ], extra=[pop_in([I["popupWin"]], time=0.3)])
-    canvas = O("PlayerSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"},
-                                   pop_in([I["top"], I["nameBox"], I["stats"], I["bottom"], I["arrows"]],
-                                          delay=0.06, time=0.3)], [
-        top, name_box, arrows, stats, bottom,
-        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))]),
-        popup,
-        loading_panel(I["loading"], I["fill"], I["progress"]),
-    ])
+    return popup
+
+
+def vehicle_stage():
+    """The sky, sun, camera, podium and the vehicles' display models."""
     models = [vehicle_model(i, v[0], v[6], v[7]) for i, v in enumerate(VEHICLES)]
     stage = [
         O("Sky", [{"type": "RenderSettings", "skyTop": "#14245a", "skyHorizon": "#5d8fe0", "skyBottom": "#22304f",
@@ -617,6 +626,11 @@ def player_selection():
           layer=None, transform={"position": [0, -0.22, 0], "scale": [6.6, 0.2, 6.6]}),
         O("Vehicles", [], models, layer=None),
     ]
+    return stage
+
+
+def player_selection_controller(I, snd):
+    """The vehicle selection's controller, with every vehicle's stats and price."""
     props = []
     for i, (name, h, d, r, locked, price, colour, shape) in enumerate(VEHICLES):
         props.append({"playerName": name, "playerHealth": h, "playerDamage": d, "playerRange": r,
@@ -648,7 +662,35 @@ def player_selection():
                         "rangeFill": ref(I["range"], component="Image")},
         "playerAvatars": AVATARS, "playerProps": props,
         "PreviousScene": "MyMainMenu", "NextScene": "MyLevelSelection", "SequenceID": 1,
-        "vehicleName": ref(I["name"], component="Text")}], id=S, layer=None)
+        "vehicleName": ref(I["name"], component="Text")}], id=I["sel"], layer=None)
+    return controller
+
+
+def player_selection():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "sel", "buy", "next", "profileImg", "slot", "fill", "profileName", "required", "progress",
+        "coins", "popup", "right", "left", "loading", "health", "damage", "range", "name",
+        "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
+    # In this order: a button without an id takes the next one, so the order fixes the ids.
+    top = selection_top_bar(I)
+    name_box = phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
+        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"]))
+    arrows = selection_arrows(I)
+    stats = selection_stats(I)
+    bottom = selection_bottom_bar(I)
+    popup = buying_popup(I, snd)
+    canvas = O("PlayerSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"},
+                                   pop_in([I["top"], I["nameBox"], I["stats"], I["bottom"], I["arrows"]],
+                                          delay=0.06, time=0.3)], [
+        top, name_box, arrows, stats, bottom,
+        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))]),
+        popup,
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ])
+    stage = vehicle_stage()
+    controller = player_selection_controller(I, snd)
     write_scene(os.path.join(SCENES, "MyPlayerSelection.scene.json"), [audio] + stage + [controller, canvas])
 
 
@@ -724,24 +766,17 @@ def level_button(i, colour, mode, count):
         "Number": {"Text": {"text": str(i + 1)}}}}
 
 
-def level_selection():
-    reset_ids()
-    audio, snd = sounds()
-    I = {k: new_id(k) for k in (
-        "ls", "loading", "normal", "special", "unlock", "events", "levels", "left", "right", "fill",
-        "progress", "coins", "coinsPill", "notEnough", "modes", "unlockWin", "carousel")}
-    L = I["ls"]
+def level_op(I, method, arg=None):
+    """A click that calls the level selection's controller."""
+    return B(I["ls"], "GSF_LevelSelection", method, arg)
 
-    def op(method, arg=None):
-        return B(L, "GSF_LevelSelection", method, arg)
 
-    grid_ids = [new_id("grid") for _ in MODES]
-    container_ids = [new_id("levels") for _ in MODES]
-    panel_ids = [new_id("mode") for _ in MODES]
+def mode_cards(I, snd, grid_ids, panel_ids):
+    """One card for each mode, opening its grid of levels."""
     mode_panels = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
         card_obj = button("Card", (0, 0), (460, 420), card,
-                          [SETACTIVE(I["modes"], False), SETACTIVE(grid_ids[m], True), op("CheckLevelStatus")], [
+                          [SETACTIVE(I["modes"], False), SETACTIVE(grid_ids[m], True), level_op(I, "CheckLevelStatus")], [
                               theme_art(art),
                               label(name, 54, (0, -120), (440, 70), name="Name", outline=3),
                               label(f"{LEVEL_COUNTS[m]} LEVELS", 22, (-125, -175), (180, 34), name="Levels",
@@ -754,23 +789,31 @@ def level_selection():
                               ]),
                           ], sprite="panel", extra=[sound_on(snd["select"])])
         mode_panels.append(phone(O(f"Mode{m + 1}", [RT((0, -20), (460, 420))], [card_obj], id=panel_ids[m])))
+    return mode_panels
 
-    modes_view = O("ModesView", [STRETCH(), pop_in([I["carousel"]], time=0.3)], [
-        phone(button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+
+def modes_view(I, snd, mode_panels):
+    """The carousel of mode cards, with back, the arrows and SPECIAL EVENTS."""
+    view = O("ModesView", [STRETCH(), pop_in([I["carousel"]], time=0.3)], [
+        phone(button("Back", (70, -55), (100, 86), RED, [level_op(I, "BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
                      anchor=(0, 1), extra=[back_marker()])),
         phone(label("SELECT MODE", 46, (0, -55), (440, 70), anchor=(0.5, 1))),
         O("Carousel", [STRETCH()], mode_panels + [
-            phone(button("Left", (75, -20), (110, 120), BLUE, [op("SwitchMode", -1)],
+            phone(button("Left", (75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", -1)],
                          [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5),
                          extra=[sound_on(snd["select"])])),
-            phone(button("Right", (-75, -20), (110, 120), BLUE, [op("SwitchMode", 1)],
+            phone(button("Right", (-75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", 1)],
                          [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5),
                          extra=[sound_on(snd["select"])])),
         ], id=I["carousel"]),
-        phone(text_button("Events", "SPECIAL EVENTS", (-190, 70), (330, 86), PURPLE, [op("SpecialEvents")],
+        phone(text_button("Events", "SPECIAL EVENTS", (-190, 70), (330, 86), PURPLE, [level_op(I, "SpecialEvents")],
                           size=28, anchor=(1, 0), id=I["events"])),
     ], id=I["modes"])
+    return view
 
+
+def level_grids(I, snd, grid_ids, container_ids):
+    """One grid of level buttons for each mode, each with back and PLAY."""
     grids = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
         count = LEVEL_COUNTS[m]
@@ -788,19 +831,21 @@ def level_selection():
             O("Window", [RT((0, 10), (900, 370)) | {"minShortSideScale": 660.0 / 900}, IMG(card, "panel")], [
                 O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m], transform=fit_scale),
             ], id=win_id),
-            phone(text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [op("PlayLevel")], size=52,
+            phone(text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [level_op(I, "PlayLevel")], size=52,
                               anchor=(0.5, 0))),
         ], id=grid_ids[m], active=False))
+    return grids
 
-    normal = O("NormalLevelPanel", [STRETCH()], [modes_view] + grids, id=I["normal"])
 
+def special_events(I):
+    """The four hand-made events, each bought once; returns the panel and the events."""
     special_levels = []
     specials = [("EVENT 1", 1500), ("EVENT 2", 2500), ("EVENT 3", 4000), ("EVENT 4", 6000)]
     special_ids = [new_id("special") for _ in specials]
     for n, (name, price) in enumerate(specials):
         special_levels.append(button(f"Special{n + 1}", (-390 + 260 * n, 0), (230, 280), PURPLE, [], [
             label(name, 34, (0, 90), (220, 50), name="Name"),
-            button("Lock", (0, -10), (200, 150), "#000000a0", [op("UnlockBtn", n)],
+            button("Lock", (0, -10), (200, 150), "#000000a0", [level_op(I, "UnlockBtn", n)],
                    [icon("lock", (0, 20), (70, 70)), label("UNLOCK", 32, (0, -48), (190, 40))], sprite="panel"),
             O("Price", [RT((0, -115), (200, 44)), TXT(str(price), 34, "#ffd54a"), OUTLINE(2)]),
         ], id=special_ids[n], sprite="panel"))
@@ -811,29 +856,28 @@ def level_selection():
         # The four cards as one row, as large as an upright screen's width allows.
         O("Events", [RT((0, 0), (1040, 290)) | {"minShortSideScale": 660.0 / 1040}], special_levels),
     ], id=I["special"], active=False)
-    levels_btn = phone(text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [op("NormalLevels")],
-                                   size=28, anchor=(0, 0), id=I["levels"], active=False, extra=[back_marker()]))
+    return special, specials, special_ids
 
+
+def unlock_panel(I, snd):
+    """Buying an event with coins."""
     unlock = blocker("UnlockPanel", I["unlock"], [
         window("Window", I["unlockWin"], (700, 440), WINDOW, "UNLOCK EVENT", [
-            button("CoinOption", (0, -10), (340, 110), GREEN, [op("PurchaseWithCoins")], [
+            button("CoinOption", (0, -10), (340, 110), GREEN, [level_op(I, "PurchaseWithCoins")], [
                 O("Price", [RT((30, 3), (200, 70)), TXT("0", 48, "#ffffff", "MiddleLeft"), OUTLINE(3)]),
                 icon("coin", (-100, 0), (64, 64)),
             ]),
             O("NotEnoughCoins", [RT((0, -120), (600, 50)), TXT("NOT ENOUGH COINS", 34, "#ff6b6b"), OUTLINE(2)],
               id=I["notEnough"], active=False),
             label("Buy it with coins", 30, (0, 100), (600, 50)),
-            close_button([op("CancleBtn")], snd["click"], (320, 190)),
+            close_button([level_op(I, "CancleBtn")], snd["click"], (320, 190)),
         ]),
     ], extra=[pop_in([I["unlockWin"]], time=0.3)])
+    return unlock
 
-    canvas = O("LevelSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
-        gradient("Background", "#10205a", "#4a8be8"),
-        normal, special, levels_btn,
-        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145), id=I["coinsPill"]))]),
-        unlock,
-        loading_panel(I["loading"], I["fill"], I["progress"]),
-    ])
+
+def level_selection_controller(I, snd, container_ids, panel_ids, specials, special_ids):
+    """The level selection's controller and what it reaches."""
     controller = O("LevelController", [{
         "type": "GSF_LevelSelection",
         "soundProps": {"bgMusic": ref(snd["music"], component="AudioSource"),
@@ -859,7 +903,36 @@ def level_selection():
                                "unlockType": "withCoins", "unlockCoins": price, "isCoinBased": True}
                               for n, (name, price) in enumerate(specials)],
         "PreviousScene": "MyPlayerSelection", "NextScene": "MyGamePlay", "SequenceID": 2,
-        "LoadingSequence": False, "LoadingSequenceID": 4}], id=L, layer=None)
+        "LoadingSequence": False, "LoadingSequenceID": 4}], id=I["ls"], layer=None)
+    return controller
+
+
+def level_selection():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "ls", "loading", "normal", "special", "unlock", "events", "levels", "left", "right", "fill",
+        "progress", "coins", "coinsPill", "notEnough", "modes", "unlockWin", "carousel")}
+    grid_ids = [new_id("grid") for _ in MODES]
+    container_ids = [new_id("levels") for _ in MODES]
+    panel_ids = [new_id("mode") for _ in MODES]
+    # In this order: a button without an id takes the next one, so the order fixes the ids.
+    modes = modes_view(I, snd, mode_cards(I, snd, grid_ids, panel_ids))
+    normal = O("NormalLevelPanel", [STRETCH()], [modes] + level_grids(I, snd, grid_ids, container_ids),
+               id=I["normal"])
+    special, specials, special_ids = special_events(I)
+    levels_btn = phone(text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [level_op(I, "NormalLevels")],
+                                   size=28, anchor=(0, 0), id=I["levels"], active=False, extra=[back_marker()]))
+
+    unlock = unlock_panel(I, snd)
+    canvas = O("LevelSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
+        gradient("Background", "#10205a", "#4a8be8"),
+        normal, special, levels_btn,
+        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145), id=I["coinsPill"]))]),
+        unlock,
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ])
+    controller = level_selection_controller(I, snd, container_ids, panel_ids, specials, special_ids)
     write_scene(os.path.join(SCENES, "MyLevelSelection.scene.json"), [audio, controller, canvas])
     os.makedirs(PREFABS, exist_ok=True)
     write_json(os.path.join(PREFABS, "LevelButton.prefab.json"), level_button_prefab())
