@@ -42,6 +42,7 @@ class Texture {
   std::uint32_t version() const { return version_; }
   // Lets the pixels go when they can be made again from the description.
   void ReleasePixels() const;
+  bool holdsPixels() const { return !image_.empty(); }
   bool smooth = true;
   bool repeat = true;
 
