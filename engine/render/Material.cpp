@@ -49,6 +49,8 @@ const Bitmap& Texture::image() const {
 
 glm::vec4 Texture::mean() const {
   if (!hasMean_) {
+    // Made only to be averaged (level thumbnails, dust): the picture does not stay.
+    const bool made = !holdsPixels() && def_;
     const Bitmap& img = image();
     double sum[4] = {0, 0, 0, 0};
     for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
@@ -58,6 +60,7 @@ glm::vec4 Texture::mean() const {
                              : glm::vec4(float(sum[0] / n), float(sum[1] / n), float(sum[2] / n),
                                          float(sum[3] / n));
     hasMean_ = true;
+    if (made) image_ = Bitmap();
   }
   return mean_;
 }

@@ -48,6 +48,10 @@ for _ in $(seq 1 250); do
   kill -0 "$check" 2>/dev/null || break
   sleep 0.02
 done
+# A quick check may be over before the kill; then it left no folder and the record may not
+# be written yet, and the next start below must still keep it.
+alive=0
+kill -0 "$check" 2>/dev/null && alive=1
 kill -KILL "$game"
 wait "$game" 2>/dev/null || true
 for _ in $(seq 1 100); do kill -0 "$check" 2>/dev/null || break; sleep 0.02; done
@@ -55,7 +59,7 @@ kill -0 "$check" 2>/dev/null && { kill -KILL "$check"; fail "the check outlived 
 # (A check that ended just before the kill has already kept its record.)
 [ -f "$work/data/replays/pending.replay" ] || [ -f "$work/data/Records.json" ] ||
   { ls -R "$work/data"; fail "the run waiting for its check is gone"; }
-[ -n "$(ls "$TMPDIR")" ] || [ -f "$work/data/Records.json" ] ||
+[ "$alive" = 0 ] || [ -n "$(ls "$TMPDIR")" ] || [ -f "$work/data/Records.json" ] ||
   fail "expected the killed run's scratch folder before the next start"
 
 # The next start through the menus: the scratch folders go, the run is checked and kept.

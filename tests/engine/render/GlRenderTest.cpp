@@ -369,7 +369,9 @@ TEST(GlRender, DescribedTexturesLetTheirPixelsGoOnceUpAndRemakeThemForANewRender
   def.size = 16;
   const Texture described = Texture::FromDef("checks", def);
   const Texture given("given", MakeSolid(glm::vec4(0.2f, 0.4f, 0.6f, 1), 4));
-  EXPECT_FALSE(described.holdsPixels());  // nothing is made before it is needed
+  EXPECT_FALSE(described.holdsPixels());        // nothing is made before it is needed
+  EXPECT_NEAR(described.mean().r, 0.5f, 1e-3);  // half white cells, half black
+  EXPECT_FALSE(described.holdsPixels()) << "made only to be averaged";
   Bitmap expected;
   ASSERT_TRUE(MakeTexture(def, expected, &error));
 
@@ -388,7 +390,6 @@ TEST(GlRender, DescribedTexturesLetTheirPixelsGoOnceUpAndRemakeThemForANewRender
     rs.SetRenderer(nullptr, {});
   }
   EXPECT_EQ(described.image().rgba, expected.rgba);
-  EXPECT_NEAR(described.mean().r, 0.5f, 1e-3);  // half white cells, half black
 }
 
 }  // namespace eng
