@@ -63,8 +63,10 @@ game::DailyProof ProveDay(const Options& o, const std::string& date, bool verbos
   bot.vehicle = 1;  // the starting vehicle proves the day
   bot.paint = 1;
   int world = 0;
-  const game::BotWorldFor worlds = [&](const game::PlayTarget& target) {
-    return ScratchBotWorld(bot, target, scratch.dir + "/w" + std::to_string(world++));
+  const game::BotWorldFor worlds = [&](const game::PlayTarget& target, int vehicle) {
+    Options with = bot;
+    with.vehicle = vehicle;
+    return ScratchBotWorld(with, target, scratch.dir + "/w" + std::to_string(world++));
   };
   auto progress = [verbose](const std::string& line) {
     if (!verbose) return;

@@ -2,10 +2,11 @@
 """The held-keys table for daily levels, made as tools/levels/held_keys.py makes it for the
 shipped ones: each kept day's level with every vehicle, holding Up alone, Up + E and Up + Q
 from the start, each run to its end (finished, failed, or still going after 120 s).
-    python3 bench/daily/held_keys.py BUILD/app/skystunt FOLDER... [--jobs N] [--vehicles N]
+    python3 bench/daily/held_keys.py BUILD/app/skystunt FOLDER... [--jobs N] [--vehicles N] [--runs FILE]
 Each FOLDER holds days as `skystunt --daily DATE --data-dir D` keeps them (D/daily/DATE.*); each
 run gets a fresh data folder holding its day and plays daily:DATE with tools/drive_level.py's script.
-Prints the share of runs that finished, per weekday and per key, and the runs that did.
+Prints the share of runs that finished, per weekday, key and vehicle, and the runs that did;
+--runs FILE also writes every run's result (F finished, DN finished after N deaths, . not).
 """
 import collections
 import datetime
@@ -46,14 +47,15 @@ def one(args):
     if p.returncode and not m:
         return date, vehicle, keys, "!" + (out.strip().splitlines() or ["exit %d" % p.returncode])[-1]
     if m and m.group(1) == "finished in":
-        return date, vehicle, keys, "F" if m.group(2) == "0" else "D"
+        return date, vehicle, keys, "F" if m.group(2) == "0" else "D" + m.group(2)
     return date, vehicle, keys, "." if m else "?"
 
 
 def main(argv):
     jobs = int(argv[argv.index("--jobs") + 1]) if "--jobs" in argv else 4
     most = int(argv[argv.index("--vehicles") + 1]) if "--vehicles" in argv else None
-    flags = ("--jobs", "--vehicles")
+    runs = argv[argv.index("--runs") + 1] if "--runs" in argv else None
+    flags = ("--jobs", "--vehicles", "--runs")
     args = [a for i, a in enumerate(argv[1:], 1) if a not in flags and argv[i - 1] not in flags]
     binary = os.path.abspath(args[0])
     files = sorted(p for d in args[1:] for p in glob.glob(os.path.join(d, "daily", "*.level.json")))
@@ -64,31 +66,44 @@ def main(argv):
             for f in files for v in vehicles for k, _ in KEYS]
     with multiprocessing.Pool(jobs) as pool:
         results = pool.map(one, work, chunksize=8)
+    if runs:
+        with open(runs, "w") as out:
+            for date, vehicle, keys, what in results:
+                out.write("%s %d %s %s\n" % (date, vehicle, keys, what))
     broken = [r for r in results if r[3].startswith("!")]
     for date, vehicle, keys, what in broken[:5]:
         print("could not drive %s with vehicle %d (%s): %s" % (date, vehicle, keys, what[1:]))
     by_day = collections.defaultdict(lambda: [0, 0])
     by_key = collections.defaultdict(lambda: [0, 0])
+    by_vehicle = collections.defaultdict(lambda: [0, 0, 0])  # finished, with a death, runs
     finished = []
     for date, vehicle, keys, what in results:
         day = datetime.date.fromisoformat(date).strftime("%A")
         for table, k in ((by_day, day), (by_key, keys)):
-            table[k][0] += what in "FD"
+            table[k][0] += what[:1] in ("F", "D")
             table[k][1] += 1
-        if what in "FD":
-            finished.append("%s v%d %s%s" % (date, vehicle, keys, "" if what == "F" else " (with a death)"))
+        by_vehicle[vehicle][0] += what[:1] in ("F", "D")
+        by_vehicle[vehicle][1] += what.startswith("D")
+        by_vehicle[vehicle][2] += 1
+        if what[:1] in ("F", "D"):
+            finished.append("%s v%d %s%s" % (date, vehicle, keys, "" if what == "F" else " (after %s deaths)" % what[1:]))
     days = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
     for k in days + [k for k, _ in KEYS]:
         table = by_day if k in days else by_key
         if k in table:
             f, n = table[k]
             print("%-10s %5d of %5d runs finish (%.1f %%)" % (k, f, n, 100.0 * f / n))
+    for v in sorted(by_vehicle):
+        f, d, n = by_vehicle[v]
+        print("vehicle %d  %5d of %5d runs finish (%.1f %%), %d after a death" % (v, f, n, 100.0 * f / n, d))
     total = len(results)
     print("all: %d of %d runs finish (%.1f %%) over %d days, %d vehicles; %d could not be driven"
           % (len(finished), total, 100.0 * len(finished) / total, len(files), len(vehicles), len(broken)))
     print("vehicle 1: %d of %d; finished after a death: %d"
           % (sum(1 for f in finished if " v1 " in f), len(files) * len(KEYS),
              sum(1 for f in finished if "death" in f)))
+    deaths = collections.Counter(int(w[1:]) for _, _, _, w in results if w.startswith("D"))
+    print("finished after N deaths: " + ", ".join("%d: %d" % kv for kv in sorted(deaths.items())))
     if finished:
         print("finished: " + ", ".join(finished[:40]) + (" ..." if len(finished) > 40 else ""))
 

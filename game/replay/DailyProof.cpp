@@ -32,11 +32,10 @@ DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge,
   for (int attempt = 0; attempt < kDailyTries && !proof.ok; ++attempt) {
     DailyAttempt a;
     a.attempt = attempt;
-    const LevelRecipe recipe = DailyLevelRecipe(*day, attempt);
-    a.seed = recipe.seed;
+    a.seed = DailyLevelRecipe(*day, attempt).seed;
     LevelDoc doc;
     std::string error;
-    if (!ComposeLevel(recipe, doc, error)) {
+    if (!ComposeDailyLevel(*day, attempt, doc, error)) {
       proof.error = error;
       break;
     }
@@ -75,7 +74,7 @@ DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge,
 DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options) {
   return [worlds, options](const PlayTarget& target, const LevelDoc& doc) {
     DailyJudgement j;
-    const BotWorld world = worlds(target);
+    const BotWorld world = worlds(target, 1);
     // The held keys are tried only on a level the bot finishes: most seeds the bot cannot
     // finish, and for those three more runs would be spent for nothing. They are held as a
     // player holds them, with the first vehicle, the one every player has.
@@ -98,6 +97,18 @@ DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options)
         }
         if (held.outcome.finished) {
           refused = std::string(name) + " finishes it";
+          return false;
+        }
+      }
+      if (options.gasAloneVehicle > 1) {
+        const HeldKeysRun held = RunHeldKeys(worlds(target, options.gasAloneVehicle), 0, 120);
+        j.frames += held.frames;
+        if (!held.ok) {
+          j.fault = held.error;
+          return false;
+        }
+        if (held.outcome.finished) {
+          refused = "gas alone finishes it with vehicle " + std::to_string(options.gasAloneVehicle);
           return false;
         }
       }

@@ -1,7 +1,8 @@
 #pragma once
 // Making and proving a day's level: each try of the day (DailyRecipe.h) is composed and given
 // to the bot with the first vehicle. The first whose run finishes with a life to spare, and
-// that no single held key finishes (gas alone, gas and E, gas and Q), is the day's level; the
+// that no single held key finishes (gas alone, gas and E, gas and Q; gas alone also with the
+// last vehicle), is the day's level; the
 // bot's run is its par and ghost. Everything is a pure function of the date, so two players
 // (or two runs) on the same date get the same level and the same run.
 
@@ -23,6 +24,9 @@ struct DailyProofOptions {
   int findTries = 1;
   int polishTries = 4;      // after its first finish, tries for a faster par
   bool heldKeyRule = true;  // refuse a level that one held key finishes
+  // Gas alone is held with this vehicle too (0: none): the last one, which held keys carry
+  // through most levels (the first vehicle, which every player has, is held with all three).
+  int gasAloneVehicle = 8;
 };
 
 struct DailyAttempt {
@@ -64,11 +68,12 @@ DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge,
                            const std::string& scratch,
                            const std::function<void(const std::string&)>& progress = {});
 
-// A fresh world for the bot on this level (the program's headless game on a scratch folder).
-using BotWorldFor = std::function<BotWorld(const PlayTarget& target)>;
+// A fresh world for the bot on this level with that vehicle (1-based; the program's headless
+// game on a scratch folder).
+using BotWorldFor = std::function<BotWorld(const PlayTarget& target, int vehicle)>;
 // The judge the game uses: the bot with the first vehicle must finish with a life to spare,
 // and (with the held-key rule) none of Up, Up and E, Up and Q held from the start with it, as
-// a player holds them, may finish.
+// a player holds them, may finish, nor Up alone with `gasAloneVehicle`.
 DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options = {});
 
 // Keeps a proof in the daily folder: the level file, then the replay, each written whole, so

@@ -11,7 +11,7 @@ struct DayPlan {
 // Monday to Sunday: the week climbs through the three ordinary themes twice, the second time
 // harder, and ends in the impossible mode.
 constexpr DayPlan kWeek[7] = {
-    {"island", 4}, {"desert", 3},   {"mountain", 3},   {"island", 8},
+    {"island", 4}, {"desert", 3},   {"mountain", 5},   {"island", 8},
     {"desert", 7}, {"mountain", 7}, {"impossible", 2},
 };
 
@@ -40,6 +40,16 @@ LevelRecipe DailyLevelRecipe(int dayNumber, int attempt) {
   // gate the shipped levels wait on, so a proof takes seconds, not minutes.
   r.waits = false;
   return r;
+}
+
+bool ComposeDailyLevel(int dayNumber, int attempt, LevelDoc& out, std::string& error) {
+  if (!ComposeLevel(DailyLevelRecipe(dayNumber, attempt), out, error)) return false;
+  // Most held-key finishes on a day's level come after a death or more: holding gas through
+  // a section and respawning past it. A day's level asks for a cleaner run than a shipped one.
+  LevelDoc* level = out.Find("level");
+  const LevelDoc* chances = level ? level->Find("survivalChances") : nullptr;
+  if (chances && chances->Number() > kDailyChances) level->Set("survivalChances", kDailyChances);
+  return true;
 }
 
 }  // namespace game

@@ -20,4 +20,10 @@ const char* WeekdayName(int weekday);  // "Monday"
 // `attempt` 0 .. kDailyTries - 1. The level carries no lesson text.
 LevelRecipe DailyLevelRecipe(int dayNumber, int attempt);
 
+// Deaths a day's level allows at most (a shipped level of its mode may allow more).
+constexpr int kDailyChances = 1;
+
+// The day's level for that try: the recipe's level with the day's chances.
+bool ComposeDailyLevel(int dayNumber, int attempt, LevelDoc& out, std::string& error);
+
 }  // namespace game

@@ -92,7 +92,13 @@ TEST(DailyProof, AFailedSeedFallsToTheNextAndTheKeptLevelIsThatSeeds) {
   const int day = *ParseDate("2027-01-11");
   EXPECT_EQ(p.seed, DailyLevelRecipe(day, 2).seed);
   std::string error;
-  EXPECT_EQ(p.levelText, GenerateLevelFile(DailyLevelRecipe(day, 2), error));
+  // The kept level is that seed's, allowing fewer deaths than its mode's own level.
+  LevelDoc daily, own;
+  ASSERT_TRUE(ComposeDailyLevel(day, 2, daily, error)) << error;
+  ASSERT_TRUE(ComposeLevel(DailyLevelRecipe(day, 2), own, error)) << error;
+  EXPECT_EQ(p.levelText, WriteLevelFile(daily));
+  EXPECT_EQ(daily.Find("level")->Find("survivalChances")->Number(), kDailyChances);
+  EXPECT_GT(own.Find("level")->Find("survivalChances")->Number(), kDailyChances);
   ASSERT_EQ(p.attempts.size(), 3u);
   EXPECT_EQ(p.attempts[0].why, "gas alone finishes it");
   EXPECT_FALSE(p.attempts[1].proved);
