@@ -1004,8 +1004,9 @@ size_t GlRenderer::Impl::SortItems(const SceneRecord& sr, const ShadowFrame* sha
 void GlRenderer::Impl::AllocateShadowTexture(int size) {
   if (!shadowTex) gl::GenTextures(1, &shadowTex);
   gl::BindTexture(GL_TEXTURE_2D, shadowTex);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+  // 16 bits split the light's box (under 200 m deep) finer than the surface offset.
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

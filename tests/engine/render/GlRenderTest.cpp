@@ -15,6 +15,7 @@
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/AtlasCache.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiPainter.h"
@@ -356,6 +357,38 @@ TEST(GlRender, WhatDrawsFollowsRenderersComingAndGoing) {
   engine.Frame();
   EXPECT_EQ(drawn(), 1);
   rs.SetRenderer(nullptr, {});
+}
+
+TEST(GlRender, DescribedTexturesLetTheirPixelsGoOnceUpAndRemakeThemForANewRenderer) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
+  TextureDef def;
+  def.kind = "checker";
+  def.size = 16;
+  const Texture described = Texture::FromDef("checks", def);
+  const Texture given("given", MakeSolid(glm::vec4(0.2f, 0.4f, 0.6f, 1), 4));
+  EXPECT_FALSE(described.holdsPixels());  // nothing is made before it is needed
+  Bitmap expected;
+  ASSERT_TRUE(MakeTexture(def, expected, &error));
+
+  Engine engine;
+  RenderSystem& rs = engine.System<RenderSystem>();
+  for (int pass = 0; pass < 2; ++pass) {
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+    rs.SetRenderer(&renderer, {});
+    const TextureHandle h = rs.TextureFor(&described);
+    EXPECT_NE(h, 0u) << "pass " << pass;
+    EXPECT_FALSE(described.holdsPixels()) << "pass " << pass;
+    EXPECT_EQ(rs.TextureFor(&described), h);
+    EXPECT_NE(rs.TextureFor(&given), 0u);
+    EXPECT_TRUE(given.holdsPixels());  // a picture handed in cannot be made again
+    rs.SetRenderer(nullptr, {});
+  }
+  EXPECT_EQ(described.image().rgba, expected.rgba);
+  EXPECT_NEAR(described.mean().r, 0.5f, 1e-3);  // half white cells, half black
 }
 
 }  // namespace eng
