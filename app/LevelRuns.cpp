@@ -398,7 +398,9 @@ int RunReplay(const Options& o) {
     return 1;
   }
   std::printf("skystunt: reproduced the stored run\n");
-  // Only a run that repeated has a track worth following.
+  // Only a run that repeated has a track worth following. Its folder may not be there yet: a
+  // browser worker starts on an empty file system.
+  if (!o.poses.empty()) fs::create_directories(fs::path(o.poses).parent_path(), ec);
   if (!o.poses.empty() && !game::WritePoseTrack(o.poses, poses, error))
     std::fprintf(stderr, "skystunt: cannot write the pose track %s: %s\n", o.poses.c_str(),
                  error.c_str());

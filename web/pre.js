@@ -133,6 +133,9 @@ function skystuntRunSelf(text) {
   var files = [];
   try {
     job.in.forEach(function (path) {
+      // The worker preloads the same content: a second copy of a content file (a level's
+      // par replay) would clash with the package's own and end the run.
+      if (path.indexOf('/content/') === 0) return;
       files.push({ path: path, data: FS.readFile(path) });
     });
   } catch (e) {

@@ -37,8 +37,11 @@ ghosted plain && fail "a ghost without a track"
 [ -z "$(ls "$work/plain/cache" 2>/dev/null | grep poses || true)" ] || fail "a headless run made a track"
 
 # The track of that very run, kept as the best run's: the ghost is where the car was.
-"$bin" --replay "$work/plain.replay" --data-dir "$work/check" --poses "$work/best.poses" \
+# Its folder is made when it is not there yet (a browser worker starts with none).
+"$bin" --replay "$work/plain.replay" --data-dir "$work/check" --poses "$work/new/dir/best.poses" \
   > "$work/check.log" 2>&1 || { cat "$work/check.log"; fail "the replay did not repeat"; }
+[ -s "$work/new/dir/best.poses" ] || { cat "$work/check.log"; fail "no track in a new folder"; }
+mv "$work/new/dir/best.poses" "$work/best.poses"
 keep() {  # keep FOLDER TRACK: a record of island 2 whose replay has TRACK beside it
   mkdir -p "$work/$1/replays"
   cp "$2" "$work/$1/replays/island-02-v1.poses"

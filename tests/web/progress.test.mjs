@@ -101,6 +101,9 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     const kept = await g.page.evaluate((name) => ['.replay', '.poses'].map((ext) =>
       Module.FS.analyzePath('/data/default/replays/' + name.replace(/\.replay$/, ext)).exists), record.replay);
     assert.deepEqual(kept, [true, true], `the record's replay and ghost track are kept: ${JSON.stringify(record)}`);
+    // The par run's ghost track, made in a worker from the level's own replay, is cached.
+    await g.page.waitForFunction(() => Module.FS.readdir('/data/default/cache').some((f) => /^ghost-.*\.poses$/.test(f)),
+      null, { timeout: 90000 }).catch(() => assert.fail(`no par ghost track was made:\n${g.log.slice(-20).join('\n')}`));
     await g.stored();
 
     // Reload: the consent passes straight on, the save comes back from IndexedDB whole.
