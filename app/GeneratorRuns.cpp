@@ -33,6 +33,24 @@ int RunGenerate(const Options& o) {
     }
     recipe.par = par;
   }
+  if (!o.place.empty()) {
+    double place = 0;
+    if (!game::ParseDecimal(o.place, place) || place < 1 || place > 99 || place != int(place)) {
+      std::fprintf(stderr, "skystunt: --place needs a level number 1..99, got '%s'\n",
+                   o.place.c_str());
+      return 2;
+    }
+    recipe.place = int(place);
+  }
+  if (!o.difficulty.empty()) {
+    double d = -1;
+    if (!game::ParseDecimal(o.difficulty, d) || d < 0 || d > 1) {
+      std::fprintf(stderr, "skystunt: --difficulty needs a number from 0 to 1, got '%s'\n",
+                   o.difficulty.c_str());
+      return 2;
+    }
+    recipe.difficulty = d;
+  }
   const std::string text = game::GenerateLevelFile(recipe, error);
   if (text.empty()) {
     std::fprintf(stderr, "skystunt: --generate %s: %s\n", o.generate.c_str(), error.c_str());

@@ -743,7 +743,9 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
   const ModeDef& m = it->second;
   LevelRandom r(std::uint64_t(recipe.seed) * 1000 + std::uint64_t(n));
   const double d = std::min(1.0, (n - 1) / 9.0);  // levels past the tenth stay at the top
-  const long long win = RoundEven((m.win0 + (m.win1 - m.win0) * d) / 50.0) * 50;
+  const int place = recipe.place.value_or(n);
+  const double paid = std::clamp(recipe.difficulty.value_or(d), 0.0, 1.0);
+  const long long win = RoundEven((m.win0 + (m.win1 - m.win0) * paid) / 50.0) * 50;
   const long long chances = RoundEven(m.chances0 + (m.chances1 - m.chances0) * d);
 
   LevelComposer c(recipe.mode, recipe.seed);
@@ -751,17 +753,17 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
   c.level.Set("loseReward", win / 10);
   c.level.Set("survivalChances", chances);
   c.level.Set("spawn", Doc::Object({{"at", 6}}));
-  if (recipe.countdown && n >= m.countdownFrom) {
+  if (recipe.countdown && place >= m.countdownFrom) {
     long long seconds = 90;
     // The bot's time sets the clock; without it a generous 90 seconds.
     if (recipe.par)
       seconds = std::min<long long>(500, (long long)(*recipe.par * m.parFactor + m.parExtra));
     c.level.Set("countdown", Doc::Object({{"seconds", seconds},
-                                          {"reward", int(4 + 6 * d + m.clockBonus)},
+                                          {"reward", int(4 + 6 * paid + m.clockBonus)},
                                           {"failOnTimeUp", m.failOnTime}}));
   }
   if (recipe.instruction)
-    if (const char* text = Instruction(recipe.mode, n)) c.level.Set("instruction", text);
+    if (const char* text = Instruction(recipe.mode, place)) c.level.Set("instruction", text);
 
   c.Flat(46, "start");
   const std::vector<std::function<void()>> pool = SectionPool(c, recipe.mode, n, r);

@@ -109,7 +109,8 @@ TEST(LevelGenerator, ParsesPlainDecimalsExactly) {
     EXPECT_FALSE(ParseDecimal(bad, v)) << bad;
 }
 
-// Every shipped level the generator makes, from its seed and par in tuning.json.
+// Every shipped level the generator makes, from its seed, par, place and difficulty in
+// tuning.json.
 TEST(LevelGenerator, ShippedLevelsComeOutByteForByte) {
   const std::string root = SKY_SOURCE_DIR;
   const nlohmann::json tuning = nlohmann::json::parse(ReadFile(root + "/tools/levels/tuning.json"));
@@ -123,8 +124,12 @@ TEST(LevelGenerator, ShippedLevelsComeOutByteForByte) {
       recipe.mode = mode;
       recipe.number = n;
       if (tuning.contains(key)) {
-        recipe.seed = tuning[key]["seed"].get<std::uint32_t>();
-        recipe.par = tuning[key]["time"].get<double>();
+        const nlohmann::json& t = tuning[key];
+        recipe.seed = t["seed"].get<std::uint32_t>();
+        recipe.par = t["time"].get<double>();
+        recipe.number = t.value("composedAs", n);
+        if (recipe.number != n) recipe.place = n;
+        if (t.contains("difficulty")) recipe.difficulty = t["difficulty"].get<double>();
       }
       std::string error;
       const std::string text = GenerateLevelFile(recipe, error);
@@ -185,6 +190,31 @@ TEST(LevelGenerator, RecipeChoicesShapeTheLevelAndBadRecipesAreRefused) {
   std::string eleventh = GenerateLevelFile(r, error);
   EXPECT_FALSE(eleventh.empty()) << error;
   EXPECT_TRUE(CheckLevelText(eleventh, "desert/11").empty());
+}
+
+// A level moved to another place in its mode keeps its track and takes the place's lesson and
+// clock; its rewards follow the measured difficulty, not the number.
+TEST(LevelGenerator, PlaceAndDifficultyMoveTheLessonClockAndRewards) {
+  LevelRecipe r;
+  r.mode = "island";
+  r.number = 7;
+  std::string error;
+  LevelDoc at7, at3;
+  ASSERT_TRUE(ComposeLevel(r, at7, error));
+  r.place = 3;
+  r.difficulty = 0;
+  ASSERT_TRUE(ComposeLevel(r, at3, error));
+  EXPECT_EQ(at3.Find("track")->Compact(), at7.Find("track")->Compact());
+  EXPECT_EQ(at7.Find("level")->Find("instruction"), nullptr);
+  ASSERT_NE(at3.Find("level")->Find("instruction"), nullptr);  // island 3's lesson
+  EXPECT_NE(at7.Find("level")->Find("countdown"), nullptr);    // a clock from island 6 on
+  EXPECT_EQ(at3.Find("level")->Find("countdown"), nullptr);
+  EXPECT_EQ(at3.Find("level")->Find("winReward")->Compact(), "200");  // the mode's first
+  for (auto [difficulty, win] : {std::pair{1.0, "550"}, {0.5, "400"}, {7.0, "550"}}) {
+    r.difficulty = difficulty;
+    ASSERT_TRUE(ComposeLevel(r, at3, error));
+    EXPECT_EQ(at3.Find("level")->Find("winReward")->Compact(), win) << difficulty;
+  }
 }
 
 }  // namespace
