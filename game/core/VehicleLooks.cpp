@@ -28,7 +28,7 @@ enum Slot { kPaint, kTrim, kGlass, kHead, kTail, kChrome, kSlots };
 
 // One vehicle's shape in its own space (+Z forward, wheels on the ground at y = 0 under
 // the wheel centres' radius), measured from its colliders and wheels.
-struct BodySpec {
+struct BodyLookDef {
   const char* name;
   float length, width;
   float sill, belt;         // bottom and top of the lower body
@@ -43,7 +43,7 @@ struct BodySpec {
   Vec3 shellPos{0}, shellScale{1};  // the object the body is drawn on, in vehicle space
 };
 
-const BodySpec kSpecs[] = {
+const BodyLookDef kBodyLooks[] = {
     // Rookie: a tidy hatchback.
     {"Stock", 4.0f, 1.8f, 0.42f, 1.02f, 0.12f, 0.65f, -1.45f, 1.52f, 0.55f, 0.35f, 1.4f, 0.4f, 0.5f,
      0.85f},
@@ -101,8 +101,8 @@ const BodySpec kSpecs[] = {
      true,        false, false, false, true,  false, 1.4f,  {0, 0, 0}, {1.0f, 0.75f, 1.2f}},
 };
 
-const BodySpec* SpecOf(const std::string& name) {
-  for (const BodySpec& s : kSpecs)
+const BodyLookDef* BodyLookOf(const std::string& name) {
+  for (const BodyLookDef& s : kBodyLooks)
     if (name == s.name) return &s;
   return nullptr;
 }
@@ -148,7 +148,7 @@ void Fender(ShapeBuilder& b, float x, float z, float y, float r, float width, fl
 }
 
 // The body in vehicle space, slot by slot.
-std::vector<ShapeBuilder> BuildBody(const BodySpec& s) {
+std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
   std::vector<ShapeBuilder> b(kSlots);
   const float L = s.length * 0.5f, W = s.width * 0.5f;
   const float bevel = 0.08f;
@@ -350,7 +350,7 @@ Parts Wheel() {
 }
 
 // The body's slots moved into the space of the object it is drawn on.
-Parts BodyParts(const BodySpec& s, const glm::mat4& toObject,
+Parts BodyParts(const BodyLookDef& s, const glm::mat4& toObject,
                 const std::function<bool(Vec3)>& keep = {}) {
   std::vector<ShapeBuilder> b = BuildBody(s);
   Parts p;
@@ -377,13 +377,13 @@ Parts BodyParts(const BodySpec& s, const glm::mat4& toObject,
   return p;
 }
 
-glm::mat4 ShellFromVehicle(const BodySpec& s) {
+glm::mat4 ShellFromVehicle(const BodyLookDef& s) {
   return glm::inverse(glm::translate(glm::mat4(1.0f), s.shellPos) *
                       glm::scale(glm::mat4(1.0f), s.shellScale));
 }
 
 // Tyre and wheel model parts (in the wheel's Tyre object) for the display model, baked in.
-Parts DisplayParts(const BodySpec& s) {
+Parts DisplayParts(const BodyLookDef& s) {
   Parts body = BodyParts(s, glm::mat4(1.0f));
   const Parts wheel = Wheel();
   for (float side : {-1.0f, 1.0f})
@@ -447,7 +447,7 @@ void DressWheels(eng::GameObject& vehicle) {
 
 void RegisterVehicleMeshes() {
   eng::RegisterMeshBuilder("vehicle/wheel", [] { return Wheel(); });
-  for (const BodySpec& s : kSpecs) {
+  for (const BodyLookDef& s : kBodyLooks) {
     const std::string n = s.name;
     eng::RegisterMeshBuilder("vehicle/body/" + n,
                              [&s] { return BodyParts(s, ShellFromVehicle(s)); });
@@ -471,14 +471,14 @@ void RegisterVehicleMeshes() {
 }
 
 int VehicleLookCount() {
-  return int(std::size(kSpecs));
+  return int(std::size(kBodyLooks));
 }
 const char* VehicleLookName(int index) {
-  return index >= 0 && index < VehicleLookCount() ? kSpecs[index].name : "";
+  return index >= 0 && index < VehicleLookCount() ? kBodyLooks[index].name : "";
 }
 
 bool DressVehicle(eng::GameObject& vehicle) {
-  const BodySpec* s = SpecOf(vehicle.name());
+  const BodyLookDef* s = BodyLookOf(vehicle.name());
   if (!s) return false;
   eng::GameObject* shell = Child(vehicle, "Shell");
   eng::GameObject& holder = shell ? *shell : vehicle;
@@ -499,7 +499,7 @@ bool DressVehicle(eng::GameObject& vehicle) {
 
 void DressDisplayModel(eng::GameObject& display, int vehicleIndex) {
   if (vehicleIndex < 0 || vehicleIndex >= VehicleLookCount()) return;
-  const BodySpec& s = kSpecs[vehicleIndex];
+  const BodyLookDef& s = kBodyLooks[vehicleIndex];
   // The display's paint: the colour its body part was shown in.
   eng::Color colour{0.85f, 0.1f, 0.12f, 1};
   for (eng::MeshRenderer* r : display.GetComponentsInChildren<eng::MeshRenderer>(true)) {
@@ -517,7 +517,7 @@ void DressDisplayModel(eng::GameObject& display, int vehicleIndex) {
 }
 
 void DressWreck(eng::GameObject& wreck, const eng::GameObject& vehicle) {
-  const BodySpec* s = SpecOf(vehicle.name());
+  const BodyLookDef* s = BodyLookOf(vehicle.name());
   if (!s) return;
   // The paint the vehicle wore, burnt dark.
   eng::data::AssetRef<eng::Material> paint;

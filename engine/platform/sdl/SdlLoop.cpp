@@ -85,16 +85,16 @@ class LoopRun {
   LoopRun(Engine& engine, const SdlLoopOptions& options)
       : engine_(engine),
         options_(options),
-        rs_(engine.System<RenderSystem>()),
+        renderSystem_(engine.System<RenderSystem>()),
         ui_(engine.System<UISystem>()),
         pacer_(options.frameCap) {}
 
   // False with the message printed when no window or renderer could be made or the start failed.
   bool Open() {
     start_ = WallClock::now();
-    rs_.painter().Preload();
+    renderSystem_.painter().Preload();
     std::string error;
-    video_ = SdlVideo::Open(rs_, options_.window, &error);
+    video_ = SdlVideo::Open(renderSystem_, options_.window, &error);
     if (!video_) {
       std::fprintf(stderr, "skystunt: %s\n", error.c_str());
       return false;
@@ -121,7 +121,7 @@ class LoopRun {
     ui_.SetScreenSize(Vec2(static_cast<float>(dw), static_cast<float>(dh)));
     const InputFeedResult events = feed_->Poll(video_->window());
     if (events.quit) return false;
-    for (const std::string& action : events.actions) RunAction(action, *video_, rs_);
+    for (const std::string& action : events.actions) RunAction(action, *video_, renderSystem_);
     if (events.redraw) video_->renderer().ForceNextFrame();  // the last picture may be gone
     if (events.focus >= 0) {
       Application::SetFocus(events.focus == 1);
@@ -135,9 +135,10 @@ class LoopRun {
     ++frames_;
     // An unchanged frame was not drawn: keep showing the last one, and leave it out of
     // the timings (a skipped frame costs next to nothing).
-    if (rs_.lastFrameDrawn()) {
+    if (renderSystem_.lastFrameDrawn()) {
       video_->window().Swap();
-      timings_.Drawn(Seconds(t0, WallClock::now()), rs_.submitSeconds(), rs_.executeSeconds());
+      timings_.Drawn(Seconds(t0, WallClock::now()), renderSystem_.submitSeconds(),
+                     renderSystem_.executeSeconds());
     }
     return true;
   }
@@ -152,7 +153,7 @@ class LoopRun {
     std::string error;
     if (!options_.screenshotPath.empty()) {
       // The state the loop ended on, drawn once more: no clock moves for it.
-      if (WriteScreenshot(rs_, options_.screenshotPath, &error)) {
+      if (WriteScreenshot(renderSystem_, options_.screenshotPath, &error)) {
         std::printf("skystunt: screenshot written to %s\n", options_.screenshotPath.c_str());
       } else {
         std::fprintf(stderr, "skystunt: screenshot: %s\n", error.c_str());
@@ -169,7 +170,7 @@ class LoopRun {
  private:
   Engine& engine_;
   const SdlLoopOptions options_;
-  RenderSystem& rs_;
+  RenderSystem& renderSystem_;
   UISystem& ui_;
   WallClock::time_point start_;
   std::unique_ptr<SdlVideo> video_;

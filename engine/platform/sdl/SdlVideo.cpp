@@ -23,12 +23,12 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(RenderSystem& rs, const WindowOptions& 
   Log::Info("Renderer: " + v->renderer_->rendererName() + " (" + v->window_->videoDriver() + ")");
   SdlWindow* win = v->window_.get();
   rs.SetRenderer(v->renderer_.get(), [win](int& w, int& h) { win->DrawableSize(w, h); });
-  v->rs_ = &rs;
+  v->renderSystem_ = &rs;
   return v;
 }
 
 SdlVideo::~SdlVideo() {
-  if (rs_) rs_->SetRenderer(nullptr, {});
+  if (renderSystem_) renderSystem_->SetRenderer(nullptr, {});
 }
 
 }  // namespace eng

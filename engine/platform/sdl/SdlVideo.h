@@ -27,7 +27,7 @@ class SdlVideo {
 
  private:
   SdlVideo() = default;
-  RenderSystem* rs_ = nullptr;
+  RenderSystem* renderSystem_ = nullptr;
   // Declared in this order so the renderer is destroyed while its context still exists.
   std::unique_ptr<SdlWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;
