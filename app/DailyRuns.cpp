@@ -7,13 +7,8 @@
 
 #include "app/LevelRuns.h"
 #include "engine/core/Log.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
-#include "engine/platform/Prefs.h"
 #include "game/core/DailyStore.h"
-#include "game/core/GSF_SaveLoad.h"
-#include "game/core/GameManager.h"
-#include "game/core/SaveData.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyProof.h"
 #include "game/track/DailyRecipe.h"
@@ -145,33 +140,6 @@ int EnsureDailyForPlay(const Options& o) {
     return 1;
   }
   return 0;
-}
-
-void MakeTodayBeforeStart(const Options& o) {
-  const std::optional<int> today =
-      o.date.empty() ? std::optional<int>(game::DailyClock::Today()) : game::ParseDate(o.date);
-  if (!today) return;
-  const std::string date = game::FormatDate(*today);
-  if (game::DailyKeptSound(date)) return;
-  const auto t0 = std::chrono::steady_clock::now();
-  const game::DailyProof proof = ProveDay(o, date, false);
-  std::string error;
-  if (!proof.ok || !game::KeepDailyProof(proof, error))
-    eng::Log::Warning("Daily challenge: daily:" + date +
-                      " could not be made: " + (proof.ok ? error : proof.error));
-  else
-    eng::Log::Info(
-        "Daily challenge: daily:" + date + " made in " +
-        std::to_string(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()) +
-        " s");
-  // What the bot's headless runs set for themselves.
-  game::GameManager::Instance() = game::GameManager();
-  game::SaveData::Instance() = game::SaveData();
-  game::GSF_SaveLoad::ForgetFilePath();
-  eng::DataFolder::SetOverride(o.dataDir);
-  eng::Prefs::SetCurrent(nullptr);
-  game::DailyClock::Set(std::nullopt);
 }
 
 bool IsDailyCheck(const Options& o) {

@@ -12,10 +12,6 @@ int RunDaily(const Options& o);
 // nothing to do or it was made; else the exit code (the reason printed).
 int EnsureDailyForPlay(const Options& o);
 bool IsDailyCheck(const Options& o);
-// Where the program cannot start a background run of itself (the browser), today's level is
-// made here, before the game's own state exists, so nothing of the player's is touched; the
-// process-wide state the bot's runs leave is put back. Nothing happens when today is kept.
-void MakeTodayBeforeStart(const Options& o);
 int RunCheckDaily(const Options& o);
 
 }  // namespace app

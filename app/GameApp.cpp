@@ -1,9 +1,11 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +30,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveNotice.h"
+#include "game/core/Scenes.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyChallengeCard.h"
 #include "game/replay/Ghost.h"
@@ -81,6 +84,9 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
                                  : eng::MakeRealClock();
   eo.scenes = std::make_unique<eng::data::FileSceneSource>();
   engine_ = std::make_unique<eng::Engine>(std::move(eo));
+  // Every level starts on a fresh clock, however long the menus ran before: a run through the
+  // menus then repeats in the fresh game that checks its replay, from the same start.
+  engine_->RestartClockOnLoad(std::string(game::SceneName(game::Scenes::MyGamePlay)));
   engine_->System<eng::InputSystem>();
   engine_->System<eng::UISystem>();
   // A game played through its menus records its level runs for the records.
@@ -135,8 +141,20 @@ void GameApp::RunFrames(int frames) {
 }
 
 void GameApp::RunFor(double seconds) {
-  const double end = engine_->time().unscaledTime + seconds - 1e-9;
-  while (engine_->time().unscaledTime < end && !QuitRequested()) engine_->Frame();
+  const double end = engine_->secondsRun() + seconds - 1e-9;
+  while (engine_->secondsRun() < end && !QuitRequested()) engine_->Frame();
+}
+
+std::string GameApp::AwaitRecordCheck() {
+  const auto& records = engine_->System<game::ResultTimesSystem>();
+  // The check is a second run of the program; a minute is many times what one level takes.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (records.Checking() && !QuitRequested()) {
+    if (std::chrono::steady_clock::now() > until) return "the record check has not ended in 60 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine_->Frame();
+  }
+  return "";
 }
 
 std::string GameApp::Click(const std::string& path) {

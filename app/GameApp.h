@@ -36,6 +36,7 @@ class GameApp : public ScriptHost {
   // ScriptHost
   void RunFrames(int frames) override;
   void RunFor(double seconds) override;
+  std::string AwaitRecordCheck() override;
   std::string Click(const std::string& path) override;
   std::string ClickText(const std::string& text) override;
   void Key(const std::string& key, bool down) override;

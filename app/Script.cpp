@@ -18,7 +18,7 @@ constexpr Verb kVerbs[] = {
     {"wait", 1, 1},           {"frames", 1, 1},     {"click", 1, 1},   {"press", 1, 1},
     {"release", 1, 1},        {"axis", 2, 2},       {"pointer", 3, 3}, {"expect-scene", 1, 1},
     {"dump", 0, 0},           {"where", 1, 1},      {"quit", 0, 0},    {"screenshot", 1, 1},
-    {"click-if-shown", 1, 1}, {"click-text", 1, 1}, {"type", 1, 1},
+    {"click-if-shown", 1, 1}, {"click-text", 1, 1}, {"type", 1, 1},    {"wait-record-check", 0, 0},
 };
 
 bool ToDouble(const std::string& s, double& v) {
@@ -126,6 +126,8 @@ ScriptResult RunScript(const std::vector<ScriptCommand>& commands, const std::st
     };
     if (c.verb == "wait") {
       host.RunFor(std::strtod(c.args[0].c_str(), nullptr));
+    } else if (c.verb == "wait-record-check") {
+      if (const std::string why = host.AwaitRecordCheck(); !why.empty()) return fail(why);
     } else if (c.verb == "frames") {
       host.RunFrames(int(std::strtol(c.args[0].c_str(), nullptr, 10)));
     } else if (c.verb == "click") {

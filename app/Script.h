@@ -36,6 +36,9 @@ class ScriptHost {
   virtual ~ScriptHost() = default;
   virtual void RunFrames(int frames) = 0;
   virtual void RunFor(double seconds) = 0;
+  // Runs frames until the check of the last finished run's replay has ended (it runs beside
+  // the game, in real time); empty once it has, else why it could not be waited for.
+  virtual std::string AwaitRecordCheck() = 0;
   // Empty on success, else why the click could not happen.
   virtual std::string Click(const std::string& path) = 0;
   // Empty on success, else why no button with that label could be clicked.

@@ -105,7 +105,7 @@ int RunHeadless(app::GameApp& game, const app::Options& o,
   else
     game.RunFor(10.0);
   std::printf("skystunt: ran %lld frames headless; active scene '%s'\n",
-              static_cast<long long>(game.engine().time().frameCount), game.ActiveScene().c_str());
+              static_cast<long long>(game.engine().framesRun()), game.ActiveScene().c_str());
   return 0;
 }
 
@@ -247,8 +247,6 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   if (!o.headless) {
     // The browser drives the frames after main returns: the game lives as long as the page.
-    // No background runs in a browser: today's daily level is made before the game starts.
-    app::MakeTodayBeforeStart(o);
     auto* page = new app::GameApp(o);
     app::SetWebGame(page);
     return app::RunWindowed(*page, o);

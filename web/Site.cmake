@@ -8,7 +8,7 @@ set_target_properties(skystunt PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SKY_SITE} S
 target_link_options(skystunt PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
-  -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0
   "-sEXPORTED_FUNCTIONS=_main,_sky_web_back,_sky_web_scene,_sky_web_locate,_sky_web_text,_sky_web_ad"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
   # SDL's audio and timers call these page functions; named in a file, away from the shell.
@@ -24,7 +24,7 @@ set_property(TARGET skystunt APPEND PROPERTY LINK_DEPENDS ${SKY_WEB}/pre.js)
 file(GLOB_RECURSE SKY_CONTENT_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 set_property(TARGET skystunt APPEND PROPERTY LINK_DEPENDS ${SKY_CONTENT_FILES})
 
-set(SKY_PAGE_FILES index.html page.js manifest.webmanifest)
+set(SKY_PAGE_FILES index.html page.js child.js manifest.webmanifest)
 set(SKY_ICONS icon-192.png icon-512.png icon-maskable-512.png)
 list(TRANSFORM SKY_ICONS PREPEND ${SKY_SITE}/ OUTPUT_VARIABLE SKY_ICON_PATHS)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

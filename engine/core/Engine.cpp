@@ -71,7 +71,10 @@ void Engine::Frame() {
   Engine* previous = gCurrent;
   gCurrent = this;
 
-  const double now = clock_->FrameStart();
+  lastReading_ = clock_->FrameStart();
+  // Counted from the last restart, so that a run after one reads what a fresh engine's does
+  // (a replay stores these readings).
+  const double now = lastReading_ - clockBase_;
   // Sums stay in double so that waits and schedules land on the frame they name.
   double unscaled = std::max(0.0, now - lastFrameStart_);
   lastFrameStart_ = now;
@@ -84,6 +87,8 @@ void Engine::Frame() {
   time_.fixedAccumulator += scaled;
   time_.realtime = now;
   ++time_.frameCount;
+  ++framesRun_;
+  secondsRun_ += unscaled;
 
   ++passDepth_;
   ForEachSystem([&](EngineSystem* s) { s->PollInput(); });
@@ -114,21 +119,14 @@ void Engine::Frame() {
   gCurrent = previous ? previous : this;
 }
 
-void Engine::ResumeTime(const TimeState& t) {
-  time_ = t;
-  time_.timeScale = t.timeScale > 0 ? std::min(t.timeScale, Time::kMaxTimeScale) : 0.0f;
-  const double most = double(Time::kMaxDeltaTime) * double(Time::kMaxTimeScale);
-  time_.fixedAccumulator = t.fixedAccumulator > 0 ? std::min(t.fixedAccumulator, most) : 0.0;
-  lastFrameStart_ = t.realtime;
-}
-
 void Engine::RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) Frame();
 }
 
 void Engine::RunFor(double seconds) {
-  const double end = time_.unscaledTime + seconds - kTimeEpsilon;
-  while (time_.unscaledTime < end) Frame();
+  // Not the clock's own reading, which a scene load may start again.
+  const double end = secondsRun_ + seconds - kTimeEpsilon;
+  while (secondsRun_ < end) Frame();
 }
 
 void Engine::FixedPhase() {

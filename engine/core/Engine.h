@@ -41,6 +41,12 @@ namespace eng {
 
 class Engine;
 
+// How far the clock went back when it was started again.
+struct ClockRestart {
+  double time = 0, unscaledTime = 0, realtime = 0;
+  std::int64_t frames = 0, fixedSteps = 0;
+};
+
 // A part of the engine that takes part in the frame (physics, tweens, UI, audio, renderer,
 // input). Created on first use through Engine::System<T>() and owned by the engine.
 class EngineSystem {
@@ -56,6 +62,9 @@ class EngineSystem {
   // Around a scene change: every non-kept object is about to go / the new scene is active.
   virtual void SceneUnloading() {}
   virtual void SceneLoaded() {}
+  // The clock was started again (Engine::RestartClock): a reading the system keeps from the
+  // old clock moves back by as much.
+  virtual void ClockRestarted(const ClockRestart& /*by*/) {}
 
   // The engine that owns this system (set when it is added).
   Engine* engine() const { return engine_; }
@@ -171,11 +180,16 @@ class Engine {
     bool inFixedStep = false;
   };
   TimeState& time() { return time_; }
-  // Carries on from a recorded moment: the clock's next reading counts from t.realtime.
-  // A scale or a carried-over step beyond what a frame can make is held to it, so that the
-  // fixed-step loop always ends.
-  void ResumeTime(const TimeState& t);
   const TimeState& time() const { return time_; }
+  // Starts the clock again as a fresh engine's: readings, frame count and the carried fixed
+  // step at zero, time running at 1. What runs from here runs as it would from a fresh start.
+  // Waits, invokes and systems keep the time they had left.
+  void RestartClock();
+  // Each load of this scene restarts the clock, before the scene's objects wake.
+  void RestartClockOnLoad(std::string scene) { clockRestartScenes_.push_back(std::move(scene)); }
+  // Frames and unscaled seconds since the engine was made, which no restart sets back.
+  std::int64_t framesRun() const { return framesRun_; }
+  double secondsRun() const { return secondsRun_; }
 
   // Routines (Behaviour::StartRoutine and friends call these).
   RoutineId StartRoutine(Behaviour& owner, Routine routine);
@@ -237,7 +251,11 @@ class Engine {
   std::unique_ptr<SceneSource> sceneSource_;
   int loadUnitsPerFrame_;
   TimeState time_;
-  double lastFrameStart_ = 0;
+  double lastFrameStart_ = 0;               // counted from clockBase_
+  double clockBase_ = 0, lastReading_ = 0;  // the clock's own readings
+  std::vector<std::string> clockRestartScenes_;
+  std::int64_t framesRun_ = 0;
+  double secondsRun_ = 0;
   double startTime_ = 0;
   bool started_ = false;
 

@@ -143,6 +143,25 @@ void Engine::RunInvokes() {
   std::erase_if(invokes_, [](auto& s) { return s->cancelled; });
 }
 
+void Engine::RestartClock() {
+  const ClockRestart by{time_.time, time_.unscaledTime, time_.realtime, time_.frameCount,
+                        time_.fixedStepCount};
+  for (auto& r : routines_) {
+    if (!r->handle || r->done) continue;
+    WaitState& w = r->handle.promise().wait;
+    w.frame -= w.kind == WaitKind::FixedUpdate ? by.fixedSteps : by.frames;
+    if (w.kind == WaitKind::ScaledUntil) w.until -= by.time;
+    if (w.kind == WaitKind::RealUntil) w.until -= by.unscaledTime;
+  }
+  for (auto& s : invokes_) s->next -= by.time;
+  clockBase_ = lastReading_;
+  lastFrameStart_ = 0;
+  const float step = time_.fixedDeltaTime;
+  time_ = TimeState{};
+  time_.fixedDeltaTime = step;
+  ForEachSystem([&](EngineSystem* s) { s->ClockRestarted(by); });
+}
+
 // ---------------------------------------------------------------- awaitables
 
 namespace detail {

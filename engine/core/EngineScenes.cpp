@@ -116,6 +116,9 @@ void Engine::SwapScene(std::vector<std::unique_ptr<GameObject>> objects, const s
   destroyQueue_.clear();
   for (GameObject* g : objs) DestroyNow(*g);
   --passDepth_;
+  if (std::find(clockRestartScenes_.begin(), clockRestartScenes_.end(), name) !=
+      clockRestartScenes_.end())
+    RestartClock();
   activeScene_ = name;
   Adopt(std::move(objects));
   ForEachSystem([&](EngineSystem* s) { s->SceneLoaded(); });

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -217,7 +218,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
     ::close(fd);
     return fail("write", err, true);
   }
-  if (Faulty(WriteStep::Sync) || ::fsync(fd) != 0) {
+  // A scratch folder goes with its run: a flush there would only make the bot's many short
+  // games (each saving once) wait on the disk.
+  const bool flush = !InScratchFolder(path);
+  if (Faulty(WriteStep::Sync) || (flush && ::fsync(fd) != 0)) {
     err = Faulty(WriteStep::Sync) ? EIO : errno;
     ::close(fd);
     return fail("flush to disk", err, true);
@@ -225,7 +229,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
   if (::close(fd) != 0) return fail("close", errno, true);
   if (Faulty(WriteStep::Rename) || ::rename(temp.c_str(), path.c_str()) != 0)
     return fail("replace", Faulty(WriteStep::Rename) ? EXDEV : errno, true);
-  SyncFolder(path.parent_path());
+  if (flush) SyncFolder(path.parent_path());
   return true;
 }
 
@@ -267,6 +271,14 @@ std::optional<std::filesystem::path> MakeScratchFolder(std::string_view kind, st
     return std::nullopt;
   }
   return std::filesystem::path(tmpl);
+}
+
+bool InScratchFolder(const std::filesystem::path& path) {
+  const std::filesystem::path inside =
+      path.lexically_normal().lexically_relative(TemporaryFolder());
+  if (inside.empty() || !path.is_absolute()) return false;
+  const std::string first = inside.begin()->string();
+  return first.starts_with("skystunt-") && std::distance(inside.begin(), inside.end()) > 1;
 }
 
 int RemoveStaleScratchFolders() {

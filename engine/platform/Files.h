@@ -54,6 +54,9 @@ int RemoveStaleTemporaries(const std::filesystem::path& path);
 // (with `why`) when none can be made.
 std::optional<std::filesystem::path> MakeScratchFolder(std::string_view kind,
                                                        std::string* why = nullptr);
+// True for a path inside such a scratch folder (this process's or another's). Files written
+// there are not flushed to disk: nothing in them outlives the run.
+bool InScratchFolder(const std::filesystem::path& path);
 // Removes the scratch folders of processes that are gone (killed runs leave theirs behind);
 // those of running processes are left alone. Returns how many were removed.
 int RemoveStaleScratchFolders();

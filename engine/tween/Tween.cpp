@@ -376,6 +376,11 @@ void TweenSystem::AfterRoutines() {
   std::erase_if(tweens_, [](const Ref<Tween>& r) { return !r || r->stopped_; });
 }
 
+void TweenSystem::ClockRestarted(const ClockRestart& by) {
+  for (const Ref<Tween>& r : tweens_)
+    if (Tween* t = r.get()) t->home_->bornFrame -= by.frames;
+}
+
 }  // namespace eng::tween
 
 namespace eng {

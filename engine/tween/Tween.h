@@ -148,6 +148,7 @@ std::vector<Tween*> Tweens(const GameObject& obj);
 class TweenSystem : public EngineSystem {
  public:
   void AfterRoutines() override;
+  void ClockRestarted(const ClockRestart& by) override;
   void Add(Tween& tween);
   // Tweens registered and not yet ended.
   std::size_t size() const { return tweens_.size(); }

@@ -21,6 +21,7 @@ class SaveNoticeSystem : public eng::EngineSystem {
   static constexpr int kSortOrder = 900;
 
   void AfterRoutines() override;
+  void ClockRestarted(const eng::ClockRestart& by) override { folderCheckedAt_ -= by.unscaledTime; }
 
  private:
   std::string Problem();

@@ -353,7 +353,9 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
       best.taken.begin(),
       best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
   int stuck = 0;
-  while (!best.finished && result.tries < options.maxTries) {
+  const int findLimit =
+      options.findTries > 0 ? std::min(options.findTries, options.maxTries) : options.maxTries;
+  while (!best.finished && result.tries < findLimit) {
     // Look further back the longer a spot resists.
     const int back = 3 + stuck / 8;
     const int from = std::max(0, best.failSegment - back);
@@ -385,9 +387,13 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
         options.progress("accepting a lost life; " + std::to_string(allowedDeaths) + " allowed");
     }
   }
+  if (best.finished && options.onFirstFinish && !options.onFirstFinish()) {
+    result.error = "turned away at its first finish";
+    return result;
+  }
   // A finish found: some more tries anywhere along the run for a faster one, which sets the par.
-  for (int i = 0;
-       searched && best.finished && i < options.polishTries && result.tries < options.maxTries;
+  for (int i = 0; searched && best.finished && i < options.polishTries &&
+                  (options.findTries > 0 || result.tries < options.maxTries);
        ++i) {
     const int from = rng.Below(std::max(1, int(best.taken.size())));
     std::vector<Action> trial = best.taken;
@@ -404,7 +410,7 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
   }
   result.ok = true;
   // Does the winning run need the brake, or tilt? The same run without each, played again.
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; options.checkWithout && k < 2; ++k) {
     Allowed allowed;
     (k == 0 ? allowed.brake : allowed.tilt) = false;
     Try without;

@@ -31,6 +31,13 @@ struct BotOptions {
   std::uint32_t seed = 1;  // the search's own choices, not the game's
   double maxRunSeconds = 240;
   int polishTries = 80;  // after the first finish, tries for a faster one
+  // Above 0: the tries to find a first finish, after which the search gives up; the polish
+  // tries then come on top of them.
+  int findTries = 0;
+  bool checkWithout = true;  // play the winning run again without the brake and without tilt
+  // Called once at the first finish, before the polish: false ends the search there, with no
+  // result (the caller turns the level away for reasons of its own).
+  std::function<bool()> onFirstFinish;
   std::function<void(const std::string&)> progress;  // a line now and then
   // A run of the bot's to drive first (its choices read back from its inputs): when it still
   // finishes it is the result and nothing is searched (a level whose bytes changed but not its

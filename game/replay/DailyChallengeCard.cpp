@@ -156,7 +156,7 @@ void DailyChallengeCard::Refresh() {
   } else if (maker_->running() && maker_->date() == date) {
     info = "MAKING TODAY'S LEVEL...";
   } else if (!DailyMaker::Supported()) {
-    info = "NO LEVEL TODAY";  // made at start-up here, or not at all
+    info = "NO LEVEL TODAY";  // nothing here can make it
   } else {
     info = failed_ == date ? "NO LEVEL TODAY" : g_backgroundMaking ? "WAITING..." : "NOT MADE YET";
   }

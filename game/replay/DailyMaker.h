@@ -3,7 +3,7 @@
 // (`--daily DATE --data-dir FOLDER`) that keeps the day's level and its proof in the data
 // folder's daily/ and exits. The menu only polls it once a frame, so making a day never
 // stalls the menu, and the bot's many short games run apart from the game being played.
-// Only where the program can start itself by its own path (Linux desktops).
+// Only where the program can start itself (SelfRun.h: Linux desktops, browsers).
 
 #include <filesystem>
 #include <optional>

@@ -76,9 +76,16 @@ DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options)
   return [worlds, options](const PlayTarget& target, const LevelDoc& doc) {
     DailyJudgement j;
     const BotWorld world = worlds(target);
-    // The held keys first: three plain runs turn away the levels that ask for no skill before
-    // the search spends its tries on them.
-    if (options.heldKeyRule) {
+    // The held keys are tried only on a level the bot finishes: most seeds the bot cannot
+    // finish, and for those three more runs would be spent for nothing.
+    std::string refused;
+    BotOptions bo;
+    bo.maxTries = options.findTries;
+    bo.findTries = options.findTries;
+    bo.polishTries = options.polishTries;
+    bo.checkWithout = false;
+    bo.onFirstFinish = [&]() {
+      if (!options.heldKeyRule) return true;
       const std::pair<int, const char*> keys[] = {
           {0, "gas alone"}, {1, "gas and E"}, {-1, "gas and Q"}};
       for (const auto& [tilt, name] : keys) {
@@ -86,20 +93,23 @@ DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options)
         j.frames += held.frames;
         if (!held.ok) {
           j.fault = held.error;
-          return j;
+          return false;
         }
         if (held.outcome.finished) {
-          j.why = std::string(name) + " finishes it";
-          return j;
+          refused = std::string(name) + " finishes it";
+          return false;
         }
       }
-    }
-    BotOptions bo;
-    bo.maxTries = options.botTries;
-    bo.polishTries = options.polishTries;
+      return true;
+    };
     const BotResult bot = RunBotSearch(world, bo);
     j.botTries = bot.tries;
     j.frames += bot.framesSimulated;
+    if (!j.fault.empty()) return j;
+    if (!refused.empty()) {
+      j.why = refused;
+      return j;
+    }
     const LevelDoc* level = doc.Find("level");
     const LevelDoc* chances = level ? level->Find("survivalChances") : nullptr;
     if (!bot.ok) {

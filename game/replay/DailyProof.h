@@ -18,7 +18,9 @@
 namespace game {
 
 struct DailyProofOptions {
-  int botTries = 20;        // the bot's tries on one seed before the next seed is tried
+  // The bot's tries to finish one seed before the next seed is tried: its own driving, both
+  // ways of flying. A seed that needs a search costs more than trying the next one does.
+  int findTries = 2;
   int polishTries = 4;      // after its first finish, tries for a faster par
   bool heldKeyRule = true;  // refuse a level that one held key finishes
 };

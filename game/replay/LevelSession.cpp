@@ -58,6 +58,12 @@ struct Bytes {
   }
 };
 
+// The engine's clock now, in the replay's terms.
+Replay::Origin ClockOf(const eng::Engine& engine) {
+  const auto& t = engine.time();
+  return {t.time, t.unscaledTime, t.realtime, t.fixedAccumulator, t.timeScale, t.frameCount};
+}
+
 }  // namespace
 
 std::string PlayTarget::Name() const {
@@ -176,6 +182,7 @@ bool LevelSession::Begin(eng::Engine& engine, const SessionSetup& setup, std::st
     error = "the gameplay scene could not be loaded (see the error above)";
     return false;
   }
+  origin_ = ClockOf(engine);
   GSF_GameController* gc = controller();
   if (!gc) {
     error = "the gameplay scene has no game controller";
@@ -206,8 +213,7 @@ bool LevelSession::Attach(eng::Engine& engine, const SessionSetup& setup, std::s
   // The level's random draws start from the replay's seed, whatever the menus drew before.
   eng::Random::InitState(setup.seed);
   coinsBefore_ = SaveData::Instance().Coins;
-  const auto& t = engine.time();
-  origin_ = {t.time, t.unscaledTime, t.realtime, t.fixedAccumulator, t.timeScale, t.frameCount};
+  origin_ = ClockOf(engine);
   return true;
 }
 
@@ -239,17 +245,6 @@ void LevelSession::StartRecording() {
 void LevelSession::StartPlaying(const Replay& replay) {
   played_ = replay;
   playing_ = &played_;
-  if (!(replay.origin == Replay::Origin{})) {
-    eng::Engine::TimeState t = engine_->time();
-    t.time = replay.origin.time;
-    t.unscaledTime = replay.origin.unscaledTime;
-    t.realtime = replay.origin.realtime;
-    t.fixedAccumulator = replay.origin.fixedAccumulator;
-    t.timeScale = replay.origin.timeScale;
-    t.frameCount = replay.origin.frameCount;
-    engine_->ResumeTime(t);
-  }
-  origin_ = replay.origin;
   tapped_ = true;
   engine_->System<eng::UISystem>().SetScreenSize(
       eng::Vec2(replay.screenWidth, replay.screenHeight));
@@ -391,6 +386,19 @@ std::string LevelSession::VehicleMismatch(const Replay& replay) const {
   return "";
 }
 
+std::string LevelSession::StartMismatch(const Replay& replay) const {
+  const Replay::Origin& o = replay.origin;
+  if (o == origin_) return "";
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "the replay starts on a clock at %g s (frame %lld, %g s of a step carried, time "
+                "running at %g), not where every level starts (%g s, frame %lld, none carried, "
+                "at %g): it was recorded by an older version or edited",
+                o.time, static_cast<long long>(o.frameCount), o.fixedAccumulator, o.timeScale,
+                origin_.time, static_cast<long long>(origin_.frameCount), origin_.timeScale);
+  return buf;
+}
+
 Replay LevelSession::TakeReplay() const {
   Replay r;
   r.gameVersion = setup_.gameVersion;
@@ -437,6 +445,7 @@ bool PlayReplay(eng::Engine& engine, const SessionSetup& setup, const Replay& re
   LevelSession session;
   if (!session.Begin(engine, setup, error)) return false;
   if (error = session.VehicleMismatch(replay); !error.empty()) return false;
+  if (error = session.StartMismatch(replay); !error.empty()) return false;
   session.StartPlaying(replay);
   engine.System<SessionWatcher>().session = &session;
   for (std::size_t i = 0; i < replay.frames.size() && !session.Done(); ++i) {

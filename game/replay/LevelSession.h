@@ -66,7 +66,8 @@ class LevelSession {
   // False with `error` set (unknown level, broken level file, no vehicle of that number).
   bool Begin(eng::Engine& engine, const SessionSetup& setup, std::string& error);
   // Takes over a gameplay scene the game has just loaded (before its first frame), for a
-  // run driven through the menus: the clock's state now is the replay's origin.
+  // run driven through the menus. The load restarted the clock, so the run starts as one
+  // from Begin does.
   bool Attach(eng::Engine& engine, const SessionSetup& setup, std::string& error);
   ~LevelSession();
 
@@ -98,6 +99,9 @@ class LevelSession {
   // Empty when `replay` was driven with this session's vehicle; else why not. A vehicle whose
   // prefab changed since is allowed, with a warning.
   std::string VehicleMismatch(const Replay& replay) const;
+  // Empty when `replay` starts from this session's start (the clock as every level starts
+  // it); else how it differs. The replay's own clock numbers are never taken.
+  std::string StartMismatch(const Replay& replay) const;
 
   GSF_GameController* controller() const;
   eng::Engine* engine() const { return engine_; }

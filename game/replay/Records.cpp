@@ -12,6 +12,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "game/core/DailyStore.h"
+#include "game/replay/LevelSession.h"
 
 namespace game {
 namespace {
@@ -150,6 +152,13 @@ RecordStore::RecordStore(std::filesystem::path folder)
               std::from_chars(vehicle.data(), vehicle.data() + vehicle.size(), v);
           if (ec != std::errc() || end != vehicle.data() + vehicle.size() || v < 1)
             throw std::runtime_error(level + ": '" + vehicle + "' is not a vehicle number");
+          // A day's record from before digests were kept: its best run's replay names its level.
+          if (r.levelHash.empty() && level.starts_with("daily:")) {
+            Replay best;
+            std::string ignored;
+            if (ReadReplayFile((folder_ / "replays" / r.replay).string(), best, ignored))
+              r.levelHash = best.levelHash;
+          }
           levels_[level][v] = r;
         }
       }
@@ -169,11 +178,28 @@ RecordStore::RecordStore(std::filesystem::path folder)
   eng::Log::Warning("Records: " + notice_);
 }
 
-const RunRecord* RecordStore::Find(const std::string& level, int vehicle) const {
+const RunRecord* RecordStore::Stored(const std::string& level, int vehicle) const {
   const auto l = levels_.find(level);
   if (l == levels_.end()) return nullptr;
   const auto v = l->second.find(vehicle);
   return v == l->second.end() ? nullptr : &v->second;
+}
+
+bool RecordStore::OfKeptLevel(const std::string& level, const std::string& hash) const {
+  if (!level.starts_with("daily:")) return true;
+  auto it = dayHashes_.find(level);
+  if (it == dayHashes_.end()) {
+    const std::filesystem::path file = DailyLevelPath(level.substr(6));
+    std::string error;
+    it = dayHashes_.emplace(level, eng::FileExists(file) ? LevelFileHash(file.string(), error) : "")
+             .first;
+  }
+  return !it->second.empty() && it->second == hash;
+}
+
+const RunRecord* RecordStore::Find(const std::string& level, int vehicle) const {
+  const RunRecord* r = Stored(level, vehicle);
+  return r && OfKeptLevel(level, r->levelHash) ? r : nullptr;
 }
 
 bool RecordStore::Offer(const Replay& run, double par, std::string& error,
@@ -184,6 +210,11 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error,
     error = "the damaged Records.json could not be moved aside; records are not written";
     return false;
   }
+  if (!OfKeptLevel(run.level, run.levelHash)) {
+    error = "the run was made on another level than " + run.level + " is now";
+    return false;
+  }
+  const RunRecord* stored = Stored(run.level, run.vehicle);
   const RunRecord* old = Find(run.level, run.vehicle);
   const bool faster = !old || run.outcome.time < old->bestTime;
   const bool fewer = old && run.outcome.deaths < old->fewestDeaths;
@@ -191,12 +222,14 @@ bool RecordStore::Offer(const Replay& run, double par, std::string& error,
   RunRecord r = old ? *old : RunRecord{};
   if (!old) r.fewestDeaths = run.outcome.deaths;
   if (fewer) r.fewestDeaths = run.outcome.deaths;
-  std::string oldReplay;
+  // The record of the day's old level goes with its replay once the new one is written.
+  std::string oldReplay = stored && !old ? stored->replay : std::string();
   if (faster) {
     r.bestTime = run.outcome.time;
     r.coins = run.outcome.coins;
     r.medal = MedalName(MedalFor(run.outcome, par));
-    oldReplay = r.replay;
+    r.levelHash = run.levelHash;
+    if (old) oldReplay = r.replay;
     std::string name = run.level;
     for (char& c : name)
       if (c == ':') c = '-';

@@ -47,7 +47,8 @@ struct RunRecord {
   int fewestDeaths = 0;
   int coins = 0;
   std::string medal = "none";
-  std::string replay;  // file name under replays/
+  std::string replay;     // file name under replays/
+  std::string levelHash;  // the digest of the level file its best run was made on
 
   // Records.json's one field list: key, field, required. Reader and writer both walk it.
   template <class R, class Visit>
@@ -57,6 +58,7 @@ struct RunRecord {
     visit("coins", r.coins, false);
     visit("medal", r.medal, true);
     visit("replay", r.replay, true);
+    visit("levelHash", r.levelHash, false);
   }
 };
 
@@ -69,13 +71,17 @@ class RecordStore {
   // aside with a warning and the store starts empty).
   explicit RecordStore(std::filesystem::path folder);
 
-  // "island:01" + vehicle 1.
+  // "island:01" + vehicle 1. A daily level's record counts only while the day's kept level is
+  // the file it was made on: a day proved again after an update may be another level, whose
+  // best and ghost it is not.
   const RunRecord* Find(const std::string& level, int vehicle) const;
 
   // Offers a finished run whose replay has been seen to reproduce it. A faster run takes the
   // best time, medal and replay; a run with fewer deaths takes the fewest deaths. Returns
   // true when either is new (and then the file is saved). A time below what the level allows
-  // (TimeRefusal) is refused with `error` and nothing is written.
+  // (TimeRefusal), or a daily run made on another level than the day's kept one, is refused
+  // with `error` and nothing is written. The first run on a day proved again replaces the
+  // record of the day's old level.
   //
   // A new best run's replay (and the ghost's track, written by `placeTrack` at the path it is
   // given) goes under a name of its own first; Records.json then points at it in one atomic
@@ -96,10 +102,14 @@ class RecordStore {
 
  private:
   bool Save(std::string& error) const;
+  const RunRecord* Stored(const std::string& level, int vehicle) const;
+  // True unless `level` is a day whose kept level file is not the one of digest `hash`.
+  bool OfKeptLevel(const std::string& level, const std::string& hash) const;
 
   std::filesystem::path folder_, file_;
   std::map<std::string, std::map<int, RunRecord>> levels_;
   std::string notice_;
+  mutable std::map<std::string, std::string> dayHashes_;  // "daily:DATE" -> kept file's digest
 };
 
 }  // namespace game

@@ -43,8 +43,9 @@ struct Replay {
   RunOutcome outcome;
   bool ended = true;        // the run reached its result panel (else it was cut off)
   std::string stateDigest;  // SHA-256 of the end state
-  // The engine's clock state just before the first frame (a run started inside a running
-  // game); all zero for a run from a fresh start.
+  // The engine's clock just before the first frame. Every level starts on a restarted clock,
+  // so this is all zero; a replay that holds anything else (an older version's, an edited
+  // one) is refused rather than played from its own numbers.
   struct Origin {
     double time = 0, unscaledTime = 0, realtime = 0, fixedAccumulator = 0;
     float timeScale = 1;

@@ -2,7 +2,7 @@
 // A headless run of this program that plays a replay on a scratch data folder and writes the
 // run's pose track: it says whether the replay still repeats its run without touching the
 // player's data. New records and par ghosts both rest on it. Only where the program can start
-// itself by its own path (Linux desktops); elsewhere nothing starts.
+// itself (SelfRun.h: Linux desktops, browsers); elsewhere nothing starts.
 
 #include <filesystem>
 #include <optional>

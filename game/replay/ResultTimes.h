@@ -51,6 +51,8 @@ class ResultTimesSystem : public eng::EngineSystem {
   const LevelSession* session() const { return session_.get(); }
   // Why the last verified run's record could not be kept (a full disk); empty when it was.
   std::string recordProblem;
+  // A finished run's replay is being checked now.
+  bool Checking() const { return check_.running(); }
 
  private:
   void Verify(const Replay& run);

@@ -373,7 +373,7 @@ class Builder {
     GameObject* parent = ParentFor(b.name, b.center, local, zone);
     const Vec3 euler(b.pitch, 0, 0);
     const std::string name = "Piece " + std::to_string(file_.pieces[b.piece].fileIndex) + " " +
-                             (b.name.empty() ? std::string(PieceName(b.kind)) : b.name);
+                             (b.name.empty() ? std::string(PieceKindOf(b.kind).name) : b.name);
     GameObject* go = tree_.Make(name, parent ? parent : track_, local, euler, b.size);
     go->SetLayer(b.wall ? kProp : kTrack);
     tree_.Box(*go, false);
@@ -408,8 +408,7 @@ class Builder {
     const float bottom = layout_.minY - file_.deadZoneDepth - 1;
     for (std::size_t i = 0; i < file_.pieces.size(); ++i) {
       const PieceDef& p = file_.pieces[i];
-      if (p.kind == PieceKind::gap || p.kind == PieceKind::bridge || p.kind == PieceKind::elevator)
-        continue;
+      if (!PieceKindOf(p.kind).pillars) continue;
       if (!p.name.empty() && claims_.count(p.name)) continue;
       const float z0 = layout_.pieceStart[i], z1 = layout_.pieceEnd[i];
       const int n = std::max(1, int((z1 - z0) / 12));
@@ -422,12 +421,6 @@ class Builder {
         tree_.Mesh(*pillar, "box", "pillar");
       }
     }
-  }
-
-  static const char* PieceName(PieceKind k) {
-    static const char* n[] = {"flat",  "ramp", "kicker",   "gap",  "steps", "bridge", "hill",
-                              "curve", "drop", "elevator", "gate", "bumps", "pad"};
-    return n[int(k)];
   }
 
   // Transparent zones show a see-through copy while the vehicle is inside.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -294,14 +295,26 @@ void ReadMotion(const Json& j, const std::string& where, const std::string& fiel
   r.Finish();
 }
 
-const std::vector<std::pair<const char*, PieceKind>> kPieceKinds = {
-    {"flat", PieceKind::flat},     {"ramp", PieceKind::ramp},
-    {"kicker", PieceKind::kicker}, {"gap", PieceKind::gap},
-    {"steps", PieceKind::steps},   {"bridge", PieceKind::bridge},
-    {"hill", PieceKind::hill},     {"curve", PieceKind::curve},
-    {"drop", PieceKind::drop},     {"elevator", PieceKind::elevator},
-    {"gate", PieceKind::gate},     {"bumps", PieceKind::bumps},
-    {"pad", PieceKind::pad}};
+std::string Article(const char* name) {
+  return std::string(std::strchr("aeiou", name[0]) ? "an " : "a ") + name;
+}
+
+// "a curve or a pad": the kinds the test holds for, for messages.
+std::string KindsThat(bool (*test)(const PieceKindDef&)) {
+  std::vector<std::string> names;
+  for (const PieceKindDef& k : kPieceKinds)
+    if (test(k)) names.push_back(Article(k.name));
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return out;
+}
+
+std::string AllKindNames() {
+  std::string out;
+  for (const PieceKindDef& k : kPieceKinds) out += std::string(out.empty() ? "" : ", ") + k.name;
+  return out;
+}
 
 const std::vector<std::pair<const char*, ZoneKind>> kZoneKinds = {
     {"blast", ZoneKind::blast},       {"move", ZoneKind::move},
@@ -415,83 +428,64 @@ class Parser {
     p.fileIndex = index;
     p.name = name;
     int kinds = 0;
-    for (auto& [kname, kind] : kPieceKinds) {
-      if (!r.Has(kname)) continue;
+    const PieceKindDef* def = &kPieceKinds[0];
+    for (const PieceKindDef& k : kPieceKinds) {
+      if (!r.Has(k.name)) continue;
       ++kinds;
-      p.kind = kind;
-      r.Number(kname, p.length, 0.1f, kMaxLength);
+      def = &k;
+      p.kind = k.kind;
+      r.Number(k.name, p.length, 0.1f, kMaxLength);
     }
     if (kinds != 1) {
       faults_.Add(where, "",
                   kinds == 0
-                      ? "a piece needs one kind with its length (flat, ramp, kicker, gap, steps, "
-                        "bridge, hill, curve, drop, elevator, gate, bumps, pad) or \"use\""
+                      ? "a piece needs one kind with its length (" + AllKindNames() + ") or \"use\""
                       : "a piece has exactly one kind");
       r.Finish();
       return;
     }
-    if (p.kind == PieceKind::kicker) p.rise = 1.5f;
-    if (p.kind == PieceKind::steps) p.count = 4;
-    if (p.kind == PieceKind::hill) p.count = 8;
-    if (p.kind == PieceKind::bridge) p.count = std::max(1, int(std::lround(p.length / 2)));
-    if (p.kind == PieceKind::curve) {
-      p.count = 6;
-      p.angle = 30;
-    }
-    if (p.kind == PieceKind::drop) p.rise = -8;
-    if (p.kind == PieceKind::elevator) {
-      p.rise = 4;
-      p.period = 2.5f;
-      p.pause = 1.5f;
-    }
-    if (p.kind == PieceKind::gate) {
-      p.period = 0.8f;
-      p.pause = 1.6f;
-    }
-    if (p.kind == PieceKind::bumps) {
-      p.rise = 0.5f;
-      p.count = 6;
-    }
-    if (p.kind == PieceKind::pad) p.angle = -15;
-    const bool angled = p.kind == PieceKind::curve || p.kind == PieceKind::pad;
-    if (angled && r.Has("rise")) r.Fault("rise", "a curve or pad rises by its \"angle\"");
+    p.rise = def->rise;
+    p.count = def->count ? def->count : std::max(1, int(std::lround(p.length / 2)));
+    p.angle = def->angle;
+    p.period = def->period;
+    p.pause = def->pause;
+    const bool angled = def->riseOfAngle != nullptr;
+    if (angled && r.Has("rise"))
+      r.Fault("rise", KindsThat([](const PieceKindDef& k) { return k.riseOfAngle != nullptr; }) +
+                          " rises by its \"angle\"");
     if (!angled) r.Number("rise", p.rise, -500, 500);
     r.Int("count", p.count, 1, kMaxCount);
-    if (p.kind == PieceKind::curve)
-      r.Number("angle", p.angle, 5, 85);
-    else if (p.kind == PieceKind::pad)
-      r.Number("angle", p.angle, -60, 60);
+    if (angled)
+      r.Number("angle", p.angle, def->minAngle, def->maxAngle);
     else if (r.Has("angle"))
-      r.Fault("angle", "only a curve or a pad has an angle");
-    const bool timed = p.kind == PieceKind::elevator || p.kind == PieceKind::gate;
-    if (timed) {
+      r.Fault("angle", "only " + KindsThat([](const PieceKindDef& k) {
+                         return k.riseOfAngle != nullptr;
+                       }) + " has an angle");
+    if (def->timed) {
       r.Number("period", p.period, 0.2f, 30);
       r.Number("pause", p.pause, 0, 30);
     } else {
-      if (r.Has("period")) r.Fault("period", "only an elevator or a gate moves on a clock");
-      if (r.Has("pause")) r.Fault("pause", "only an elevator or a gate moves on a clock");
+      const std::string clocked =
+          "only " + KindsThat([](const PieceKindDef& k) { return k.timed; }) + " moves on a clock";
+      if (r.Has("period")) r.Fault("period", clocked);
+      if (r.Has("pause")) r.Fault("pause", clocked);
     }
-    if (p.kind == PieceKind::gate)
+    if (def->walled)
       r.Number("height", p.height, 0.5f, 20);
     else if (r.Has("height"))
-      r.Fault("height", "only a gate has a height");
-    if (p.kind == PieceKind::drop && p.rise >= 0)
-      r.Fault("rise", "a drop falls: its rise is below 0");
-    if (p.kind == PieceKind::elevator && p.rise == 0)
-      r.Fault("rise", "an elevator lifts or lowers: its rise is not 0");
-    if (p.kind == PieceKind::curve) p.rise = CurveRise(p.length, p.angle, p.count);
-    if (p.kind == PieceKind::pad) p.rise = PadRise(p.length, p.angle);
+      r.Fault("height", "only " + KindsThat([](const PieceKindDef& k) { return k.walled; }) +
+                            " has a height");
+    if (def->riseRule == RiseRule::belowZero && p.rise >= 0)
+      r.Fault("rise", Article(def->name) + " " + def->riseWhy + ": its rise is below 0");
+    if (def->riseRule == RiseRule::notZero && p.rise == 0)
+      r.Fault("rise", Article(def->name) + " " + def->riseWhy + ": its rise is not 0");
+    if (angled) p.rise = def->riseOfAngle(p.length, p.angle, p.count);
     r.Number("width", p.width, 0.5f, 100);
     r.Number("thickness", p.thickness, 0.1f, 50);
     r.Named("look", p.look, "look");
-    if (p.look.empty()) {
-      static const char* looks[] = {"track",  "ramp",  "kicker", "",      "steps", "bridge", "ramp",
-                                    "kicker", "track", "mover",  "track", "steps", "ramp"};
-      p.look = looks[int(p.kind)];
-    }
-    if (p.kind == PieceKind::ramp || p.kind == PieceKind::kicker || p.kind == PieceKind::bridge)
-      if (std::abs(p.rise) > p.length * 3)
-        r.Fault("rise", "steeper than a wall (more than three times the length)");
+    if (p.look.empty()) p.look = def->look;
+    if (def->notSteep && std::abs(p.rise) > p.length * 3)
+      r.Fault("rise", "steeper than a wall (more than three times the length)");
     r.Finish();
     for (int k = 0; k < repeat; ++k) {
       if (int(out_.pieces.size()) >= kMaxPieces) {
@@ -765,9 +759,8 @@ class Parser {
   void CheckWhole() {
     double objects = 0;
     for (auto& p : out_.pieces) {
-      const bool single =
-          p.kind == PieceKind::flat || p.kind == PieceKind::ramp || p.kind == PieceKind::kicker;
-      objects += (single ? std::ceil(p.length / 4) : 2.0 * p.count) + p.length / 12 + 1;
+      objects += (PieceKindOf(p.kind).oneSlab ? std::ceil(p.length / 4) : 2.0 * p.count) +
+                 p.length / 12 + 1;
     }
     for (auto& v : out_.volumes) objects += 4.0 * v.repeat;
     objects += 8.0 * double(out_.zones.size());
@@ -812,9 +805,11 @@ class Parser {
       }
       for (auto& n : z.pieces)
         for (auto& p : out_.pieces) {
-          if (p.name == n && p.kind == PieceKind::gap)
-            faults_.Add(where, "pieces", "\"" + n + "\" is a gap: nothing there to drive");
-          if (p.name == n && (p.kind == PieceKind::elevator || p.kind == PieceKind::gate))
+          if (p.name == n && PieceKindOf(p.kind).hollow)
+            faults_.Add(where, "pieces",
+                        "\"" + n + "\" is " + Article(PieceKindOf(p.kind).name) +
+                            ": nothing there to drive");
+          if (p.name == n && PieceKindOf(p.kind).timed)
             faults_.Add(where, "pieces",
                         "\"" + n + "\" moves on its own clock; a zone cannot drive it");
         }

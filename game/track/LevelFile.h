@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/track/PieceKinds.h"
 
 namespace eng::data {
 class Visitor;
@@ -48,23 +49,8 @@ struct LevelRecord {
 };
 
 // Pieces of the track, laid end to end along +Z in the driving plane (x = 0): each starts
-// where the last one ended. `length` runs along Z, `rise` is the change of height.
-enum class PieceKind {
-  flat,
-  ramp,
-  kicker,
-  gap,
-  steps,
-  bridge,
-  hill,
-  curve,
-  drop,
-  elevator,
-  gate,
-  bumps,
-  pad
-};
-
+// where the last one ended. `length` runs along Z, `rise` is the change of height. The
+// kinds and their defaults are PieceKinds.h.
 struct PieceDef {
   PieceKind kind = PieceKind::flat;
   std::string name;   // optional; zones claim pieces by name
@@ -80,11 +66,6 @@ struct PieceDef {
   float height = 3;   // gate: the wall's height
   int fileIndex = 0;  // the track entry it came from, for messages
 };
-
-// The height a curve of `length` gains while its slope turns from flat to `angle` degrees
-// in `count` slabs; a pad's rise from its slope.
-float CurveRise(float length, float angle, int count);
-float PadRise(float length, float angle);
 
 // A motion of an animated piece or prop (the MRS_Manager configuration, written short).
 struct MotionDef {

@@ -94,22 +94,21 @@ Doc Negate(const Doc& d) {
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
-// How much a piece written in a document changes the height: hills and bumps end where they
-// began; curves and pads rise by their angle; a kicker's lip is 1.5 unless given.
+// How much a piece written in a document changes the height: with its kind's defaults for
+// what it does not give.
 double PieceRise(const Doc& p) {
-  const std::string& kind = p.Members().front().first;
-  if (kind == "hill" || kind == "bumps") return 0.0;
+  const PieceKindDef* kind = FindPieceKind(p.Members().front().first);
+  SKY_CHECK(kind, "the generator writes only the piece kinds of kPieceKinds");
+  if (kind->level) return 0.0;
   const double length = Num(p.Members().front().second);
-  const Doc* angle = p.Find("angle");
-  if (kind == "curve") {
+  if (kind->riseOfAngle) {
+    const Doc* angle = p.Find("angle");
     const Doc* count = p.Find("count");
-    return CurveRise(float(length), angle ? float(Num(*angle)) : 30.0f,
-                     count ? int(Num(*count)) : 6);
+    return kind->riseOfAngle(float(length), angle ? float(Num(*angle)) : kind->angle,
+                             count ? int(Num(*count)) : kind->count);
   }
-  if (kind == "pad") return PadRise(float(length), angle ? float(Num(*angle)) : -15.0f);
   const Doc* rise = p.Find("rise");
-  if (rise) return Num(*rise);
-  return kind == "kicker" ? 1.5 : kind == "drop" ? -8.0 : kind == "elevator" ? 4.0 : 0.0;
+  return rise ? Num(*rise) : kind->rise;
 }
 
 }  // namespace

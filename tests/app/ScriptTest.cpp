@@ -13,6 +13,10 @@ struct FakeHost : app::ScriptHost {
   int frames = 0;
   void RunFrames(int n) override { frames += n; }
   void RunFor(double s) override { seconds += s; }
+  std::string AwaitRecordCheck() override {
+    calls.push_back("wait-record-check");
+    return "";
+  }
   std::string Click(const std::string& path) override {
     calls.push_back("click " + path);
     return path.find("missing") != std::string::npos ? "no object at that path" : "";
@@ -61,7 +65,8 @@ TEST(Script, RunsEveryCommandInOrder) {
       "wait 1.5\nframes 10\nclick Canvas/Dialog/Agree Button\nclick-text SAVE PROFILE\ntype Ace "
       "rider\n"
       "press Space\nrelease Space\naxis Horizontal -1\npointer down 10 20\n"
-      "expect-scene MyMainMenu\ndump\nwhere Car\nscreenshot /tmp/a shot.png\nquit\nframes 99\n",
+      "expect-scene MyMainMenu\ndump\nwhere Car\nscreenshot /tmp/a shot.png\nwait-record-check\n"
+      "quit\nframes 99\n",
       host, &printed);
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(r.quit);
@@ -71,7 +76,7 @@ TEST(Script, RunsEveryCommandInOrder) {
             (std::vector<std::string>{"click Canvas/Dialog/Agree Button", "click-text SAVE PROFILE",
                                       "type Ace rider", "press Space", "release Space",
                                       "axis Horizontal -1.000000", "down 10,20",
-                                      "screenshot /tmp/a shot.png"}));
+                                      "screenshot /tmp/a shot.png", "wait-record-check"}));
   EXPECT_EQ(printed, "tree\nCar at (0.00, 1.00, 2.00)\nscreenshot written to /tmp/a shot.png\n");
 }
 

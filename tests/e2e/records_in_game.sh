@@ -51,6 +51,12 @@ track = os.path.join(d, "replays", rec["replay"].replace(".replay", ".poses"))
 assert os.path.getsize(track) > 15 + 32 * 100, track
 assert not os.path.exists(os.path.join(d, "replays", "pending.poses"))
 assert "Records" not in open(os.path.join(d, "SavedGame.json")).read()
+# The level started on a fresh clock after seconds of menus: the replay holds no clock of its
+# own, and its check started from the same zero.
+header = json.loads(open(os.path.join(d, "replays", rec["replay"]), "rb").read().split(b"\n")[1])
+assert all(header["origin"][k] == 0 for k in ("time", "unscaledTime", "realtime",
+                                              "fixedAccumulator", "frameCount")), header["origin"]
+assert header["origin"]["timeScale"] == 1, header["origin"]
 PY
 # A record that cannot be written is shown on the panel: here replays/ is a file, not a folder.
 mkdir -p "$work/broken"
@@ -59,6 +65,30 @@ mkdir -p "$work/broken"
   { cat "$work/broken.log" >&2; fail "the walk with a broken replays folder"; }
 grep -q 'LevelCompletePanel/Box/RunTime text="Time [0-9.]* s.*Record not saved' "$work/broken.log" ||
   { grep RunTime "$work/broken.log"; fail "the panel does not say the record was not saved"; }
+# The run is checked and repeats, and then Records.json itself cannot be written: the data
+# folder takes no new file, while replays/ does. A folder's mode does not stop root, so as root
+# the walk runs as another user.
+locked=$work/locked
+mkdir -p "$locked/replays" "$locked/cache"
+{ cat "$work/walk.txt"; printf 'wait-record-check\nframes 2\ndump\n'; } > "$work/walk-long.txt"
+as=()
+if [ "$(id -u)" = 0 ]; then
+  command -v setpriv > /dev/null || skip_or_fail "setpriv is needed to run the game as another user"
+  chmod 755 "$work"
+  chown -R 65534:65534 "$locked"
+  as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+chmod 555 "$locked"
+"${as[@]}" "$bin" --headless --date 2026-05-01 --data-dir "$locked" --script "$work/walk-long.txt" > "$work/locked.log" 2>&1 ||
+  { cat "$work/locked.log" >&2; fail "the walk with a data folder that takes no new file"; }
+chmod 755 "$locked"
+grep -q "could not be kept for its check" "$work/locked.log" && fail "the run was not even kept for its check"
+grep -q "Could not write $locked/Records.json" "$work/locked.log" ||
+  { cat "$work/locked.log"; fail "the record's write did not fail as meant"; }
+grep -q 'LevelCompletePanel/Box/RunTime text="Time [0-9.]* s.*Record not saved' "$work/locked.log" ||
+  { grep RunTime "$work/locked.log"; fail "the panel does not say the record was not saved"; }
+[ ! -e "$locked/Records.json" ] || fail "a Records.json was written"
+[ -z "$(ls -A "$locked/replays")" ] || { ls -la "$locked/replays"; fail "the unkept record left files in replays/"; }
 # The kept replay plays back to the same record.
 kept=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["levels"]["island:01"]["1"]["replay"])' "$work/data/Records.json")
 "$bin" --replay "$work/data/replays/$kept" --data-dir "$work/again" > "$work/again.log" 2>&1 ||

@@ -93,10 +93,13 @@ grep -q "did not reproduce" "$work/forged.log" || { cat "$work/forged.log"; fail
 [ ! -e "$work/win/SavedGame.json" ] || fail "a refused replay wrote a save file"
 
 # Crafted clock and screen values are refused before anything runs, each with its field named,
-# and none of them stalls the program.
+# and none of them stalls the program. A clock the game could hold is refused all the same:
+# every level starts on a fresh clock, and the check never takes the replay's own.
 for row in "screen:[1e39,720]:screen" "timeScale:1e39:origin.timeScale" \
            "fixedAccumulator:1e6:origin.fixedAccumulator" "time:1e17:origin.time" \
-           "vehicle:4294967297:vehicle" "frames:1e30:frames"; do
+           "vehicle:4294967297:vehicle" "frames:1e30:frames" \
+           "fixedAccumulator:0.015:not where every level starts" \
+           "frameCount:300:not where every level starts"; do
   IFS=: read -r key value says <<<"$row"
   python3 - content/levels/island/01.replay "$work/crafted.replay" "$key" "$value" <<'PY'
 import json, sys

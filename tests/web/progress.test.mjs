@@ -1,6 +1,8 @@
 // A phone plays island 1 by touch and its progress outlives a reload: consent, the menus
 // and the level chosen by taps, the level driven with the on-screen gas pedal held to the
-// finish, then a reload finds the coins and island level 2 open, read back from IndexedDB;
+// finish, its run checked by a second copy of the game in a worker and kept as the level's
+// record with its ghost track; meanwhile today's daily level is made in a worker too. Then a
+// reload finds the coins, the record and island level 2 open, read back from IndexedDB;
 // the back gesture leaves the level selection; and the desktop build accepts the save the
 // browser wrote (the same digest).
 import { test } from 'node:test';
@@ -90,6 +92,16 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     const saved = JSON.parse(await g.readSave());
     assert.equal(saved.Coins, reward + air, 'the save holds the coins the panel paid');
     assert.equal(saved.IslandLevelUnlocked, 2);
+    const record = await (await g.page.waitForFunction(() => {
+      const file = '/data/default/Records.json';
+      if (!Module.FS.analyzePath(file).exists) return null;
+      const levels = JSON.parse(Module.FS.readFile(file, { encoding: 'utf8' })).levels;
+      return levels['island:01'] && levels['island:01']['1'];
+    }, null, { timeout: 90000 })).jsonValue();
+    const kept = await g.page.evaluate((name) => ['.replay', '.poses'].map((ext) =>
+      Module.FS.analyzePath('/data/default/replays/' + name.replace(/\.replay$/, ext)).exists), record.replay);
+    assert.deepEqual(kept, [true, true], `the record's replay and ghost track are kept: ${JSON.stringify(record)}`);
+    await g.stored();
 
     // Reload: the consent passes straight on, the save comes back from IndexedDB whole.
     g.log.length = 0;
@@ -99,7 +111,16 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     assert.ok(!g.log.some((l) => l.includes('is damaged')), g.log.join('\n'));
     const again = await g.readSave();
     assert.deepEqual(JSON.parse(again), saved);
+    const records = await g.page.evaluate(() => JSON.parse(Module.FS.readFile('/data/default/Records.json', { encoding: 'utf8' })));
+    assert.deepEqual(records.levels['island:01']['1'], record, 'the record came back from IndexedDB');
     assert.equal(Number(await g.text('MainMenu/CoinsHud/Coins/Amount')), reward + air, 'the coins shown');
+    // Today's level, made in a worker while the menu goes on, is offered on the card.
+    const info = await (await g.page.waitForFunction(() => {
+      const text = Module.ccall('sky_web_text', 'string', ['string'], ['MainMenu/MenuPanel/DailyChallenge/Card/Info']);
+      return text.startsWith('PAR') ? text : null;
+    }, null, { timeout: 90000 })).jsonValue();
+    assert.match(info, /^PAR \d+\.\d\d s/);
+    await g.shot('daily-card-portrait');
     await g.settleMainMenu();
     await toLevelSelection(g);
     // The phone's back gesture is the device's back key: level selection leaves at once.

@@ -20,8 +20,11 @@ static void PushEscape(bool down) {
 }
 
 void WebChoosePlatform() {
-  const int phone =
-      EM_ASM_INT({ return window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+  const int phone = EM_ASM_INT({
+    // A background run in a worker has no window, nor a pointer of its own.
+    return typeof window !=
+           = 'undefined' && window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  });
   Application::SetPlatform(phone ? Platform::Android : Platform::Other);
 }
 

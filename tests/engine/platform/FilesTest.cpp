@@ -241,5 +241,30 @@ TEST_F(FilesTest, ScratchFoldersOfGoneProcessesAreRemoved) {
     ::unsetenv("TMPDIR");
 }
 
+// Only files inside a scratch folder go unflushed: the folder's neighbours, names that climb
+// out of it and relative paths stay durable. A write there is still whole.
+TEST_F(FilesTest, OnlyPathsInsideAScratchFolderGoUnflushed) {
+  const std::filesystem::path t = TemporaryFolder();
+  const struct {
+    std::filesystem::path path;
+    bool scratch;
+  } cases[] = {
+      {t / "skystunt-daily-12-abcdef" / "w0" / "SavedGame.json", true},
+      {t / "skystunt-check-3-xyz" / "a", true},
+      {t / "skystunt-daily-12-abcdef", false},
+      {t / "skystunt-daily-12-abcdef" / ".." / "SavedGame.json", false},
+      {t / "other" / "skystunt-x" / "a", false},
+      {t / "SavedGame.json", false},
+      {"/home/player/.local/share/skystunt/SavedGame.json", false},
+      {"skystunt-daily-1-a/SavedGame.json", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InScratchFolder(c.path), c.scratch) << c.path;
+  const auto scratch = MakeScratchFolder("files");
+  ASSERT_TRUE(scratch);
+  EXPECT_TRUE(WriteFileAtomic(*scratch / "a.json", "{}"));
+  EXPECT_EQ(ReadTextFile(*scratch / "a.json"), std::optional<std::string>("{}"));
+  std::filesystem::remove_all(*scratch);
+}
+
 }  // namespace
 }  // namespace eng

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include "engine/platform/Files.h"
 #include "engine/platform/internal/FileFaults.h"
+#include "game/core/DailyStore.h"
+#include "game/replay/LevelSession.h"
 #include "game/replay/Records.h"
 
 namespace game {
@@ -273,6 +277,61 @@ TEST_F(RecordStoreTest, EachVehicleIsJudgedAgainstItsOwnPar) {
   const fs::path bare = dir / "08.level.json";
   std::ofstream(bare) << "{}";
   EXPECT_FALSE(ParTime(bare, 1));
+}
+
+// A day's record stands for the level file it was made on. Once the day is proved again as
+// another level its best is hidden (a record from before digests were kept included), a run
+// made on the old file is refused, and the first run on the new one starts the record afresh,
+// slower or not; another day's record is untouched.
+TEST_F(RecordStoreTest, ADayProvedAgainAsAnotherLevelStartsItsRecordAfresh) {
+  const fs::path savedFolder = DailyFolder();
+  SetDailyFolder(dir / "daily");
+  fs::create_directories(dir / "daily");
+  auto keepLevel = [&](const std::string& date, const std::string& text) {
+    std::string error;
+    EXPECT_TRUE(eng::WriteFileAtomic(DailyLevelPath(date), text));
+    return LevelFileHash(DailyLevelPath(date).string(), error);
+  };
+  auto dayRun = [&](const std::string& date, double time, const std::string& hash) {
+    Replay r = Run(time, 0);
+    r.level = "daily:" + date;
+    r.levelHash = hash;
+    return r;
+  };
+  const std::string first = keepLevel("2027-01-04", "{\"level\": \"first\"}\n");
+  const std::string other = keepLevel("2027-01-05", "{\"level\": \"other\"}\n");
+  std::string error;
+  {
+    RecordStore s(dir);
+    ASSERT_TRUE(s.Offer(dayRun("2027-01-04", 20, first), 20, error)) << error;
+    ASSERT_TRUE(s.Offer(dayRun("2027-01-05", 25, other), 20, error)) << error;
+  }
+  // As an older game wrote it: no digests in Records.json.
+  nlohmann::json file = nlohmann::json::parse(*eng::ReadTextFile(dir / "Records.json"));
+  for (auto& level : file["levels"])
+    for (auto& record : level) record.erase("levelHash");
+  ASSERT_TRUE(eng::WriteFileAtomic(dir / "Records.json", file.dump()));
+  const RunRecord* before = RecordStore(dir).Find("daily:2027-01-04", 1);
+  ASSERT_NE(before, nullptr);
+  const std::string oldReplay = before->replay;
+
+  const std::string second = keepLevel("2027-01-04", "{\"level\": \"second\"}\n");
+  ASSERT_NE(first, second);
+  RecordStore s(dir);
+  EXPECT_EQ(s.Find("daily:2027-01-04", 1), nullptr);
+  EXPECT_FALSE(s.Offer(dayRun("2027-01-04", 10, first), 20, error));
+  EXPECT_NE(error.find("another level"), std::string::npos) << error;
+  error.clear();
+  EXPECT_TRUE(s.Offer(dayRun("2027-01-04", 30, second), 20, error)) << error;
+  const RecordStore again(dir);
+  const RunRecord* now = again.Find("daily:2027-01-04", 1);
+  ASSERT_NE(now, nullptr);
+  EXPECT_DOUBLE_EQ(now->bestTime, 30);
+  EXPECT_EQ(now->levelHash, second);
+  EXPECT_FALSE(fs::exists(dir / "replays" / oldReplay));
+  ASSERT_NE(again.Find("daily:2027-01-05", 1), nullptr);
+  EXPECT_DOUBLE_EQ(again.Find("daily:2027-01-05", 1)->bestTime, 25);
+  SetDailyFolder(savedFolder);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // checking mode that lists every fault.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
@@ -50,7 +52,7 @@ TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
        "field \"rise\": steeper than a wall"},
       {"unknown use", Level("", R"([{"use": "jump"}])"), "field \"use\": no piece list \"jump\""},
       {"curve given a rise", Level("", R"([{"curve": 8, "rise": 2}])"),
-       "field \"rise\": a curve or pad rises by its \"angle\""},
+       "field \"rise\": a curve or a pad rises by its \"angle\""},
       {"curve too steep", Level("", R"([{"curve": 8, "angle": 89}])"),
        "field \"angle\": must be between"},
       {"angle on a flat", Level("", R"([{"flat": 8, "angle": 10}])"),
@@ -173,6 +175,21 @@ TEST(LevelFile, TheFormatReadmeExampleIsASoundLevel) {
   const std::string example = text->substr(begin + 8, end - begin - 8);
   auto faults = CheckLevelText(example, "README example");
   EXPECT_TRUE(faults.empty()) << faults[0];
+}
+
+TEST(LevelFile, TheFormatReadmeDescribesEveryPieceKindAndNoOther) {
+  auto text = eng::ReadTextFile(eng::ContentPath("levels/README.md"));
+  ASSERT_TRUE(text);
+  const auto begin = text->find("| Kind |");
+  ASSERT_NE(begin, std::string::npos) << "the README's table of piece kinds";
+  std::set<std::string> listed;
+  for (auto at = text->find("\n| `", begin);
+       at != std::string::npos && at < text->find("\n\n", begin); at = text->find("\n| `", at + 1))
+    listed.insert(text->substr(at + 4, text->find('`', at + 4) - at - 4));
+  for (const PieceKindDef& k : kPieceKinds)
+    EXPECT_EQ(listed.erase(k.name), 1u) << "no row for the piece kind " << k.name;
+  for (const std::string& name : listed)
+    ADD_FAILURE() << "a row for " << name << ", which is no piece kind";
 }
 
 TEST(LevelFile, LevelNamesCannotLeaveTheLevelsFolder) {

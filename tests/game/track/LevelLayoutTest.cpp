@@ -103,5 +103,34 @@ TEST(LevelLayout, NewPieceKindsLayTheirSurfaceAndMoveOnTheirOwnClock) {
   EXPECT_FLOAT_EQ(L.endZ, 110);
 }
 
+// The table of kinds and the layout agree: each kind, given only its length, is read with
+// its defaults, lies from the end of the flat before it, ends as high as its row says and
+// is drawn with its row's look.
+TEST(LevelLayout, EveryKindLaysOutWithTheDefaultsOfItsRow) {
+  for (const PieceKindDef& k : kPieceKinds) {
+    SCOPED_TRACE(k.name);
+    LevelFile f;
+    std::vector<std::string> faults;
+    const std::string text =
+        std::string(R"({"theme": "island", "level": {}, "track": [{"flat": 10}, {")") + k.name +
+        R"(": 12}, {"flat": 10}]})";
+    ASSERT_TRUE(ParseLevel(text, "x", f, faults)) << faults[0];
+    const PieceDef& p = f.pieces[1];
+    EXPECT_EQ(p.kind, k.kind);
+    const TrackLayout L = LayOut(f);
+    EXPECT_FLOAT_EQ(L.pieceStart[1], 10);
+    EXPECT_FLOAT_EQ(L.pieceEnd[1], 22);
+    const float rise = k.level ? 0 : k.riseOfAngle ? k.riseOfAngle(12, k.angle, k.count) : k.rise;
+    EXPECT_NEAR(L.SurfaceY(22.01f), rise, 1e-4) << "the next piece starts where it ends";
+    int blocks = 0;
+    for (const TrackBlock& b : L.blocks)
+      if (b.piece == 1 && !b.wall) {
+        ++blocks;
+        EXPECT_EQ(b.look, k.look);
+      }
+    EXPECT_EQ(blocks == 0, k.hollow) << "a hollow kind builds nothing, any other kind its surface";
+  }
+}
+
 }  // namespace
 }  // namespace game
