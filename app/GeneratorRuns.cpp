@@ -33,15 +33,21 @@ int RunGenerate(const Options& o) {
     }
     recipe.par = par;
   }
-  if (!o.place.empty()) {
-    double place = 0;
-    if (!game::ParseDecimal(o.place, place) || place < 1 || place > 99 || place != int(place)) {
-      std::fprintf(stderr, "skystunt: --place needs a level number 1..99, got '%s'\n",
-                   o.place.c_str());
-      return 2;
+  // A level number: 1..99, or 0 as well where `zero` allows it.
+  auto number = [](const std::string& text, const char* name, bool zero, std::optional<int>& into) {
+    if (text.empty()) return true;
+    double n = 0;
+    if (!game::ParseDecimal(text, n) || n < (zero ? 0 : 1) || n > 99 || n != int(n)) {
+      std::fprintf(stderr, "skystunt: --%s needs a level number 1..99%s, got '%s'\n", name,
+                   zero ? " or 0" : "", text.c_str());
+      return false;
     }
-    recipe.place = int(place);
-  }
+    into = int(n);
+    return true;
+  };
+  if (!number(o.place, "place", false, recipe.place) ||
+      !number(o.lesson, "lesson", true, recipe.lesson))
+    return 2;
   if (!o.difficulty.empty()) {
     double d = -1;
     if (!game::ParseDecimal(o.difficulty, d) || d < 0 || d > 1) {

@@ -171,7 +171,7 @@ const std::vector<Option>& Table() {
        "the seed "
        "(default 1),\n--par SECONDS sets its countdown from the bot's time,\n--no-countdown leaves "
        "the clock out, --place NN puts it at another place\nin the mode (its lesson and clock), "
-       "--difficulty D (0..1)\nsets its rewards",
+       "--lesson NN shows level NN's lesson\n(0: none), --difficulty D (0..1) sets its rewards",
        [](Options& o, S v, E) { return o.generate = v, true; }},
       {"--par", nullptr, "SECONDS", Takes::value, nullptr,
        [](Options& o, S v, E) { return o.par = v, true; }},
@@ -179,6 +179,8 @@ const std::vector<Option>& Table() {
        [](Options& o, S, E) { return o.noCountdown = true; }},
       {"--place", nullptr, "NN", Takes::value, nullptr,
        [](Options& o, S v, E) { return o.place = v, true; }},
+      {"--lesson", nullptr, "NN", Takes::value, nullptr,
+       [](Options& o, S v, E) { return o.lesson = v, true; }},
       {"--difficulty", nullptr, "D", Takes::value, nullptr,
        [](Options& o, S v, E) { return o.difficulty = v, true; }},
       {"--daily", nullptr, "YYYY-MM-DD", Takes::value,

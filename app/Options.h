@@ -37,6 +37,7 @@ struct Options {
   std::string par;           // with --generate: the bot's time, which sets the countdown
   bool noCountdown = false;  // with --generate: a level without a clock
   std::string place;         // with --generate: the level's place in its mode (NN)
+  std::string lesson;        // with --generate: whose lesson text it shows (NN, 0: none)
   std::string difficulty;    // with --generate: its measured difficulty 0..1, for the rewards
   std::string daily;         // YYYY-MM-DD: make and prove that day's level
   bool print = false;        // with --daily: write the level file to standard output

@@ -135,6 +135,9 @@ struct LevelRecipe {
   // The level's place in its mode when it is not `number` (the tuner orders the levels by their
   // measured difficulty): the lesson text and whether a clock runs follow the place.
   std::optional<int> place;
+  // Whose lesson text the level shows, by number (0: none): a lesson about a piece goes to the
+  // first place whose level has it. Without it, the place's own.
+  std::optional<int> lesson;
   // The measured difficulty, 0 (the mode's easiest) .. 1 (its hardest): the rewards follow it.
   // Without it they follow the number.
   std::optional<double> difficulty;

@@ -21,11 +21,11 @@ finishes with its brake or its tilt taken out.
 With --rank it composes nothing: every tuned level is measured as it stands (the bot's search
 with all eight vehicles, then `skystunt --tolerance` on each winning run), and each mode's
 levels are put in the order of their scores, the set piece (composed as 10) last; the levels
-are written at their new places (the place's lesson and clock, rewards by the score: "difficulty"
-0..1 in tuning.json, "composedAs" the number a level was composed as), measured again there,
-and those winning runs become the par replays. The score then counts, per vehicle, log2 of
-the search's tries plus log2(65 / (changes still finishing + 1)): how hard the run is to find
-and how exact it must be.
+are written at their new places (the place's lesson and clock, rewards by the score's order:
+"difficulty" 0..1 in tuning.json, "composedAs" the number a level was composed as), measured again there,
+and those winning runs become the par replays. That score is how exact the runs must be:
+per vehicle log2(65 / (changes still finishing + 1)) (a vehicle the bot could not finish
+with counts as none finishing), averaged over the vehicles but the easiest and the hardest.
 
 With --write it searches nothing: the levels of tuning.json are written again and their par
 replays recorded again (after a change that keeps the runs but not the files' bytes).
@@ -263,8 +263,12 @@ def precision(b):
 
 
 def rank_score(bots):
-    """The difficulty a --rank orders by: the mean over the vehicles of precision()."""
-    return round(sum(precision(bots[str(v)]) for v in range(1, VEHICLES + 1)) / VEHICLES, 3)
+    """The difficulty a --rank orders by: the mean over the vehicles of precision(), leaving out
+    the easiest and the hardest vehicle, so that one search stopped at its cap (or one lucky
+    run) does not decide a level's place; two or more vehicles the bot cannot finish still
+    weigh in full."""
+    bits = sorted(precision(bots[str(v)]) for v in range(1, VEHICLES + 1))
+    return round(sum(bits[1:-1]) / (VEHICLES - 2), 3)
 
 
 def measure_level(args):
@@ -322,10 +326,42 @@ def replay_again(args):
     return (not p.returncode and bool(f)), (float(f.group(1)) if f else None), needs
 
 
+# The lessons about a piece (by the number whose text they are, in LevelGenerator.cpp) and how
+# to tell a level that has it; the other lessons are about the mode and stay at their places.
+PIECE_LESSONS = {
+    ("island", 5): lambda d: any("bridge" in p for p in d["track"]),
+    ("desert", 5): lambda d: any(v.get("tag") in ("Hurdle", "FlipHurdle") for v in d.get("volumes", [])),
+    ("mountain", 6): lambda d: any("ramp" in p and p.get("rise", 0) >= 4 for p in d["track"]),
+}
+
+
+def lessons(binary, mode, placed):
+    """{place: the lesson number it shows (0: none)}: each mode lesson at its own place, each
+    piece lesson at the first place whose level has that piece and no lesson yet."""
+    here = sorted(place for (m, place) in placed if m == mode)
+    entry = {place: placed[(mode, place)][0] for place in here}
+
+    def text_of(place, lesson):
+        e = entry[place]
+        return make_levels.generate(binary, mode, e["composedAs"], e["seed"], place=place,
+                                    lesson=lesson)
+
+    out = {p: p if (mode, p) not in PIECE_LESSONS and '"instruction"' in text_of(p, p) else 0
+           for p in here}
+    for (m, number), has in sorted(PIECE_LESSONS.items()):
+        if m != mode:
+            continue
+        for p in here:
+            if not entry[p].get("hand") and not out[p] and has(json.loads(text_of(p, 0))):
+                out[p] = number
+                break
+    return out
+
+
 def rank(binary, jobs):
     """--rank: every tuned level measured as it stands, each mode's levels put in the order of
     their scores (the set piece, composed as 10, stays last), written at their new places with
-    rewards by score, every winning run driven again there as its par, and measured again."""
+    rewards by their order, every winning run driven again there as its par, and measured again."""
     tuning = json.load(open(make_levels.TUNING))
     levels = make_levels.LEVELS
     with multiprocessing.Pool(jobs) as pool:
@@ -339,22 +375,34 @@ def rank(binary, jobs):
         entry = {n: tuning["%s/%02d" % (mode, n)] for n in here}
         composed = {n: entry[n].get("composedAs", n) for n in here}
         scores = {n: rank_score(runs[(mode, n)][0]) for n in here}
+        # A level finished by hand keeps its place and its file.
+        fixed = {n for n in here if entry[n].get("hand")}
         last = [n for n in here if composed[n] == 10]
         rest = sorted((n for n in here if composed[n] != 10), key=lambda n: (scores[n], composed[n]))
         if last and rest and scores[last[0]] < max(scores[n] for n in rest):
             print("%s: the set piece (%.2f) is not the hardest (%.2f)"
                   % (mode, scores[last[0]], max(scores[n] for n in rest)), flush=True)
-        lo, hi = min(scores.values()), max(scores.values())
-        for place, n in zip(sorted(here), rest + last):
+        # The rewards follow the score's order in the mode: the easiest pays the mode's least,
+        # its hardest the most, evenly between (the score's own spread is uneven: a set piece
+        # few vehicles finish stands far above the rest).
+        order = rest + last
+        for index, (place, n) in enumerate(zip(sorted(here), order)):
+            assert n not in fixed or place == n, "%s/%02d is finished by hand" % (mode, n)
             e = dict(entry[n])
             e["composedAs"] = composed[n]
-            e["difficulty"] = round((scores[n] - lo) / (hi - lo), 3) if hi > lo else 0.0
+            e["difficulty"] = round(index / max(1, len(order) - 1), 3)
             placed[(mode, place)] = (e, n)
+    for mode in make_levels.MODES:
+        for place, lesson in lessons(binary, mode, placed).items():
+            placed[(mode, place)][0]["lesson"] = lesson
     work = []
     for (mode, place), (e, n) in sorted(placed.items()):
-        text = make_levels.generate(binary, mode, e["composedAs"], e["seed"], par=e["time"],
-                                    place=place, difficulty=e["difficulty"])
-        path = make_levels.write(mode, place, text)
+        if e.get("hand"):
+            path = make_levels.path_of(mode, place)
+        else:
+            text = make_levels.generate(binary, mode, e["composedAs"], e["seed"], par=e["time"],
+                                        place=place, difficulty=e["difficulty"], lesson=e["lesson"])
+            path = make_levels.write(mode, place, text)
         stem = path[: -len(".level.json")]
         bots, folder = runs[(mode, n)]
         for v in range(1, VEHICLES + 1):
