@@ -146,7 +146,7 @@ TEST(LevelGenerator, ShippedLevelsComeOutByteForByte) {
 }
 
 // The tuner's measured difficulty (tools/levels/tune_levels.py --rank) rises through each mode,
-// each mode's last level its hardest, and the harder modes above the easier ones. A level
+// each mode's last level its hardest, and the modes come in the order they are played. A level
 // moved to its place takes that place's lesson, which shifts its start by a few frames against
 // the pieces on their own clocks; its run is then measured again, so two neighbours may differ
 // by the measure's own spread (64 changes: about a tenth of a bit).
@@ -172,9 +172,7 @@ TEST(LevelGenerator, ShippedDifficultyRisesThroughEachModeAndFromModeToMode) {
   }
   EXPECT_LT(means["island"], means["desert"]);
   EXPECT_LT(means["desert"], means["mountain"]);
-  // Impossible measures about level with mountain (1.24 against 1.32 bits): above desert, not
-  // yet above mountain.
-  EXPECT_LT(means["desert"], means["impossible"]);
+  EXPECT_LT(means["mountain"], means["impossible"]);
 }
 
 TEST(LevelGenerator, EveryModeAndNumberMakesASoundLevel) {
