@@ -7,8 +7,13 @@
 
 #include "app/LevelRuns.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Prefs.h"
 #include "game/core/DailyStore.h"
+#include "game/core/GSF_SaveLoad.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
 #include "game/menus/DailyCalendar.h"
 #include "game/replay/DailyProof.h"
 #include "game/track/DailyRecipe.h"
@@ -30,8 +35,24 @@ struct Scratch {
   }
 };
 
+// What the bot's headless games set for themselves (the profile, the save file's path, the
+// data folder, the preferences, the clock) is put back for whatever the program does next,
+// such as playing the day just made.
+struct PutBack {
+  const Options& o;
+  ~PutBack() {
+    game::GameManager::Instance() = game::GameManager();
+    game::SaveData::Instance() = game::SaveData();
+    game::GSF_SaveLoad::ForgetFilePath();
+    eng::DataFolder::SetOverride(o.dataDir);
+    eng::Prefs::SetCurrent(nullptr);
+    game::DailyClock::Set(std::nullopt);
+  }
+};
+
 // Makes and proves the day; the proof's run is also seen to repeat in a fresh game.
 game::DailyProof ProveDay(const Options& o, const std::string& date, bool verbose) {
+  const PutBack putBack{o};
   Scratch scratch;
   game::DailyProof proof;
   if (scratch.dir.empty()) {

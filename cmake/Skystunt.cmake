@@ -35,9 +35,3 @@ function(sky_test name)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()
-
-# Tests that open a GL context: Mesa's drivers keep allocations past unload, which leak
-# checking in sanitizer builds would report as ours. Address errors are still caught.
-function(sky_gl_test_environment)
-  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-endfunction()

@@ -45,10 +45,23 @@ sky_estimate() {  # sky_estimate STEPS JOBS
   else echo "about $(( (seconds + 30) / 60 )) min"; fi
 }
 
+# Compiler output is cached outside the checkout (like the web libraries), so a fresh clone
+# builds in minutes once the cache is warm. A launcher the caller already chose wins.
+sky_compiler_cache() {
+  [[ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]] && return 0
+  command -v ccache >/dev/null 2>&1 || return 0
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/skystunt-ccache}"
+  # Paths under the checkout are hashed relative to it, and the build folder not at all, so
+  # every clone shares the entries (debug info then names the first clone's folder).
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+}
+
 # sky_build PRESET [TARGET...]: configures and builds; without targets, everything.
 sky_build() {
   local preset="${1:-release}"
   shift || true
+  sky_compiler_cache
   local dir="$ROOT/build/$preset" jobs targets=()
   jobs=$(sky_jobs)
   for t in "$@"; do targets+=(--target "$t"); done

@@ -21,15 +21,20 @@ if [ "$fix" = 1 ]; then
   echo "check_format: formatted ${#files[@]} files"
   exit 0
 fi
-bad=0
-for f in "${files[@]}"; do
-  if ! "$tool" --style=file --dry-run -Werror "$f" >/dev/null 2>&1; then
-    echo "not formatted: $f"
-    bad=$((bad + 1))
-  fi
-done
-if [ "$bad" -gt 0 ]; then
-  echo "check_format: $bad of ${#files[@]} files differ from .clang-format (tools/check_format.sh --fix formats them)"
+# One run over every file (a run a file takes ten times as long); each difference is
+# reported as FILE:LINE:COL.
+status=0
+report=$(printf '%s\0' "${files[@]}" | xargs -0 -r "$tool" --style=file --dry-run -Werror 2>&1) ||
+  status=$?
+mapfile -t bad < <(printf '%s\n' "$report" | sed -nE 's/^(.+):[0-9]+:[0-9]+: (error|warning): .*/\1/p' | sort -u)
+if [ "${#bad[@]}" -gt 0 ]; then
+  printf 'not formatted: %s\n' "${bad[@]}"
+  echo "check_format: ${#bad[@]} of ${#files[@]} files differ from .clang-format (tools/check_format.sh --fix formats them)"
   exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  printf '%s\n' "$report" >&2
+  echo "check_format: $tool failed (exit $status)" >&2
+  exit 2
 fi
 echo "check_format: all ${#files[@]} files formatted"

@@ -115,8 +115,18 @@ function skystuntChildRun(job) {
   };
 }
 
+// 1 when the pointer is a finger (a touch-first phone); never in a worker, which has none.
+function skystuntCoarsePointer() {
+  return typeof window !== 'undefined' && window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0;
+}
+
 // The runs the game starts of itself (game/replay/SelfRun.cpp), each a worker of its own.
 var skystuntChildren = { next: 1, runs: {} };
+
+// A worker does not start workers of its own.
+function skystuntCanRunSelf() {
+  return !Module.skystuntChild && typeof Worker !== 'undefined' ? 1 : 0;
+}
 
 function skystuntRunSelf(text) {
   var job = JSON.parse(text);

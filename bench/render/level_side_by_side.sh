@@ -7,6 +7,10 @@
 #   - peak memory of each beside a bare SDL window with a GL context drawing one triangle.
 # Usage: bench/render/level_side_by_side.sh [BUILD-DIR] [OLDER-PROGRAM OLDER-CONTENT-PARENT]
 #   e.g. bench/render/level_side_by_side.sh build/release /tmp/old/skystunt /tmp/old
+# On a shared machine give it cores of its own: taskset -c 13,14 bench/render/...
+# Each program's first run starts with empty caches (shaders, atlases built); the later ones
+# find them (a player's usual start). The quarters show whether a slow run is slow
+# throughout or only while start-up work is still going on.
 set -euo pipefail
 build="${1:-build/release}"
 old="${2:-}"
@@ -19,17 +23,20 @@ export SDL_AUDIODRIVER=dummy SKYSTUNT_TIMINGS=1
 xvfb() { xvfb-run -a -s "-screen 0 1280x720x24" "$@"; }
 
 echo "== our renderer alone"
-(cd "$root" && xvfb "$build/bench/render/bench_level_render" --level mountain/10 --seconds 3)
+(cd "$root" && xvfb "$build/bench/render/bench_level_render" --level mountain/10 --seconds 16)
 
 program() {  # program NAME BINARY CONTENT-PARENT: one windowed run of the level, 400 frames
-  local name=$1 bin=$2 dir=$3
+  local name=$1 bin=$2 dir=$3 start=warm
+  [ -d "$work/data-$name" ] || start=cold
   (cd "$dir" && xvfb /usr/bin/time -o "$work/time" -f "%U %S %M" "$bin" --play mountain:10 --frames 400 \
       --data-dir "$work/data-$name" >"$work/out" 2>&1) || true
-  local frame cpu rss
+  local frame quarters first cpu rss
   frame=$(grep -o 'median frame [0-9.]* ms' "$work/out" | grep -o '[0-9.]*' | head -1 || true)
+  quarters=$(grep -o 'by quarter of the run [0-9./ ]* ms' "$work/out" | head -1 || true)
+  first=$(grep -o 'first frame [0-9.]* s' "$work/out" | head -1 || true)
   cpu=$(awk '{printf "%.2f", ($1 + $2) * 1000 / 400}' "$work/time")
   rss=$(awk '{printf "%.1f", $3 / 1024}' "$work/time")
-  echo "$name: median frame ${frame:-?} ms, processor ${cpu} ms a frame, peak memory ${rss} MB"
+  echo "$name ($start): median frame ${frame:-?} ms${quarters:+ ($quarters)}${first:+, $first}, processor ${cpu} ms a frame, peak memory ${rss} MB"
 }
 echo "== the whole program on mountain 10 (runs alternate)"
 bin="$(cd "$root" && realpath "$build/app/skystunt")"

@@ -38,6 +38,19 @@ try {
   if (ready) console.log(`daily:${date} made in the background in ${((ready.at - (making ? making.at : 0)) / 1000).toFixed(2)} s`);
   else console.log(`daily:${date} was not ready within 60 s`);
   console.log(`frames while making: ${during.length}, gap median ${q(0.5).toFixed(1)} ms, 95% ${q(0.95).toFixed(1)} ms, longest ${sorted.at(-1).toFixed(1)} ms`);
+  // The same menu for as long once the day is ready, for comparison.
+  const after = await g.page.evaluate((ms) => new Promise((ok) => {
+    const times = [];
+    const tick = (t) => {
+      times.push(t);
+      if (t - times[0] < ms) requestAnimationFrame(tick);
+      else ok(times);
+    };
+    requestAnimationFrame(tick);
+  }), Math.max(2000, ready && making ? ready.at - making.at : 3000));
+  const idle = after.slice(1).map((t, i) => t - after[i]).sort((a, b) => a - b);
+  const p = (f) => idle[Math.min(idle.length - 1, Math.floor(f * idle.length))];
+  console.log(`frames once ready: ${idle.length}, gap median ${p(0.5).toFixed(1)} ms, 95% ${p(0.95).toFixed(1)} ms, longest ${idle.at(-1).toFixed(1)} ms`);
   const errors = g.log.filter((l) => /error|abort|failed/i.test(l));
   if (errors.length) console.log('console:\n' + errors.slice(0, 10).join('\n'));
   if (SHOTS) console.log(`screenshot in ${SHOTS}`);

@@ -1,6 +1,8 @@
 #pragma once
 // eng::Time: the current engine's frame time. Scaled time stops at time scale 0; real
-// (unscaled) time does not. Inside FixedUpdate, deltaTime() is the fixed step.
+// (unscaled) time does not. Inside FixedUpdate, deltaTime() is the fixed step. Every reading
+// counts from the engine's start or its last clock restart (the game restarts it as each
+// level starts).
 
 #include <cstdint>
 #include <memory>

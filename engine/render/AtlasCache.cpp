@@ -61,7 +61,7 @@ bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>&
     if (!read.missing) Log::Warning("Cache entry " + PathOf(name) + " is not used: " + read.error);
     return false;
   }
-  const std::vector<uint8_t> file(read.text->begin(), read.text->end());
+  const std::span file(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size());
   if (ReadEntry(file, name, key, payload, maker)) return true;
   Log::Info("Cache entry " + PathOf(name) +
             " was not made for this (another entry, program, driver or source, or damaged); it is "
@@ -69,7 +69,7 @@ bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>&
   return false;
 }
 
-bool AtlasCache::ReadEntry(const std::vector<uint8_t>& file, std::string_view name, uint64_t key,
+bool AtlasCache::ReadEntry(std::span<const uint8_t> file, std::string_view name, uint64_t key,
                            std::vector<uint8_t>& payload, std::string_view maker) {
   ByteReader r(file);
   uint32_t magic = 0, version = 0, nameLength = 0, makerLength = 0;
@@ -91,11 +91,25 @@ bool AtlasCache::ReadEntry(const std::vector<uint8_t>& file, std::string_view na
 
 bool AtlasCache::Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload,
                        std::string_view maker) {
-  if (Folder().empty() || payload.size() > kMaxEntryBytes || name.size() > 256) return false;
+  return Write(name, key, {std::span<const uint8_t>(payload)}, maker);
+}
+
+bool AtlasCache::Write(std::string_view name, uint64_t key,
+                       std::initializer_list<std::span<const uint8_t>> payload,
+                       std::string_view maker) {
+  size_t size = 0;
+  uint64_t check = 0xcbf29ce484222325ull;
+  for (const auto& part : payload) {
+    size += part.size();
+    check = Hash(part.data(), part.size(), check);  // as over the pieces joined
+  }
+  if (Folder().empty() || size > kMaxEntryBytes || name.size() > 256) return false;
   std::error_code ec;
   std::filesystem::create_directories(Folder(), ec);
   const std::string by = MadeBy(maker);
   ByteWriter w;
+  w.Reserve(sizeof(kMagic) + sizeof(kFileVersion) + sizeof(key) + 2 * sizeof(uint32_t) +
+            name.size() + by.size() + 2 * sizeof(uint64_t) + size);
   w.Put(kMagic);
   w.Put(kFileVersion);
   w.Put(key);
@@ -103,9 +117,9 @@ bool AtlasCache::Write(std::string_view name, uint64_t key, const std::vector<ui
   w.PutBytes(name.data(), name.size());
   w.Put(static_cast<uint32_t>(by.size()));
   w.PutBytes(by.data(), by.size());
-  w.Put(static_cast<uint64_t>(payload.size()));
-  w.PutBytes(payload.data(), payload.size());
-  w.Put(Hash(payload.data(), payload.size()));
+  w.Put(static_cast<uint64_t>(size));
+  for (const auto& part : payload) w.PutBytes(part.data(), part.size());
+  w.Put(check);
   // "<entry>.atlas.tmp-<random>", created exclusively without following a link, then renamed.
   return WriteFileAtomic(
       PathOf(name),

@@ -6,6 +6,8 @@
 // set, or one that cannot be written, everything is built as before.
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +34,13 @@ class AtlasCache {
   // left) when it cannot.
   static bool Write(std::string_view name, uint64_t key, const std::vector<uint8_t>& payload,
                     std::string_view maker = {});
+  // The same with the payload in pieces laid end to end: a picture is written from where it
+  // lies, without a copy of it first.
+  static bool Write(std::string_view name, uint64_t key,
+                    std::initializer_list<std::span<const uint8_t>> payload,
+                    std::string_view maker = {});
   // The checks of Read on an entry's bytes.
-  static bool ReadEntry(const std::vector<uint8_t>& file, std::string_view name, uint64_t key,
+  static bool ReadEntry(std::span<const uint8_t> file, std::string_view name, uint64_t key,
                         std::vector<uint8_t>& payload, std::string_view maker);
   // The largest entry read or written.
   static constexpr size_t kMaxEntryBytes = size_t(128) << 20;
@@ -43,6 +50,9 @@ class AtlasCache {
 // leaves the machine that wrote it).
 class ByteWriter {
  public:
+  // Room for `more` bytes beyond what is written: a picture-sized entry then grows once,
+  // not by doubling (a cold start writes several at once).
+  void Reserve(size_t more) { bytes.reserve(bytes.size() + more); }
   template <class T>
   void Put(const T& v) {
     const auto* p = reinterpret_cast<const uint8_t*>(&v);
@@ -57,7 +67,7 @@ class ByteWriter {
 
 class ByteReader {
  public:
-  explicit ByteReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   template <class T>
   bool Get(T& v) {
     return GetBytes(&v, sizeof(T));
@@ -66,7 +76,7 @@ class ByteReader {
   bool done() const { return at_ == bytes_.size(); }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  std::span<const uint8_t> bytes_;
   size_t at_ = 0;
 };
 

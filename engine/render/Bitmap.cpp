@@ -296,11 +296,25 @@ Bitmap MakeNeon(glm::vec4 a, glm::vec4 b, int count, uint32_t seed, int size) {
   return img;
 }
 
-bool MakeTexture(const TextureDef& desc, Bitmap& out, std::string* error) {
+bool CheckTextureDef(const TextureDef& desc, std::string* error) {
+  static const char* const kKinds[] = {"solid", "stripes", "checker", "noise", "planks",
+                                       "stone", "sand",    "snow",    "metal", "neon"};
   if (desc.size < 1 || desc.size > 2048) {
     if (error) *error = "texture size " + std::to_string(desc.size) + " is outside 1..2048";
     return false;
   }
+  if (std::none_of(std::begin(kKinds), std::end(kKinds),
+                   [&](const char* k) { return desc.kind == k; })) {
+    if (error)
+      *error = "unknown texture kind \"" + desc.kind +
+               "\" (solid, stripes, checker, noise, planks, stone, sand, snow, metal, neon)";
+    return false;
+  }
+  return true;
+}
+
+bool MakeTexture(const TextureDef& desc, Bitmap& out, std::string* error) {
+  if (!CheckTextureDef(desc, error)) return false;
   if (desc.kind == "solid")
     out = MakeSolid(desc.a, desc.size);
   else if (desc.kind == "stripes")
@@ -321,12 +335,8 @@ bool MakeTexture(const TextureDef& desc, Bitmap& out, std::string* error) {
     out = MakeMetal(desc.a, desc.b, desc.count, desc.seed, desc.size);
   else if (desc.kind == "neon")
     out = MakeNeon(desc.a, desc.b, desc.count, desc.seed, desc.size);
-  else {
-    if (error)
-      *error = "unknown texture kind \"" + desc.kind +
-               "\" (solid, stripes, checker, noise, planks, stone, sand, snow, metal, neon)";
-    return false;
-  }
+  else
+    return false;  // CheckTextureDef knows every kind above
   return true;
 }
 

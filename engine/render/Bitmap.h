@@ -56,7 +56,9 @@ Bitmap MakeMetal(glm::vec4 a, glm::vec4 b, int panels, uint32_t seed, int size =
 // Dark panels between glowing lines of `a`: their alpha is 0, which the lit shader draws
 // as light of their own.
 Bitmap MakeNeon(glm::vec4 a, glm::vec4 b, int cells, uint32_t seed, int size = 128);
-// Builds from a description; false with a message for an unknown kind or a size out of 1..2048.
+// False with a message for an unknown kind or a size out of 1..2048.
+bool CheckTextureDef(const TextureDef& desc, std::string* error);
+// Builds from a description; false with CheckTextureDef's message.
 bool MakeTexture(const TextureDef& desc, Bitmap& out, std::string* error);
 
 }  // namespace eng

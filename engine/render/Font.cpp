@@ -253,8 +253,7 @@ void Font::WriteBuilt(const std::string& name, uint64_t key) const {
     w.Put(cp);
     w.Put(g);
   }
-  w.PutBytes(distances_.data(), distances_.size());
-  AtlasCache::Write(name, key, w.bytes);
+  AtlasCache::Write(name, key, {std::span<const uint8_t>(w.bytes), distances_});
 }
 
 void Font::ReleasePixels() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -27,13 +28,23 @@ struct Instance {
   float tile;
 };
 
+// key: mesh << 32 | texture, under four flags from the top: out of view (only the shadow
+// map draws it), see-through, casts no shadow, out of the shadow map's reach.
 struct DrawItem {
-  uint64_t
-      key;  // mesh << 32 | texture, with transparency in the top bit and "casts no shadow" below it
+  uint64_t key;
   uint32_t instance;
 };
-constexpr uint64_t kNoShadowBit = 1ull << 62;
-constexpr uint64_t kMeshMask = 0x3fffffff;
+constexpr uint64_t kUnseenBit = 1ull << 63;
+constexpr uint64_t kClearBit = 1ull << 62;
+constexpr uint64_t kNoShadowBit = 1ull << 61;
+constexpr uint64_t kUnshadedBit = 1ull << 60;
+constexpr uint64_t kMeshMask = 0x0fffffff;
+
+// A run of items with one key: one instanced draw.
+struct DrawGroup {
+  size_t begin, end;
+  float depth;  // of its nearest instance's centre along the view
+};
 
 struct BillboardInstance {
   glm::vec4 positionSize;
@@ -156,6 +167,34 @@ float MaxScale(const glm::mat4& m) {
                              glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
+// The sky's cloud layer: tiling noise with a finer copy of itself laid over it, so the sky
+// reads it once a pixel. No mipmaps: it is seen magnified, and faded out where it is not.
+Bitmap MakeCloudCover() {
+  const Bitmap noise = MakeNoise(glm::vec4(0, 0, 0, 1), glm::vec4(1), 6, 17, 128);
+  auto at = [&](float u, float v) {  // bilinear, wrapping, in texture repeats
+    const float x = u * float(noise.width) - 0.5f, y = v * float(noise.height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    auto texel = [&](float px, float py) {
+      const int ix = ((int(px) % noise.width) + noise.width) % noise.width;
+      const int iy = ((int(py) % noise.height) + noise.height) % noise.height;
+      return noise.At(ix, iy).r;
+    };
+    const float tx = x - fx, ty = y - fy;
+    return glm::mix(glm::mix(texel(fx, fy), texel(fx + 1, fy), tx),
+                    glm::mix(texel(fx, fy + 1), texel(fx + 1, fy + 1), tx), ty);
+  };
+  constexpr int kSize = 256;
+  Bitmap out(kSize, kSize);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
+      const float n = at(u, v) * 0.65f + at(u * 3.0f + 0.3f, v * 3.0f + 0.3f) * 0.35f;
+      out.Set(x, y, glm::vec4(n, n, n, 1.0f));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 ShadowFrame FitShadowFrame(const CameraView& camera, glm::vec3 lightDirection, float distance,
@@ -203,27 +242,35 @@ struct GlRenderer::Impl {
   bool software = false;
   int width = 0, height = 0;
 
-  GLuint litProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0,
-         shadowProgram = 0;
-  GLint litViewProj = -1, litCamera = -1, litCameraForward = -1, litLightDir = -1,
-        litLightColour = -1, litAmbient = -1, litSkyAmbient = -1, litFogColour = -1, litFog = -1,
-        litTex = -1, litShadow = -1, litShadowMatrix = -1, litShadowOffset = -1,
-        litShadowParams = -1;
+  // The lit program in two builds: reading the shadow map, and for what lies beyond it.
+  struct LitProgram {
+    GLuint id = 0;
+    bool failed = false;
+    GLint viewProj = -1, camera = -1, cameraForward = -1, lightDir = -1, lightColour = -1,
+          ambient = -1, skyAmbient = -1, fogColour = -1, fog = -1, rim = -1, tex = -1, shadow = -1,
+          shadowMatrix = -1, shadowOffset = -1;
+  };
+  LitProgram lit, litShadowed;
+  GLuint skyProgram = 0, particleProgram = 0, lineProgram = 0, uiProgram = 0, shadowProgram = 0;
+  // Pictures alone (most of an interface's pixels): no text or gradient work per pixel.
+  GLuint uiPictureProgram = 0;
   GLint skyInvViewProj = -1, skyCamera = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1,
         skySunDir = -1, skySunColour = -1, skyCloud = -1, skyCloudTex = -1;
   TextureHandle cloudTexture = 0;
   GLint shadowLightViewProj = -1;
   GLint partViewProj = -1, partRight = -1, partUp = -1;
   GLint lineViewProj = -1;
-  GLint uiScreen = -1, uiTex = -1;
+  GLint uiScreen = -1, uiTex = -1, uiPictureScreen = -1, uiPictureTex = -1;
   // Meshes, lines and particles get their programs when first drawn: each costs its
   // driver memory for the rest of the run, and a menu draws none of them.
   std::string preamble;
-  bool litFailed = false, particleFailed = false, lineFailed = false, shadowFailed = false;
+  bool particleFailed = false, lineFailed = false, shadowFailed = false;
   bool Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label,
-              std::string* error = nullptr);
-  bool EnsureLit(std::string* error = nullptr) {
-    return Ensure(litProgram, litFailed, shaders::kLitVs, shaders::kLitFs, "lit", error);
+              std::string* error = nullptr, const char* defines = "");
+  bool EnsureLit(bool shadowed, std::string* error = nullptr) {
+    LitProgram& p = shadowed ? litShadowed : lit;
+    return Ensure(p.id, p.failed, shaders::kLitVs, shaders::kLitFs,
+                  shadowed ? "lit-shadowed" : "lit", error, shadowed ? "#define SHADOWED 1\n" : "");
   }
   bool EnsureParticle(std::string* error = nullptr) {
     return Ensure(particleProgram, particleFailed, shaders::kParticleVs, shaders::kParticleFs,
@@ -275,6 +322,7 @@ struct GlRenderer::Impl {
   struct UiRecord {
     TextureHandle texture;
     size_t begin, end;
+    bool pictures;  // every vertex in mode 0
   };
   std::vector<SceneRecord> scenes;
   std::vector<UiVertex> uiVertices;
@@ -286,6 +334,7 @@ struct GlRenderer::Impl {
   std::vector<DrawItem> items;
   std::vector<Instance> sorted;
   std::vector<DrawItem> sceneItems;
+  std::vector<DrawGroup> groups;
   std::vector<BillboardInstance> sceneBillboards;
   std::vector<LineVertex> sceneLines;
 
@@ -323,10 +372,12 @@ struct GlRenderer::Impl {
 
   void DrawScene(const SceneRecord& sr);
   // The passes of one scene, in order.
-  size_t SortItems(const SceneRecord& sr);  // returns where the see-through items begin
-  bool DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, ShadowFrame& frame);
-  void UseLit(const SceneRecord& sr, const ShadowFrame* shadow);
-  void DrawItems(size_t begin, size_t end);
+  bool PlanShadow(const SceneRecord& sr, ShadowFrame& frame);
+  // Groups the scene's items into draws; returns where the see-through groups begin.
+  size_t SortItems(const SceneRecord& sr, const ShadowFrame* shadow);
+  void DrawShadowMap(const ShadowFrame& frame);
+  bool UseLit(const SceneRecord& sr, const ShadowFrame* shadow);
+  void DrawGroups(const SceneRecord& sr, size_t begin, size_t end, const ShadowFrame* shadow);
   void DrawSky(const SceneRecord& sr);
   void DrawLines(const SceneRecord& sr);
   void DrawParticles(const SceneRecord& sr);
@@ -387,33 +438,35 @@ GlRenderer::~GlRenderer() {
   if (m.shadowTex) gl::DeleteTextures(1, &m.shadowTex);
   GLuint vaos[] = {m.emptyVao, m.quadVao, m.lineVao, m.uiVao};
   gl::DeleteVertexArrays(4, vaos);
-  for (GLuint p : {m.litProgram, m.skyProgram, m.particleProgram, m.lineProgram, m.uiProgram,
-                   m.shadowProgram}) {
+  for (GLuint p : {m.lit.id, m.litShadowed.id, m.skyProgram, m.particleProgram, m.lineProgram,
+                   m.uiProgram, m.uiPictureProgram, m.shadowProgram}) {
     if (p) gl::DeleteProgram(p);
   }
 }
 
 void GlRenderer::Impl::Locate() {
   auto loc = [](GLuint p, const char* n) { return p ? gl::GetUniformLocation(p, n) : -1; };
-  litViewProj = loc(litProgram, "uViewProj");
-  litCamera = loc(litProgram, "uCamera");
-  litCameraForward = loc(litProgram, "uCameraForward");
-  litLightDir = loc(litProgram, "uLightDir");
-  litLightColour = loc(litProgram, "uLightColour");
-  litAmbient = loc(litProgram, "uAmbient");
-  litSkyAmbient = loc(litProgram, "uSkyAmbient");
-  litShadow = loc(litProgram, "uShadow");
-  litShadowMatrix = loc(litProgram, "uShadowMatrix");
-  litShadowOffset = loc(litProgram, "uShadowOffset");
-  litShadowParams = loc(litProgram, "uShadowParams");
+  for (LitProgram* l : {&lit, &litShadowed}) {
+    l->viewProj = loc(l->id, "uViewProj");
+    l->camera = loc(l->id, "uCamera");
+    l->cameraForward = loc(l->id, "uCameraForward");
+    l->lightDir = loc(l->id, "uLightDir");
+    l->lightColour = loc(l->id, "uLightColour");
+    l->ambient = loc(l->id, "uAmbient");
+    l->skyAmbient = loc(l->id, "uSkyAmbient");
+    l->fogColour = loc(l->id, "uFogColour");
+    l->fog = loc(l->id, "uFog");
+    l->rim = loc(l->id, "uRim");
+    l->tex = loc(l->id, "uTex");
+    l->shadow = loc(l->id, "uShadow");
+    l->shadowMatrix = loc(l->id, "uShadowMatrix");
+    l->shadowOffset = loc(l->id, "uShadowOffset");
+  }
   skySunDir = loc(skyProgram, "uSunDir");
   skySunColour = loc(skyProgram, "uSunColour");
   skyCloud = loc(skyProgram, "uCloud");
   skyCloudTex = loc(skyProgram, "uCloudTex");
   shadowLightViewProj = loc(shadowProgram, "uLightViewProj");
-  litFogColour = loc(litProgram, "uFogColour");
-  litFog = loc(litProgram, "uFog");
-  litTex = loc(litProgram, "uTex");
   skyInvViewProj = loc(skyProgram, "uInvViewProj");
   skyCamera = loc(skyProgram, "uCamera");
   skyTop = loc(skyProgram, "uTop");
@@ -425,14 +478,16 @@ void GlRenderer::Impl::Locate() {
   lineViewProj = loc(lineProgram, "uViewProj");
   uiScreen = loc(uiProgram, "uScreen");
   uiTex = loc(uiProgram, "uTex");
+  uiPictureScreen = loc(uiPictureProgram, "uScreen");
+  uiPictureTex = loc(uiPictureProgram, "uTex");
 }
 
 bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, const char* fs,
-                              const char* label, std::string* error) {
+                              const char* label, std::string* error, const char* defines) {
   if (program) return true;
   if (failed) return false;
   std::string why;
-  program = Link(preamble, vs, fs, name, label, &why);
+  program = Link(preamble + defines, vs, fs, name, label, &why);
   if (!program) {
     failed = true;
     Log::Error(std::string("Renderer: the ") + label + " program does not build: " + why);
@@ -445,8 +500,8 @@ bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, con
 
 bool GlRenderer::BuildAllPrograms(std::string* error) {
   Impl& m = *impl_;
-  return m.ready && m.EnsureLit(error) && m.EnsureParticle(error) && m.EnsureLine(error) &&
-         m.EnsureShadow(error);
+  return m.ready && m.EnsureLit(false, error) && m.EnsureLit(true, error) &&
+         m.EnsureParticle(error) && m.EnsureLine(error) && m.EnsureShadow(error);
 }
 
 bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
@@ -470,7 +525,9 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   m.wantedShadowSize = m.software ? 512 : 2048;
   m.skyProgram = Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error);
   m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error);
-  if (!m.skyProgram || !m.uiProgram) return false;
+  m.uiPictureProgram =
+      Link(m.preamble, shaders::kUiVs, shaders::kUiPictureFs, m.name, "ui-picture", error);
+  if (!m.skyProgram || !m.uiProgram || !m.uiPictureProgram) return false;
   m.Locate();
 
   gl::GenBuffers(1, &m.instanceBuffer);
@@ -554,8 +611,7 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   // Texture 0: white, so untextured materials use the same shader path.
   const TextureHandle white = CreateTexture(MakeSolid(glm::vec4(1.0f), 2), false, true);
   (void)white;
-  m.cloudTexture =
-      CreateTexture(MakeNoise(glm::vec4(0, 0, 0, 1), glm::vec4(1), 6, 17, 128), true, true);
+  m.cloudTexture = CreateTexture(MakeCloudCover(), true, true, false);
   return true;
 }
 
@@ -750,7 +806,7 @@ void GlRenderer::Submit(MeshHandle mesh, TextureHandle texture, const glm::mat4&
   Impl& m = *impl_;
   if (mesh == 0 || mesh >= m.meshes.size()) return;
   if (texture >= m.textures.size()) texture = 0;
-  const uint64_t transparent = colour.a < 0.999f ? (1ull << 63) : 0;
+  const uint64_t transparent = colour.a < 0.999f ? kClearBit : 0;
   const uint64_t noShadow = castShadow ? 0 : kNoShadowBit;
   m.items.push_back({transparent | noShadow | (static_cast<uint64_t>(mesh) << 32) | texture,
                      static_cast<uint32_t>(m.instances.size())});
@@ -782,7 +838,9 @@ void GlRenderer::DrawUi(const std::vector<UiVertex>& vertices, TextureHandle tex
   if (texture >= m.textures.size()) texture = 0;
   const size_t begin = m.uiVertices.size();
   m.uiVertices.insert(m.uiVertices.end(), vertices.begin(), vertices.end());
-  m.uiRecords.push_back({texture, begin, m.uiVertices.size()});
+  const bool pictures = std::all_of(vertices.begin(), vertices.end(),
+                                    [](const UiVertex& v) { return v.mode == 0.0f; });
+  m.uiRecords.push_back({texture, begin, m.uiVertices.size(), pictures});
 }
 
 void GlRenderer::ForceNextFrame() {
@@ -813,13 +871,23 @@ bool GlRenderer::EndFrame() {
     gl::Disable(GL_CULL_FACE);  // y-down pixel space winds the other way
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl::UseProgram(m.uiProgram);
-    gl::Uniform2f(m.uiScreen, static_cast<float>(m.width), static_cast<float>(m.height));
-    gl::Uniform1i(m.uiTex, 0);
+    const glm::vec2 screen(static_cast<float>(m.width), static_cast<float>(m.height));
+    for (const auto& [program, screenAt, texAt] :
+         {std::tuple{m.uiProgram, m.uiScreen, m.uiTex},
+          std::tuple{m.uiPictureProgram, m.uiPictureScreen, m.uiPictureTex}}) {
+      gl::UseProgram(program);
+      gl::Uniform2f(screenAt, screen.x, screen.y);
+      gl::Uniform1i(texAt, 0);
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(m.uiVao);
     m.Stream(m.uiBuffer, m.uiCapacity, m.uiVertices);
+    int current = -1;  // 1: the pictures' program in use
     for (const Impl::UiRecord& u : m.uiRecords) {
+      if (int(u.pictures) != current) {
+        current = int(u.pictures);
+        gl::UseProgram(u.pictures ? m.uiPictureProgram : m.uiProgram);
+      }
       gl::BindTexture(GL_TEXTURE_2D, m.textures[u.texture]);
       gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(u.begin),
                      static_cast<GLsizei>(u.end - u.begin));
@@ -836,29 +904,26 @@ bool GlRenderer::EndFrame() {
 // lines, particles.
 void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
   gl::Clear(GL_DEPTH_BUFFER_BIT);
-  const bool meshes = sr.itemEnd > sr.itemBegin && EnsureLit();
-  const size_t opaqueEnd = meshes ? SortItems(sr) : 0;
+  const bool meshes = sr.itemEnd > sr.itemBegin && EnsureLit(false);
   ShadowFrame shadow;
-  const bool shadowed = meshes && DrawShadowMap(sr, opaqueEnd, shadow);
+  const bool shadowed = meshes && PlanShadow(sr, shadow);
+  const size_t opaqueEnd = meshes ? SortItems(sr, shadowed ? &shadow : nullptr) : 0;
+  if (shadowed) DrawShadowMap(shadow);
 
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
   gl::Enable(GL_CULL_FACE);
   gl::CullFace(GL_BACK);
   gl::FrontFace(GL_CCW);
-  if (meshes && opaqueEnd > 0) {
-    UseLit(sr, shadowed ? &shadow : nullptr);
-    DrawItems(0, opaqueEnd);
-  }
+  if (meshes) DrawGroups(sr, 0, opaqueEnd, shadowed ? &shadow : nullptr);
   // The sky goes after the opaque meshes at the far plane, so the depth test spares
   // every pixel they cover (a software rasteriser pays for each one).
   if (sr.sky) DrawSky(sr);
-  if (meshes && opaqueEnd < sceneItems.size()) {
-    UseLit(sr, shadowed ? &shadow : nullptr);
+  if (meshes && opaqueEnd < groups.size()) {
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
-    DrawItems(opaqueEnd, sceneItems.size());
+    DrawGroups(sr, opaqueEnd, groups.size(), shadowed ? &shadow : nullptr);
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
   }
@@ -867,26 +932,81 @@ void GlRenderer::Impl::DrawScene(const SceneRecord& sr) {
   gl::BindVertexArray(0);
 }
 
-size_t GlRenderer::Impl::SortItems(const SceneRecord& sr) {
-  // Group by (transparency, mesh, texture): each group is one instanced draw.
+size_t GlRenderer::Impl::SortItems(const SceneRecord& sr, const ShadowFrame* shadow) {
   sceneItems.assign(items.begin() + static_cast<std::ptrdiff_t>(sr.itemBegin),
                     items.begin() + static_cast<std::ptrdiff_t>(sr.itemEnd));
+  // The view's six planes (inward), for the bounding spheres of what is drawn.
+  const glm::mat4 vp = sr.camera.projection * sr.camera.view;
+  glm::vec4 planes[6];
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]);
+    const glm::vec4 w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+    planes[2 * i] = w + row;
+    planes[2 * i + 1] = w - row;
+  }
+  for (glm::vec4& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+  for (DrawItem& d : sceneItems) {
+    const Instance& in = instances[d.instance];
+    const auto mesh = static_cast<uint32_t>((d.key >> 32) & kMeshMask);
+    const float r = meshes[mesh].radius * MaxScale(in.model);
+    const glm::vec4 centre(glm::vec3(in.model[3]), 1.0f);
+    for (const glm::vec4& p : planes) {
+      if (glm::dot(p, centre) < -r) {
+        d.key |= kUnseenBit;
+        break;
+      }
+    }
+    // Whatever lies wholly outside the shadow map's box is lit the same without it, by the
+    // cheaper program.
+    if (!shadow) {
+      d.key |= kUnshadedBit;
+      continue;
+    }
+    const glm::vec3 p = glm::vec3(shadow->lightView * in.model[3]);
+    if (std::abs(p.x - shadow->centre.x) > shadow->radius + r ||
+        std::abs(p.y - shadow->centre.y) > shadow->radius + r || p.z + r < shadow->nearZ ||
+        p.z - r > shadow->farZ)
+      d.key |= kUnshadedBit;
+  }
   std::sort(sceneItems.begin(), sceneItems.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.key < b.key || (a.key == b.key && a.instance < b.instance);
   });
   sorted.resize(sceneItems.size());
   for (size_t i = 0; i < sceneItems.size(); ++i) sorted[i] = instances[sceneItems[i].instance];
   Stream(instanceBuffer, instanceCapacity, sorted);
-  const auto firstClear = std::find_if(sceneItems.begin(), sceneItems.end(),
-                                       [](const DrawItem& d) { return (d.key >> 63) != 0; });
-  return static_cast<size_t>(firstClear - sceneItems.begin());
+  // One draw per key, nearest first among the opaque ones: what a near draw covers, the
+  // depth test then spares the far ones' pixel work. By the centre: a floor reaching under
+  // the camera still goes after the props standing on it.
+  const glm::mat4 worldToView = sr.camera.view;
+  groups.clear();
+  for (size_t i = 0; i < sceneItems.size() && !(sceneItems[i].key & kUnseenBit); ++i) {
+    // The view looks along +z.
+    const float depth = (worldToView * sorted[i].model[3]).z;
+    if (groups.empty() || sceneItems[groups.back().end - 1].key != sceneItems[i].key)
+      groups.push_back({i, i + 1, depth});
+    else {
+      groups.back().end = i + 1;
+      groups.back().depth = std::min(groups.back().depth, depth);
+    }
+  }
+  const auto firstClear = std::find_if(groups.begin(), groups.end(), [&](const DrawGroup& g) {
+    return (sceneItems[g.begin].key & kClearBit) != 0;
+  });
+  // Shadowed draws first, then the rest, each nearest first.
+  std::stable_sort(groups.begin(), firstClear, [&](const DrawGroup& a, const DrawGroup& b) {
+    const bool ua = (sceneItems[a.begin].key & kUnshadedBit) != 0;
+    const bool ub = (sceneItems[b.begin].key & kUnshadedBit) != 0;
+    return ua != ub ? ub : a.depth < b.depth;
+  });
+  return static_cast<size_t>(firstClear - groups.begin());
 }
 
 void GlRenderer::Impl::AllocateShadowTexture(int size) {
   if (!shadowTex) gl::GenTextures(1, &shadowTex);
   gl::BindTexture(GL_TEXTURE_2D, shadowTex);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+  // 16 bits split the light's box (under 200 m deep) finer than the surface offset.
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -917,20 +1037,26 @@ bool GlRenderer::Impl::EnsureShadowTarget(int texels) {
   return true;
 }
 
-bool GlRenderer::Impl::DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, ShadowFrame& frame) {
-  if (sr.env.shadowDistance <= 0.0f || opaqueEnd == 0 || wantedShadowSize <= 0) return false;
+bool GlRenderer::Impl::PlanShadow(const SceneRecord& sr, ShadowFrame& frame) {
+  if (sr.env.shadowDistance <= 0.0f || wantedShadowSize <= 0) return false;
   // About 8 cm a texel is enough: a small view (a turntable) takes a small map.
   const float side =
       2.0f * FitShadowFrame(sr.camera, sr.env.lightDirection, sr.env.shadowDistance, 1).radius;
   int texels = 256;
   while (texels < wantedShadowSize && float(texels) * 1.5f < side / 0.08f) texels *= 2;
-  if (!EnsureShadowTarget(std::min(texels, wantedShadowSize)) || !EnsureShadow()) return false;
+  if (!EnsureShadowTarget(std::min(texels, wantedShadowSize)) || !EnsureShadow() ||
+      !EnsureLit(true))
+    return false;
   frame = FitShadowFrame(sr.camera, sr.env.lightDirection, sr.env.shadowDistance, shadowSize);
+  return true;
+}
+
+void GlRenderer::Impl::DrawShadowMap(const ShadowFrame& frame) {
   // Casters: opaque instances whose bounds reach into the light's box, grouped by mesh
   // alone (the map does not care for textures).
   shadowOrder.clear();
-  for (size_t i = 0; i < opaqueEnd; ++i) {
-    if (sceneItems[i].key & kNoShadowBit) continue;
+  for (size_t i = 0; i < sceneItems.size(); ++i) {
+    if (sceneItems[i].key & (kNoShadowBit | kClearBit)) continue;
     const Instance& in = sorted[i];
     const auto mesh = static_cast<uint32_t>((sceneItems[i].key >> 32) & kMeshMask);
     const float r = meshes[mesh].radius * MaxScale(in.model);
@@ -978,63 +1104,66 @@ bool GlRenderer::Impl::DrawShadowMap(const SceneRecord& sr, size_t opaqueEnd, Sh
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Viewport(0, 0, width, height);
-  return true;
 }
 
-void GlRenderer::Impl::UseLit(const SceneRecord& sr, const ShadowFrame* shadow) {
+bool GlRenderer::Impl::UseLit(const SceneRecord& sr, const ShadowFrame* shadow) {
+  if (!EnsureLit(shadow != nullptr)) return false;
+  const LitProgram& p = shadow ? litShadowed : lit;
   const CameraView& camera = sr.camera;
   const Environment& env = sr.env;
   const glm::mat4 viewProj = camera.projection * camera.view;
-  gl::UseProgram(litProgram);
-  gl::UniformMatrix4fv(litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  gl::Uniform3fv(litCamera, 1, glm::value_ptr(camera.position));
+  gl::UseProgram(p.id);
+  gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  gl::Uniform3fv(p.camera, 1, glm::value_ptr(camera.position));
   // The view's +Z in world space is the third row of the view matrix.
   const glm::vec3 forward =
       glm::normalize(glm::vec3(camera.view[0][2], camera.view[1][2], camera.view[2][2]));
-  gl::Uniform3fv(litCameraForward, 1, glm::value_ptr(forward));
+  gl::Uniform3fv(p.cameraForward, 1, glm::value_ptr(forward));
   const glm::vec3 dir = glm::normalize(env.lightDirection);
   const glm::vec3 light = env.lightColour * env.lightIntensity;
-  gl::Uniform3fv(litLightDir, 1, glm::value_ptr(dir));
-  gl::Uniform3fv(litLightColour, 1, glm::value_ptr(light));
-  gl::Uniform3fv(litAmbient, 1, glm::value_ptr(env.ambient));
+  gl::Uniform3fv(p.lightDir, 1, glm::value_ptr(dir));
+  gl::Uniform3fv(p.lightColour, 1, glm::value_ptr(light));
+  gl::Uniform3fv(p.ambient, 1, glm::value_ptr(env.ambient));
   // Light from the open sky: the ambient tinted by the sky's top.
   const glm::vec3 skyAmbient = env.ambient + env.skyTop * 0.08f;
-  gl::Uniform3fv(litSkyAmbient, 1, glm::value_ptr(skyAmbient));
-  gl::Uniform3fv(litFogColour, 1, glm::value_ptr(env.fogColour));
-  gl::Uniform2f(litFog, env.fogStart, std::max(env.fogEnd, env.fogStart + 0.01f));
-  gl::Uniform1i(litTex, 0);
-  gl::Uniform1i(litShadow, 1);
-  const glm::mat4 lookup = shadow ? shadow->lookup : glm::mat4(1.0f);
-  gl::UniformMatrix4fv(litShadowMatrix, 1, GL_FALSE, glm::value_ptr(lookup));
-  gl::Uniform1f(litShadowOffset, shadow ? shadow->texelWorld * 1.5f : 0.0f);
-  const float texel = shadow && shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
-  gl::Uniform3fv(litShadowParams, 1,
-                 glm::value_ptr(glm::vec3(texel, shadow ? 1.0f : 0.0f, env.rim)));
-  // A sampler of a shadow type must always see a depth texture with comparison.
-  if (!shadowTex) AllocateShadowTexture(1);
-  gl::ActiveTexture(GL_TEXTURE1);
-  gl::BindTexture(GL_TEXTURE_2D, shadowTex);
-  gl::ActiveTexture(GL_TEXTURE0);
+  gl::Uniform3fv(p.skyAmbient, 1, glm::value_ptr(skyAmbient));
+  gl::Uniform3fv(p.fogColour, 1, glm::value_ptr(env.fogColour));
+  gl::Uniform2f(p.fog, env.fogStart, std::max(env.fogEnd, env.fogStart + 0.01f));
+  gl::Uniform1f(p.rim, env.rim);
+  gl::Uniform1i(p.tex, 0);
+  if (shadow) {
+    gl::Uniform1i(p.shadow, 1);
+    gl::UniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadow->lookup));
+    gl::Uniform1f(p.shadowOffset, shadow->texelWorld * 1.5f);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+    gl::ActiveTexture(GL_TEXTURE0);
+  }
+  return true;
 }
 
-void GlRenderer::Impl::DrawItems(size_t begin, size_t end) {
-  size_t start = begin;
-  while (start < end) {
-    const uint64_t key = sceneItems[start].key;
-    size_t stop = start + 1;
-    while (stop < end && sceneItems[stop].key == key) ++stop;
+void GlRenderer::Impl::DrawGroups(const SceneRecord& sr, size_t begin, size_t end,
+                                  const ShadowFrame* shadow) {
+  int current = -1;  // the program in use: 0 plain, 1 shadowed
+  for (size_t i = begin; i < end; ++i) {
+    const DrawGroup& group = groups[i];
+    const uint64_t key = sceneItems[group.begin].key;
+    const int want = shadow && !(key & kUnshadedBit) ? 1 : 0;
+    if (want != current) {
+      if (!UseLit(sr, want ? shadow : nullptr)) return;
+      current = want;
+    }
     const auto mesh = static_cast<uint32_t>((key >> 32) & kMeshMask);
     const auto texture = static_cast<uint32_t>(key & 0xffffffff);
     const GpuMesh& g = meshes[mesh];
     gl::BindVertexArray(g.vao);
-    SetupInstanceAttributes(start, instanceBuffer);
+    SetupInstanceAttributes(group.begin, instanceBuffer);
     gl::BindTexture(GL_TEXTURE_2D, textures[texture]);
-    const auto count = static_cast<GLsizei>(stop - start);
+    const auto count = static_cast<GLsizei>(group.end - group.begin);
     gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats.drawCalls;
     stats.instances += count;
     stats.triangles += count * g.indexCount / 3;
-    start = stop;
   }
 }
 

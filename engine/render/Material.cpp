@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include <algorithm>
 #include <fstream>
 #include <list>
 #include <sstream>
@@ -39,6 +40,41 @@ RenderAssets& RenderAssets::Instance() {
 RenderAssets::Store& RenderAssets::store() {
   if (!store_) store_ = std::make_unique<Store>();
   return *store_;
+}
+
+const Bitmap& Texture::image() const {
+  if (image_.empty() && def_) MakeTexture(*def_, image_, nullptr);
+  return image_;
+}
+
+glm::vec4 Texture::mean() const {
+  if (!hasMean_) {
+    const Bitmap& img = image();
+    double sum[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
+      for (size_t k = 0; k < 4; ++k) sum[k] += img.rgba[i + k];
+    const double n = std::max<double>(1.0, double(img.rgba.size() / 4)) * 255.0;
+    mean_ = img.rgba.empty() ? glm::vec4(1.0f)
+                             : glm::vec4(float(sum[0] / n), float(sum[1] / n), float(sum[2] / n),
+                                         float(sum[3] / n));
+    hasMean_ = true;
+  }
+  return mean_;
+}
+
+void Texture::ReleasePixels() const {
+  if (!def_) return;
+  mean();
+  image_ = Bitmap();
+}
+
+Texture* RenderAssets::AddTexture(std::string name, TextureDef def) {
+  Store& s = store();
+  s.textures.push_back(Texture::FromDef(name, std::move(def)));
+  Texture* t = &s.textures.back();
+  s.textureByName[name] = t;
+  data::AssetRegistry::Register("texture", name, t);
+  return t;
 }
 
 Texture* RenderAssets::AddTexture(std::string name, Bitmap image) {
@@ -125,12 +161,11 @@ void RenderAssets::Load() {
       desc.vertical = t.value("vertical", desc.vertical);
       desc.scale = t.value("scale", desc.scale);
       desc.seed = t.value("seed", desc.seed);
-      Bitmap img;
-      if (!MakeTexture(desc, img, &error)) {
+      if (!CheckTextureDef(desc, &error)) {
         Log::Error(where + ": " + error);
         continue;
       }
-      AddTexture(it.key(), std::move(img))->smooth = t.value("smooth", true);
+      AddTexture(it.key(), std::move(desc))->smooth = t.value("smooth", true);
     }
   }
   const std::string matPath = ContentPath("render/materials.json");

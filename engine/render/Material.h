@@ -1,6 +1,7 @@
 #pragma once
-// Textures and materials as assets. A Texture holds its picture on the CPU and rises in
-// version when changed, so the renderer re-uploads it; a Material has a name, a colour
+// Textures and materials as assets. A Texture holds its picture on the CPU (or the
+// description it is made from) and rises in version when changed, so the renderer
+// re-uploads it; a Material has a name, a colour
 // and a main texture. Named ones come from content/render/textures.json and
 // materials.json and are found by name through eng::data's asset registry.
 
@@ -17,21 +18,40 @@ class Texture {
  public:
   Texture() = default;
   Texture(std::string name, Bitmap image) : name_(std::move(name)), image_(std::move(image)) {}
+  // Built from its description when first asked for, so a level's textures are the only
+  // ones made; once the renderer holds a copy the pixels may go (ReleasePixels) and are
+  // made again if a new renderer asks.
+  static Texture FromDef(std::string name, TextureDef def) {
+    Texture t;
+    t.name_ = std::move(name);
+    t.def_ = std::make_unique<TextureDef>(std::move(def));
+    return t;
+  }
   const std::string& name() const { return name_; }
-  const Bitmap& image() const { return image_; }
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
+  const Bitmap& image() const;
+  int width() const { return image().width; }
+  int height() const { return image().height; }
+  // The picture's mean colour, kept when its pixels go.
+  glm::vec4 mean() const;
   void SetImage(Bitmap image) {
     image_ = std::move(image);
+    def_.reset();
+    hasMean_ = false;
     ++version_;
   }
   std::uint32_t version() const { return version_; }
+  // Lets the pixels go when they can be made again from the description.
+  void ReleasePixels() const;
+  bool holdsPixels() const { return !image_.empty(); }
   bool smooth = true;
   bool repeat = true;
 
  private:
   std::string name_;
-  Bitmap image_;
+  mutable Bitmap image_;
+  std::unique_ptr<TextureDef> def_;
+  mutable glm::vec4 mean_{1.0f};
+  mutable bool hasMean_ = false;
   std::uint32_t version_ = 1;
 };
 
@@ -65,6 +85,7 @@ class RenderAssets {
   Material* FindMaterial(const std::string& name);
   // Adds an asset made in code (it becomes findable by name).
   Texture* AddTexture(std::string name, Bitmap image);
+  Texture* AddTexture(std::string name, TextureDef def);
   Material* AddMaterial(std::string name);
 
  private:

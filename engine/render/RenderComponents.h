@@ -67,6 +67,10 @@ class MeshBatch : public Behaviour {
     bool castShadows = true;
   };
   void Add(Item item) { items_.push_back({std::move(item), nullptr, 0}); }
+  // Moves item i (a batch drawn from poses that change, as a vehicle's struts).
+  void SetLocal(size_t i, const Mat4& local) {
+    if (i < items_.size()) items_[i].item.local = local;
+  }
   void Clear() { items_.clear(); }
   size_t size() const { return items_.size(); }
   const Item& item(size_t i) const { return items_[i].item; }

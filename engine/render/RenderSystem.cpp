@@ -72,7 +72,13 @@ const RenderStats& RenderSystem::stats() const {
 
 TextureHandle RenderSystem::TextureFor(const Texture* texture) {
   if (!texture) return 0;
-  return TextureFor(texture->image(), texture, texture->version());
+  // Up to date in the renderer: the pixels need not be made again.
+  if (const auto it = textures_.find(texture);
+      it != textures_.end() && it->second.handle != 0 && it->second.version == texture->version())
+    return it->second.handle;
+  const TextureHandle handle = TextureFor(texture->image(), texture, texture->version());
+  if (handle) texture->ReleasePixels();
+  return handle;
 }
 
 TextureHandle RenderSystem::TextureFor(const Bitmap& image, const void* key, uint32_t version,

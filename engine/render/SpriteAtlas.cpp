@@ -260,8 +260,7 @@ void SpriteAtlas::WriteBuilt(uint64_t key) const {
     w.PutBytes(name.data(), name.size());
     w.Put(f);
   }
-  w.PutBytes(atlas_.rgba.data(), atlas_.rgba.size());
-  AtlasCache::Write(kCacheName, key, w.bytes);
+  AtlasCache::Write(kCacheName, key, {std::span<const uint8_t>(w.bytes), atlas_.rgba});
 }
 
 const SpriteFrame* SpriteAtlas::Find(const std::string& name) const {

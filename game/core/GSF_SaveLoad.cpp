@@ -1,10 +1,6 @@
 #include "game/core/GSF_SaveLoad.h"
 
-#ifdef __EMSCRIPTEN__
 #include <nettle/sha2.h>
-#else
-#include <openssl/evp.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -186,22 +182,12 @@ void GSF_SaveLoad::ForgetFilePath() {
 }
 
 std::string GSF_SaveLoad::HashGenerator(std::string_view saveContent) {
-#ifdef __EMSCRIPTEN__
   unsigned char digest[SHA256_DIGEST_SIZE];
   const unsigned int length = SHA256_DIGEST_SIZE;
   sha256_ctx ctx;
   sha256_init(&ctx);
   sha256_update(&ctx, saveContent.size(), reinterpret_cast<const uint8_t*>(saveContent.data()));
   sha256_digest(&ctx, length, digest);
-#else
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(saveContent.data(), saveContent.size(), digest, &length, EVP_sha256(), nullptr) !=
-      1) {
-    eng::Log::Error("SHA-256 digest failed");
-    return {};
-  }
-#endif
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(length * 2);

@@ -500,13 +500,18 @@ bool DressVehicle(eng::GameObject& vehicle) {
 void DressDisplayModel(eng::GameObject& display, int vehicleIndex) {
   if (vehicleIndex < 0 || vehicleIndex >= VehicleLookCount()) return;
   const BodyLookDef& s = kBodyLooks[vehicleIndex];
-  // The display's paint: the colour its body part was shown in.
   eng::Color colour{0.85f, 0.1f, 0.12f, 1};
   for (eng::MeshRenderer* r : display.GetComponentsInChildren<eng::MeshRenderer>(true)) {
     if (r->gameObject().name() == "Body") colour = r->color;
     r->SetEnabled(false);
   }
-  eng::Material* paint = NamedMaterial(std::string("Display/") + s.name, colour);
+  // The paint it is driven in from here (the selection hands each vehicle its showroom paint):
+  // the body material the drive paints, picture and all, so the model and the car match.
+  auto& assets = eng::RenderAssets::Instance();
+  eng::Material* paint = assets.FindMaterial(std::string(s.name) + "_Body");
+  if (!paint && vehicleIndex == 0) paint = assets.FindMaterial("Car_Body");
+  // A catalogue without the material: the colour its box body was shown in.
+  if (!paint) paint = NamedMaterial(std::string("Display/") + s.name, colour);
   auto& look = display.GetComponent<eng::MeshRenderer>()
                    ? *display.GetComponent<eng::MeshRenderer>()
                    : display.AddComponent<eng::MeshRenderer>();

@@ -22,6 +22,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Helper.h"
 #include "game/core/Modes.h"
+#include "game/core/ResettableVehicle.h"
 #include "game/core/SaveData.h"
 #include "game/core/SceneLoading.h"
 #include "game/gameplay/GameTutorial.h"
@@ -29,7 +30,6 @@
 #include "game/menus/MenuWidgets.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/LogEvents.h"
-#include "game/vehicle/CarManager.h"
 #include "vehiclekit/Pedal.h"
 
 namespace game {
@@ -886,8 +886,8 @@ void GSF_GameController::ResetVehicle() {
   car.transform().SetRotation(resetRotation);
   rb->MovePosition(resetPosition);
   rb->MoveRotation(resetRotation);
-  if (CarManager* manager = car.GetComponent<CarManager>()) {
-    manager->ResetVehicle();
+  if (ResettableVehicle* vehicle = car.GetComponent<ResettableVehicle>()) {
+    vehicle->ResetVehicle();
   } else {
     rb->SetVelocity({0, 0, 0});
     rb->SetAngularVelocity({0, 0, 0});

@@ -301,7 +301,14 @@ void GSF_PlayerSelection::ShowAds(int sequence, std::string placement) {
   GSF_AdsManager::ShowInterstitial(sequence, placement);
 }
 
+bool GSF_PlayerSelection::CardUp() const {
+  const eng::GameObject* popup = uIElements.buyingPopup.get();
+  const eng::GameObject* loading = uIElements.loadingPanel.get();
+  return (popup && popup->activeInHierarchy()) || (loading && loading->activeInHierarchy());
+}
+
 void ModelTurntable::Start() {
+  state->selection = eng::FindObjectOfType<GSF_PlayerSelection>();
   // "Vehicle3" shows the catalogue's third vehicle.
   const std::string& n = gameObject().name();
   const auto digits = n.find_first_of("0123456789");
@@ -315,6 +322,7 @@ void ModelTurntable::Update() {
   if (const auto* modal = e ? e->FindSystem<eng::ModalOverlaySystem>() : nullptr;
       modal && modal->visible())
     return;
+  if (const GSF_PlayerSelection* s = state->selection.get(); s && s->CardUp()) return;
   state->owed += eng::Time::unscaledDeltaTime();
   const double step = stepsPerSecond > 0 ? 1.0 / stepsPerSecond : 0.0;
   if (state->owed < step) return;

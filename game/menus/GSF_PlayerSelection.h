@@ -94,6 +94,8 @@ class GSF_PlayerSelection : public eng::Behaviour {
   void ShowAds(int sequence, std::string placement);
 
   int playerCounter() const { return state->playerCounter; }
+  // The buy popup or the loading panel covers the display model.
+  bool CardUp() const;
 
   void Reflect(eng::data::Visitor& v);
 
@@ -118,7 +120,8 @@ class ModelTurntable : public eng::Behaviour {
 
  private:
   struct State {
-    double owed = 0;  // seconds not yet turned
+    double owed = 0;                          // seconds not yet turned
+    eng::Ref<GSF_PlayerSelection> selection;  // whose cards can cover the model
   };
   eng::Fresh<State> state;
 };

@@ -289,15 +289,32 @@ ToleranceRun RunTolerance(const BotWorld& world, const Replay& winning, int chan
 
 HeldKeysRun RunHeldKeys(const BotWorld& world, int tilt, double maxSeconds) {
   HeldKeysRun r;
-  Action held;
-  held.throttle = 1;
-  held.tilt = static_cast<signed char>(tilt < 0 ? -1 : tilt > 0 ? 1 : 0);
-  const std::vector<Action> plan(std::size_t(maxSeconds / 0.2) + 2, held);
   r.ok = world(
       [&](eng::Engine& engine, LevelSession& session) {
-        // The level's own chances decide; the bot's patience does not cut the run short.
-        const Try t = Drive(engine, session, plan, false, 1000, maxSeconds);
-        r.frames = t.frames;
+        // As a player holds them, and as the held-keys table drives them: the keys (whose
+        // throttle rises at the axis's own pace, unlike the bot's direct axis) pressed together
+        // three seconds in, after the start button if one shows; then held to the end.
+        eng::InputSystem& in = engine.System<eng::InputSystem>();
+        const long start = 2 + 150, last = start + long(maxSeconds / 0.02);
+        int pressFrame = -1;
+        eng::Vec2 at;
+        long frame = 0;
+        for (; frame < last && !session.Done(); ++frame) {
+          if (frame < start) {
+            GSF_GameController* gc = session.controller();
+            if (gc && frame >= 2 && pressFrame < 0 && StartButtonCentre(*gc, at)) {
+              in.SetPointer(at.x, at.y, true);
+              pressFrame = int(frame);
+            } else if (pressFrame >= 0 && frame == pressFrame + 1) {
+              in.SetPointer(at.x, at.y, false);
+            }
+          } else if (frame == start) {
+            in.SetKey("up", true);
+            if (const char* k = TiltKey(tilt)) in.SetKey(k, true);
+          }
+          engine.Frame();
+        }
+        r.frames = frame;
         if (session.Done()) r.outcome = session.Outcome();
       },
       r.error);
@@ -340,7 +357,9 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
   }
   // Two ways of flying (along the flight, or judging the landing slope): keep the better.
   if (searched && !run({}, allowedDeaths, best)) return result;
-  if (searched) {
+  const int findLimit =
+      options.findTries > 0 ? std::min(options.findTries, options.maxTries) : options.maxTries;
+  if (searched && findLimit > 1) {
     judgeLanding = true;
     Try other;
     if (!run({}, allowedDeaths, other)) return result;
@@ -353,8 +372,6 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
       best.taken.begin(),
       best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
   int stuck = 0;
-  const int findLimit =
-      options.findTries > 0 ? std::min(options.findTries, options.maxTries) : options.maxTries;
   while (!best.finished && result.tries < findLimit) {
     // Look further back the longer a spot resists.
     const int back = 3 + stuck / 8;

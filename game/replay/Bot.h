@@ -57,15 +57,16 @@ struct BotResult {
 
 BotResult RunBotSearch(const BotWorld& world, const BotOptions& options = {});
 
-// One run that holds the gas, and a tilt key all along (-1 Q, 1 E, 0 none), from the start
-// to the end: whether a level gives in to a single held key. `frames` adds what it simulated.
+// One run that holds Up, and a tilt key all along (-1 Q, 1 E, 0 none), pressed three seconds
+// in as a player's keys: whether a level gives in to a single held key. `frames` adds what it
+// simulated.
 struct HeldKeysRun {
   bool ok = false;  // the run could be set up
   std::string error;
   RunOutcome outcome;
   long long frames = 0;
 };
-HeldKeysRun RunHeldKeys(const BotWorld& world, int tilt, double maxSeconds = 240);
+HeldKeysRun RunHeldKeys(const BotWorld& world, int tilt, double maxSeconds = 120);
 
 // How exact a winning run must be: its choices read back from its replay, then `changes` copies
 // of it with one small change each (throttle or tilt, another choice for 0.2-0.4 s somewhere

@@ -77,7 +77,8 @@ DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options)
     DailyJudgement j;
     const BotWorld world = worlds(target);
     // The held keys are tried only on a level the bot finishes: most seeds the bot cannot
-    // finish, and for those three more runs would be spent for nothing.
+    // finish, and for those three more runs would be spent for nothing. They are held as a
+    // player holds them, with the first vehicle, the one every player has.
     std::string refused;
     BotOptions bo;
     bo.maxTries = options.findTries;
@@ -89,7 +90,7 @@ DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options)
       const std::pair<int, const char*> keys[] = {
           {0, "gas alone"}, {1, "gas and E"}, {-1, "gas and Q"}};
       for (const auto& [tilt, name] : keys) {
-        const HeldKeysRun held = RunHeldKeys(world, tilt, 240);
+        const HeldKeysRun held = RunHeldKeys(world, tilt, 120);
         j.frames += held.frames;
         if (!held.ok) {
           j.fault = held.error;

@@ -18,9 +18,9 @@
 namespace game {
 
 struct DailyProofOptions {
-  // The bot's tries to finish one seed before the next seed is tried: its own driving, both
-  // ways of flying. A seed that needs a search costs more than trying the next one does.
-  int findTries = 2;
+  // The bot's tries to finish one seed before the next seed is tried: one, its own driving.
+  // A seed that needs a search, or its second way of flying, costs more than the next seed.
+  int findTries = 1;
   int polishTries = 4;      // after its first finish, tries for a faster par
   bool heldKeyRule = true;  // refuse a level that one held key finishes
 };
@@ -67,7 +67,8 @@ DailyProof ProveDailyLevel(const std::string& date, const DailyJudge& judge,
 // A fresh world for the bot on this level (the program's headless game on a scratch folder).
 using BotWorldFor = std::function<BotWorld(const PlayTarget& target)>;
 // The judge the game uses: the bot with the first vehicle must finish with a life to spare,
-// and (with the held-key rule) no single held key may finish.
+// and (with the held-key rule) none of Up, Up and E, Up and Q held from the start with it, as
+// a player holds them, may finish.
 DailyJudge BotJudge(const BotWorldFor& worlds, const DailyProofOptions& options = {});
 
 // Keeps a proof in the daily folder: the level file, then the replay, each written whole, so

@@ -16,8 +16,7 @@
 #include <nlohmann/json.hpp>
 
 // The page's side of it is web/pre.js (which starts the worker) and web/child.js (the worker).
-EM_JS(int, sky_can_run_self, (),
-      { return typeof skystuntRunSelf == = 'function' && typeof Worker != = 'undefined' ? 1 : 0; });
+EM_JS(int, sky_can_run_self, (), { return skystuntCanRunSelf(); });
 EM_JS(int, sky_run_self, (const char* job), { return skystuntRunSelf(UTF8ToString(job)); });
 EM_JS(int, sky_poll_self, (int child), { return skystuntPollSelf(child); });
 EM_JS(void, sky_stop_self, (int child), { skystuntStopSelf(child); });

@@ -10,8 +10,8 @@
 
 namespace game {
 
-constexpr int kDailyTries = 64;       // seeds a day may try before it has no level
-constexpr int kDailySeedStride = 64;  // seeds set aside for each day
+constexpr int kDailyTries = 256;       // seeds a day may try before it has no level
+constexpr int kDailySeedStride = 256;  // seeds set aside for each day
 
 // 0 Monday .. 6 Sunday.
 int Weekday(int dayNumber);

@@ -10,6 +10,7 @@
 #include <set>
 #include "engine/data/internal/FieldLoader.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Content.h"
 #include "engine/core/Math.h"
 #include "engine/data/Reflect.h"
@@ -71,6 +72,34 @@ std::string KindName(const Json& j) {
   }
 }
 
+// The ranges LevelRecord::ReflectSettings gives the members of one record: the file is held
+// to the bounds of a scene's level entry, which are written only there.
+class SettingRanges : public eng::data::Visitor {
+ public:
+  explicit SettingRanges(LevelRecord& record) { record.ReflectSettings(*this); }
+  eng::data::Range Of(const int& member) const {
+    const eng::data::Range* range = nullptr;
+    for (const auto& [at, r] : ranges_)
+      if (at == &member) range = &r;
+    SKY_CHECK(range, "give the level setting its range in LevelRecord::ReflectSettings");
+    return *range;
+  }
+  void RangedInt(std::string_view, int& value, eng::data::Range range) override {
+    ranges_.emplace_back(&value, range);
+  }
+
+ private:
+  std::vector<std::pair<const int*, eng::data::Range>> ranges_;
+};
+
+// "\"a\", \"b\"": the names of a list of choices, for messages.
+template <class E>
+std::string Quoted(const std::vector<std::pair<const char*, E>>& names) {
+  std::string list;
+  for (auto& [n, v] : names) list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
+  return list;
+}
+
 // Reads the fields of one JSON object, refusing the ones it was not asked about.
 class Reader {
  public:
@@ -103,6 +132,9 @@ class Reader {
     if (!(v >= min && v <= max))
       return Fault(key, "must be between " + Num(min) + " and " + Num(max) + ", found " + Num(v));
     out = float(v);
+  }
+  void Int(const std::string& key, int& out, eng::data::Range range) {
+    Int(key, out, int(range.min), int(range.max));
   }
   void Int(const std::string& key, int& out, int min, int max) {
     const Json* j = Get(key);
@@ -150,17 +182,15 @@ class Reader {
   void Choice(const std::string& key, E& out, const std::vector<std::pair<const char*, E>>& names) {
     const Json* j = Get(key);
     if (!j) return;
-    std::string list;
     for (auto& [n, v] : names) {
       if (j->is_string() && j->get<std::string>() == n) {
         out = v;
         return;
       }
-      list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
     }
     Fault(key, (j->is_string() ? "unknown value \"" + j->get<std::string>() + "\""
                                : std::string("expected a text")) +
-                   "; one of " + list);
+                   "; one of " + Quoted(names));
   }
   // A text that must be one of a registered enum's names, kept as the text.
   template <class E>
@@ -316,6 +346,56 @@ std::string AllKindNames() {
   return out;
 }
 
+bool Angled(const PieceKindDef& k) {
+  return k.riseOfAngle != nullptr;
+}
+bool Timed(const PieceKindDef& k) {
+  return k.timed;
+}
+bool Walled(const PieceKindDef& k) {
+  return k.walled;
+}
+
+// The fields of a piece past its kind and length, with its kind's defaults and rules.
+void ReadKindFields(Reader& r, const PieceKindDef& def, PieceDef& p) {
+  p.rise = def.rise;
+  p.count = def.count ? def.count : std::max(1, int(std::lround(p.length / 2)));
+  p.angle = def.angle;
+  p.period = def.period;
+  p.pause = def.pause;
+  const bool angled = Angled(def);
+  if (angled && r.Has("rise")) r.Fault("rise", KindsThat(Angled) + " rises by its \"angle\"");
+  if (!angled) r.Number("rise", p.rise, -500, 500);
+  r.Int("count", p.count, 1, kMaxCount);
+  if (angled)
+    r.Number("angle", p.angle, def.minAngle, def.maxAngle);
+  else if (r.Has("angle"))
+    r.Fault("angle", "only " + KindsThat(Angled) + " has an angle");
+  if (def.timed) {
+    r.Number("period", p.period, 0.2f, 30);
+    r.Number("pause", p.pause, 0, 30);
+  } else {
+    const std::string clocked = "only " + KindsThat(Timed) + " moves on a clock";
+    if (r.Has("period")) r.Fault("period", clocked);
+    if (r.Has("pause")) r.Fault("pause", clocked);
+  }
+  if (def.walled)
+    r.Number("height", p.height, 0.5f, 20);
+  else if (r.Has("height"))
+    r.Fault("height", "only " + KindsThat(Walled) + " has a height");
+  if (def.riseRule == RiseRule::belowZero && p.rise >= 0)
+    r.Fault("rise", Article(def.name) + " " + def.riseWhy + ": its rise is below 0");
+  if (def.riseRule == RiseRule::notZero && p.rise == 0)
+    r.Fault("rise", Article(def.name) + " " + def.riseWhy + ": its rise is not 0");
+  if (angled) p.rise = def.riseOfAngle(p.length, p.angle, p.count);
+  r.Number("width", p.width, 0.5f, 100);
+  r.Number("thickness", p.thickness, 0.1f, 50);
+  r.Named("look", p.look, "look");
+  if (p.look.empty()) p.look = def.look;
+  if (def.notSteep && std::abs(p.rise) > p.length * 3)
+    r.Fault("rise", "steeper than a wall (more than three times the length)");
+}
+
 const std::vector<std::pair<const char*, ZoneKind>> kZoneKinds = {
     {"blast", ZoneKind::blast},       {"move", ZoneKind::move},
     {"appear", ZoneKind::appear},     {"transparent", ZoneKind::transparent},
@@ -344,9 +424,7 @@ class Parser {
     }
     Reader top(doc_, "", faults_);
     top.Choice<std::string>("theme", out_.record.theme, kThemes);
-    if (!top.Has("theme"))
-      faults_.Add("", "theme",
-                  "missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")");
+    if (!top.Has("theme")) faults_.Add("", "theme", "missing (one of " + Quoted(kThemes) + ")");
     top.Number("deadZoneDepth", out_.deadZoneDepth, 1, 500);
     if (const Json* d = top.Get("define")) ReadDefines(*d);
     if (const Json* t = top.Get("track"))
@@ -444,48 +522,7 @@ class Parser {
       r.Finish();
       return;
     }
-    p.rise = def->rise;
-    p.count = def->count ? def->count : std::max(1, int(std::lround(p.length / 2)));
-    p.angle = def->angle;
-    p.period = def->period;
-    p.pause = def->pause;
-    const bool angled = def->riseOfAngle != nullptr;
-    if (angled && r.Has("rise"))
-      r.Fault("rise", KindsThat([](const PieceKindDef& k) { return k.riseOfAngle != nullptr; }) +
-                          " rises by its \"angle\"");
-    if (!angled) r.Number("rise", p.rise, -500, 500);
-    r.Int("count", p.count, 1, kMaxCount);
-    if (angled)
-      r.Number("angle", p.angle, def->minAngle, def->maxAngle);
-    else if (r.Has("angle"))
-      r.Fault("angle", "only " + KindsThat([](const PieceKindDef& k) {
-                         return k.riseOfAngle != nullptr;
-                       }) + " has an angle");
-    if (def->timed) {
-      r.Number("period", p.period, 0.2f, 30);
-      r.Number("pause", p.pause, 0, 30);
-    } else {
-      const std::string clocked =
-          "only " + KindsThat([](const PieceKindDef& k) { return k.timed; }) + " moves on a clock";
-      if (r.Has("period")) r.Fault("period", clocked);
-      if (r.Has("pause")) r.Fault("pause", clocked);
-    }
-    if (def->walled)
-      r.Number("height", p.height, 0.5f, 20);
-    else if (r.Has("height"))
-      r.Fault("height", "only " + KindsThat([](const PieceKindDef& k) { return k.walled; }) +
-                            " has a height");
-    if (def->riseRule == RiseRule::belowZero && p.rise >= 0)
-      r.Fault("rise", Article(def->name) + " " + def->riseWhy + ": its rise is below 0");
-    if (def->riseRule == RiseRule::notZero && p.rise == 0)
-      r.Fault("rise", Article(def->name) + " " + def->riseWhy + ": its rise is not 0");
-    if (angled) p.rise = def->riseOfAngle(p.length, p.angle, p.count);
-    r.Number("width", p.width, 0.5f, 100);
-    r.Number("thickness", p.thickness, 0.1f, 50);
-    r.Named("look", p.look, "look");
-    if (p.look.empty()) p.look = def->look;
-    if (def->notSteep && std::abs(p.rise) > p.length * 3)
-      r.Fault("rise", "steeper than a wall (more than three times the length)");
+    ReadKindFields(r, *def, p);
     r.Finish();
     for (int k = 0; k < repeat; ++k) {
       if (int(out_.pieces.size()) >= kMaxPieces) {
@@ -501,9 +538,10 @@ class Parser {
       return faults_.Add("", "level", std::string("expected an object, found ") + KindName(l));
     Reader r(l, "level", faults_);
     LevelRecord& rec = out_.record;
-    r.Int("winReward", rec.winReward, 0, 50000);
-    r.Int("loseReward", rec.loseReward, 0, 50000);
-    r.Int("survivalChances", rec.survivalChances, 0, 5);
+    const SettingRanges ranges(rec);
+    r.Int("winReward", rec.winReward, ranges.Of(rec.winReward));
+    r.Int("loseReward", rec.loseReward, ranges.Of(rec.loseReward));
+    r.Int("survivalChances", rec.survivalChances, ranges.Of(rec.survivalChances));
     if (const Json* s = r.Get("spawn")) {
       if (s->is_number()) {
         out_.spawn.atZ = s->get<float>();
@@ -543,8 +581,8 @@ class Parser {
         rec.isTimeBased = true;
         cr.Bool("on", rec.isTimeBased);
         if (!cr.Has("seconds")) cr.Fault("seconds", "missing");
-        cr.Int("seconds", rec.timeInSeconds, 0, 500);
-        cr.Int("reward", rec.timeReward, 0, 500);
+        cr.Int("seconds", rec.timeInSeconds, ranges.Of(rec.timeInSeconds));
+        cr.Int("reward", rec.timeReward, ranges.Of(rec.timeReward));
         cr.Bool("failOnTimeUp", rec.failOnTimeUp);
         cr.Finish();
       }
@@ -553,16 +591,16 @@ class Parser {
       Reader kr(*k, "level", faults_, "kills.");
       if (!kr.ok()) r.Fault("kills", "expected an object");
       rec.isKillingIncluded = true;
-      kr.Int("targets", rec.targetsToKill, 0, 100);
-      kr.Int("reward", rec.perKillReward, 0, 50000);
+      kr.Int("targets", rec.targetsToKill, ranges.Of(rec.targetsToKill));
+      kr.Int("reward", rec.perKillReward, ranges.Of(rec.perKillReward));
       kr.Finish();
     }
     if (const Json* o = r.Get("objectives")) {
       Reader orr(*o, "level", faults_, "objectives.");
       if (!orr.ok()) r.Fault("objectives", "expected an object");
       rec.isObjecttiveIncluded = true;
-      orr.Int("total", rec.totalObjectives, 0, 100);
-      orr.Int("reward", rec.perObjectiveReward, 0, 50000);
+      orr.Int("total", rec.totalObjectives, ranges.Of(rec.totalObjectives));
+      orr.Int("reward", rec.perObjectiveReward, ranges.Of(rec.perObjectiveReward));
       orr.Finish();
     }
     if (r.Has("instruction")) {

@@ -21,24 +21,25 @@ class Visitor;
 namespace game {
 
 // The level's settings, read from its file; the gameplay controller keeps this record as it
-// is (no scene objects in it). Ranges as the file and a scene's level entry allow them.
+// is (no scene objects in it). The ranges of the numbers, for the file and for a scene's
+// level entry alike, are ReflectSettings'.
 struct LevelRecord {
   std::string theme;           // "island", "desert", "mountain", "impossible"
   eng::Vec3 spawnPosition{0};  // the vehicle's start, also the first respawn pose
   eng::Quat spawnRotation{1, 0, 0, 0};
   eng::Vec3 finishPosition{0};  // the finish volume's place (progress bar target)
-  int winReward = 0;            // 0..50000
-  int loseReward = 0;           // 0..50000
-  int survivalChances = 0;      // 0..5
+  int winReward = 0;
+  int loseReward = 0;
+  int survivalChances = 0;
   bool isKillingIncluded = false;
-  int targetsToKill = 0;  // 0..100
-  int perKillReward = 0;  // 0..50000
+  int targetsToKill = 0;
+  int perKillReward = 0;
   bool isObjecttiveIncluded = false;
-  int totalObjectives = 0;     // 0..100
-  int perObjectiveReward = 0;  // 0..50000
+  int totalObjectives = 0;
+  int perObjectiveReward = 0;
   bool isTimeBased = false;
-  int timeInSeconds = 0;  // 0..500
-  int timeReward = 0;     // 0..500
+  int timeInSeconds = 0;
+  int timeReward = 0;
   bool failOnTimeUp = false;
   bool showInstruction = false;
   std::string levelInstruction;

@@ -146,128 +146,162 @@ std::string CacheName(const std::string& path) {
   return name;
 }
 
+// What the parts of a thumbnail share: the picture, the level laid out and where a point of
+// the driving plane (z along the track, y up) lands in the picture. Heights are stretched
+// to fill the band above the floor, a flat level sitting in its middle; the band starts low
+// enough to leave the top right corner to the button's number.
+struct ThumbnailView {
+  ThumbnailView(const LevelFile& level, eng::Bitmap& picture)
+      : file(level),
+        out(picture),
+        canvas(picture),
+        theme(level.record.theme),
+        W(float(picture.width)),
+        H(float(picture.height)),
+        L(LayOut(level)),
+        endZ(std::max(L.endZ, 1.0f)),
+        margin(W * 0.04f),
+        bandTop(H * 0.40f),
+        bandBottom(H * 0.78f),
+        span(std::max(L.maxY - L.minY, 10.0f)),
+        mid((L.maxY + L.minY) / 2),
+        yScale((bandBottom - bandTop) / span),
+        minThick(std::max(3.0f, H / 28)) {}
+
+  Vec2 Px(float z, float y) const {
+    return Vec2(margin + (W - 2 * margin) * z / endZ,
+                (bandTop + bandBottom) / 2 - (y - mid) * yScale);
+  }
+
+  void Sky() {
+    const ThemeSkyColors sky = ThemeSky(theme);
+    const int height = out.height;
+    // The sky, top to horizon over the upper three quarters, then towards its bottom colour.
+    for (int y = 0; y < height; ++y) {
+      const float t = (y + 0.5f) / H;
+      const vec4 c = t < 0.75f ? glm::mix(V(sky.top), V(sky.horizon), t / 0.75f)
+                               : glm::mix(V(sky.horizon), V(sky.bottom), (t - 0.75f) / 0.25f);
+      FillRow(out, y, vec4(glm::vec3(c), 1));
+    }
+    // The level's floor (sea, sand, valley or void) along the bottom.
+    const vec4 floor = vec4(glm::vec3(V(ThemeLookColor(theme, "water"))), 1);
+    for (int y = int(H * 0.86f); y < height; ++y) FillRow(out, y, floor);
+  }
+
+  void Track() {
+    // Each block as its top face with its thickness below: gaps stay open. A dark rim goes
+    // under all of them first, so pale tracks stand out from a pale sky and joints do not show.
+    const float rim = std::max(1.0f, H / 100);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const TrackBlock& b : L.blocks) {
+        const float a = -b.pitch * eng::kDegToRad;
+        const Vec2 dir(std::cos(a), std::sin(a));  // (z, y) along the block
+        const Vec2 up(-std::sin(a), std::cos(a));  // (z, y) its top side
+        const Vec2 top = Vec2(b.center.z, b.center.y) + up * (b.size.y / 2);
+        const Vec2 e0 = top - dir * (b.size.z / 2), e1 = top + dir * (b.size.z / 2);
+        const Vec2 p0 = Px(e0.x, e0.y), p1 = Px(e1.x, e1.y);
+        const float thick = std::max(minThick, b.size.y * yScale);
+        const vec4 c = V(ThemeLookColor(theme, b.look.empty() ? "track" : b.look));
+        if (pass == 0) {
+          const float o = rim;
+          canvas.Polygon<4>({p0 + Vec2(-o, -o), p1 + Vec2(o, -o), p1 + Vec2(o, thick + o),
+                             p0 + Vec2(-o, thick + o)},
+                            vec4(glm::vec3(Shade(c, 0.35f)), 0.85f));
+          continue;
+        }
+        canvas.Polygon<4>({p0, p1, p1 + Vec2(0, thick), p0 + Vec2(0, thick)}, Shade(c, 0.72f));
+        const float face = std::min(thick, minThick);
+        canvas.Polygon<4>({p0, p1, p1 + Vec2(0, face), p0 + Vec2(0, face)}, c);
+      }
+  }
+
+  // What stands on the track: hurdles and crates in the driving plane (scenery stays out).
+  void HurdlesAndCrates() {
+    const float unit = (W - 2 * margin) / endZ;
+    auto box = [&](eng::Vec3 at, eng::Vec3 size, vec4 c) {
+      const float hw = std::max(1.5f, size.z * unit / 2);
+      Vec2 base = Px(at.z, at.y);
+      const float h = std::max(3.0f, size.y * yScale);
+      base.y = std::max(base.y, H * 0.08f + h / 2);  // crates dropped from high stay in the picture
+      canvas.Rect({base.x - hw, base.y - h / 2}, {base.x + hw, base.y + h / 2}, c);
+    };
+    const vec4 hurdle = V(ThemeLookColor(theme, "hurdle"));
+    for (const VolumeDef& v : file.volumes) {
+      if (v.tag != "Hurdle" && v.tag != "FlipHurdle") continue;
+      const eng::Vec3 size = v.size == eng::Vec3(0) ? eng::Vec3(6, 2, 1) : v.size;
+      for (int r = 0; r < std::max(1, v.repeat); ++r) {
+        eng::Vec3 at = L.Resolve(v.at, file);
+        at.z += v.every * r;
+        box(at, size, hurdle);
+      }
+    }
+    for (const PropDef& p : file.props) {
+      if (p.kind != PropKind::block || !p.collider || std::abs(p.at.x) > 4) continue;
+      const vec4 c = p.color.a > 0 ? V(p.color) : V(ThemeLookColor(theme, p.look));
+      for (int r = 0; r < std::max(1, p.repeat); ++r) {
+        eng::Vec3 at = L.Resolve(p.at, file);
+        at.z += p.every * r;
+        box(at, p.size, vec4(glm::vec3(c), 1));
+      }
+    }
+  }
+
+  void FinishFlag() {
+    // The finish flag, where the builder puts the finish: as given, else 8 units before the end.
+    Placement finish;
+    if (file.finish)
+      finish = *file.finish;
+    else
+      finish.atZ = L.endZ - 8;
+    const float finishZ = L.ResolveZ(finish, file);
+    const Vec2 f = Px(finishZ, L.SurfaceY(finishZ));
+    const float pole = H * 0.16f, pw = std::max(1.0f, H / 100);
+    canvas.Rect({f.x - pw, f.y - pole}, {f.x + pw, f.y}, vec4(1, 1, 1, 1));
+    canvas.Polygon<3>({Vec2(f.x + pw, f.y - pole), Vec2(f.x + pw + pole * 0.6f, f.y - pole * 0.8f),
+                       Vec2(f.x + pw, f.y - pole * 0.6f)},
+                      V(ThemeLookColor(theme, "flag")));
+  }
+
+  void StartCar() {
+    // The car at the start: a body on two wheels.
+    const float spawnZ = L.ResolveZ(file.spawn, file);
+    const Vec2 s = Px(spawnZ, L.SurfaceY(spawnZ));
+    const float car = H * 0.075f;
+    canvas.Rect({s.x - car, s.y - car * 1.25f}, {s.x + car, s.y - car * 0.45f},
+                vec4(0.95f, 0.2f, 0.2f, 1));
+    canvas.Rect({s.x - car * 0.45f, s.y - car * 1.7f}, {s.x + car * 0.4f, s.y - car * 1.2f},
+                vec4(0.95f, 0.2f, 0.2f, 1));
+    for (float wx : {-0.6f, 0.6f}) {
+      std::array<Vec2, 8> wheel;
+      for (int k = 0; k < 8; ++k) {
+        const float t = k * 3.14159265f / 4;
+        wheel[k] = Vec2(s.x + wx * car + std::cos(t) * car * 0.38f,
+                        s.y - car * 0.4f + std::sin(t) * car * 0.38f);
+      }
+      canvas.Polygon<8>(wheel, vec4(0.1f, 0.1f, 0.12f, 1));
+    }
+  }
+
+  const LevelFile& file;
+  eng::Bitmap& out;
+  Canvas canvas;
+  const std::string& theme;
+  const float W, H;
+  const TrackLayout L;
+  const float endZ, margin, bandTop, bandBottom, span, mid, yScale, minThick;
+};
+
 }  // namespace
 
 eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
   eng::Bitmap out(width, height, vec4(0));
-  Canvas canvas(out);
-  const std::string& theme = file.record.theme;
-  const ThemeSkyColors sky = ThemeSky(theme);
-  const float W = float(width), H = float(height);
-
-  // The sky, top to horizon over the upper three quarters, then towards its bottom colour.
-  for (int y = 0; y < height; ++y) {
-    const float t = (y + 0.5f) / H;
-    const vec4 c = t < 0.75f ? glm::mix(V(sky.top), V(sky.horizon), t / 0.75f)
-                             : glm::mix(V(sky.horizon), V(sky.bottom), (t - 0.75f) / 0.25f);
-    FillRow(out, y, vec4(glm::vec3(c), 1));
-  }
-  // The level's floor (sea, sand, valley or void) along the bottom.
-  const vec4 floor = vec4(glm::vec3(V(ThemeLookColor(theme, "water"))), 1);
-  for (int y = int(H * 0.86f); y < height; ++y) FillRow(out, y, floor);
-
-  const TrackLayout L = LayOut(file);
-  const float endZ = std::max(L.endZ, 1.0f);
-  const float margin = W * 0.04f;
-  // Heights are stretched to fill the band above the floor; a flat level sits in its middle.
-  // The band starts low enough to leave the top right corner to the button's number.
-  const float bandTop = H * 0.40f, bandBottom = H * 0.78f;
-  const float span = std::max(L.maxY - L.minY, 10.0f);
-  const float mid = (L.maxY + L.minY) / 2;
-  const float yScale = (bandBottom - bandTop) / span;
-  auto px = [&](float z, float y) {
-    return Vec2(margin + (W - 2 * margin) * z / endZ,
-                (bandTop + bandBottom) / 2 - (y - mid) * yScale);
-  };
-  const float minThick = std::max(3.0f, H / 28);
-
-  // Each block as its top face with its thickness below: gaps stay open. A dark rim goes
-  // under all of them first, so pale tracks stand out from a pale sky and joints do not show.
-  const float rim = std::max(1.0f, H / 100);
-  for (int pass = 0; pass < 2; ++pass)
-    for (const TrackBlock& b : L.blocks) {
-      const float a = -b.pitch * eng::kDegToRad;
-      const Vec2 dir(std::cos(a), std::sin(a));  // (z, y) along the block
-      const Vec2 up(-std::sin(a), std::cos(a));  // (z, y) its top side
-      const Vec2 top = Vec2(b.center.z, b.center.y) + up * (b.size.y / 2);
-      const Vec2 e0 = top - dir * (b.size.z / 2), e1 = top + dir * (b.size.z / 2);
-      const Vec2 p0 = px(e0.x, e0.y), p1 = px(e1.x, e1.y);
-      const float thick = std::max(minThick, b.size.y * yScale);
-      const vec4 c = V(ThemeLookColor(theme, b.look.empty() ? "track" : b.look));
-      if (pass == 0) {
-        const float o = rim;
-        canvas.Polygon<4>({p0 + Vec2(-o, -o), p1 + Vec2(o, -o), p1 + Vec2(o, thick + o),
-                           p0 + Vec2(-o, thick + o)},
-                          vec4(glm::vec3(Shade(c, 0.35f)), 0.85f));
-        continue;
-      }
-      canvas.Polygon<4>({p0, p1, p1 + Vec2(0, thick), p0 + Vec2(0, thick)}, Shade(c, 0.72f));
-      const float face = std::min(thick, minThick);
-      canvas.Polygon<4>({p0, p1, p1 + Vec2(0, face), p0 + Vec2(0, face)}, c);
-    }
-
-  // What stands on the track: hurdles and crates in the driving plane (scenery stays out).
-  const float unit = (W - 2 * margin) / endZ;
-  auto box = [&](eng::Vec3 at, eng::Vec3 size, vec4 c) {
-    const float hw = std::max(1.5f, size.z * unit / 2);
-    Vec2 base = px(at.z, at.y);
-    const float h = std::max(3.0f, size.y * yScale);
-    base.y = std::max(base.y, H * 0.08f + h / 2);  // crates dropped from high stay in the picture
-    canvas.Rect({base.x - hw, base.y - h / 2}, {base.x + hw, base.y + h / 2}, c);
-  };
-  const vec4 hurdle = V(ThemeLookColor(theme, "hurdle"));
-  for (const VolumeDef& v : file.volumes) {
-    if (v.tag != "Hurdle" && v.tag != "FlipHurdle") continue;
-    const eng::Vec3 size = v.size == eng::Vec3(0) ? eng::Vec3(6, 2, 1) : v.size;
-    for (int r = 0; r < std::max(1, v.repeat); ++r) {
-      eng::Vec3 at = L.Resolve(v.at, file);
-      at.z += v.every * r;
-      box(at, size, hurdle);
-    }
-  }
-  for (const PropDef& p : file.props) {
-    if (p.kind != PropKind::block || !p.collider || std::abs(p.at.x) > 4) continue;
-    const vec4 c = p.color.a > 0 ? V(p.color) : V(ThemeLookColor(theme, p.look));
-    for (int r = 0; r < std::max(1, p.repeat); ++r) {
-      eng::Vec3 at = L.Resolve(p.at, file);
-      at.z += p.every * r;
-      box(at, p.size, vec4(glm::vec3(c), 1));
-    }
-  }
-
-  // The finish flag, where the builder puts the finish: as given, else 8 units before the end.
-  Placement finish;
-  if (file.finish)
-    finish = *file.finish;
-  else
-    finish.atZ = L.endZ - 8;
-  const float finishZ = L.ResolveZ(finish, file);
-  const Vec2 f = px(finishZ, L.SurfaceY(finishZ));
-  const float pole = H * 0.16f, pw = std::max(1.0f, H / 100);
-  canvas.Rect({f.x - pw, f.y - pole}, {f.x + pw, f.y}, vec4(1, 1, 1, 1));
-  canvas.Polygon<3>({Vec2(f.x + pw, f.y - pole), Vec2(f.x + pw + pole * 0.6f, f.y - pole * 0.8f),
-                     Vec2(f.x + pw, f.y - pole * 0.6f)},
-                    V(ThemeLookColor(theme, "flag")));
-
-  // The car at the start: a body on two wheels.
-  const float spawnZ = L.ResolveZ(file.spawn, file);
-  const Vec2 s = px(spawnZ, L.SurfaceY(spawnZ));
-  const float car = H * 0.075f;
-  canvas.Rect({s.x - car, s.y - car * 1.25f}, {s.x + car, s.y - car * 0.45f},
-              vec4(0.95f, 0.2f, 0.2f, 1));
-  canvas.Rect({s.x - car * 0.45f, s.y - car * 1.7f}, {s.x + car * 0.4f, s.y - car * 1.2f},
-              vec4(0.95f, 0.2f, 0.2f, 1));
-  for (float wx : {-0.6f, 0.6f}) {
-    std::array<Vec2, 8> wheel;
-    for (int k = 0; k < 8; ++k) {
-      const float t = k * 3.14159265f / 4;
-      wheel[k] = Vec2(s.x + wx * car + std::cos(t) * car * 0.38f,
-                      s.y - car * 0.4f + std::sin(t) * car * 0.38f);
-    }
-    canvas.Polygon<8>(wheel, vec4(0.1f, 0.1f, 0.12f, 1));
-  }
-
-  RoundCorners(out, H * 0.1f);
+  ThumbnailView view(file, out);
+  view.Sky();
+  view.Track();
+  view.HurdlesAndCrates();
+  view.FinishFlag();
+  view.StartCar();
+  RoundCorners(out, view.H * 0.1f);
   return out;
 }
 

@@ -161,13 +161,9 @@ eng::Color ThemeLookColor(const std::string& theme, const std::string& look) {
   // The colour as seen from afar: the look's tint over its texture's mean.
   const eng::Color c = ThemeMaterial(theme, look)->color;
   const eng::Texture* t = ThemeMaterial(theme, look)->mainTexture;
-  if (!t || t->image().empty()) return c;
-  const auto& px = t->image().rgba;
-  double sum[3] = {0, 0, 0};
-  for (size_t i = 0; i + 3 < px.size(); i += 4)
-    for (int k = 0; k < 3; ++k) sum[k] += px[i + size_t(k)];
-  const double n = double(px.size() / 4) * 255.0;
-  return Color{c.r * float(sum[0] / n), c.g * float(sum[1] / n), c.b * float(sum[2] / n), c.a};
+  if (!t) return c;
+  const eng::Vec4 m = t->mean();
+  return Color{c.r * m.r, c.g * m.g, c.b * m.b, c.a};
 }
 
 ThemeSkyColors ThemeSky(const std::string& theme) {

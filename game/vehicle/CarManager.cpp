@@ -1,6 +1,7 @@
 #include "game/vehicle/CarManager.h"
 
 #include "game/core/VehicleLooks.h"
+#include "game/vehicle/SuspensionLook.h"
 #include "game/vehicle/VehicleEffects.h"
 
 #include <algorithm>
@@ -63,8 +64,10 @@ void CarManager::Bind() {
   if (s.bound) return;
   s.bound = true;
   // Its body, wheels and effects: looks only.
-  if (DressVehicle(gameObject()) && !gameObject().GetComponent<VehicleEffects>())
+  if (DressVehicle(gameObject()) && !gameObject().GetComponent<VehicleEffects>()) {
     gameObject().AddComponent<VehicleEffects>();
+    gameObject().AddComponent<SuspensionLook>();
+  }
   s.carRB.Reset(gameObject().GetComponent<eng::Rigidbody>());
   s.carController.Reset(gameObject().GetComponent<vkit::CarController>());
   eng::Engine* engine = gameObject().engine();

@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/data/Assets.h"
 #include "engine/physics/Physics.h"
+#include "game/core/ResettableVehicle.h"
 
 namespace eng {
 class GameObject;
@@ -39,7 +40,7 @@ namespace game {
 
 class GSF_GameController;
 
-class CarManager : public eng::Behaviour {
+class CarManager : public eng::Behaviour, public ResettableVehicle {
  public:
   // Configured.
   // Wreck spawned by a blast: pieces that each carry a sphere collider and a rigid body.
@@ -78,7 +79,7 @@ class CarManager : public eng::Behaviour {
   void DestroyVehicle();
   // Clears the death state, stops the body, makes it dynamic, removes the wreck, lets the
   // follow camera follow again. Keeps constraints, air time and the respawn pose.
-  void ResetVehicle();
+  void ResetVehicle() override;
 
   bool isDead() const { return run->isDead; }
   bool canBlast() const { return run->canBlast; }

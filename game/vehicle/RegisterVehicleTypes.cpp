@@ -7,6 +7,7 @@
 #include "game/vehicle/CarManager.h"
 #include "game/vehicle/EasySuspension.h"
 #include "game/vehicle/RearWheelDrive.h"
+#include "game/vehicle/SuspensionLook.h"
 #include "game/vehicle/VehicleEffects.h"
 #include "game/vehicle/WheelManager.h"
 
@@ -14,6 +15,8 @@ namespace game {
 
 void RegisterVehicleTypes() {
   eng::data::Register<VehicleEffects>("VehicleEffects");
+  eng::data::Register<SuspensionLook>("SuspensionLook");
+  RegisterSuspensionMeshes();
   eng::data::Register<CarManager>("CarManager")
       .Operation("DestroyVehicle", &CarManager::DestroyVehicle)
       .Operation("ResetVehicle", &CarManager::ResetVehicle);

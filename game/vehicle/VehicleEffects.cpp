@@ -64,9 +64,7 @@ Vec4 VehicleEffects::SurfaceTint(eng::Collider* surface) {
     const eng::MeshRenderer* r = surface->gameObject().GetComponentInChildren<eng::MeshRenderer>();
     if (const eng::Material* m = r ? r->MaterialAt(0) : nullptr) {
       Vec3 c(m->color.r, m->color.g, m->color.b);
-      // A texture's mean would be best; its light tone is near enough for a puff of dust.
-      if (m->mainTexture && !m->mainTexture->image().empty())
-        c *= Vec3(m->mainTexture->image().At(1, 1));
+      if (m->mainTexture) c *= Vec3(m->mainTexture->mean());
       tint = Vec4(glm::mix(c, Vec3(0.9f), 0.35f), 1);
     }
   }

@@ -30,6 +30,8 @@ data="$work/data"
 grep -q "making and proving daily:2027-01-12" "$work/play.log" || fail "--play did not make the day"
 cmp -s "$data/daily/2027-01-12.level.json" "$work/run1.level.json" || fail "the kept level is not the day's level"
 [ -f "$data/daily/2027-01-12.replay" ] || fail "the day's proof is not kept beside its level"
+# The player's own game follows, on the player's save, not on the bot's scratch folders.
+[ -f "$data/SavedGame.json" ] || { cat "$work/play.log"; fail "the game after making the day has no save of its own"; }
 
 # Records: each day's proof, replayed on the profile, becomes a record of its own day.
 "$bin" --daily 2027-01-13 --data-dir "$data" > "$work/keep.log" || { cat "$work/keep.log"; fail "--daily"; }

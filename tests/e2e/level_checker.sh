@@ -7,8 +7,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$bin" --check-levels > "$work/all.log" 2>&1 || { cat "$work/all.log" >&2; fail "the shipped levels"; }
+# One checker for each folder of levels, side by side: checking them all is the suite's
+# longest run. Together they name every level file, as --check-levels alone does.
+mkdir -p "$work/folders"
+pids=()
+for dir in content/levels/*/; do
+  folder=$(basename "$dir")
+  "$bin" --check-levels "$dir"*.level.json > "$work/folders/$folder.log" 2>&1 &
+  pids+=("$!:$folder")
+done
+broken=()
+for entry in "${pids[@]}"; do
+  wait "${entry%%:*}" || broken+=("${entry#*:}")
+done
+cat "$work"/folders/*.log > "$work/all.log"
 cat "$work/all.log"
+[ "${#broken[@]}" -eq 0 ] || fail "the shipped levels in ${broken[*]}"
 grep -q "^ok   island:01: replay finished" "$work/all.log" || fail "island 1's replay was not played"
 # Each stored replay repeats exactly: same outcome and same end state.
 if grep "not exactly as recorded" "$work/all.log"; then fail "a stored replay no longer repeats exactly"; fi

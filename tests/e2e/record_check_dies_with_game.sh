@@ -42,6 +42,12 @@ for _ in $(seq 1 600); do
   sleep 0.02
 done
 [ -n "$check" ] || { kill -KILL "$game" 2>/dev/null; cat "$work/walk.log"; fail "no check was started"; }
+# The folder seen may be another child's; the kill waits for the check's own (named by its pid).
+for _ in $(seq 1 250); do
+  ls "$TMPDIR" | grep -q -- "-$check-" && break
+  kill -0 "$check" 2>/dev/null || break
+  sleep 0.02
+done
 kill -KILL "$game"
 wait "$game" 2>/dev/null || true
 for _ in $(seq 1 100); do kill -0 "$check" 2>/dev/null || break; sleep 0.02; done
@@ -49,7 +55,8 @@ kill -0 "$check" 2>/dev/null && { kill -KILL "$check"; fail "the check outlived 
 # (A check that ended just before the kill has already kept its record.)
 [ -f "$work/data/replays/pending.replay" ] || [ -f "$work/data/Records.json" ] ||
   { ls -R "$work/data"; fail "the run waiting for its check is gone"; }
-[ -n "$(ls "$TMPDIR")" ] || fail "expected the killed run's scratch folder before the next start"
+[ -n "$(ls "$TMPDIR")" ] || [ -f "$work/data/Records.json" ] ||
+  fail "expected the killed run's scratch folder before the next start"
 
 # The next start through the menus: the scratch folders go, the run is checked and kept.
 cat > "$work/again.txt" <<'SCRIPT'

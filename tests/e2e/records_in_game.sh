@@ -71,17 +71,25 @@ grep -q 'LevelCompletePanel/Box/RunTime text="Time [0-9.]* s.*Record not saved' 
 locked=$work/locked
 mkdir -p "$locked/replays" "$locked/cache"
 { cat "$work/walk.txt"; printf 'wait-record-check\nframes 2\ndump\n'; } > "$work/walk-long.txt"
-as=()
+as=() run=$bin
 if [ "$(id -u)" = 0 ]; then
   command -v setpriv > /dev/null || skip_or_fail "setpriv is needed to run the game as another user"
   chmod 755 "$work"
   chown -R 65534:65534 "$locked"
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  "${as[@]}" true || skip_or_fail "this system does not let root run a program as another user"
+  # A tree under a private folder is out of that user's reach: it plays copies.
+  if ! "${as[@]}" test -x "$bin" -a -r content/levels/island/01.level.json; then
+    cp "$bin" "$work/skystunt" && cp -r content "$work/content" && chmod -R a+rX "$work/content"
+    run=$work/skystunt
+    export SKYSTUNT_CONTENT_DIR=$work/content
+  fi
 fi
 chmod 555 "$locked"
-"${as[@]}" "$bin" --headless --date 2026-05-01 --data-dir "$locked" --script "$work/walk-long.txt" > "$work/locked.log" 2>&1 ||
+"${as[@]}" "$run" --headless --date 2026-05-01 --data-dir "$locked" --script "$work/walk-long.txt" > "$work/locked.log" 2>&1 ||
   { cat "$work/locked.log" >&2; fail "the walk with a data folder that takes no new file"; }
 chmod 755 "$locked"
+unset SKYSTUNT_CONTENT_DIR
 grep -q "could not be kept for its check" "$work/locked.log" && fail "the run was not even kept for its check"
 grep -q "Could not write $locked/Records.json" "$work/locked.log" ||
   { cat "$work/locked.log"; fail "the record's write did not fail as meant"; }

@@ -86,29 +86,16 @@ def loading_panel(panel_id, fill_id, text_id, color="#0c1433"):
 
 # --------------------------------------------------------------------------------- main menu
 
-def main_menu():
-    reset_ids()
-    audio, snd = sounds()
-    I = {k: new_id(k) for k in (
-        "menu", "canvas", "menuPanel", "profilePanel", "settings", "help", "exit", "daily",
-        "loading", "fill", "progress", "coins", "profileImg", "replaceable", "profileName",
-        "inputName", "input", "placeholder", "soundOn", "soundOff", "musicOn", "musicOff",
-        "vibOn", "vibOff", "leftOn", "leftOff", "rightOn", "rightOff", "promo", "banner",
-        "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
-        "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
-        "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
-        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff",
-        "challenge", "challengeCard", "challengeDate", "challengeInfo", "challengeStreak", "past", "pastWin",
-        "pastRows")}
-    M = I["menu"]
+def menu_op(I, method, arg=None):
+    """A click that calls the main menu's controller."""
+    return B(I["menu"], "GSF_MainMenu", method, arg)
 
-    def menu_op(method, arg=None):
-        return B(M, "GSF_MainMenu", method, arg)
 
-    # Top bar: profile, daily reward, settings, exit. Coins live in their own layer on top.
+def main_top_bar(I, snd):
+    """Profile, daily reward, settings and exit; the coins live in their own layer on top."""
     topbar = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1],
                                                                "sizeDelta": [0, 110]}], [
-        phone(button("Profile", (170, -55), (290, 84), NAVY, [menu_op("ShowProfile")], [
+        phone(button("Profile", (170, -55), (290, 84), NAVY, [menu_op(I, "ShowProfile")], [
             O("Avatar", [RT((-100, 0), (68, 68)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
               id=I["profileImg"]),
             O("Name", [RT((36, 0), (200, 60)), TXT("Player Name", 26, "#ffffff", "MiddleLeft"),
@@ -126,18 +113,30 @@ def main_menu():
                      [icon("icon_exit", (0, 3), (50, 50))], anchor=(1, 1),
                      extra=[sound_on(snd["click"]), back_marker()])),
     ], id=I["topbar"])
+    return topbar
 
+
+def main_title(I):
+    """The game's name and tagline."""
     title = O("Title", [RT((0, 175), (1000, 200)) | {"minShortSideScale": 1.0}], [
         label("SKYSTUNT", 120, (6, -6), (1000, 140), color="#00000080", name="Shadow", outline=0),
         label("SKYSTUNT", 120, (0, 0), (1000, 140), color="#ffd54a", name="Text", outline=4),
         label("STUNTS ABOVE THE CLOUDS", 28, (0, -82), (900, 40), color="#cfe3ff", name="Tagline"),
     ], id=I["title"])
+    return title
 
-    play = phone(button("Play", (0, -20), (400, 136), GREEN, [menu_op("PlayBtn")], [
+
+def main_play_button(I):
+    """The big PLAY button."""
+    play = phone(button("Play", (0, -20), (400, 136), GREEN, [menu_op(I, "PlayBtn")], [
         icon("icon_play", (-120, 2), (70, 70)),
         label("PLAY", 72, (30, 4), (260, 100), outline=3),
     ], id=I["play"]))
+    return play
 
+
+def main_bottom_row(I, snd):
+    """How to, rate, more games and the free-coins offer."""
     def round_btn(name, sprite, text, x, color, clicks, extra=()):
         return button(name, (x, 0), (164, 116), color, clicks, [
             icon(sprite, (0, 16), (54, 54)),
@@ -148,8 +147,8 @@ def main_menu():
     bottom = phone(O("BottomRow", [RT((0, 95), (720, 120), anchor=(0.5, 0))], [
         round_btn("Help", "icon_user", "HOW TO", -270, TEAL, [SETACTIVE(I["help"], True)],
                   [sound_on(snd["click"])]),
-        round_btn("Rate", "star", "RATE US", -90, PURPLE, [menu_op("RateUs")], [sound_on(snd["click"])]),
-        round_btn("MoreGames", "icon_more", "MORE GAMES", 90, BLUE, [menu_op("MoreFunBtn")],
+        round_btn("Rate", "star", "RATE US", -90, PURPLE, [menu_op(I, "RateUs")], [sound_on(snd["click"])]),
+        round_btn("MoreGames", "icon_more", "MORE GAMES", 90, BLUE, [menu_op(I, "MoreFunBtn")],
                   [sound_on(snd["click"])]),
         # The offer wall on the menu controller wires this button; its missing-video animation
         # is the note above it, which grows in, stays two seconds and shrinks away.
@@ -167,10 +166,14 @@ def main_menu():
               id=I["noVideo"], transform={"scale": [0, 0, 1]}),
         ], id=I["offer"], extra=[sound_on(snd["click"])]),
     ], id=I["bottom"]))
+    return bottom
 
+
+def cross_promotion(I):
+    """The banner (or framed icon) of another game."""
     promo = O("CrossPromotion", [RT((135, 250), (230, 130), anchor=(0, 0)) | {"minShortSideScale": 1.0}], [
         O("Banner", [STRETCH()], [
-            button("Open", (0, 0), (230, 130), "#0d1533e0", [B(M, "GSF_CrossPromotion", "OpenPromoGame")], [
+            button("Open", (0, 0), (230, 130), "#0d1533e0", [B(I["menu"], "GSF_CrossPromotion", "OpenPromoGame")], [
                 label("MORE FUN", 21, (0, 46), (210, 28), color="#ffd54a"),
                 O("Icon", [RT((-62, -10), (74, 74)), IMG("#ffffff", ray=False, aspect=True)], id=I["promoIcon"]),
                 O("Name", [RT((42, -10), (124, 80)), TXT("", 21, "#ffffff", "MiddleLeft"), OUTLINE(1)],
@@ -181,7 +184,11 @@ def main_menu():
             O("Icon", [RT((0, 0), (110, 110)), IMG("#ffffff", ray=False, aspect=True)], id=I["frameIcon"]),
         ], id=I["frame"], active=False),
     ], id=I["promo"])
+    return promo
 
+
+def daily_challenge_card(I, snd):
+    """The card that starts the day's level, with PAST DAYS."""
     # The daily challenge, held to the lower right (beside PLAY on a wide screen, under it on an
     # upright one): today's date and theme, the par, the best of the day and the streak; the
     # card starts the day's level, PAST DAYS lists the days before.
@@ -205,12 +212,11 @@ def main_menu():
         text_button("PastDays", "PAST DAYS", (0, -86), (220, 60), NAVY,
                     [B(C, "DailyChallengeCard", "ShowPast")], size=24, extra=[sound_on(snd["click"])]),
     ], id=C))
+    return challenge
 
-    menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
-                                                   delay=0.08, time=0.35),
-                                 {"type": "PositionManager"}],
-                   [topbar, title, play, bottom, promo, challenge], id=I["menuPanel"])
 
+def settings_panel(I, snd):
+    """Sound, music, vibration, controls and the ghost car."""
     # Settings: five rows, in a window whose top stays below the coins pill drawn over every
     # panel; each toggle holds its on and off indicators. The ghost car's row sits with the
     # on/off rows above the controls (a child after them, so their paths stay), and keeps its
@@ -227,7 +233,7 @@ def main_menu():
         ], id=id)
 
     def side(name, x, op, on_id, off_id):
-        return button(name, (x, 0), (150, 72), "#ffffff", [menu_op(op)], [
+        return button(name, (x, 0), (150, 72), "#ffffff", [menu_op(I, op)], [
             O("On", [STRETCH(), IMG(GREEN, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
               id=on_id),
             O("Off", [STRETCH(), IMG(GREY, "button", ray=False)], [label(name.upper(), 28, (0, 3), (140, 60))],
@@ -236,9 +242,9 @@ def main_menu():
 
     settings = blocker("SettingsPanel", I["settings"], [
         window("Window", I["settingsWin"], (760, 610), WINDOW, "SETTINGS", [
-            toggle("Sound", 165, menu_op("AdjustSound"), I["soundOn"], I["soundOff"]),
-            toggle("Music", 85, menu_op("AdjustMusic"), I["musicOn"], I["musicOff"]),
-            toggle("Vibration", 5, menu_op("AdjustVibration"), I["vibOn"], I["vibOff"]),
+            toggle("Sound", 165, menu_op(I, "AdjustSound"), I["soundOn"], I["soundOff"]),
+            toggle("Music", 85, menu_op(I, "AdjustMusic"), I["musicOn"], I["musicOff"]),
+            toggle("Vibration", 5, menu_op(I, "AdjustVibration"), I["vibOn"], I["vibOff"]),
             O("Controls", [RT((0, -155), (620, 80))], [
                 label("CONTROLS", 34, (-150, 0), (300, 60), align="MiddleLeft"),
                 side("Left", 95, "LeftControls", I["leftOn"], I["leftOff"]),
@@ -252,9 +258,13 @@ def main_menu():
             close_button([SETACTIVE(I["settings"], False)], snd["click"], (340, 265)),
         ], pos=(0, -48)),
     ], extra=[pop_in([I["settingsWin"]], time=0.3)])
+    return settings
 
+
+def profile_panel(I, snd):
+    """The avatar and the player's name."""
     avatars = [button(f"Avatar{i + 1}", (-375 + 92 * i, -120), (84, 84), "#ffffff",
-                      [menu_op("SelectAvatar", i)], [icon(AVATARS[i], (0, 0), (72, 72))],
+                      [menu_op(I, "SelectAvatar", i)], [icon(AVATARS[i], (0, 0), (72, 72))],
                       sprite="circle") for i in range(4)]
     profile = blocker("ProfilePanel", I["profilePanel"], [
         window("Window", I["profileWin"], (900, 580), WINDOW, "PROFILE", [
@@ -271,12 +281,16 @@ def main_menu():
                   id=I["placeholder"]),
                 O("Text", [STRETCH(12), TXT("", 34, "#17224a", "MiddleLeft")], id=I["inputName"]),
             ], id=I["input"]),
-            text_button("Create", "SAVE PROFILE", (190, -90), (380, 96), GREEN, [menu_op("CreateProfile")], size=32),
+            text_button("Create", "SAVE PROFILE", (190, -90), (380, 96), GREEN, [menu_op(I, "CreateProfile")], size=32),
             close_button([SETACTIVE(I["profilePanel"], False), SETACTIVE(I["menuPanel"], True)],
                          snd["click"], (390, 250)),
         ]),
     ], extra=[pop_in([I["profileWin"]], time=0.3)])
+    return profile
 
+
+def help_panel(I, snd):
+    """How to play."""
     help_screen = blocker("HelpScreen", I["help"], [
         window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
             O("Text", [RT((0, 10), (860, 380)), TXT(
@@ -292,17 +306,25 @@ def main_menu():
                         extra=[sound_on(snd["click"]), back_marker()]),
         ]),
     ], extra=[pop_in([I["helpWin"]], time=0.3)])
+    return help_screen
 
+
+def exit_panel(I, snd):
+    """Quit or stay."""
     exit_dialog = blocker("ExitDialogue", I["exit"], [
         window("Window", I["exitWin"], (680, 380), WINDOW, "QUIT?", [
             label("Leave Skystunt for now?", 34, (0, 40), (600, 60)),
-            text_button("Yes", "YES", (-140, -100), (220, 90), RED, [menu_op("Exit")],
+            text_button("Yes", "YES", (-140, -100), (220, 90), RED, [menu_op(I, "Exit")],
                         extra=[sound_on(snd["click"])]),
             text_button("No", "NO", (140, -100), (220, 90), GREEN, [SETACTIVE(I["exit"], False)],
                         extra=[sound_on(snd["click"]), back_marker()]),
         ]),
     ], extra=[pop_in([I["exitWin"]], time=0.3)])
+    return exit_dialog
 
+
+def daily_reward_panel(I, snd):
+    """The seven days' prizes and the claim button; returns the panel and the prizes."""
     prizes = [("Coins", 100, "coin"), ("Coins", 200, "coin"), ("Coins", 500, "icon_gift"),
               ("Coins", 300, "coin"), ("Coins", 400, "coin"), ("Coins", 600, "coin"),
               ("Coins", 1000, "icon_gift")]
@@ -337,7 +359,12 @@ def main_menu():
             reward_panel,
         ]),
     ], extra=[pop_in([I["dailyWin"]], time=0.3)])
+    return daily, prizes
 
+
+def past_days_panel(I, snd):
+    """The five days before today, each a row that replays its day."""
+    C = I["challenge"]
     # The five days before today, yesterday first; each row replays its day (or has it made).
     # Rows and their text keep a thumb's size on the smallest screens.
     rows = [button(f"Day{i + 1}", (0, 160 - 90 * i), (820, 82), "#29407a",
@@ -350,21 +377,11 @@ def main_menu():
             close_button([SETACTIVE(I["past"], False)], snd["click"], (410, 260)),
         ]),
     ], extra=[pop_in([I["pastWin"]], time=0.3)])
+    return past
 
-    hud = O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))])
 
-    canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
-        gradient("Background", "#0b1a4a", "#3f7fe0"),
-        # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
-        # cost a software renderer several milliseconds a frame.
-        O("Clouds", [STRETCH()], [
-            O("Cloud", [RT((x, y), (w, w * 0.375)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "cloud", ray=False)])
-            for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
-        # The coin counter sits under the dialogs, so their dimming covers it too.
-        menu_panel, hud, profile, settings, help_screen, daily, past, exit_dialog,
-        loading_panel(I["loading"], I["fill"], I["progress"]),
-    ], id=I["canvas"])
-
+def main_menu_controller(I, snd, prizes):
+    """The menu's controller, cross promotion, offer wall and daily rewards."""
     settings_props = {k: ref(I[v]) for k, v in (
         ("soundOn", "soundOn"), ("soundOff", "soundOff"), ("musicOn", "musicOn"), ("musicOff", "musicOff"),
         ("vibrationOn", "vibOn"), ("vibrationOff", "vibOff"), ("leftControlOn", "leftOn"),
@@ -403,7 +420,51 @@ def main_menu():
              "statusText": ref(I["status"], component="Text"), "badge": ref(I["badge"]),
              "todayColor": "#ff7a1a"},
         ], id=I["calendar"], layer=None),
-    ], id=M, layer=None)
+    ], id=I["menu"], layer=None)
+    return controller
+
+
+def main_menu():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "menu", "canvas", "menuPanel", "profilePanel", "settings", "help", "exit", "daily",
+        "loading", "fill", "progress", "coins", "profileImg", "replaceable", "profileName",
+        "inputName", "input", "placeholder", "soundOn", "soundOff", "musicOn", "musicOff",
+        "vibOn", "vibOff", "leftOn", "leftOff", "rightOn", "rightOff", "promo", "banner",
+        "frame", "promoIcon", "promoName", "frameIcon", "days", "claim", "status", "badge",
+        "rewardPanel", "rewardText", "rewardImage", "calendar", "offer", "noVideo",
+        "title", "play", "topbar", "bottom", "settingsWin", "profileWin", "helpWin", "exitWin",
+        "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff",
+        "challenge", "challengeCard", "challengeDate", "challengeInfo", "challengeStreak", "past", "pastWin",
+        "pastRows")}
+    # In this order: a button without an id takes the next one, so the order fixes the ids.
+    parts = [main_top_bar(I, snd), main_title(I), main_play_button(I),
+             main_bottom_row(I, snd), cross_promotion(I), daily_challenge_card(I, snd)]
+    menu_panel = O("MenuPanel", [STRETCH(), pop_in([I["title"], I["play"], I["bottom"], I["topbar"]],
+                                                   delay=0.08, time=0.35),
+                                 {"type": "PositionManager"}], parts, id=I["menuPanel"])
+    settings = settings_panel(I, snd)
+    profile = profile_panel(I, snd)
+    help_screen = help_panel(I, snd)
+    exit_dialog = exit_panel(I, snd)
+    daily, prizes = daily_reward_panel(I, snd)
+    past = past_days_panel(I, snd)
+    hud = O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))])
+
+    canvas = O("MainMenu", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
+        gradient("Background", "#0b1a4a", "#3f7fe0"),
+        # Opaque clouds a shade lighter than the sky behind them: translucent full-size images
+        # cost a software renderer several milliseconds a frame.
+        O("Clouds", [STRETCH()], [
+            O("Cloud", [RT((x, y), (w, w * 0.375)), IMG(lighter("#3f7fe0", "#0b1a4a", (360 + y) / 720), "cloud", ray=False)])
+            for x, y, w in ((-470, 120, 300), (480, 60, 360), (-300, -160, 240), (420, -230, 280))]),
+        # The coin counter sits under the dialogs, so their dimming covers it too.
+        menu_panel, hud, profile, settings, help_screen, daily, past, exit_dialog,
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ], id=I["canvas"])
+
+    controller = main_menu_controller(I, snd, prizes)
     write_scene(os.path.join(SCENES, "MyMainMenu.scene.json"), [audio, controller, canvas])
     return I
 
@@ -472,22 +533,17 @@ def stat_row(name, y, fill_id, colour):
     ])
 
 
-def player_selection():
-    reset_ids()
-    audio, snd = sounds()
-    I = {k: new_id(k) for k in (
-        "sel", "buy", "next", "profileImg", "slot", "fill", "profileName", "required", "progress",
-        "coins", "popup", "right", "left", "loading", "health", "damage", "range", "name",
-        "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
-    S = I["sel"]
+def selection_op(I, method, arg=None):
+    """A click that calls the vehicle selection's controller."""
+    return B(I["sel"], "GSF_PlayerSelection", method, arg)
 
-    def op(method, arg=None):
-        return B(S, "GSF_PlayerSelection", method, arg)
 
+def selection_top_bar(I):
+    """Back, the title, and the player's profile below them."""
     # Upright screens keep every widget at its landscape size against the short side: the top
     # row holds the back button and the title; the coins and the profile sit in a row below.
     top = O("TopBar", [STRETCH(amin=(0, 1), amax=(1, 1)) | {"pivot": [0.5, 1], "sizeDelta": [0, 110]}], [
-        phone(button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+        phone(button("Back", (70, -55), (100, 86), RED, [selection_op(I, "BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
                      anchor=(0, 1), extra=[back_marker()])),
         phone(label("CHOOSE YOUR RIDE", 40, (0, -55), (440, 70), anchor=(0.5, 1))),
         phone(O("Profile", [RT((-170, -145), (290, 84), anchor=(1, 1)), IMG(NAVY, "panel", ray=False)], [
@@ -497,29 +553,46 @@ def player_selection():
               id=I["profileName"]),
         ])),
     ], id=I["top"])
-    name_box = phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
-        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"]))
-    # The arrows keep to the screen's edges.
+    return top
+
+
+def selection_arrows(I):
+    """The arrows that step through the vehicles, at the screen's edges."""
     arrows = O("Arrows", [STRETCH()], [
-        phone(button("Left", (80, 10), (120, 120), BLUE, [op("LeftSelectionBtn")],
+        phone(button("Left", (80, 10), (120, 120), BLUE, [selection_op(I, "LeftSelectionBtn")],
                      [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5))),
-        phone(button("Right", (-80, 10), (120, 120), BLUE, [op("RightSeletionBtn")],
+        phone(button("Right", (-80, 10), (120, 120), BLUE, [selection_op(I, "RightSeletionBtn")],
                      [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5))),
     ], id=I["arrows"])
+    return arrows
+
+
+def selection_stats(I):
+    """The vehicle's three stat bars."""
     stats = O("Stats", [RT((200, 310), (360, 250), anchor=(0, 0)) | {"minShortSideScale": 1.0},
                         IMG("#0d1533b0", "panel", ray=False)], [
         stat_row("Top speed", 75, I["health"], GREEN),
         stat_row("Acceleration", 0, I["damage"], RED),
         stat_row("Climbing", -75, I["range"], BLUE),
     ], id=I["stats"])
+    return stats
+
+
+def selection_bottom_bar(I):
+    """The price, BUY and PLAY."""
     bottom = phone(O("BottomBar", [RT((0, 90), (700, 120), anchor=(0.5, 0))], [
         O("CoinSlot", [RT((250, 0), (190, 76)), IMG("#0d1533e0", "panel", ray=False)], [
             O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
             icon("coin", (-70, 0), (50, 50)),
         ], id=I["slot"]),
-        text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [op("BuyBtn")], size=54, id=I["buy"]),
-        text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [op("PlayLevel")], size=54, id=I["next"]),
+        text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [selection_op(I, "BuyBtn")], size=54, id=I["buy"]),
+        text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [selection_op(I, "PlayLevel")], size=54, id=I["next"]),
     ], id=I["bottom"]))
+    return bottom
+
+
+def buying_popup(I, snd):
+    """Buying the vehicle shown with coins."""
     popup = blocker("BuyingPopup", I["popup"], [
         window("Window", I["popupWin"], (700, 420), WINDOW, "UNLOCK VEHICLE", [
             label("Unlock this vehicle for", 32, (0, 80), (640, 50)),
@@ -530,18 +603,15 @@ def player_selection():
             ]),
             O("NotEnoughCoins", [RT((0, -58), (640, 40)), TXT("", 28, "#ff6b6b"), OUTLINE(2)],
               id=I["notEnough"], active=False),
-            text_button("BuyWithCoins", "BUY", (0, -132), (300, 90), GREEN, [op("BuyWithCoins")], size=44),
-            close_button([op("CancelPopup")], snd["click"], (320, 180)),
+            text_button("BuyWithCoins", "BUY", (0, -132), (300, 90), GREEN, [selection_op(I, "BuyWithCoins")], size=44),
+            close_button([selection_op(I, "CancelPopup")], snd["click"], (320, 180)),
         ]),
     ], extra=[pop_in([I["popupWin"]], time=0.3)])
-    canvas = O("PlayerSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"},
-                                   pop_in([I["top"], I["nameBox"], I["stats"], I["bottom"], I["arrows"]],
-                                          delay=0.06, time=0.3)], [
-        top, name_box, arrows, stats, bottom,
-        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))]),
-        popup,
-        loading_panel(I["loading"], I["fill"], I["progress"]),
-    ])
+    return popup
+
+
+def vehicle_stage():
+    """The sky, sun, camera, podium and the vehicles' display models."""
     models = [vehicle_model(i, v[0], v[6], v[7]) for i, v in enumerate(VEHICLES)]
     stage = [
         O("Sky", [{"type": "RenderSettings", "skyTop": "#14245a", "skyHorizon": "#5d8fe0", "skyBottom": "#22304f",
@@ -556,6 +626,11 @@ def player_selection():
           layer=None, transform={"position": [0, -0.22, 0], "scale": [6.6, 0.2, 6.6]}),
         O("Vehicles", [], models, layer=None),
     ]
+    return stage
+
+
+def player_selection_controller(I, snd):
+    """The vehicle selection's controller, with every vehicle's stats and price."""
     props = []
     for i, (name, h, d, r, locked, price, colour, shape) in enumerate(VEHICLES):
         props.append({"playerName": name, "playerHealth": h, "playerDamage": d, "playerRange": r,
@@ -587,7 +662,35 @@ def player_selection():
                         "rangeFill": ref(I["range"], component="Image")},
         "playerAvatars": AVATARS, "playerProps": props,
         "PreviousScene": "MyMainMenu", "NextScene": "MyLevelSelection", "SequenceID": 1,
-        "vehicleName": ref(I["name"], component="Text")}], id=S, layer=None)
+        "vehicleName": ref(I["name"], component="Text")}], id=I["sel"], layer=None)
+    return controller
+
+
+def player_selection():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "sel", "buy", "next", "profileImg", "slot", "fill", "profileName", "required", "progress",
+        "coins", "popup", "right", "left", "loading", "health", "damage", "range", "name",
+        "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
+    # In this order: a button without an id takes the next one, so the order fixes the ids.
+    top = selection_top_bar(I)
+    name_box = phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
+        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"]))
+    arrows = selection_arrows(I)
+    stats = selection_stats(I)
+    bottom = selection_bottom_bar(I)
+    popup = buying_popup(I, snd)
+    canvas = O("PlayerSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"},
+                                   pop_in([I["top"], I["nameBox"], I["stats"], I["bottom"], I["arrows"]],
+                                          delay=0.06, time=0.3)], [
+        top, name_box, arrows, stats, bottom,
+        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145)))]),
+        popup,
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ])
+    stage = vehicle_stage()
+    controller = player_selection_controller(I, snd)
     write_scene(os.path.join(SCENES, "MyPlayerSelection.scene.json"), [audio] + stage + [controller, canvas])
 
 
@@ -663,24 +766,17 @@ def level_button(i, colour, mode, count):
         "Number": {"Text": {"text": str(i + 1)}}}}
 
 
-def level_selection():
-    reset_ids()
-    audio, snd = sounds()
-    I = {k: new_id(k) for k in (
-        "ls", "loading", "normal", "special", "unlock", "events", "levels", "left", "right", "fill",
-        "progress", "coins", "coinsPill", "notEnough", "modes", "unlockWin", "carousel")}
-    L = I["ls"]
+def level_op(I, method, arg=None):
+    """A click that calls the level selection's controller."""
+    return B(I["ls"], "GSF_LevelSelection", method, arg)
 
-    def op(method, arg=None):
-        return B(L, "GSF_LevelSelection", method, arg)
 
-    grid_ids = [new_id("grid") for _ in MODES]
-    container_ids = [new_id("levels") for _ in MODES]
-    panel_ids = [new_id("mode") for _ in MODES]
+def mode_cards(I, snd, grid_ids, panel_ids):
+    """One card for each mode, opening its grid of levels."""
     mode_panels = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
         card_obj = button("Card", (0, 0), (460, 420), card,
-                          [SETACTIVE(I["modes"], False), SETACTIVE(grid_ids[m], True), op("CheckLevelStatus")], [
+                          [SETACTIVE(I["modes"], False), SETACTIVE(grid_ids[m], True), level_op(I, "CheckLevelStatus")], [
                               theme_art(art),
                               label(name, 54, (0, -120), (440, 70), name="Name", outline=3),
                               label(f"{LEVEL_COUNTS[m]} LEVELS", 22, (-125, -175), (180, 34), name="Levels",
@@ -693,23 +789,31 @@ def level_selection():
                               ]),
                           ], sprite="panel", extra=[sound_on(snd["select"])])
         mode_panels.append(phone(O(f"Mode{m + 1}", [RT((0, -20), (460, 420))], [card_obj], id=panel_ids[m])))
+    return mode_panels
 
-    modes_view = O("ModesView", [STRETCH(), pop_in([I["carousel"]], time=0.3)], [
-        phone(button("Back", (70, -55), (100, 86), RED, [op("BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
+
+def modes_view(I, snd, mode_panels):
+    """The carousel of mode cards, with back, the arrows and SPECIAL EVENTS."""
+    view = O("ModesView", [STRETCH(), pop_in([I["carousel"]], time=0.3)], [
+        phone(button("Back", (70, -55), (100, 86), RED, [level_op(I, "BackBtn")], [icon("icon_back", (0, 2), (50, 50))],
                      anchor=(0, 1), extra=[back_marker()])),
         phone(label("SELECT MODE", 46, (0, -55), (440, 70), anchor=(0.5, 1))),
         O("Carousel", [STRETCH()], mode_panels + [
-            phone(button("Left", (75, -20), (110, 120), BLUE, [op("SwitchMode", -1)],
+            phone(button("Left", (75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", -1)],
                          [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5),
                          extra=[sound_on(snd["select"])])),
-            phone(button("Right", (-75, -20), (110, 120), BLUE, [op("SwitchMode", 1)],
+            phone(button("Right", (-75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", 1)],
                          [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5),
                          extra=[sound_on(snd["select"])])),
         ], id=I["carousel"]),
-        phone(text_button("Events", "SPECIAL EVENTS", (-190, 70), (330, 86), PURPLE, [op("SpecialEvents")],
+        phone(text_button("Events", "SPECIAL EVENTS", (-190, 70), (330, 86), PURPLE, [level_op(I, "SpecialEvents")],
                           size=28, anchor=(1, 0), id=I["events"])),
     ], id=I["modes"])
+    return view
 
+
+def level_grids(I, snd, grid_ids, container_ids):
+    """One grid of level buttons for each mode, each with back and PLAY."""
     grids = []
     for m, (name, card, level_colour, art) in enumerate(MODES):
         count = LEVEL_COUNTS[m]
@@ -727,19 +831,21 @@ def level_selection():
             O("Window", [RT((0, 10), (900, 370)) | {"minShortSideScale": 660.0 / 900}, IMG(card, "panel")], [
                 O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m], transform=fit_scale),
             ], id=win_id),
-            phone(text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [op("PlayLevel")], size=52,
+            phone(text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [level_op(I, "PlayLevel")], size=52,
                               anchor=(0.5, 0))),
         ], id=grid_ids[m], active=False))
+    return grids
 
-    normal = O("NormalLevelPanel", [STRETCH()], [modes_view] + grids, id=I["normal"])
 
+def special_events(I):
+    """The four hand-made events, each bought once; returns the panel and the events."""
     special_levels = []
     specials = [("EVENT 1", 1500), ("EVENT 2", 2500), ("EVENT 3", 4000), ("EVENT 4", 6000)]
     special_ids = [new_id("special") for _ in specials]
     for n, (name, price) in enumerate(specials):
         special_levels.append(button(f"Special{n + 1}", (-390 + 260 * n, 0), (230, 280), PURPLE, [], [
             label(name, 34, (0, 90), (220, 50), name="Name"),
-            button("Lock", (0, -10), (200, 150), "#000000a0", [op("UnlockBtn", n)],
+            button("Lock", (0, -10), (200, 150), "#000000a0", [level_op(I, "UnlockBtn", n)],
                    [icon("lock", (0, 20), (70, 70)), label("UNLOCK", 32, (0, -48), (190, 40))], sprite="panel"),
             O("Price", [RT((0, -115), (200, 44)), TXT(str(price), 34, "#ffd54a"), OUTLINE(2)]),
         ], id=special_ids[n], sprite="panel"))
@@ -750,29 +856,28 @@ def level_selection():
         # The four cards as one row, as large as an upright screen's width allows.
         O("Events", [RT((0, 0), (1040, 290)) | {"minShortSideScale": 660.0 / 1040}], special_levels),
     ], id=I["special"], active=False)
-    levels_btn = phone(text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [op("NormalLevels")],
-                                   size=28, anchor=(0, 0), id=I["levels"], active=False, extra=[back_marker()]))
+    return special, specials, special_ids
 
+
+def unlock_panel(I, snd):
+    """Buying an event with coins."""
     unlock = blocker("UnlockPanel", I["unlock"], [
         window("Window", I["unlockWin"], (700, 440), WINDOW, "UNLOCK EVENT", [
-            button("CoinOption", (0, -10), (340, 110), GREEN, [op("PurchaseWithCoins")], [
+            button("CoinOption", (0, -10), (340, 110), GREEN, [level_op(I, "PurchaseWithCoins")], [
                 O("Price", [RT((30, 3), (200, 70)), TXT("0", 48, "#ffffff", "MiddleLeft"), OUTLINE(3)]),
                 icon("coin", (-100, 0), (64, 64)),
             ]),
             O("NotEnoughCoins", [RT((0, -120), (600, 50)), TXT("NOT ENOUGH COINS", 34, "#ff6b6b"), OUTLINE(2)],
               id=I["notEnough"], active=False),
             label("Buy it with coins", 30, (0, 100), (600, 50)),
-            close_button([op("CancleBtn")], snd["click"], (320, 190)),
+            close_button([level_op(I, "CancleBtn")], snd["click"], (320, 190)),
         ]),
     ], extra=[pop_in([I["unlockWin"]], time=0.3)])
+    return unlock
 
-    canvas = O("LevelSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
-        gradient("Background", "#10205a", "#4a8be8"),
-        normal, special, levels_btn,
-        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145), id=I["coinsPill"]))]),
-        unlock,
-        loading_panel(I["loading"], I["fill"], I["progress"]),
-    ])
+
+def level_selection_controller(I, snd, container_ids, panel_ids, specials, special_ids):
+    """The level selection's controller and what it reaches."""
     controller = O("LevelController", [{
         "type": "GSF_LevelSelection",
         "soundProps": {"bgMusic": ref(snd["music"], component="AudioSource"),
@@ -798,7 +903,36 @@ def level_selection():
                                "unlockType": "withCoins", "unlockCoins": price, "isCoinBased": True}
                               for n, (name, price) in enumerate(specials)],
         "PreviousScene": "MyPlayerSelection", "NextScene": "MyGamePlay", "SequenceID": 2,
-        "LoadingSequence": False, "LoadingSequenceID": 4}], id=L, layer=None)
+        "LoadingSequence": False, "LoadingSequenceID": 4}], id=I["ls"], layer=None)
+    return controller
+
+
+def level_selection():
+    reset_ids()
+    audio, snd = sounds()
+    I = {k: new_id(k) for k in (
+        "ls", "loading", "normal", "special", "unlock", "events", "levels", "left", "right", "fill",
+        "progress", "coins", "coinsPill", "notEnough", "modes", "unlockWin", "carousel")}
+    grid_ids = [new_id("grid") for _ in MODES]
+    container_ids = [new_id("levels") for _ in MODES]
+    panel_ids = [new_id("mode") for _ in MODES]
+    # In this order: a button without an id takes the next one, so the order fixes the ids.
+    modes = modes_view(I, snd, mode_cards(I, snd, grid_ids, panel_ids))
+    normal = O("NormalLevelPanel", [STRETCH()], [modes] + level_grids(I, snd, grid_ids, container_ids),
+               id=I["normal"])
+    special, specials, special_ids = special_events(I)
+    levels_btn = phone(text_button("LevelsBtn", "BACK TO LEVELS", (190, 70), (330, 86), BLUE, [level_op(I, "NormalLevels")],
+                                   size=28, anchor=(0, 0), id=I["levels"], active=False, extra=[back_marker()]))
+
+    unlock = unlock_panel(I, snd)
+    canvas = O("LevelSelection", [{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "KeyboardNavigation"}], [
+        gradient("Background", "#10205a", "#4a8be8"),
+        normal, special, levels_btn,
+        O("CoinsHud", [STRETCH()], [phone(coins_pill(I["coins"], pos=(140, -145), id=I["coinsPill"]))]),
+        unlock,
+        loading_panel(I["loading"], I["fill"], I["progress"]),
+    ])
+    controller = level_selection_controller(I, snd, container_ids, panel_ids, specials, special_ids)
     write_scene(os.path.join(SCENES, "MyLevelSelection.scene.json"), [audio, controller, canvas])
     os.makedirs(PREFABS, exist_ok=True)
     write_json(os.path.join(PREFABS, "LevelButton.prefab.json"), level_button_prefab())

@@ -34,13 +34,22 @@ std::string FrameTimings::Report(long framesRun, const std::string& rendererName
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  char buf[512];
+  // Each quarter of the run on its own: work left over from start-up shows in the first.
+  std::string quarters;
+  for (size_t q = 0; q < 4 && frame_.size() >= 4; ++q) {
+    const auto from = frame_.begin() + static_cast<long>(frame_.size() * q / 4);
+    const auto to = frame_.begin() + static_cast<long>(frame_.size() * (q + 1) / 4);
+    char part[32];
+    std::snprintf(part, sizeof part, "%s%.2f", q ? " / " : "", median({from, to}) * 1e3);
+    quarters += part;
+  }
+  char buf[640];
   std::snprintf(buf, sizeof buf,
-                "frames %ld (drawn %zu), median frame %.2f ms, median submit %.3f ms, median GL "
-                "calls %.3f ms, "
+                "frames %ld (drawn %zu), median frame %.2f ms (by quarter of the run %s ms), "
+                "median submit %.3f ms, median GL calls %.3f ms, "
                 "first frame %.3f s after process start, %s",
-                framesRun, frame_.size(), median(frame_) * 1e3, median(submit_) * 1e3,
-                median(execute_) * 1e3, firstFrameAt_, rendererName.c_str());
+                framesRun, frame_.size(), median(frame_) * 1e3, quarters.c_str(),
+                median(submit_) * 1e3, median(execute_) * 1e3, firstFrameAt_, rendererName.c_str());
   return buf;
 }
 

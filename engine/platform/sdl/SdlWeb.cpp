@@ -20,11 +20,8 @@ static void PushEscape(bool down) {
 }
 
 void WebChoosePlatform() {
-  const int phone = EM_ASM_INT({
-    // A background run in a worker has no window, nor a pointer of its own.
-    return typeof window !=
-           = 'undefined' && window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0;
-  });
+  // web/pre.js answers; a background run in a worker has no pointer of its own.
+  const int phone = EM_ASM_INT({ return skystuntCoarsePointer(); });
   Application::SetPlatform(phone ? Platform::Android : Platform::Other);
 }
 

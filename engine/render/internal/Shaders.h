@@ -13,6 +13,10 @@ inline std::string Preamble(bool gles) {
               : "#version 330 core\n";
 }
 
+// Lighting is worked out per vertex: the bodies are lit by a sun, the sky and a rim, none of
+// which needs more than a face's worth of detail, and a software rasteriser pays for every
+// instruction once per pixel. The pixel keeps the texture, the shadow lookup and the fog.
+// SHADOWED builds the variant that reads the shadow map; the other is for pixels it misses.
 inline const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,22 +32,29 @@ uniform mat4 uViewProj;
 uniform vec3 uCamera;
 uniform vec3 uCameraForward;
 uniform vec2 uFog;
+uniform vec3 uLightDir;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform float uRim;
+#ifdef SHADOWED
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColour;
-out float vFog;
-out vec3 vToCamera;
 out vec3 vShadow;
-out float vAo;
+#endif
+out vec2 vUv;
+out vec4 vColour;   // the instance's colour; its alpha is the surface's
+out vec3 vAmbient;  // colour times sky light, bounce and occlusion
+out vec3 vSun;      // colour times direct sunlight, before the shadow
+out vec3 vRim;
+out float vFog;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPos, 1.0);
   // Exact for rotation times scale: divide by the squared axis scales.
   vec3 s2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz),
                  dot(aModel2.xyz, aModel2.xyz));
-  vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+  vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
   vUv = aUv;
   if (aTile > 0.0) {
     // Texture laid by the face's size on the object: the mesh's point scaled by the
@@ -53,14 +64,20 @@ void main() {
     vUv = an.x >= max(an.y, an.z) ? p.zy : (an.y >= an.z ? p.xz : p.xy);
   }
   vColour = aColour;
-  vAo = aAo;
-  vToCamera = uCamera - world.xyz;
+  // Sky light from above, a darker bounce from below, both held back in creases.
+  vAmbient = aColour.rgb * mix(uAmbient * 0.55, uSkyAmbient, n.y * 0.5 + 0.5) * aAo;
+  vSun = aColour.rgb * uLightColour * max(dot(n, -uLightDir), 0.0);
+  // A rim of sky light on edges turned away from the viewer shows the form.
+  // Not on faces turned up to the sky, which the eye meets at a slant (the ground).
+  float facing = 1.0 - max(dot(n, normalize(uCamera - world.xyz)), 0.0);
+  vRim = uSkyAmbient * (facing * facing * facing * uRim * (1.0 - max(n.y, 0.0)) * (0.35 + 0.65 * aAo));
   // Fog by view depth: linear in the position, so it interpolates exactly across even
   // the largest triangle and the fragment shader only clamps it.
   vFog = (dot(world.xyz - uCamera, uCameraForward) - uFog.x) / (uFog.y - uFog.x);
+#ifdef SHADOWED
   // Looked up a little off the surface along its normal: no self-shadowing speckle.
-  vec3 n = normalize(vNormal);
   vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -68,51 +85,38 @@ void main() {
 // Texture alpha is glow: 1 is an ordinary surface, 0 shines in its own colour (neon strips),
 // and the instance colour's alpha alone makes a surface see-through.
 inline const char* kLitFs = R"(
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
+in vec3 vAmbient;
+in vec3 vSun;
+in vec3 vRim;
 in float vFog;
-in vec3 vToCamera;
-in vec3 vShadow;
-in float vAo;
 uniform sampler2D uTex;
-uniform sampler2DShadow uShadow;
-uniform vec3 uLightDir;
-uniform vec3 uLightColour;
-uniform vec3 uAmbient;
-uniform vec3 uSkyAmbient;
 uniform vec3 uFogColour;
-// x: one shadow-map texel in map units, y: 1 with shadows, z: rim strength
-uniform vec3 uShadowParams;
+#ifdef SHADOWED
+in vec3 vShadow;
+uniform sampler2DShadow uShadow;
+#endif
 out vec4 fragColour;
 
 float Sunlit() {
-  if (uShadowParams.y < 0.5) return 1.0;
-  vec3 p = vShadow;
-  vec2 edge = abs(p.xy - 0.5) * 2.0;
-  float fade = smoothstep(0.85, 1.0, max(edge.x, edge.y));
-  if (fade >= 1.0 || p.z >= 1.0) return 1.0;
-  // Two bilinear comparisons a texel apart: a soft edge of about three texels.
-  float t = uShadowParams.x * 0.5;
-  float s = texture(uShadow, vec3(p.xy + vec2(-t, t), p.z)) + texture(uShadow, vec3(p.xy + vec2(t, -t), p.z));
-  return mix(s * 0.5, 1.0, fade);
+#ifdef SHADOWED
+  // One bilinear comparison: a soft edge a texel wide. A second lookup would soften it
+  // further but costs a software rasteriser a fifth of the frame.
+  float s = texture(uShadow, vShadow);
+  // Faded out towards the map's border, and lit beyond it and past its far end.
+  vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
+  float fade = clamp(max(edge.x, edge.y) * 6.67 - 5.67, 0.0, 1.0);
+  return vShadow.z >= 1.0 ? 1.0 : mix(s, 1.0, fade);
+#else
+  return 1.0;
+#endif
 }
 
 void main() {
   vec4 tex = texture(uTex, vUv);
-  vec3 base = tex.rgb * vColour.rgb;
-  vec3 n = normalize(vNormal);
-  vec3 v = normalize(vToCamera);
-  float diffuse = max(dot(n, -uLightDir), 0.0);
-  if (diffuse > 0.0) diffuse *= Sunlit();
-  // Sky light from above, a darker bounce from below, both held back in creases.
-  vec3 ambient = mix(uAmbient * 0.55, uSkyAmbient, n.y * 0.5 + 0.5) * vAo;
-  vec3 colour = base * (ambient + uLightColour * diffuse);
-  // A rim of sky light on edges turned away from the viewer shows the form.
-  // Not on faces turned up to the sky, which the eye meets at a slant (the ground).
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uShadowParams.z * (1.0 - max(n.y, 0.0));
-  colour += uSkyAmbient * rim * (0.35 + 0.65 * vAo);
-  colour = mix(base * 1.15, colour, tex.a);
+  vec3 lit = tex.rgb * (vAmbient + vSun * Sunlit()) + vRim;
+  vec3 colour = mix(tex.rgb * vColour.rgb * 1.15, lit, tex.a);
   fragColour = vec4(mix(colour, uFogColour, clamp(vFog, 0.0, 1.0)), vColour.a);
 }
 )";
@@ -175,7 +179,7 @@ in vec3 vCloud;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
 uniform vec4 uCloud;
-uniform sampler2D uCloudTex;  // tiling noise: two lookups are far cheaper than noise worked out here
+uniform sampler2D uCloudTex;  // tiling noise: a lookup is far cheaper than noise worked out here
 out vec4 fragColour;
 void main() {
   vec3 colour = vColour;
@@ -185,7 +189,7 @@ void main() {
     colour = mix(colour, uSunColour * 1.4, smoothstep(0.9985, 0.9992, toSun));
   }
   if (vCloud.z > 0.001) {
-    float n = texture(uCloudTex, vCloud.xy).r * 0.65 + texture(uCloudTex, vCloud.xy * 2.7 + 0.3).r * 0.35;
+    float n = texture(uCloudTex, vCloud.xy).r;
     float c = smoothstep(1.0 - uCloud.a, 1.05 - uCloud.a * 0.6, n) * vCloud.z / max(uCloud.a, 0.001);
     colour = mix(colour, uCloud.rgb * (0.85 + 0.3 * max(toSun, 0.0)), c * 0.9);
   }
@@ -269,6 +273,14 @@ void main() {
   vec2 ndc = vec2(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0);
   gl_Position = vec4(ndc, 0.0, 1.0);
 }
+)";
+
+inline const char* kUiPictureFs = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTex;
+out vec4 fragColour;
+void main() { fragColour = texture(uTex, vUv) * vColour; }
 )";
 
 inline const char* kUiFs = R"(

@@ -15,6 +15,7 @@
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/AtlasCache.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiPainter.h"
@@ -153,7 +154,8 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
   if (programs == 0)
     GTEST_SKIP()
         << "this driver gives no program binaries";  // a driver's choice, not a missing package
-  EXPECT_EQ(programs, 6);                            // sky, interface, lit, particle, line, shadow
+  // sky, interface (any and pictures alone), lit (plain and shadowed), particle, line, shadow
+  EXPECT_EQ(programs, 8);
   {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
@@ -304,6 +306,17 @@ TEST(GlRender, AShadowFallsWhereTheHeightOfItsCasterPutsIt) {
   EXPECT_LT(groundAt(low, 1.73f), open * 0.75f);
   EXPECT_NEAR(groundAt(low, 3.46f), open, open * 0.05f);
 
+  // Above and behind the camera: out of view and not drawn, but its shadow still falls in.
+  box.transform().SetPosition({0, 25, -10});
+  renderer.ForceNextFrame();
+  Bitmap behind;
+  bool captured = false;
+  rs.RequestCapture(&behind, &captured);
+  engine.Frame();
+  EXPECT_EQ(renderer.stats().instances, 1) << "only the ground is drawn";
+  EXPECT_LT(groundAt(behind, -10 + 25 * 0.577f), open * 0.75f);
+  EXPECT_NEAR(groundAt(behind, -3.46f), open, open * 0.05f);
+
   renderer.SetShadowMapSize(0);  // off: the ground is lit alike everywhere
   const Bitmap none = draw(6);
   EXPECT_NEAR(groundAt(none, 3.46f), groundAt(none, -3.46f), open * 0.05f);
@@ -344,6 +357,38 @@ TEST(GlRender, WhatDrawsFollowsRenderersComingAndGoing) {
   engine.Frame();
   EXPECT_EQ(drawn(), 1);
   rs.SetRenderer(nullptr, {});
+}
+
+TEST(GlRender, DescribedTexturesLetTheirPixelsGoOnceUpAndRemakeThemForANewRenderer) {
+  Log::SetEcho(false);
+  std::string error;
+  auto window = OffscreenWindow(false, error);
+  if (!window) SKY_SKIP_OR_FAIL("no GL context: " << error);
+  TextureDef def;
+  def.kind = "checker";
+  def.size = 16;
+  const Texture described = Texture::FromDef("checks", def);
+  const Texture given("given", MakeSolid(glm::vec4(0.2f, 0.4f, 0.6f, 1), 4));
+  EXPECT_FALSE(described.holdsPixels());  // nothing is made before it is needed
+  Bitmap expected;
+  ASSERT_TRUE(MakeTexture(def, expected, &error));
+
+  Engine engine;
+  RenderSystem& rs = engine.System<RenderSystem>();
+  for (int pass = 0; pass < 2; ++pass) {
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
+    rs.SetRenderer(&renderer, {});
+    const TextureHandle h = rs.TextureFor(&described);
+    EXPECT_NE(h, 0u) << "pass " << pass;
+    EXPECT_FALSE(described.holdsPixels()) << "pass " << pass;
+    EXPECT_EQ(rs.TextureFor(&described), h);
+    EXPECT_NE(rs.TextureFor(&given), 0u);
+    EXPECT_TRUE(given.holdsPixels());  // a picture handed in cannot be made again
+    rs.SetRenderer(nullptr, {});
+  }
+  EXPECT_EQ(described.image().rgba, expected.rgba);
+  EXPECT_NEAR(described.mean().r, 0.5f, 1e-3);  // half white cells, half black
 }
 
 }  // namespace eng

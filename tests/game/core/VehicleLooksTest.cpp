@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -107,6 +108,31 @@ TEST(VehicleLooks, DressingChangesOnlyWhatIsDrawn) {
 
   eng::GameObject& unknown = engine.CreateGameObject("NoSuchCar");
   EXPECT_FALSE(DressVehicle(unknown));
+}
+
+// The selection's model wears the body material the drive paints: its picture, not a colour
+// near it.
+TEST(VehicleLooks, TheDisplayModelWearsThePaintItIsDrivenIn) {
+  eng::Engine engine;
+  eng::RegisterRenderTypes();
+  RegisterVehicleMeshes();
+  auto& assets = eng::RenderAssets::Instance();
+  assets.Load();
+  for (int i = 0; i < VehicleLookCount(); ++i) {
+    eng::GameObject& display = engine.CreateGameObject("Vehicle" + std::to_string(i + 1));
+    eng::GameObject& part = engine.CreateGameObject("Body");
+    part.transform().SetParent(&display.transform(), false);
+    part.AddComponent<eng::MeshRenderer>().color = eng::Color{0.3f, 0.3f, 0.3f, 1};
+    DressDisplayModel(display, i);
+    const auto* look = display.GetComponent<eng::MeshRenderer>();
+    ASSERT_TRUE(look && !look->sharedMaterials.empty()) << i;
+    const std::string want = i == 0 ? "Car_Body" : std::string(VehicleLookName(i)) + "_Body";
+    EXPECT_EQ(look->sharedMaterials[0].get(), assets.FindMaterial(want)) << want;
+    if (i > 0) {
+      EXPECT_NE(look->sharedMaterials[0]->mainTexture, nullptr) << want;
+    }
+    EXPECT_FALSE(part.GetComponent<eng::MeshRenderer>()->enabled());
+  }
 }
 
 }  // namespace

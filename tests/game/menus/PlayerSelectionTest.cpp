@@ -1,5 +1,7 @@
 // Vehicle selection on a screen built in code: the catalogue merge with the saved records,
 // the stat bars, the arrows and the purchase.
+#include <cmath>
+
 #include "MenuFixture.h"
 #include "engine/core/Time.h"
 #include "game/menus/GSF_PlayerSelection.h"
@@ -234,6 +236,24 @@ TEST_F(PlayerSelection, TheDisplayModelTurnsSlowlyInStepsAlsoWhilePaused) {
   engine->Frame();
   EXPECT_EQ(model.transform().localEulerAngles().y, before);
   eng::Time::SetTimeScale(1);
+}
+
+TEST_F(PlayerSelection, TheDisplayModelStandsStillUnderTheBuyPopup) {
+  Open("MyPlayerSelection");
+  auto* s = engine->FindObjectOfType<GSF_PlayerSelection>();
+  auto* turn = engine->FindObjectOfType<game::ModelTurntable>();
+  ASSERT_TRUE(s && turn);
+  const eng::Transform& t = turn->transform();
+  auto turned = [&] {
+    const float before = t.localEulerAngles().y;
+    engine->RunFor(1.0);
+    return std::abs(t.localEulerAngles().y - before) > 1.0f;
+  };
+  EXPECT_TRUE(turned());
+  s->BuyBtn();
+  EXPECT_FALSE(turned()) << "hidden under the card, it costs no redraws";
+  s->CancelPopup();
+  EXPECT_TRUE(turned());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "engine/core/Content.h"
 #include "game/core/DailyStore.h"
@@ -23,8 +24,8 @@ namespace fs = std::filesystem;
 struct TempDir {
   fs::path path;
   TempDir() {
-    char tmpl[] = "/tmp/daily-test-XXXXXX";
-    path = ::mkdtemp(tmpl);
+    std::string pattern = (fs::temp_directory_path() / "daily-test-XXXXXX").string();
+    if (const char* made = ::mkdtemp(pattern.data())) path = made;
   }
   ~TempDir() {
     std::error_code ec;
@@ -67,6 +68,7 @@ TEST(DailyRecipe, ThemeByWeekdayAndASeedOfItsOwnPerDayAndTry) {
 
 TEST(DailyProof, AFailedSeedFallsToTheNextAndTheKeptLevelIsThatSeeds) {
   TempDir scratch;
+  ASSERT_FALSE(scratch.path.empty()) << "no scratch folder under " << fs::temp_directory_path();
   std::vector<std::string> judged;
   // Refuses the first two seeds of the day; the file it is shown is the candidate's.
   const DailyJudge judge = [&](const PlayTarget& target, const LevelDoc& doc) {
@@ -150,6 +152,7 @@ TEST(DailyProof, AFailedSeedFallsToTheNextAndTheKeptLevelIsThatSeeds) {
 
 TEST(DailyProof, ADayWithNoProvedSeedOrABrokenJudgeHasNoLevel) {
   TempDir scratch;
+  ASSERT_FALSE(scratch.path.empty()) << "no scratch folder under " << fs::temp_directory_path();
   int calls = 0;
   const DailyProof none = ProveDailyLevel(
       "2027-03-01",

@@ -311,9 +311,14 @@ TEST_F(RecordStoreTest, ADayProvedAgainAsAnotherLevelStartsItsRecordAfresh) {
   for (auto& level : file["levels"])
     for (auto& record : level) record.erase("levelHash");
   ASSERT_TRUE(eng::WriteFileAtomic(dir / "Records.json", file.dump()));
-  const RunRecord* before = RecordStore(dir).Find("daily:2027-01-04", 1);
-  ASSERT_NE(before, nullptr);
-  const std::string oldReplay = before->replay;
+  std::string oldReplay;
+  {
+    // The record lives in its store: kept open while it is read.
+    const RecordStore old(dir);
+    const RunRecord* before = old.Find("daily:2027-01-04", 1);
+    ASSERT_NE(before, nullptr);
+    oldReplay = before->replay;
+  }
 
   const std::string second = keepLevel("2027-01-04", "{\"level\": \"second\"}\n");
   ASSERT_NE(first, second);

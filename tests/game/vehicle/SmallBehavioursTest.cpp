@@ -5,10 +5,12 @@
 #include "engine/data/SceneFiles.h"
 #include "engine/input/Input.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/RenderComponents.h"
 #include "game/vehicle/BoatManager.h"
 #include "game/vehicle/CamRotation.h"
 #include "game/vehicle/EasySuspension.h"
 #include "game/vehicle/RearWheelDrive.h"
+#include "game/vehicle/SuspensionLook.h"
 #include "game/vehicle/WheelManager.h"
 #include "tests/game/vehicle/VehicleScene.h"
 #include "vehiclekit/DragControl.h"
@@ -204,6 +206,36 @@ TEST_F(Props, SuspensionIsDerivedFromTheSprungMass) {
   EXPECT_EQ(wheel.settings.suspensionSpring.targetPosition, 0.5f);
   EXPECT_NEAR(wheel.settings.forceAppPointDistance, 0.4f - 0.2f + 0.35f - 0.03f, 1e-5f);
   EXPECT_NEAR(wheel.settings.suspensionDistance, 100 * 9.81f / (0.5f * 10000), 1e-4f);
+}
+
+// The struts are drawn from the wheels' poses: they lengthen as a wheel drops, and the
+// vehicle gains no object for them (objects are what a run's digest is made of).
+TEST_F(Props, TheStrutsFollowTheWheelsAndAddNoObject) {
+  Track();
+  std::string error;
+  const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/Stock", &error);
+  ASSERT_NE(tpl, nullptr) << error;
+  eng::GameObject* v = engine->Instantiate(*tpl, {0, 0.3f, 0}, eng::Quat(1, 0, 0, 0));
+  ASSERT_NE(v, nullptr);
+  if (!v->GetComponent<SuspensionLook>()) v->AddComponent<SuspensionLook>();
+  const size_t parts = v->GetComponentsInChildren<eng::Transform>(true).size();
+  Seconds(1.5);  // settled on its springs
+  EXPECT_EQ(v->GetComponentsInChildren<eng::Transform>(true).size(), parts);
+  const auto* batch = v->GetComponent<eng::MeshBatch>();
+  ASSERT_NE(batch, nullptr);
+  ASSERT_EQ(batch->size(), 12u) << "a damper, a spring and an arm for each wheel";
+  auto springLength = [&] { return glm::length(glm::vec3(batch->item(1).local[1])); };
+  const float resting = springLength();
+  v->transform().SetPosition({0, 6, 0});  // thrown up: the wheels hang at full travel
+  v->GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, 0});
+  Frames(3);
+  EXPECT_GT(springLength(), resting + 0.05f);
+
+  eng::Mat4 damper, spring;
+  SuspensionLook::StrutMatrices({0, 0, 0}, {0, 1, 1}, damper, spring);
+  EXPECT_NEAR(glm::length(glm::vec3(damper * eng::Vec4(0, -0.5f, 0, 1))), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(glm::vec3(damper * eng::Vec4(0, 0.5f, 0, 1)) - eng::Vec3(0, 1, 1)), 0.0f,
+              1e-4f);
 }
 
 }  // namespace

@@ -23,11 +23,13 @@ TEST(MixerDevice, PlaysStopsLoopsAndPausesOnTheDummyDriver) {
   EXPECT_NEAR(AudioClips::Duration("countdown_beep"), 0.16f, 0.01f);
 
   MixerDevice& dev = backend.device();
+  // The looping music first: in a slow build the short jump can end before the next call,
+  // and its free channel would then be given to the music.
+  const int music = dev.Play("music_level", true, 0.5f);
+  ASSERT_GE(music, 0);
   const int jump = dev.Play("jump", false, 0.8f);
   ASSERT_GE(jump, 0);
   EXPECT_TRUE(dev.IsPlaying(jump, "jump"));
-  const int music = dev.Play("music_level", true, 0.5f);
-  ASSERT_GE(music, 0);
   EXPECT_NE(music, jump);
   dev.SetPaused(true);
   EXPECT_TRUE(dev.paused());
