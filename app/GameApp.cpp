@@ -92,10 +92,11 @@ GameApp::GameApp(const Options& options, std::unique_ptr<eng::Clock> clock) : op
   // A game played through its menus records its level runs for the records.
   engine_->System<game::ResultTimesSystem>().recordRuns =
       options_.play.empty() && options_.replay.empty() && options_.bot.empty() &&
-      !options_.checkLevels;
+      options_.tolerance.empty() && !options_.checkLevels;
   // The ghost rides along in played levels, not in runs that check or search.
   auto& ghosts = engine_->System<game::GhostSystem>();
-  ghosts.show = options_.replay.empty() && options_.bot.empty() && !options_.checkLevels;
+  ghosts.show = options_.replay.empty() && options_.bot.empty() && options_.tolerance.empty() &&
+                !options_.checkLevels;
   ghosts.makeTracks = ghosts.show && !options_.headless;
   // Like the ghost's tracks, a day's level is made in the background only for a player at a
   // window; headless and scripted runs use the days already kept.

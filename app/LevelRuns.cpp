@@ -522,6 +522,19 @@ int RunBot(const Options& o) {
   const std::string scratch = scratchFolder->string();
   const game::BotWorld world = ScratchBotWorld(o, target, scratch);
   game::BotOptions bo;
+  game::Replay from;
+  if (!o.from.empty()) {
+    if (game::ReadReplayFile(o.from, from, error) && from.vehicle != o.vehicle)
+      error = "it was driven with vehicle " + std::to_string(from.vehicle) + ", not " +
+              std::to_string(o.vehicle);
+    if (!error.empty()) {
+      std::error_code ec;
+      fs::remove_all(scratch, ec);
+      std::fprintf(stderr, "skystunt: --from %s: %s\n", o.from.c_str(), error.c_str());
+      return 2;
+    }
+    bo.startFrom = &from;
+  }
   // The level tuner caps each search (tools/levels/tune_levels.py).
   if (const char* tries = std::getenv("SKYSTUNT_BOT_TRIES"))
     if (const long n = std::strtol(tries, nullptr, 10); n > 0 && n <= 1000000) bo.maxTries = int(n);
@@ -576,6 +589,44 @@ int RunBot(const Options& o) {
   return 0;
 }
 
+// --tolerance FILE: the bot's winning run in FILE driven again with small changes.
+int RunTolerance(const Options& o) {
+  game::Replay replay;
+  std::string error;
+  game::PlayTarget target;
+  if (!game::ReadReplayFile(o.tolerance, replay, error) ||
+      !game::ParsePlayTarget(replay.level, target, error)) {
+    std::fprintf(stderr, "skystunt: --tolerance %s: %s\n", o.tolerance.c_str(), error.c_str());
+    return 2;
+  }
+  // A par replay is measured on the level beside it (<NN>.level.json); another on its named level.
+  const fs::path file(o.tolerance);
+  const std::string stem = file.filename().string().substr(0, file.filename().string().find('.'));
+  if (const fs::path beside = file.parent_path() / (stem + ".level.json"); eng::FileExists(beside))
+    target.file = beside.string();
+  eng::Log::SetEcho(false);
+  const std::optional<fs::path> scratchFolder = eng::MakeScratchFolder("tolerance", &error);
+  if (!scratchFolder) {
+    std::fprintf(stderr, "skystunt: --tolerance: %s\n", error.c_str());
+    return 1;
+  }
+  Options run = o;
+  run.vehicle = replay.vehicle;
+  run.paint = replay.paint;
+  run.seed = replay.seed;
+  const game::ToleranceRun r =
+      game::RunTolerance(ScratchBotWorld(run, target, scratchFolder->string()), replay);
+  std::error_code ec;
+  fs::remove_all(*scratchFolder, ec);
+  if (!r.ok) {
+    std::fprintf(stderr, "skystunt: --tolerance %s: %s\n", o.tolerance.c_str(), r.error.c_str());
+    return 1;
+  }
+  std::printf("skystunt: tolerance of %s: %d of %d small changes still finish\n",
+              o.tolerance.c_str(), r.finishes, r.changes);
+  return 0;
+}
+
 }  // namespace
 
 game::BotWorld ScratchBotWorld(const Options& o, const game::PlayTarget& target,
@@ -619,7 +670,8 @@ bool ReplayRepeats(const Options& o, const game::Replay& replay, const std::stri
 }
 
 bool IsLevelRun(const Options& o) {
-  return !o.play.empty() || !o.replay.empty() || o.checkLevels || !o.bot.empty();
+  return !o.play.empty() || !o.replay.empty() || o.checkLevels || !o.bot.empty() ||
+         !o.tolerance.empty();
 }
 
 int RunLevelRun(const Options& o) {
@@ -627,6 +679,7 @@ int RunLevelRun(const Options& o) {
   if (o.checkLevels) return RunCheckLevels(o);
   if (!o.replay.empty()) return RunReplay(o);
   if (!o.bot.empty()) return RunBot(o);
+  if (!o.tolerance.empty()) return RunTolerance(o);
   return RunPlay(o);
 }
 

@@ -157,18 +157,32 @@ const std::vector<Option>& Table() {
       {"--bot", nullptr, "MODE:LEVEL", Takes::value,
        "let the bot finish the level headless (MODE:LEVEL or a level\nfile); writes its replay "
        "beside the level "
-       "file (or --record FILE)",
+       "file (or --record FILE);\n--from FILE drives the bot's run in FILE first and searches\n"
+       "only when it no longer finishes",
        [](Options& o, S v, E) { return o.bot = v, o.headless = true; }},
+      {"--from", nullptr, "FILE", Takes::value, nullptr,
+       [](Options& o, S v, E) { return o.from = v, true; }},
+      {"--tolerance", nullptr, "FILE", Takes::value,
+       "drive the bot's replay FILE again with 64 small changes, one\neach, and tell how many "
+       "still finish (how exact the run must be)",
+       [](Options& o, S v, E) { return o.tolerance = v, o.headless = true; }},
       {"--generate", nullptr, "MODE:NN", Takes::value,
        "write the generated level file of that mode and number to\nstandard output; --seed N picks "
        "the seed "
        "(default 1),\n--par SECONDS sets its countdown from the bot's time,\n--no-countdown leaves "
-       "the clock out",
+       "the clock out, --place NN puts it at another place\nin the mode (its lesson and clock), "
+       "--lesson NN shows level NN's lesson\n(0: none), --difficulty D (0..1) sets its rewards",
        [](Options& o, S v, E) { return o.generate = v, true; }},
       {"--par", nullptr, "SECONDS", Takes::value, nullptr,
        [](Options& o, S v, E) { return o.par = v, true; }},
       {"--no-countdown", nullptr, "", Takes::nothing, nullptr,
        [](Options& o, S, E) { return o.noCountdown = true; }},
+      {"--place", nullptr, "NN", Takes::value, nullptr,
+       [](Options& o, S v, E) { return o.place = v, true; }},
+      {"--lesson", nullptr, "NN", Takes::value, nullptr,
+       [](Options& o, S v, E) { return o.lesson = v, true; }},
+      {"--difficulty", nullptr, "D", Takes::value, nullptr,
+       [](Options& o, S v, E) { return o.difficulty = v, true; }},
       {"--daily", nullptr, "YYYY-MM-DD", Takes::value,
        "make that day's daily level and prove it with the bot, kept in\nthe data folder's daily/; "
        "with "

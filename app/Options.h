@@ -29,11 +29,16 @@ struct Options {
   std::optional<bool> ghost;   // --ghost on|off: stored as the ghost preference
   bool simulateAds = false;    // --ads simulate: the ad simulator instead of no provider
   std::string bot;             // MODE:LEVEL for the bot to finish
+  std::string tolerance;       // a bot's replay: how many small changes to it still finish
+  std::string from;            // with --bot: a run of the bot's to drive before searching
   bool checkLevels = false;
   std::vector<std::string> checkFiles;  // --check-levels FILE...; empty: every level
   std::string generate;      // MODE:NN: write the generated level file to standard output
   std::string par;           // with --generate: the bot's time, which sets the countdown
   bool noCountdown = false;  // with --generate: a level without a clock
+  std::string place;         // with --generate: the level's place in its mode (NN)
+  std::string lesson;        // with --generate: whose lesson text it shows (NN, 0: none)
+  std::string difficulty;    // with --generate: its measured difficulty 0..1, for the rewards
   std::string daily;         // YYYY-MM-DD: make and prove that day's level
   bool print = false;        // with --daily: write the level file to standard output
   bool help = false, version = false;

@@ -34,6 +34,7 @@ struct Try {
   double score = -1e18;
   bool finished = false;
   int failSegment = 0;  // where it went wrong (a death, a stall, the failure)
+  int driveFrame = -1;  // the frame the driving began (after the start button)
   std::vector<Action> taken;
   Replay replay;
   long long frames = 0;
@@ -177,6 +178,7 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
     if (session.Decided() && !t.failSegment) t.failSegment = seg;
   }
   t.frames = frame;
+  t.driveFrame = driveFrame;
   if (session.Done()) {
     const RunOutcome o = session.Outcome();
     t.finished = o.finished;
@@ -214,7 +216,76 @@ void Mutate(std::vector<Action>& plan, int from, int to, LevelRandom& rng) {
   }
 }
 
+// The choice held at each segment of a run recorded by Drive, read back from its inputs.
+std::vector<Action> PlanOf(const Replay& run, int driveFrame) {
+  std::vector<Action> plan;
+  Action held{0, 0};
+  bool q = false, e = false;
+  for (std::size_t f = 0; f < run.frames.size(); ++f) {
+    const eng::PendingInput& in = run.frames[f].input;
+    for (const auto& [name, down] : in.keys) {
+      if (name == "q") q = down;
+      if (name == "e") e = down;
+    }
+    for (const auto& [name, value] : in.axes)
+      if (name == "Vertical")
+        held.throttle = static_cast<signed char>(value > 0.5f ? 1 : value < -0.5f ? -1 : 0);
+    held.tilt = static_cast<signed char>(q ? -1 : e ? 1 : 0);
+    if (int(f) >= driveFrame && (int(f) - driveFrame) % kSegmentFrames == 0) plan.push_back(held);
+  }
+  return plan;
+}
+
 }  // namespace
+
+ToleranceRun RunTolerance(const BotWorld& world, const Replay& winning, int changes,
+                          std::uint32_t seed) {
+  ToleranceRun r;
+  const int deaths = winning.outcome.deaths;
+  const double maxSeconds = winning.outcome.time + 60;
+  auto drive = [&](const std::vector<Action>& plan, Try& out) {
+    const bool ok = world(
+        [&](eng::Engine& engine, LevelSession& session) {
+          out = Drive(engine, session, plan, true, deaths, maxSeconds);
+        },
+        r.error);
+    r.frames += out.frames;
+    return ok;
+  };
+  // Where the driving begins does not depend on the plan: a first run finds it.
+  Try probe;
+  if (!drive({}, probe)) return r;
+  if (probe.driveFrame < 0) {
+    r.error = "the run never reached the driving";
+    return r;
+  }
+  const std::vector<Action> plan = PlanOf(winning, probe.driveFrame);
+  Try same;
+  if (!drive(plan, same)) return r;
+  if (!same.finished || !(same.replay.outcome == winning.outcome)) {
+    r.error = "its choices, driven again, end " + DescribeOutcome(same.replay.outcome) +
+              ", not as stored";
+    return r;
+  }
+  LevelRandom rng(seed);
+  for (int k = 0; k < changes; ++k) {
+    std::vector<Action> changed = plan;
+    const int at = rng.Below(int(plan.size()));
+    const int length = 1 + rng.Below(2);
+    const bool tilt = rng.Below(2) == 1;
+    const int shift = 1 + rng.Below(2);  // to one of the two other choices
+    for (int s = at; s < std::min(at + length, int(plan.size())); ++s) {
+      signed char& v = tilt ? changed[std::size_t(s)].tilt : changed[std::size_t(s)].throttle;
+      v = static_cast<signed char>((v + 1 + shift) % 3 - 1);
+    }
+    Try t;
+    if (!drive(changed, t)) return r;
+    ++r.changes;
+    r.finishes += t.finished;
+  }
+  r.ok = true;
+  return r;
+}
 
 HeldKeysRun RunHeldKeys(const BotWorld& world, int tilt, double maxSeconds) {
   HeldKeysRun r;
@@ -269,11 +340,26 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
 
   int allowedDeaths = 0;
   Try best;
+  bool searched = true;
+  if (options.startFrom) {
+    Try probe;
+    if (!run({}, allowedDeaths, probe)) return result;
+    if (probe.driveFrame >= 0) {
+      allowedDeaths = options.startFrom->outcome.deaths;
+      Try again;
+      if (!run(PlanOf(*options.startFrom, probe.driveFrame), allowedDeaths, again)) return result;
+      if (again.finished) {
+        best = std::move(again);
+        searched = false;
+      }
+    }
+    if (searched) allowedDeaths = 0;
+  }
   // Two ways of flying (along the flight, or judging the landing slope): keep the better.
-  if (!run({}, allowedDeaths, best)) return result;
+  if (searched && !run({}, allowedDeaths, best)) return result;
   const int findLimit =
       options.findTries > 0 ? std::min(options.findTries, options.maxTries) : options.maxTries;
-  if (findLimit > 1) {
+  if (searched && findLimit > 1) {
     judgeLanding = true;
     Try other;
     if (!run({}, allowedDeaths, other)) return result;
@@ -323,7 +409,7 @@ BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
     return result;
   }
   // A finish found: some more tries anywhere along the run for a faster one, which sets the par.
-  for (int i = 0; best.finished && i < options.polishTries &&
+  for (int i = 0; searched && best.finished && i < options.polishTries &&
                   (options.findTries > 0 || result.tries < options.maxTries);
        ++i) {
     const int from = rng.Below(std::max(1, int(best.taken.size())));

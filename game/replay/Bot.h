@@ -39,6 +39,10 @@ struct BotOptions {
   // result (the caller turns the level away for reasons of its own).
   std::function<bool()> onFirstFinish;
   std::function<void(const std::string&)> progress;  // a line now and then
+  // A run of the bot's to drive first (its choices read back from its inputs): when it still
+  // finishes it is the result and nothing is searched (a level whose bytes changed but not its
+  // track, a par replay made again).
+  const Replay* startFrom = nullptr;
 };
 
 struct BotResult {
@@ -63,5 +67,19 @@ struct HeldKeysRun {
   long long frames = 0;
 };
 HeldKeysRun RunHeldKeys(const BotWorld& world, int tilt, double maxSeconds = 120);
+
+// How exact a winning run must be: its choices read back from its replay, then `changes` copies
+// of it with one small change each (throttle or tilt, another choice for 0.2-0.4 s somewhere
+// along the run) driven again; a copy finishes when it reaches the finish with no more deaths
+// than the run had. Not ok when the replay's choices, driven again unchanged, do not end as
+// stored (a replay the bot did not make, or another build's).
+struct ToleranceRun {
+  bool ok = false;
+  std::string error;
+  int changes = 0, finishes = 0;
+  long long frames = 0;
+};
+ToleranceRun RunTolerance(const BotWorld& world, const Replay& winning, int changes = 64,
+                          std::uint32_t seed = 1);
 
 }  // namespace game

@@ -685,27 +685,27 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
     pool.push_back([&c, d] { c.Gate(3, 0.7, 1.8 - 0.4 * d); });
     pool.push_back([&c, d] { c.Bumps(18, 0.45 + 0.2 * d, 5); });
   } else if (mode == "mountain") {
-    pool.push_back([&c, &r, d] { c.Lift(14, -8 - 2 * r.Uniform(), 16, 0.9 - 0.3 * d); });
-    pool.push_back([&c, d] { c.Seesaw(16, 6 + 4 * d, 1.8 - 0.5 * d); });
+    pool.push_back([&c, &r, d] { c.Lift(14, -8 - 2 * r.Uniform(), 14, 0.8 - 0.3 * d); });
+    pool.push_back([&c, d] { c.Seesaw(16, 8 + 4 * d, 1.5 - 0.4 * d); });
     pool.push_back([&c, d] {
       c.Ramp(22, 4 + 3 * d);
       c.Flat(18);
     });
-    pool.push_back([&c] { c.LooseBridge(30, 12, 0.15); });
-    pool.push_back([&c] { c.Steps(14, -2, 4); });
+    pool.push_back([&c] { c.LooseBridge(30, 12, 0.13); });
+    pool.push_back([&c] { c.Steps(14, -2.5, 5); });
     if (n >= 3) pool.push_back([&c] { c.HurdleJump(); });
-    if (n >= 5) pool.push_back([&c, d] { c.MovingHurdle(6, 1.4, 14, -1.4, 1.3 - 0.3 * d); });
-    pool.push_back([&c, d] { c.Elevator(int(4 + 2 * d), 2.4 - 0.6 * d, 1.5 - 0.4 * d); });
-    pool.push_back([&c, &r, d] { c.CurveJump(int(26 + 6 * d + 4 * r.Uniform()), 14, -3, -18); });
-    pool.push_back([&c, d] { c.BigDrop(int(-10 - 4 * d)); });
-    pool.push_back([&c] { c.Gate(3, 0.6, 1.5); });
-    pool.push_back([&c] { c.Bumps(20, 0.6, 6); });
+    if (n >= 5) pool.push_back([&c, d] { c.MovingHurdle(6, 1.4, 14, -1.4, 1.2 - 0.3 * d); });
+    pool.push_back([&c, d] { c.Elevator(int(4 + 2 * d), 2.2 - 0.6 * d, 1.0 - 0.3 * d); });
+    pool.push_back([&c, &r, d] { c.CurveJump(int(26 + 6 * d + 4 * r.Uniform()), 14, -3, -22); });
+    pool.push_back([&c, d] { c.BigDrop(int(-12 - 4 * d)); });
+    pool.push_back([&c] { c.Gate(3, 0.6, 0.9); });
+    pool.push_back([&c] { c.Bumps(20, 0.8, 6); });
   } else {
-    pool.push_back([&c] { c.Lift(14, -10, 14, 0.6); });
-    pool.push_back([&c] { c.Seesaw(16, 10, 1.2); });
-    pool.push_back([&c] { c.LooseBridge(32, 14, 0.11); });
+    pool.push_back([&c] { c.Lift(14, -10, 12, 0.5); });
+    pool.push_back([&c] { c.Seesaw(16, 12, 1.0); });
+    pool.push_back([&c] { c.LooseBridge(32, 14, 0.1); });
     pool.push_back([&c] { c.HurdleJump(1.5); });
-    pool.push_back([&c] { c.MovingHurdle(6, 1.4, 14, -1.4, 1.0); });
+    pool.push_back([&c] { c.MovingHurdle(6, 1.4, 14, -1.4, 0.9); });
     pool.push_back([&c] { c.FlipGap(6, 1.5, 14); });
     pool.push_back(fixedJump(1.3, 14, -1.3, false, true));
     pool.push_back([&c] { c.Crates(26, 6, 8); });
@@ -718,11 +718,11 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
       c.Boost(18);
       j();
     });
-    pool.push_back([&c] { c.Elevator(6, 1.6, 0.9); });
+    pool.push_back([&c] { c.Elevator(6, 1.5, 0.7); });
     pool.push_back([&c, &r] { c.CurveJump(int(32 + 6 * r.Uniform()), 16, -4, -22, 10); });
     pool.push_back([&c] { c.BigDrop(-16); });
-    pool.push_back([&c] { c.Gate(3.5, 0.5, 1.2); });
-    pool.push_back([&c] { c.Bumps(24, 0.8, 8); });
+    pool.push_back([&c] { c.Gate(3.5, 0.5, 0.8); });
+    pool.push_back([&c] { c.Bumps(24, 1.0, 8); });
   }
   return pool;
 }
@@ -742,7 +742,9 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
   const ModeDef& m = it->second;
   LevelRandom r(std::uint64_t(recipe.seed) * 1000 + std::uint64_t(n));
   const double d = std::min(1.0, (n - 1) / 9.0);  // levels past the tenth stay at the top
-  const long long win = RoundEven((m.win0 + (m.win1 - m.win0) * d) / 50.0) * 50;
+  const int place = recipe.place.value_or(n);
+  const double paid = std::clamp(recipe.difficulty.value_or(d), 0.0, 1.0);
+  const long long win = RoundEven((m.win0 + (m.win1 - m.win0) * paid) / 50.0) * 50;
   const long long chances = RoundEven(m.chances0 + (m.chances1 - m.chances0) * d);
 
   LevelComposer c(recipe.mode, recipe.seed);
@@ -750,17 +752,18 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
   c.level.Set("loseReward", win / 10);
   c.level.Set("survivalChances", chances);
   c.level.Set("spawn", Doc::Object({{"at", 6}}));
-  if (recipe.countdown && n >= m.countdownFrom) {
+  if (recipe.countdown && place >= m.countdownFrom) {
     long long seconds = 90;
     // The bot's time sets the clock; without it a generous 90 seconds.
     if (recipe.par)
       seconds = std::min<long long>(500, (long long)(*recipe.par * m.parFactor + m.parExtra));
     c.level.Set("countdown", Doc::Object({{"seconds", seconds},
-                                          {"reward", int(4 + 6 * d + m.clockBonus)},
+                                          {"reward", int(4 + 6 * paid + m.clockBonus)},
                                           {"failOnTimeUp", m.failOnTime}}));
   }
   if (recipe.instruction)
-    if (const char* text = Instruction(recipe.mode, n)) c.level.Set("instruction", text);
+    if (const char* text = Instruction(recipe.mode, recipe.lesson.value_or(place)))
+      c.level.Set("instruction", text);
 
   c.Flat(46, "start");
   const std::vector<std::function<void()>> pool = SectionPool(c, recipe.mode, n, r);
@@ -778,14 +781,13 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
     // Pieces to wait for on the way, a lift a third of the way and a gate two thirds: the
     // brake matters, and a key held from the start meets them as it comes.
     if (recipe.waits && WaitsOnTheWay(recipe.mode, n)) {
-      // In the long mountain and impossible levels they hold a little longer at each end.
-      const bool late = recipe.mode == "mountain" || recipe.mode == "impossible";
+      // They hold for less at each end the harder the mode.
+      const bool mountain = recipe.mode == "mountain", impossible = recipe.mode == "impossible";
+      const double elevatorHold = impossible ? 0.9 : mountain ? 1.0 : 1.4;
+      const double gateHold = impossible ? 0.8 : mountain ? 0.9 : 1.3;
       if (k == count / 3)
-        c.Elevator(recipe.mode == "island"       ? 3
-                   : recipe.mode == "impossible" ? 5
-                                                 : 4,
-                   2.0, late ? 2.0 : 1.4);
-      if (k == (2 * count) / 3) c.Gate(recipe.mode == "island" ? 2.5 : 3, 0.6, late ? 1.8 : 1.3);
+        c.Elevator(recipe.mode == "island" ? 3 : impossible ? 5 : 4, 2.0, elevatorHold);
+      if (k == (2 * count) / 3) c.Gate(recipe.mode == "island" ? 2.5 : 3, 0.6, gateHold);
     }
   }
   if (n == 10) SetPiece(c, recipe.mode);

@@ -132,6 +132,15 @@ struct LevelRecipe {
   bool countdown = true;      // false: no clock at all (the tuner times the bot without one)
   std::optional<double> par;  // the bot's time on the level: sets the clock's seconds
   bool waits = true;          // the lift and the gate on the way of every level past the lessons
+  // The level's place in its mode when it is not `number` (the tuner orders the levels by their
+  // measured difficulty): the lesson text and whether a clock runs follow the place.
+  std::optional<int> place;
+  // Whose lesson text the level shows, by number (0: none): a lesson about a piece goes to the
+  // first place whose level has it. Without it, the place's own.
+  std::optional<int> lesson;
+  // The measured difficulty, 0 (the mode's easiest) .. 1 (its hardest): the rewards follow it.
+  // Without it they follow the number.
+  std::optional<double> difficulty;
 };
 
 // The sections a level of this mode and number draws from, in a fixed order.

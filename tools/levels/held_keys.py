@@ -10,8 +10,10 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import drive_level  # noqa: E402
+import make_levels  # noqa: E402
 
 KEYS = [("Up", []), ("Up+E", [(0, 10000, "e")]), ("Up+Q", [(0, 10000, "q")])]
 
@@ -25,7 +27,7 @@ def one(args):
 def main(argv):
     binary = argv[1]
     jobs = int(argv[argv.index("--jobs") + 1]) if "--jobs" in argv else 4
-    levels = ["%s/%02d" % (m, n) for m in drive_level.MODES for n in range(1, 11)]
+    levels = ["%s/%02d" % (m, n) for m in make_levels.MODES for n in range(1, 11)]
     vehicles = range(1, len(drive_level.VEHICLE_NAMES) + 1)
     work = [(binary, lv, v, k) for lv in levels for v in vehicles for k, _ in KEYS]
     with multiprocessing.Pool(jobs) as pool:

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <sstream>
 
 #include "game/track/LevelDoc.h"
@@ -109,7 +111,8 @@ TEST(LevelGenerator, ParsesPlainDecimalsExactly) {
     EXPECT_FALSE(ParseDecimal(bad, v)) << bad;
 }
 
-// Every shipped level the generator makes, from its seed and par in tuning.json.
+// Every shipped level the generator makes, from its seed, par, place, difficulty and lesson
+// in tuning.json.
 TEST(LevelGenerator, ShippedLevelsComeOutByteForByte) {
   const std::string root = SKY_SOURCE_DIR;
   const nlohmann::json tuning = nlohmann::json::parse(ReadFile(root + "/tools/levels/tuning.json"));
@@ -119,12 +122,18 @@ TEST(LevelGenerator, ShippedLevelsComeOutByteForByte) {
       if (mode == "island" && n <= 2) continue;  // written by hand
       char key[32];
       std::snprintf(key, sizeof key, "%s/%02d", mode.c_str(), n);
+      if (tuning.contains(key) && tuning[key].value("hand", false)) continue;  // finished by hand
       LevelRecipe recipe;
       recipe.mode = mode;
       recipe.number = n;
       if (tuning.contains(key)) {
-        recipe.seed = tuning[key]["seed"].get<std::uint32_t>();
-        recipe.par = tuning[key]["time"].get<double>();
+        const nlohmann::json& t = tuning[key];
+        recipe.seed = t["seed"].get<std::uint32_t>();
+        recipe.par = t["time"].get<double>();
+        recipe.number = t.value("composedAs", n);
+        if (recipe.number != n) recipe.place = n;
+        if (t.contains("difficulty")) recipe.difficulty = t["difficulty"].get<double>();
+        if (t.contains("lesson")) recipe.lesson = t["lesson"].get<int>();
       }
       std::string error;
       const std::string text = GenerateLevelFile(recipe, error);
@@ -133,7 +142,37 @@ TEST(LevelGenerator, ShippedLevelsComeOutByteForByte) {
           << key << " differs from what the generator makes: run tools/levels/make_levels.py";
       ++checked;
     }
-  EXPECT_EQ(checked, 38);
+  EXPECT_EQ(checked, 34);
+}
+
+// The tuner's measured difficulty (tools/levels/tune_levels.py --rank) rises through each mode,
+// each mode's last level its hardest, and the modes come in the order they are played. A level
+// moved to its place takes that place's lesson, which shifts its start by a few frames against
+// the pieces on their own clocks; its run is then measured again, so two neighbours may differ
+// by the measure's own spread (64 changes: about a tenth of a bit).
+TEST(LevelGenerator, ShippedDifficultyRisesThroughEachModeAndFromModeToMode) {
+  const std::string root = SKY_SOURCE_DIR;
+  const nlohmann::json tuning = nlohmann::json::parse(ReadFile(root + "/tools/levels/tuning.json"));
+  std::map<std::string, double> means;
+  for (const std::string& mode : GeneratorModes()) {
+    std::vector<double> scores;
+    for (int n = 1; n <= 10; ++n) {
+      char key[32];
+      std::snprintf(key, sizeof key, "%s/%02d", mode.c_str(), n);
+      if (!tuning.contains(key)) continue;
+      scores.push_back(tuning[key]["score"].get<double>());
+      if (scores.size() > 1) {
+        EXPECT_GE(scores.back(), scores[scores.size() - 2] - 0.1)
+            << key << " is easier than the one before";
+      }
+    }
+    ASSERT_EQ(scores.size(), mode == "island" ? 8u : 10u) << mode;
+    EXPECT_EQ(scores.back(), *std::max_element(scores.begin(), scores.end())) << mode;
+    means[mode] = std::accumulate(scores.begin(), scores.end(), 0.0) / double(scores.size());
+  }
+  EXPECT_LT(means["island"], means["desert"]);
+  EXPECT_LT(means["desert"], means["mountain"]);
+  EXPECT_LT(means["mountain"], means["impossible"]);
 }
 
 TEST(LevelGenerator, EveryModeAndNumberMakesASoundLevel) {
@@ -185,6 +224,38 @@ TEST(LevelGenerator, RecipeChoicesShapeTheLevelAndBadRecipesAreRefused) {
   std::string eleventh = GenerateLevelFile(r, error);
   EXPECT_FALSE(eleventh.empty()) << error;
   EXPECT_TRUE(CheckLevelText(eleventh, "desert/11").empty());
+}
+
+// A level moved to another place in its mode keeps its track and takes the place's lesson (or
+// the one it is given) and clock; its rewards follow the measured difficulty, not the number.
+TEST(LevelGenerator, PlaceAndDifficultyMoveTheLessonClockAndRewards) {
+  LevelRecipe r;
+  r.mode = "island";
+  r.number = 7;
+  std::string error;
+  LevelDoc at7, at3;
+  ASSERT_TRUE(ComposeLevel(r, at7, error));
+  r.place = 3;
+  r.difficulty = 0;
+  ASSERT_TRUE(ComposeLevel(r, at3, error));
+  EXPECT_EQ(at3.Find("track")->Compact(), at7.Find("track")->Compact());
+  EXPECT_EQ(at7.Find("level")->Find("instruction"), nullptr);
+  ASSERT_NE(at3.Find("level")->Find("instruction"), nullptr);  // island 3's lesson
+  EXPECT_NE(at7.Find("level")->Find("countdown"), nullptr);    // a clock from island 6 on
+  EXPECT_EQ(at3.Find("level")->Find("countdown"), nullptr);
+  EXPECT_EQ(at3.Find("level")->Find("winReward")->Compact(), "200");  // the mode's first
+  r.lesson = 5;  // a lesson about a piece goes where the piece first comes
+  ASSERT_TRUE(ComposeLevel(r, at3, error));
+  ASSERT_NE(at3.Find("level")->Find("instruction"), nullptr);
+  EXPECT_NE(at3.Find("level")->Find("instruction")->Compact().find("bridge"), std::string::npos);
+  r.lesson = 0;
+  ASSERT_TRUE(ComposeLevel(r, at3, error));
+  EXPECT_EQ(at3.Find("level")->Find("instruction"), nullptr);
+  for (auto [difficulty, win] : {std::pair{1.0, "550"}, {0.5, "400"}, {7.0, "550"}}) {
+    r.difficulty = difficulty;
+    ASSERT_TRUE(ComposeLevel(r, at3, error));
+    EXPECT_EQ(at3.Find("level")->Find("winReward")->Compact(), win) << difficulty;
+  }
 }
 
 }  // namespace
