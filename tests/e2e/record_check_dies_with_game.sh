@@ -26,22 +26,33 @@ click GameplayCanvas/InstructionPanel/Box/Play
 press Up
 wait 600
 SCRIPT
-"$bin" --headless --date 2026-05-01 --data-dir "$work/data" --script "$work/walk.txt" > "$work/walk.log" 2>&1 &
-game=$!
-# The check is a child of the game playing the run's replay.
+# A check of a short run can be over between two looks; then the walk is played again.
 check=""
-for _ in $(seq 1 600); do
-  # The game starts other short children too (the par ghost's track): wait until the run is
-  # pending and a scratch folder stands, so the child seen is the record's check.
+for attempt in 1 2 3 4 5; do
+  rm -rf "$work/data" "${TMPDIR:?}"/*
+  "$bin" --headless --date 2026-05-01 --data-dir "$work/data" --script "$work/walk.txt" > "$work/walk.log" 2>&1 &
+  game=$!
+  # The check is a child of the game playing the run's replay.
   check=""
-  if [ -f "$work/data/replays/pending.replay" ] && [ -n "$(ls "$TMPDIR")" ]; then
-    # (The daily challenge's maker runs --daily.)
-    check=$( (ps -o pid=,args= --ppid "$game" 2>/dev/null || true) | awk '/--replay/ { print $1; exit }')
-  fi
+  for _ in $(seq 1 600); do
+    # The game starts other short children too (the par ghost's track): wait until the run is
+    # pending and a scratch folder stands, so the child seen is the record's check.
+    check=""
+    if [ -f "$work/data/replays/pending.replay" ] && [ -n "$(ls "$TMPDIR")" ]; then
+      # (The daily challenge's maker runs --daily; the par ghost's track replays the level's par.)
+      check=$( (ps -o pid=,args= --ppid "$game" 2>/dev/null || true) | awk '/--replay/ && /pending\.replay/ { print $1; exit }')
+    fi
+    [ -n "$check" ] && break
+    # Missed: the check is over (its record kept) or the game has ended.
+    [ -f "$work/data/Records.json" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.02
+  done
   [ -n "$check" ] && break
-  sleep 0.02
+  kill -KILL "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
 done
-[ -n "$check" ] || { kill -KILL "$game" 2>/dev/null; cat "$work/walk.log"; fail "no check was started"; }
+[ -n "$check" ] || { cat "$work/walk.log"; fail "no check was seen in 5 walks"; }
 # The folder seen may be another child's; the kill waits for the check's own (named by its pid).
 for _ in $(seq 1 250); do
   ls "$TMPDIR" | grep -q -- "-$check-" && break
@@ -52,7 +63,7 @@ done
 # be written yet, and the next start below must still keep it.
 alive=0
 kill -0 "$check" 2>/dev/null && alive=1
-kill -KILL "$game"
+kill -KILL "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
 for _ in $(seq 1 100); do kill -0 "$check" 2>/dev/null || break; sleep 0.02; done
 kill -0 "$check" 2>/dev/null && { kill -KILL "$check"; fail "the check outlived the game"; }
