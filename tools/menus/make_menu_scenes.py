@@ -569,7 +569,9 @@ def selection_arrows(I):
 
 def selection_stats(I):
     """The vehicle's three stat bars."""
-    stats = O("Stats", [RT((200, 310), (360, 250), anchor=(0, 0)) | {"minShortSideScale": 1.0},
+    # Held just under the left arrow from the middle of the screen's left edge, so the arrow
+    # stays clear of it both on wide screens and on upright ones.
+    stats = O("Stats", [RT((200, -210), (360, 250), anchor=(0, 0.5)) | {"minShortSideScale": 1.0},
                         IMG("#0d1533b0", "panel", ray=False)], [
         stat_row("Top speed", 75, I["health"], GREEN),
         stat_row("Acceleration", 0, I["damage"], RED),
