@@ -438,6 +438,10 @@ bool GSF_GameController::IsClockHeldByTutorial() const {
          !(gameplay_UI.instructionPanel && gameplay_UI.instructionPanel->activeInHierarchy());
 }
 
+bool GSF_GameController::StartPanelShown() const {
+  return gameplay_UI.instructionPanel && gameplay_UI.instructionPanel->activeInHierarchy();
+}
+
 void GSF_GameController::TutorialReleasedClock() {
   Gameplay_Level_Props* level = CurrentLevelProps();
   if (level && level->record.isTimeBased && !run->countdownStarted) StartRoutine(TimeManager());

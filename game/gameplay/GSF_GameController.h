@@ -191,6 +191,8 @@ class GSF_GameController : public eng::Behaviour, public AirTimeDisplayOwner {
   bool IsClockHeldByTutorial() const;
   // The first message was answered: the countdown may start.
   void TutorialReleasedClock();
+  // The start panel (the level's instruction) is up.
+  bool StartPanelShown() const;
   // A result has been decided (finish reached or failure started) in this attempt.
   bool ResultDecided() const { return run->resultDecided; }
   // Lives left, counting the one being driven: the respawns still allowed plus one.

@@ -24,10 +24,22 @@ void GameTutorial::Start() {
   if (Instruction.empty()) return;  // nothing to walk through
   // The lessons belong to island level 1, not to a daily level played in its place.
   if (!GameManager::Instance().dailyLevelFile.empty()) return;
-  Show(MsgPanel, true);
-  Show(Instruction[0], true);
   nextMsg = true;
   ++x;
+  StartRoutine(ShowFirstMsg());
+}
+
+// The first message stays hidden while the level's start panel is up: both at once would
+// overlap. Looked at every frame, as the panel may come up after the tutorial starts.
+eng::Routine GameTutorial::ShowFirstMsg() {
+  const GSF_GameController* gc = nullptr;
+  while (nextMsg && x == 1) {
+    if (!gc) gc = eng::FindObjectOfType<GSF_GameController>();
+    const bool clear = !gc || !gc->StartPanelShown();
+    Show(MsgPanel, clear);
+    Show(Instruction[0], clear);
+    co_await eng::NextFrame();
+  }
 }
 
 void GameTutorial::AnswerShowing() {

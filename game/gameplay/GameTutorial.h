@@ -3,8 +3,9 @@
 // a track volume calling ShowInstruction with the message's number + 1); the next one shows
 // 3 s of game time later. Out-of-order or repeated acknowledgements are ignored. Enter and the
 // gamepad's A answer the message showing (the gameplay controller passes them on, after its
-// panels). The first message holds the level's clock: the controller keeps the time scale at
-// 0 until it is answered, so reading costs nothing.
+// panels). The first message shows once the level's start panel is closed. The first message holds
+// the level's clock: the controller keeps the time scale at 0 until it is answered, so reading
+// costs nothing.
 
 #include <vector>
 
@@ -38,6 +39,7 @@ class GameTutorial : public eng::Behaviour {
   void Reflect(eng::data::Visitor& v);
 
  private:
+  eng::Routine ShowFirstMsg();
   eng::Routine ShowNextMsg(int x);
 };
 

@@ -238,6 +238,9 @@ class TutorialInLevelTest : public TutorialTest {
 
 TEST_F(TutorialInLevelTest, TheFirstMessageHoldsTheClockUntilEnterAnswersIt) {
   Start(/*instruction=*/true);
+  engine->Frame();
+  EXPECT_EQ(Showing(), -1);  // behind the start panel it would overlap it
+  EXPECT_FALSE(panel->activeSelf());
   Tap("return");  // the start instruction's PLAY comes first
   EXPECT_FALSE(Shown(gc->gameplay_UI.instructionPanel));
   EXPECT_EQ(Showing(), 0);
@@ -266,6 +269,7 @@ TEST_F(TutorialInLevelTest, TheFirstMessageHoldsTheClockUntilEnterAnswersIt) {
 TEST_F(TutorialInLevelTest, TheGasAnswersTheFirstMessageOnly) {
   Start(/*instruction=*/false);
   engine->Frame();
+  EXPECT_EQ(Showing(), 0);  // no start panel: the message shows at once
   EXPECT_EQ(eng::Time::timeScale(), 0);
   Seconds(2);
   EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 10");
