@@ -150,9 +150,13 @@ void DailyChallengeCard::Refresh() {
     info = "PAR " + (par ? Seconds(*par) : std::string("-"));
     const RecordStore store(eng::DataFolder::Current().root());
     const RunRecord* r = store.Find("daily:" + date, GameManager::Instance().selectedPlayer + 1);
+    // Starting the day counts for the streak, so a day started but not finished is not
+    // "not played".
+    const bool started = LoadDailyStreak().lastDay == today_;
     info +=
         r ? "   BEST " + Seconds(r->bestTime) + (r->medal != "none" ? " " + Upper(r->medal) : "")
-          : "   NOT PLAYED YET";
+        : started ? "   NOT FINISHED YET"
+                  : "   NOT PLAYED YET";
   } else if (maker_->running() && maker_->date() == date) {
     info = "MAKING TODAY'S LEVEL...";
   } else if (!DailyMaker::Supported()) {

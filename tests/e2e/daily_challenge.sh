@@ -66,4 +66,10 @@ grep -q 'THU 1 JAN  ISLAND' "$work/menu.log" || fail "the card does not show the
 grep -q 'PAR [0-9.]* s   NOT PLAYED YET' "$work/menu.log" || fail "the card does not show the par"
 grep -q '"DAILY"' "$work/menu.log" || fail "the gameplay scene is not playing the daily level"
 grep -q '"dailyStreakCount": 1' "$menu/prefs.json" || fail "the day did not start a streak"
+# Back on the menu, the day started but not finished is not shown as unplayed beside its streak.
+printf 'wait 1\ndump\nquit\n' > "$work/back.script"
+"$bin" --scene MyMainMenu --data-dir "$menu" --script "$work/back.script" > "$work/back.log" 2>&1 ||
+  { tail -20 "$work/back.log"; fail "the menu after the daily level"; }
+grep -q 'PAR [0-9.]* s   NOT FINISHED YET' "$work/back.log" || fail "the card does not say the day is unfinished"
+grep -q 'STREAK 1 DAY' "$work/back.log" || fail "the card does not show the streak"
 echo ok
