@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/Graphic.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/GSF_GameController.h"
 
@@ -12,6 +14,19 @@ namespace game {
 namespace {
 void Show(const eng::Ref<eng::GameObject>& obj, bool on) {
   if (eng::GameObject* o = obj.get()) o->SetActive(on);
+}
+
+// The messages name the on-screen controls with their keys in brackets, "(or Up / W)"; a
+// touch screen has no keys, so there the brackets go.
+void DropKeyHints(eng::GameObject& msg) {
+  eng::Text* t = msg.GetComponentInChildren<eng::Text>(true);
+  if (!t) return;
+  std::string& s = t->text;
+  for (std::size_t open; (open = s.find(" (")) != std::string::npos;) {
+    const std::size_t close = s.find(')', open);
+    if (close == std::string::npos) break;
+    s.erase(open, close + 1 - open);
+  }
 }
 }  // namespace
 
@@ -24,6 +39,9 @@ void GameTutorial::Start() {
   if (Instruction.empty()) return;  // nothing to walk through
   // The lessons belong to island level 1, not to a daily level played in its place.
   if (!GameManager::Instance().dailyLevelFile.empty()) return;
+  if (eng::Application::isMobilePlatform())
+    for (auto& msg : Instruction)
+      if (eng::GameObject* o = msg.get()) DropKeyHints(*o);
   nextMsg = true;
   ++x;
   StartRoutine(ShowFirstMsg());

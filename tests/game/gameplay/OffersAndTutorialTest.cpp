@@ -1,7 +1,9 @@
 // Rewarded offers (which offer pays, once per watched video, gameplay and elsewhere) and the
 // tutorial's message sequence.
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/GSF_OfferWall.h"
 #include "game/gameplay/GameTutorial.h"
@@ -198,6 +200,32 @@ TEST_F(TutorialTest, MessagesFollowTheirAcknowledgements) {
   EXPECT_EQ(Showing(), -1);
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_FALSE(tut->nextMsg);
+}
+
+// A touch screen has no keys: the bracketed key names go, the on-screen controls stay.
+TEST_F(TutorialTest, TouchScreensDropTheKeyNames) {
+  const std::pair<eng::Platform, const char*> cases[] = {
+      {eng::Platform::Android, "Hold the gas pedal to drive. The brake pedal slows you down."},
+      {eng::Platform::Linux,
+       "Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slows you down."}};
+  for (const auto& [platform, want] : cases) {
+    eng::Application::SetPlatform(platform);
+    auto& msg = engine->CreateGameObject("Msg");
+    auto& text = engine->CreateGameObject("Text");
+    text.transform().SetParent(&msg.transform());
+    text.AddComponent<eng::Text>().text =
+        "Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slows you down.";
+    msg.SetActive(false);
+    auto& o = engine->CreateGameObject("Tutorial");
+    auto& t = o.AddComponent<game::GameTutorial>();
+    t.Instruction.push_back(&msg);
+    engine->Frame();
+    EXPECT_EQ(text.GetComponent<eng::Text>()->text, want);
+    engine->Destroy(o);
+    engine->Destroy(msg);
+    engine->Frame();
+  }
+  eng::Application::ResetPlatform();
 }
 
 TEST_F(TutorialTest, ThePauseCountsGameTime) {
