@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/render/BenchWindow.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
@@ -81,25 +82,12 @@ int main(int argc, char** argv) {
   eo.scenes = std::make_unique<eng::data::FileSceneSource>();
   eng::Engine engine(std::move(eo));
 
-  eng::WindowOptions wo;
-  wo.width = width;
-  wo.height = height;
-  wo.vsync = false;
-  wo.allowOffscreen = true;
-  std::string error;
-  auto window = eng::SdlWindow::Create(wo, &error);
-  if (!window) {
-    std::fprintf(stderr, "bench_level_render: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<eng::SdlWindow> window;
   eng::GlRenderer renderer;
-  if (!renderer.Init(&eng::SdlWindow::GetProcAddress, window->gles(), &error)) {
-    std::fprintf(stderr, "bench_level_render: %s\n", error.c_str());
+  if (!bench::OpenBenchWindow(engine, width, height, "bench_level_render", window, renderer))
     return 1;
-  }
-  eng::SdlWindow* win = window.get();
   eng::RenderSystem& rs = engine.System<eng::RenderSystem>();
-  rs.SetRenderer(&renderer, [win](int& w, int& h) { win->DrawableSize(w, h); });
+  std::string error;
 
   game::LevelFile file;
   if (!game::LoadLevel(level, file, error)) {

@@ -19,6 +19,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/render/BenchWindow.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
@@ -196,25 +197,10 @@ int main(int argc, char** argv) {
   engine.System<eng::UISystem>();
   eng::InstallUiDrawer(engine);
 
-  eng::WindowOptions wo;
-  wo.width = width;
-  wo.height = height;
-  wo.vsync = false;
-  wo.allowOffscreen = true;
-  std::string error;
-  auto window = eng::SdlWindow::Create(wo, &error);
-  if (!window) {
-    std::fprintf(stderr, "bench_render: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<eng::SdlWindow> window;
   eng::GlRenderer renderer;
-  if (!renderer.Init(&eng::SdlWindow::GetProcAddress, window->gles(), &error)) {
-    std::fprintf(stderr, "bench_render: %s\n", error.c_str());
-    return 1;
-  }
-  eng::SdlWindow* win = window.get();
+  if (!bench::OpenBenchWindow(engine, width, height, "bench_render", window, renderer)) return 1;
   eng::RenderSystem& rs = engine.System<eng::RenderSystem>();
-  rs.SetRenderer(&renderer, [win](int& w, int& h) { win->DrawableSize(w, h); });
   if (!engine.LoadSceneNow(scene)) {
     std::fprintf(stderr, "bench_render: scene %s does not load\n", scene.c_str());
     for (const auto& l : eng::Log::Lines()) std::fprintf(stderr, "  %s\n", l.text.c_str());
