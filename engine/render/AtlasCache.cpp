@@ -69,6 +69,24 @@ bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>&
   return false;
 }
 
+bool AtlasCache::Present(std::string_view name) {
+  if (Folder().empty()) return false;
+  const FileRead read = ReadWholeFile(PathOf(name), kMaxEntryBytes + 4096);
+  if (!read.text) return false;
+  ByteReader r(std::span(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
+  uint32_t magic = 0, version = 0, nameLength = 0, makerLength = 0;
+  uint64_t key = 0;
+  if (!r.Get(magic) || !r.Get(version) || magic != kMagic || version != kFileVersion) return false;
+  if (!r.Get(key) || !r.Get(nameLength) || nameLength > 256) return false;
+  std::string storedName(nameLength, '\0');
+  if (!r.GetBytes(storedName.data(), nameLength) || storedName != name) return false;
+  if (!r.Get(makerLength) || makerLength > 4096) return false;
+  std::string storedMaker(makerLength, '\0');
+  if (!r.GetBytes(storedMaker.data(), makerLength)) return false;
+  const std::string by = MadeBy({});
+  return storedMaker == by || storedMaker.starts_with(by + " | ");
+}
+
 bool AtlasCache::ReadEntry(std::span<const uint8_t> file, std::string_view name, uint64_t key,
                            std::vector<uint8_t>& payload, std::string_view maker) {
   ByteReader r(file);
