@@ -590,12 +590,13 @@ def selection_stats(I):
 def selection_bottom_bar(I):
     """The price, BUY and PLAY."""
     bottom = phone(O("BottomBar", [RT((0, 90), (700, 120), anchor=(0.5, 0))], [
-        O("CoinSlot", [RT((250, 0), (190, 76)), IMG("#0d1533e0", "panel", ray=False)], [
-            O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
-            icon("coin", (-70, 0), (50, 50)),
+        # Clear of BUY (its right edge at 150) and, upright, inside the screen's edge.
+        O("CoinSlot", [RT((258, 0), (184, 76)), IMG("#0d1533e0", "panel", ray=False)], [
+            O("Price", [RT((32, 2), (118, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
+            icon("coin", (-60, 0), (50, 50)),
         ], id=I["slot"]),
-        text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [selection_op(I, "BuyBtn")], size=54, id=I["buy"]),
-        text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [selection_op(I, "PlayLevel")], size=54, id=I["next"]),
+        text_button("Buy", "BUY", (0, 0), (300, 110), ORANGE, [selection_op(I, "BuyBtn")], size=54, id=I["buy"]),
+        text_button("Play", "PLAY", (0, 0), (300, 110), GREEN, [selection_op(I, "PlayLevel")], size=54, id=I["next"]),
     ], id=I["bottom"]))
     return bottom
 
