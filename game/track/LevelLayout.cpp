@@ -246,11 +246,12 @@ TrackLayout LayOut(const LevelFile& file) {
     L.pieceStart.push_back(z);
     LayPiece(run, L);
     L.pieceEnd.push_back(run.z1);
-    // A level piece (a hill, bumps) ends at its start height; its rise is how high it goes.
+    // A level piece (a hill, bumps) ends at its start height; its rise is how high (or, when
+    // below 0, how deep) it goes between.
     const bool level = PieceKindOf(p.kind).level;
     z = run.z1;
     y = level ? run.y : run.y1;
-    L.minY = std::min(L.minY, y);
+    L.minY = std::min(L.minY, level ? y + std::min(0.0f, p.rise) : y);
     L.maxY = std::max(L.maxY, level ? y + std::max(0.0f, p.rise) : y);
   }
   L.endZ = z;
