@@ -27,6 +27,7 @@
 #include "game/core/SceneLoading.h"
 #include "game/gameplay/GameTutorial.h"
 #include "game/gameplay/GameplayLevels.h"
+#include "game/gameplay/TouchTexts.h"
 #include "game/menus/MenuWidgets.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/LogEvents.h"
@@ -414,6 +415,8 @@ eng::Routine GSF_GameController::StartInstruction() {
   SetText(gameplay_UI.startInstruction, "");
   std::string text;
   if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->record.levelInstruction;
+  // The level files are shared by every screen; a touch screen names its controls, not keys.
+  if (eng::Application::isMobilePlatform()) text = TextForTouch(std::move(text));
   for (char ch : text) {
     if (eng::Text* t = gameplay_UI.startInstruction.get()) t->text.push_back(ch);
     co_await eng::WaitForSecondsRealtime(0.01);

@@ -16,6 +16,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/platform/Files.h"
 #include "game/track/MRS_Manager.h"
+#include "game/track/Themes.h"
 
 namespace game {
 
@@ -408,10 +409,15 @@ const std::vector<std::pair<const char*, std::string>> kVolumeTags = {
     {"DeadZone", "DeadZone"}, {"FlipHurdle", "FlipHurdle"},
     {"Hurdle", "Hurdle"}};
 
-const std::vector<std::pair<const char*, std::string>> kThemes = {{"island", "island"},
-                                                                  {"desert", "desert"},
-                                                                  {"mountain", "mountain"},
-                                                                  {"impossible", "impossible"}};
+// The themes' own names, as Choice takes them.
+const std::vector<std::pair<const char*, std::string>>& ThemeChoices() {
+  static const auto choices = [] {
+    std::vector<std::pair<const char*, std::string>> c;
+    for (const char* name : ThemeNames()) c.emplace_back(name, name);
+    return c;
+  }();
+  return choices;
+}
 
 class Parser {
  public:
@@ -423,8 +429,9 @@ class Parser {
       return;
     }
     Reader top(doc_, "", faults_);
-    top.Choice<std::string>("theme", out_.record.theme, kThemes);
-    if (!top.Has("theme")) faults_.Add("", "theme", "missing (one of " + Quoted(kThemes) + ")");
+    top.Choice<std::string>("theme", out_.record.theme, ThemeChoices());
+    if (!top.Has("theme"))
+      faults_.Add("", "theme", "missing (one of " + Quoted(ThemeChoices()) + ")");
     top.Number("deadZoneDepth", out_.deadZoneDepth, 1, 500);
     if (const Json* d = top.Get("define")) ReadDefines(*d);
     if (const Json* t = top.Get("track"))

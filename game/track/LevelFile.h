@@ -24,7 +24,7 @@ namespace game {
 // is (no scene objects in it). The ranges of the numbers, for the file and for a scene's
 // level entry alike, are ReflectSettings'.
 struct LevelRecord {
-  std::string theme;           // "island", "desert", "mountain", "impossible"
+  std::string theme;           // one of ThemeNames() (Themes.h)
   eng::Vec3 spawnPosition{0};  // the vehicle's start, also the first respawn pose
   eng::Quat spawnRotation{1, 0, 0, 0};
   eng::Vec3 finishPosition{0};  // the finish volume's place (progress bar target)

@@ -37,7 +37,10 @@ TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
       {"not an object", "[1, 2]", "one JSON object"},
       {"unknown top field", Level(R"("tracks": [])"), "field \"tracks\": unknown field"},
       {"unknown theme", R"({"theme": "moon", "level": {}, "track": [{"flat": 4}]})",
-       "unknown value \"moon\""},
+       "field \"theme\": unknown value \"moon\"; one of \"island\", \"desert\", \"mountain\", "
+       "\"impossible\""},
+      {"no theme", R"({"level": {}, "track": [{"flat": 4}]})",
+       "field \"theme\": missing (one of \"island\", \"desert\", \"mountain\", \"impossible\")"},
       {"no track", R"({"theme": "island", "level": {}})", "field \"track\": missing"},
       {"empty track", Level("", "[]"), "non-empty list"},
       {"piece without kind", Level("", R"([{"flat": 10}, {"rise": 2}])"),
