@@ -247,13 +247,8 @@ struct ThumbnailView {
   }
 
   void FinishFlag() {
-    // The finish flag, where the builder puts the finish: as given, else 8 units before the end.
-    Placement finish;
-    if (file.finish)
-      finish = *file.finish;
-    else
-      finish.atZ = L.endZ - 8;
-    const float finishZ = L.ResolveZ(finish, file);
+    // The finish flag, where the builder puts the finish.
+    const float finishZ = L.ResolveZ(L.Finish(file), file);
     const Vec2 f = Px(finishZ, L.SurfaceY(finishZ));
     const float pole = H * 0.16f, pw = std::max(1.0f, H / 100);
     canvas.Rect({f.x - pw, f.y - pole}, {f.x + pw, f.y}, vec4(1, 1, 1, 1));
