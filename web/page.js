@@ -6,6 +6,7 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const statusBox = document.getElementById('status');
+  const noticeBox = document.getElementById('notice');
   const canvas = document.getElementById('canvas');
   let started = false;
 
@@ -85,6 +86,12 @@
     },
     onGameEnded: () => showStatus('Skystunt has closed. Reload the page to play again.'),
     onAbort: (what) => showStatus('Skystunt stopped: ' + what),
+    // The save could not be stored: said on the page until a later write-back succeeds.
+    onDataStoreFailed: (text) => {
+      noticeBox.textContent = 'Progress not saved: ' + text.replace(/^skystunt: /, '') + '.';
+      noticeBox.classList.remove('hidden');
+    },
+    onDataStored: () => noticeBox.classList.add('hidden'),
   };
 
   // The save lives in this site's storage: ask the browser not to clear it under pressure.

@@ -11,45 +11,135 @@ function skystuntMountData() {
   ENV.SKYSTUNT_CONTENT_DIR = '/content';
   Module.FS = FS;
   FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
+  var mount = FS.mount(IDBFS, {}, '/data').mount;
   addRunDependency('skystunt-data');
   FS.syncfs(true, function (err) {
-    if (err) console.warn('skystunt: the stored data could not be read: ' + err);
-    // Watched from here on: the files just read back are no change to store.
-    skystuntWatchDataWrites();
-    removeRunDependency('skystunt-data');
+    if (err) {
+      // Storing this page's state could replace a save that is only unreadable for now.
+      skystuntStoreFailed('the stored data could not be read, so nothing this page changes is stored (reload to try again)', err);
+      removeRunDependency('skystunt-data');
+      return;
+    }
+    // What IndexedDB holds, so that each write-back sends only what changed since.
+    IDBFS.getRemoteSet(mount, function (err, remote) {
+      if (err) skystuntStoreFailed('the stored data could not be listed, so nothing this page changes is stored (reload to try again)', err);
+      else {
+        Object.keys(remote.entries).forEach(function (path) {
+          skystuntSync.held[path] = remote.entries[path].timestamp.getTime();
+        });
+        skystuntSync.mount = mount;
+        skystuntWatchDataWrites();
+      }
+      removeRunDependency('skystunt-data');
+    });
   });
 }
 
-// One write-back at a time (IndexedDB commits each one whole, so an interrupted one leaves
-// the last complete state); changes made while one runs are written by the next.
-var skystuntSync = { busy: false, queued: false, again: false, done: 0, error: '' };
+// One write-back at a time, each one IndexedDB transaction: it commits whole or not at all,
+// so an interrupted or refused one leaves the last complete state. Each takes its copy of
+// the folder in one go, in the same turn as its transaction begins, so a file renamed or
+// rewritten while it runs is the next one's to store. Changes made meanwhile are written by
+// the next.
+var skystuntSync = { busy: false, queued: false, again: false, done: 0, error: '', held: {}, touched: {}, mount: null };
 Module.dataSync = skystuntSync;
 
 function skystuntWriteBack() {
+  if (!skystuntSync.mount) return;
   if (skystuntSync.busy) {
     skystuntSync.again = true;
     return;
   }
   skystuntSync.busy = true;
-  FS.syncfs(false, function (err) {
-    skystuntSync.busy = false;
-    skystuntSync.done++;
-    if (err) {
-      skystuntSync.error = String(err);
-      console.warn('skystunt: the data folder could not be stored: ' + err);
-    }
-    if (skystuntSync.again) {
-      skystuntSync.again = false;
-      skystuntWriteBack();
-    }
+  IDBFS.getDB(skystuntSync.mount.mountpoint, function (err, db) {
+    if (err) skystuntWriteBackEnded(err);
+    else skystuntStoreChanges(db);
   });
+}
+
+function skystuntStoreChanges(db) {
+  var sync = skystuntSync;
+  var held = sync.held;
+  var touched = sync.touched;
+  var local = null;
+  var put = [];
+  var gone = [];
+  var tx = null;
+  sync.touched = {};
+  try {
+    IDBFS.getLocalSet(sync.mount, function (err, set) {
+      if (err) throw err;
+      local = set.entries;
+    });
+    Object.keys(local).forEach(function (path) {
+      if (held[path] !== local[path].timestamp.getTime() || touched[path]) put.push(path);
+    });
+    Object.keys(held).forEach(function (path) {
+      if (!local[path]) gone.push(path);
+    });
+    if (!put.length && !gone.length) return skystuntWriteBackEnded(null);
+    tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+    // put copies the contents at once: nothing after this turn reads the folder.
+    put.sort().forEach(function (path) {
+      IDBFS.loadLocalEntry(path, function (err, entry) {
+        if (err) throw err;
+        store.put(entry, path);
+      });
+    });
+    gone.sort().reverse().forEach(function (path) {
+      store.delete(path);
+    });
+  } catch (err) {
+    if (tx) tx.abort();
+    Object.assign(sync.touched, touched);
+    return skystuntWriteBackEnded(err);
+  }
+  tx.oncomplete = function () {
+    put.forEach(function (path) {
+      held[path] = local[path].timestamp.getTime();
+    });
+    gone.forEach(function (path) {
+      delete held[path];
+    });
+    skystuntWriteBackEnded(null);
+  };
+  tx.onabort = function () {
+    // None of it was kept: the next write-back sends it all again.
+    Object.assign(sync.touched, touched);
+    skystuntWriteBackEnded(tx.error || new Error('the browser gave up the write'));
+  };
+}
+
+function skystuntWriteBackEnded(err) {
+  var sync = skystuntSync;
+  sync.busy = false;
+  sync.done++;
+  if (err) skystuntStoreFailed('the game could not store its data in this browser', err);
+  else if (sync.error) {
+    sync.error = '';
+    if (Module.onDataStored) Module.onDataStored();
+  }
+  if (sync.again) {
+    sync.again = false;
+    skystuntWriteBack();
+  }
+}
+
+function skystuntStoreFailed(what, err) {
+  var why = err && err.name && err.message ? err.name + ': ' + err.message : String(err);
+  var text = 'skystunt: ' + what + ' (' + why + ')';
+  if (text !== skystuntSync.error) console.warn(text + '; it is kept while this page is open, and stored again at the next change');
+  skystuntSync.error = text;
+  if (Module.onDataStoreFailed) Module.onDataStoreFailed(text);
 }
 
 // A change under /data is written back once the current frame is over: a save's temporary
 // file and its rename go together.
 function skystuntDataChanged(path) {
-  if (typeof path !== 'string' || path.indexOf('/data/') !== 0 || skystuntSync.queued) return;
+  if (typeof path !== 'string' || path.indexOf('/data/') !== 0) return;
+  // A file rewritten within the same millisecond as the last write-back keeps its time.
+  skystuntSync.touched[path] = true;
+  if (skystuntSync.queued) return;
   skystuntSync.queued = true;
   setTimeout(function () {
     skystuntSync.queued = false;

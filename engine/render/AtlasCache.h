@@ -39,6 +39,9 @@ class AtlasCache {
   static bool Write(std::string_view name, uint64_t key,
                     std::initializer_list<std::span<const uint8_t>> payload,
                     std::string_view maker = {});
+  // Whether an entry under `name` made by this program's version is there, whatever its key
+  // and maker: a cheap look before anything exists to make the key with (no GL context yet).
+  static bool Present(std::string_view name);
   // The checks of Read on an entry's bytes.
   static bool ReadEntry(std::span<const uint8_t> file, std::string_view name, uint64_t key,
                         std::vector<uint8_t>& payload, std::string_view maker);

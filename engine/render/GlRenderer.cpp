@@ -117,15 +117,23 @@ void StoreProgramBinary(GLuint p, const std::string& name, uint64_t key) {
   AtlasCache::Write(name, key, payload, DriverName());
 }
 
+// Every program's cache name: `ProgramsCached` looks for these.
+constexpr const char* kProgramNames[] = {"sky",          "ui",       "ui-picture", "lit",
+                                         "lit-shadowed", "particle", "line",       "shadow"};
+// Left in the cache when the driver hands out no linked programs, so a start does not fill
+// the cache in vain each time.
+constexpr const char* kProgramsNotKept = "program-none-kept";
+
 // Compiles and links, or takes the program this driver linked from the same source before:
 // a warm start then never starts the shader compiler, which keeps megabytes of its own
 // tables for the rest of the run.
 GLuint Link(const std::string& preamble, const char* vs, const char* fs, const std::string& driver,
-            const char* name, std::string* error) {
+            const char* name, std::string* error, int* compiled) {
   const std::string source = driver + '\0' + preamble + vs + '\0' + fs;
   const uint64_t key = AtlasCache::Hash(source.data(), source.size());
   const std::string cacheName = std::string("program-") + name;
   if (const GLuint cached = LoadProgramBinary(cacheName, key)) return cached;
+  ++*compiled;
   const GLuint v = Compile(GL_VERTEX_SHADER, preamble + vs, error);
   if (!v) return 0;
   const GLuint f = Compile(GL_FRAGMENT_SHADER, preamble + fs, error);
@@ -264,6 +272,7 @@ struct GlRenderer::Impl {
   // Meshes, lines and particles get their programs when first drawn: each costs its
   // driver memory for the rest of the run, and a menu draws none of them.
   std::string preamble;
+  int compiled = 0;  // programs compiled from source, not taken from the cache
   bool particleFailed = false, lineFailed = false, shadowFailed = false;
   bool Ensure(GLuint& program, bool& failed, const char* vs, const char* fs, const char* label,
               std::string* error = nullptr, const char* defines = "");
@@ -487,7 +496,7 @@ bool GlRenderer::Impl::Ensure(GLuint& program, bool& failed, const char* vs, con
   if (program) return true;
   if (failed) return false;
   std::string why;
-  program = Link(preamble + defines, vs, fs, name, label, &why);
+  program = Link(preamble + defines, vs, fs, name, label, &why, &compiled);
   if (!program) {
     failed = true;
     Log::Error(std::string("Renderer: the ") + label + " program does not build: " + why);
@@ -502,6 +511,27 @@ bool GlRenderer::BuildAllPrograms(std::string* error) {
   Impl& m = *impl_;
   return m.ready && m.EnsureLit(false, error) && m.EnsureLit(true, error) &&
          m.EnsureParticle(error) && m.EnsureLine(error) && m.EnsureShadow(error);
+}
+
+int GlRenderer::programsCompiled() const {
+  return impl_->compiled;
+}
+
+bool GlRenderer::ProgramsCached() {
+  if (AtlasCache::Present(kProgramsNotKept)) return true;
+  for (const char* name : kProgramNames)
+    if (!AtlasCache::Present(std::string("program-") + name)) return false;
+  return true;
+}
+
+bool GlRenderer::FillProgramCache(ProcLookup lookup, bool gles, std::string* error) {
+  if (!Init(lookup, gles, error) || !BuildAllPrograms(error)) return false;
+  if (!ProgramsCached()) {
+    const std::string driver = DriverName();
+    AtlasCache::Write(kProgramsNotKept, 0, std::vector<uint8_t>(driver.begin(), driver.end()),
+                      driver);
+  }
+  return true;
 }
 
 bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
@@ -523,10 +553,11 @@ bool GlRenderer::Init(ProcLookup lookup, bool gles, std::string* error) {
   // A software rasteriser pays for every texel of the map, in time and in memory: a quarter
   // of the side there.
   m.wantedShadowSize = m.software ? 512 : 2048;
-  m.skyProgram = Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error);
-  m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error);
-  m.uiPictureProgram =
-      Link(m.preamble, shaders::kUiVs, shaders::kUiPictureFs, m.name, "ui-picture", error);
+  m.skyProgram =
+      Link(m.preamble, shaders::kSkyVs, shaders::kSkyFs, m.name, "sky", error, &m.compiled);
+  m.uiProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiFs, m.name, "ui", error, &m.compiled);
+  m.uiPictureProgram = Link(m.preamble, shaders::kUiVs, shaders::kUiPictureFs, m.name, "ui-picture",
+                            error, &m.compiled);
   if (!m.skyProgram || !m.uiProgram || !m.uiPictureProgram) return false;
   m.Locate();
 

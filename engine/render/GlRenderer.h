@@ -96,6 +96,16 @@ class GlRenderer {
   // Init builds the programs every frame needs; the rest come when first drawn with. This
   // builds them all now (tests: every shader compiles on this driver).
   bool BuildAllPrograms(std::string* error);
+  // Programs this renderer compiled from source rather than took from the cache.
+  int programsCompiled() const;
+
+  // Whether the cache holds every program as linked by this version (or a note that the
+  // driver gives no linked programs to keep). The key waits for a context: a driver other
+  // than the one that linked them still finds its entries refused and compiles afresh.
+  static bool ProgramsCached();
+  // Links every program into the cache in this renderer's context, to be thrown away before
+  // the game's opens: see SdlVideo. False with the reason when a program does not build.
+  bool FillProgramCache(ProcLookup lookup, bool gles, std::string* error);
   bool ready() const;
   const std::string& rendererName() const;
   // Mesa's llvmpipe / softpipe: anisotropic filtering stays off there.

@@ -38,14 +38,39 @@ Vec2 ScreenOf(const GameObject& go) {
   return {Canvas::kReferenceWidth, Canvas::kReferenceHeight};
 }
 
-float Growth(const RectTransform& rt, const Canvas* canvas, Vec2 screen) {
-  if (rt.minShortSideScale <= 0 || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay)
-    return 1.0f;
+// The screen is tall: at least the reference's shape turned upright (1% spare for rounding).
+bool Tall(const Canvas* canvas, Vec2 screen) {
+  const Vec2 ref = canvas ? glm::max(canvas->referenceResolution, Vec2(1, 1))
+                          : Vec2(Canvas::kReferenceWidth, Canvas::kReferenceHeight);
+  const float wide = std::max(ref.x, ref.y), narrow = std::min(ref.x, ref.y);
+  return screen.y * narrow >= 0.99f * screen.x * wide;
+}
+
+// The values in force on this screen: the upright ones where given and the screen is tall.
+struct Placement {
+  Vec2 position, sizeDelta;
+  float floor;
+};
+
+Placement PlacementOf(const RectTransform& rt, const Canvas* canvas, Vec2 screen) {
+  Placement p{rt.anchoredPosition, rt.sizeDelta, rt.minShortSideScale};
+  const RectTransform::Upright& u = rt.upright;
+  const bool given =
+      !std::isnan(u.anchoredPosition.x) || !std::isnan(u.sizeDelta.x) || u.minShortSideScale >= 0;
+  if (!given || !Tall(canvas, screen)) return p;
+  if (!std::isnan(u.anchoredPosition.x)) p.position = u.anchoredPosition;
+  if (!std::isnan(u.sizeDelta.x)) p.sizeDelta = u.sizeDelta;
+  if (u.minShortSideScale >= 0) p.floor = u.minShortSideScale;
+  return p;
+}
+
+float Growth(float floor, const Canvas* canvas, Vec2 screen) {
+  if (floor <= 0 || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) return 1.0f;
   const Vec2 ref = glm::max(canvas->referenceResolution, Vec2(1, 1));
   const float shortRef = std::min(ref.x, ref.y), shortScreen = std::min(screen.x, screen.y);
   const float scale = canvas->scaleFactor();
   if (shortScreen <= 0 || scale <= 0) return 1.0f;
-  const float grow = rt.minShortSideScale * (shortScreen / shortRef) / scale;
+  const float grow = floor * (shortScreen / shortRef) / scale;
   // Only ever grows: a floor at or under the canvas's own scale leaves the layout as it was.
   return grow > 1.0f ? grow : 1.0f;
 }
@@ -57,9 +82,11 @@ void Place(const GameObject& go, UiLayout& layout) {
     anchorMin = rt->anchorMin;
     anchorMax = rt->anchorMax;
     pivot = rt->pivot;
-    position = rt->anchoredPosition;
-    sizeDelta = rt->sizeDelta;
-    grow = Growth(*rt, layout.canvas, ScreenOf(go));
+    const Vec2 screen = ScreenOf(go);
+    const Placement p = PlacementOf(*rt, layout.canvas, screen);
+    position = p.position;
+    sizeDelta = p.sizeDelta;
+    grow = Growth(p.floor, layout.canvas, screen);
   }
   const Rect& parent = layout.rect;
   const Vec2 amin = parent.min() + anchorMin * parent.size();
@@ -161,11 +188,19 @@ void RectTransform::Reflect(data::Visitor& v) {
   SKY_FIELD(v, anchoredPosition);
   SKY_FIELD(v, sizeDelta);
   SKY_FIELD(v, minShortSideScale, {0, 4});
+  SKY_FIELD(v, upright);
+}
+
+void RectTransform::Upright::Reflect(data::Visitor& v) {
+  SKY_FIELD(v, anchoredPosition);
+  SKY_FIELD(v, sizeDelta);
+  SKY_FIELD(v, minShortSideScale, {0, 4});
 }
 
 float RectTransform::FloorGrowth() const {
   const Canvas* canvas = FindRootCanvas(gameObject());
-  return Growth(*this, canvas, ScreenOf(gameObject()));
+  const Vec2 screen = ScreenOf(gameObject());
+  return Growth(PlacementOf(*this, canvas, screen).floor, canvas, screen);
 }
 
 Rect RectTransform::rect() const {

@@ -13,6 +13,7 @@
 // An object without a RectTransform under a canvas fills its parent's rectangle.
 
 #include <array>
+#include <cmath>
 #include <glm/mat3x3.hpp>
 
 #include "engine/core/Component.h"
@@ -73,6 +74,16 @@ class RectTransform : public Component {
   // with a floor the widget (its size, its offset from its anchors and its children) grows
   // about its pivot instead. Screens as wide as the reference or wider are unchanged.
   float minShortSideScale = 0;
+  // A layout of its own for tall screens: on a screen at least as tall for its width as
+  // the reference is wide for its height (a phone held upright), each value given here
+  // takes the place of its wide-screen one; one not given (NaN, or a negative floor) keeps
+  // it. A grid of five columns can so become one of three that fills an upright phone.
+  struct Upright {
+    Vec2 anchoredPosition{NAN, NAN};
+    Vec2 sizeDelta{NAN, NAN};
+    float minShortSideScale = -1;
+    void Reflect(data::Visitor& v);
+  } upright;
 
   void Reflect(data::Visitor& v);
 

@@ -27,6 +27,7 @@
 #include "game/core/SceneLoading.h"
 #include "game/gameplay/GameTutorial.h"
 #include "game/gameplay/GameplayLevels.h"
+#include "game/gameplay/TouchTexts.h"
 #include "game/menus/MenuWidgets.h"
 #include "game/services/GSF_AdsManager.h"
 #include "game/services/LogEvents.h"
@@ -414,6 +415,8 @@ eng::Routine GSF_GameController::StartInstruction() {
   SetText(gameplay_UI.startInstruction, "");
   std::string text;
   if (Gameplay_Level_Props* level = CurrentLevelProps()) text = level->record.levelInstruction;
+  // The level files are shared by every screen; a touch screen names its controls, not keys.
+  if (eng::Application::isMobilePlatform()) text = TextForTouch(std::move(text));
   for (char ch : text) {
     if (eng::Text* t = gameplay_UI.startInstruction.get()) t->text.push_back(ch);
     co_await eng::WaitForSecondsRealtime(0.01);
@@ -531,6 +534,8 @@ void GSF_GameController::CalculateDistance() {
   eng::GameObject* player = ActivePlayer();
   eng::Slider* bar = gameplay_UI.distanceBar.get();
   if (!player || !bar) return;
+  // Through a blast or a fall the bar keeps the distance reached until the respawn.
+  if (const auto* v = player->GetComponent<ResettableVehicle>(); v && v->AwaitingReset()) return;
   const float d =
       glm::distance(player->transform().position(), level->finishPoint->transform().position());
   bar->SetValue(bar->maxValue - d);

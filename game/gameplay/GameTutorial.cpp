@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/GSF_GameController.h"
+#include "game/gameplay/TouchTexts.h"
 
 namespace game {
 
@@ -16,17 +17,9 @@ void Show(const eng::Ref<eng::GameObject>& obj, bool on) {
   if (eng::GameObject* o = obj.get()) o->SetActive(on);
 }
 
-// The messages name the on-screen controls with their keys in brackets, "(or Up / W)"; a
-// touch screen has no keys, so there the brackets go.
+// A touch screen has no keys: the messages name only the on-screen controls there.
 void DropKeyHints(eng::GameObject& msg) {
-  eng::Text* t = msg.GetComponentInChildren<eng::Text>(true);
-  if (!t) return;
-  std::string& s = t->text;
-  for (std::size_t open; (open = s.find(" (")) != std::string::npos;) {
-    const std::size_t close = s.find(')', open);
-    if (close == std::string::npos) break;
-    s.erase(open, close + 1 - open);
-  }
+  if (eng::Text* t = msg.GetComponentInChildren<eng::Text>(true)) t->text = TextForTouch(t->text);
 }
 }  // namespace
 

@@ -370,8 +370,11 @@ void ResultTimesSystem::Collect(bool wait) {
         recordProblem = error;
       }
     }
-  } else if (pending_) {
+  } else if (pending_ && check_.diverged()) {
     eng::Log::Info("Records: the run's replay did not repeat it; no record kept");
+  } else if (pending_) {
+    eng::Log::Warning("Records: the run could not be checked (" + check_.failure() +
+                      "); no record kept");
   }
   pending_.reset();
   std::filesystem::remove(pendingFile_, ec);

@@ -2,9 +2,9 @@
 // and the level chosen by taps, the level driven with the on-screen gas pedal held to the
 // finish, its run checked by a second copy of the game in a worker and kept as the level's
 // record with its ghost track; meanwhile today's daily level is made in a worker too. Then a
-// reload finds the coins, the record and island level 2 open, read back from IndexedDB;
-// the back gesture leaves the level selection; and the desktop build accepts the save the
-// browser wrote (the same digest).
+// reload finds the coins, the record, its ghost tracks and island level 2 open, read back
+// from IndexedDB; the back gesture leaves the level selection; and the desktop build accepts
+// the save the browser wrote (the same digest).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -105,6 +105,8 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     await g.page.waitForFunction(() => Module.FS.readdir('/data/default/cache').some((f) => /^ghost-.*\.poses$/.test(f)),
       null, { timeout: 90000 }).catch(() => assert.fail(`no par ghost track was made:\n${g.log.slice(-20).join('\n')}`));
     await g.stored();
+    assert.deepEqual(g.log.filter((l) => l.includes('could not store')), [], 'every write-back went through');
+    const ghosts = await g.page.evaluate(() => Module.FS.readdir('/data/default/cache').filter((f) => /^ghost-/.test(f)));
 
     // Reload: the consent passes straight on, the save comes back from IndexedDB whole.
     g.log.length = 0;
@@ -116,6 +118,11 @@ test('island 1 by touch on a phone, and the progress after a reload', async () =
     assert.deepEqual(JSON.parse(again), saved);
     const records = await g.page.evaluate(() => JSON.parse(Module.FS.readFile('/data/default/Records.json', { encoding: 'utf8' })));
     assert.deepEqual(records.levels['island:01']['1'], record, 'the record came back from IndexedDB');
+    const back = await g.page.evaluate((name) => ({
+      kept: ['.replay', '.poses'].map((ext) => Module.FS.analyzePath('/data/default/replays/' + name.replace(/\.replay$/, ext)).exists),
+      ghosts: Module.FS.readdir('/data/default/cache').filter((f) => /^ghost-/.test(f)),
+    }), record.replay);
+    assert.deepEqual(back, { kept: [true, true], ghosts }, 'the record\'s files and the par ghost track came back, no unfinished ones');
     assert.equal(Number(await g.text('MainMenu/CoinsHud/Coins/Amount')), reward + air, 'the coins shown');
     // Today's level, made in a worker while the menu goes on, is offered on the card.
     const info = await (await g.page.waitForFunction(() => {

@@ -704,6 +704,9 @@ MODES = [(m["title"], m["card"], m["levels"], m["name"]) for m in modes()]
 LOCK_HINTS = [m["lockHint"] for m in modes()]
 LEVEL_COUNTS = [level_count(m["name"]) for m in modes()]
 COLUMNS = 5  # level buttons per row; two rows fill the window, more rows shrink to fit
+# On a tall screen (a phone held upright) the grid has three columns and grows to the width:
+# buttons a thumb can press and labels that can be read, 170 units apart either way.
+UPRIGHT_COLUMNS, UPRIGHT_PITCH, UPRIGHT_GROWTH = 3, 170, 1.25
 
 
 def theme_art(kind):
@@ -758,10 +761,29 @@ def grid_rows(count):
     return max(2, -(-count // COLUMNS))
 
 
+def upright_rows(count):
+    return -(-count // UPRIGHT_COLUMNS)
+
+
+def upright_grid_size():
+    # Four rows: more levels shrink with the scale the wide grid gives them, which is enough.
+    return [UPRIGHT_PITCH * UPRIGHT_COLUMNS - 20, UPRIGHT_PITCH * 4 - 20]
+
+
+def upright_place(i, count):
+    """Where button i sits in the upright grid: rows of three from the top, the last row
+    centred when it is short."""
+    row, col = divmod(i, UPRIGHT_COLUMNS)
+    in_row = min(UPRIGHT_COLUMNS, count - row * UPRIGHT_COLUMNS)
+    x, y = UPRIGHT_PITCH * (col - (in_row - 1) / 2), UPRIGHT_PITCH * ((upright_rows(count) - 1) / 2 - row)
+    return [int(v) if v == int(v) else v for v in (x, y)]
+
+
 def level_button(i, colour, mode, count):
     top = 80 * (grid_rows(count) - 1)
     return {"prefab": "menus/LevelButton", "id": new_id("b"), "name": f"Level{i + 1}", "overrides": {
-        "": {"RectTransform": {"anchoredPosition": [-340 + 170 * (i % COLUMNS), top - 160 * (i // COLUMNS)]},
+        "": {"RectTransform": {"anchoredPosition": [-340 + 170 * (i % COLUMNS), top - 160 * (i // COLUMNS)],
+                               "upright": {"anchoredPosition": upright_place(i, count)}},
              "Image": {"color": colour}},
         "Badge": {"LevelThumbnail": {"level": f"{mode}/{i + 1:02d}"}},
         "Label": {"Text": {"text": f"LEVEL {i + 1:02d}"}},
@@ -828,10 +850,17 @@ def level_grids(I, snd, grid_ids, container_ids):
                          [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
                          extra=[sound_on(snd["back"]), back_marker()])),
             phone(label(f"{name} LEVELS", 40, (0, -55), (460, 64), anchor=(0.5, 1))),
-            # Centred, as large as the width allows on upright screens; on wide ones it stays
-            # clear of the play button below (it spans 175 units under the middle).
-            O("Window", [RT((0, 10), (900, 370)) | {"minShortSideScale": 660.0 / 900}, IMG(card, "panel")], [
-                O("Levels", [RT((0, 0), (880, 350))], levels, id=container_ids[m], transform=fit_scale),
+            # Centred, as large as the width allows on narrow screens; on wide ones it stays
+            # clear of the play button below (it spans 175 units under the middle). On tall
+            # ones it turns into three columns (see upright_place).
+            O("Window", [RT((0, 10), (900, 370)) | {
+                "minShortSideScale": 660.0 / 900,
+                # A little under the middle: the coins sit above it on a short phone.
+                "upright": {"anchoredPosition": [0, -20], "sizeDelta": [w + 40 for w in upright_grid_size()],
+                            "minShortSideScale": UPRIGHT_GROWTH}},
+                IMG(card, "panel")], [
+                O("Levels", [RT((0, 0), (880, 350)) | {"upright": {"sizeDelta": upright_grid_size()}}], levels,
+                  id=container_ids[m], transform=fit_scale),
             ], id=win_id),
             phone(text_button("Play", "PLAY", (0, 75), (320, 104), GREEN, [level_op(I, "PlayLevel")], size=52,
                               anchor=(0.5, 0))),

@@ -152,5 +152,35 @@ TEST_F(AtlasCacheTest, SpritesComeFromTheCacheUntilTheirShapesChange) {
   EXPECT_GT(changed.atlas().At(x, y).b, 0.9f) << "the new shapes were drawn, not the cached ones";
 }
 
+// Present looks before a GL context exists: any key and maker of this version count; another
+// version's entry, another name's or a damaged one does not, and a pipe does not hold it up.
+TEST_F(AtlasCacheTest, PresentSeesOnlyEntriesOfThisVersionUnderTheirOwnName) {
+  EXPECT_FALSE(AtlasCache::Present("thing"));
+  ASSERT_TRUE(AtlasCache::Write("thing", 7, std::vector<uint8_t>{1, 2, 3}, "driver A"));
+  EXPECT_TRUE(AtlasCache::Present("thing"));
+  const fs::path file = dir / "cache" / "thing.atlas";
+  fs::copy_file(file, dir / "cache" / "other.atlas");
+  EXPECT_FALSE(AtlasCache::Present("other"));
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // magic, file version, key, name length, "thing", maker length, then "skystunt <version>"
+  const size_t maker = 4 + 4 + 8 + 4 + 5 + 4;
+  ASSERT_EQ(bytes.substr(maker, 9), "skystunt ");
+  std::string olderVersion = bytes;
+  olderVersion[maker + 9] = '~';
+  std::string olderFile = bytes;
+  olderFile[4] ^= 1;
+  for (const std::string& d : {olderVersion, olderFile, bytes.substr(0, maker)}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << d;
+    EXPECT_FALSE(AtlasCache::Present("thing")) << d.size();
+  }
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  EXPECT_FALSE(AtlasCache::Present("thing"));
+}
+
 }  // namespace
 }  // namespace eng

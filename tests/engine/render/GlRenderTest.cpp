@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlVideo.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/AtlasCache.h"
 #include "engine/render/GlRenderer.h"
@@ -146,6 +147,7 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
     ASSERT_TRUE(renderer.BuildAllPrograms(&error)) << error;
+    EXPECT_EQ(renderer.programsCompiled(), 8);
     built = DrawOnce(renderer, *window);
   }
   int programs = 0;
@@ -160,6 +162,8 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
     cached = DrawOnce(renderer, *window);
+    ASSERT_TRUE(renderer.BuildAllPrograms(&error)) << error;
+    EXPECT_EQ(renderer.programsCompiled(), 0) << "every program came from the cache";
   }
   EXPECT_EQ(cached.rgba, built.rgba) << "the cached programs draw the same picture";
   for (const auto& e : fs::directory_iterator(dir))
@@ -169,10 +173,39 @@ TEST(GlRender, LinkedProgramsComeBackFromTheCacheAndADamagedOneIsBuiltAgain) {
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, window->gles(), &error)) << error;
     rebuilt = DrawOnce(renderer, *window);
+    EXPECT_GT(renderer.programsCompiled(), 0);
   }
   EXPECT_EQ(rebuilt.rgba, built.rgba);
   AtlasCache::SetFolder("");
   fs::remove_all(dir);
+}
+
+TEST(GlRender, AStartWithAnEmptyCacheLinksAheadSoTheGamesContextCompilesNothing) {
+  Log::SetEcho(false);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("skystunt-ahead-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  AtlasCache::SetFolder(dir.string());
+  EXPECT_FALSE(GlRenderer::ProgramsCached());
+  Engine engine;
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  std::string error;
+  auto video = SdlVideo::Open(engine.System<RenderSystem>(), o, &error);
+  if (!video) SKY_SKIP_OR_FAIL("no GL context: " << error);
+  EXPECT_TRUE(GlRenderer::ProgramsCached());
+  const bool noneKept = fs::exists(dir / "program-none-kept.atlas");
+  const bool built = video->renderer().BuildAllPrograms(&error);
+  const int compiled = video->renderer().programsCompiled();
+  video.reset();
+  AtlasCache::SetFolder("");
+  fs::remove_all(dir);
+  if (noneKept) GTEST_SKIP() << "this driver gives no program binaries";
+  EXPECT_TRUE(built) << error;
+  EXPECT_EQ(compiled, 0) << "the game's context took every program from the cache";
 }
 
 TEST(GlRender, TextAndSpritesSurviveANewRendererAfterTheirPicturesWereLetGo) {

@@ -202,4 +202,42 @@ TEST_F(Layout, AFloorGrowsCornerControlsOnNarrowScreensOnly) {
   EXPECT_EQ(clicks["pedal"], 1) << "outside it ungrown";
 }
 
+// A tall screen (the reference shape turned upright, or taller) takes the upright values
+// given, each in place of its wide one; any other screen keeps the wide layout.
+TEST_F(Layout, UprightValuesTakeOverOnTallScreensOnly) {
+  auto& grid = engine.CreateGameObject("grid", &canvas->transform());
+  auto& rt = grid.AddComponent<eng::RectTransform>();
+  rt.Set({.5f, .5f}, {.5f, .5f}, {100, 0}, {200, 100});
+  rt.upright.anchoredPosition = {0, 50};
+  rt.upright.minShortSideScale = 1;  // the size is not given: it stays 200x100
+  grid.AddComponent<eng::Image>();
+  grid.AddComponent<eng::Button>().AddListener([this] { ++clicks["grid"]; });
+
+  struct Shape {
+    Vec2 screen;
+    bool tall;
+  } shapes[] = {{{1280, 720}, false}, {{1080, 1080}, false}, {{768, 1024}, false},
+                {{720, 1280}, true},  {{412, 915}, true},    {{1080, 2340}, true}};
+  for (const Shape& s : shapes) {
+    ui().SetScreenSize(s.screen);
+    const std::string what =
+        std::to_string(int(s.screen.x)) + "x" + std::to_string(int(s.screen.y));
+    const float fit = std::min(s.screen.x / 1280, s.screen.y / 720);
+    // Upright, a floor of 1 makes the short side 720 units.
+    const float k = s.tall ? s.screen.x / 720 : fit;
+    const Vec2 centre = s.screen / 2.0f + (s.tall ? Vec2{0, 50} : Vec2{100, 0}) * k;
+    const Rect r = rt.screenBounds();
+    EXPECT_NEAR(r.width, 200 * k, 1e-2f) << what;
+    EXPECT_NEAR(r.height, 100 * k, 1e-2f) << what;
+    EXPECT_NEAR(r.center().x, centre.x, 1e-2f) << what;
+    EXPECT_NEAR(r.center().y, centre.y, 1e-2f) << what;
+  }
+  // The pointer finds it where the upright layout put it: above the middle, not right of it.
+  ui().SetScreenSize({720, 1280});
+  Tap(360, 640 + 50 + 40);
+  EXPECT_EQ(clicks["grid"], 1);
+  Tap(360 + 100 + 90, 640);
+  EXPECT_EQ(clicks["grid"], 1);
+}
+
 }  // namespace

@@ -187,6 +187,25 @@ TEST_F(GameplayTest, InstructionTypesInRealTimeBehindAFrozenLevel) {
   EXPECT_EQ(Text(gc->gameplay_UI.levelTime), "00 : 29");
 }
 
+// The level files are the same everywhere; a touch screen's panel names the controls.
+TEST_F(GameplayTest, ATouchScreenTypesTheInstructionWithoutKeyNames) {
+  const std::pair<eng::Platform, const char*> cases[] = {
+      {eng::Platform::Android, "Hold the tilt buttons in the air."},
+      {eng::Platform::Linux, "Hold Q / E in the air."}};
+  for (const auto& [platform, want] : cases) {
+    SetUp();
+    eng::Application::SetPlatform(platform);
+    LevelSetup setup;
+    setup.showInstruction = true;
+    setup.levelInstruction = "Hold Q / E in the air.";
+    Build(setup);
+    Play(0, 0);
+    Seconds(2);
+    EXPECT_EQ(Text(gc->gameplay_UI.startInstruction), want);
+  }
+  eng::Application::ResetPlatform();
+}
+
 }  // namespace
 }  // namespace gametest
 

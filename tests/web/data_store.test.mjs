@@ -1,0 +1,117 @@
+// The data folder's write-back to IndexedDB: a file renamed while a write-back is under way
+// (a ghost track taking its final name, a save replacing the last one) is stored under the
+// name it ends with, and a write-back the browser refuses is reported and made good by the
+// next one. Each case reloads the page and looks at what came back.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { PORTRAIT, openGame, openPhone } from './phone.mjs';
+
+const DIR = '/data/default/store-test';
+
+async function running(context, base) {
+  const g = await openGame(context, base);
+  await g.page.waitForFunction(() => window.Module && Module.calledRun && Module.dataSync);
+  await g.stored();
+  return g;
+}
+
+// Every file under the data folder, with its text.
+function listing(g) {
+  return g.page.evaluate(() => {
+    const out = {};
+    const walk = (dir) => {
+      for (const name of Module.FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = dir + '/' + name;
+        if (Module.FS.isDir(Module.FS.stat(path).mode)) walk(path);
+        else out[path] = Module.FS.readFile(path, { encoding: 'utf8' });
+      }
+    };
+    walk('/data');
+    return out;
+  });
+}
+
+const storeErrors = (log) => log.filter((l) => /could not (be )?stor/.test(l));
+
+test('a file renamed during a write-back is stored under its final name', async () => {
+  const phone = await openPhone(PORTRAIT);
+  try {
+    const g = await running(phone.context, phone.base);
+    await g.page.evaluate(async (dir) => {
+      const FS = Module.FS;
+      const sync = Module.dataSync;
+      const begun = () => new Promise((ok) => {
+        const poll = () => (sync.busy ? ok() : setTimeout(poll, 0));
+        poll();
+      });
+      FS.mkdirTree(dir);
+      // A background run's file handed over as the worker does (written, then renamed at
+      // once), and taken by the game under its final name a frame later.
+      FS.writeFile(dir + '/track.poses.part.part', 'track');
+      FS.rename(dir + '/track.poses.part.part', dir + '/track.poses.part');
+      await begun();
+      FS.rename(dir + '/track.poses.part', dir + '/track.poses');
+      // A file replaced while the write-back that saw its old contents is still going.
+      FS.writeFile(dir + '/save.json', 'one');
+      await begun();
+      FS.writeFile(dir + '/save.json.tmp-1', 'two');
+      FS.rename(dir + '/save.json.tmp-1', dir + '/save.json');
+      // Removed while stored.
+      FS.writeFile(dir + '/gone', 'x');
+      await begun();
+      FS.unlink(dir + '/gone');
+    }, DIR);
+    await g.stored();
+    assert.deepEqual(storeErrors(g.log), [], 'no write-back failed');
+
+    await g.page.reload();
+    await g.page.waitForFunction(() => window.Module && Module.calledRun && Module.dataSync);
+    const ours = Object.fromEntries(Object.entries(await listing(g)).filter(([p]) => p.startsWith(DIR)));
+    assert.deepEqual(ours, { [DIR + '/save.json']: 'two', [DIR + '/track.poses']: 'track' },
+      'each file came back under its last name with its last contents, and nothing else');
+  } finally {
+    await phone.close();
+  }
+});
+
+test('a write-back the browser refuses is reported, and the next one stores it all', async () => {
+  const phone = await openPhone(PORTRAIT);
+  try {
+    const g = await running(phone.context, phone.base);
+    const failed = await g.page.evaluate(async (dir) => {
+      const FS = Module.FS;
+      const sync = Module.dataSync;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function () {
+        throw new DOMException('the site is out of storage', 'QuotaExceededError');
+      };
+      const done = sync.done;
+      FS.mkdirTree(dir);
+      FS.writeFile(dir + '/first', 'one');
+      await new Promise((ok) => {
+        const poll = () => (sync.done > done && !sync.busy ? ok() : setTimeout(poll, 10));
+        poll();
+      });
+      IDBObjectStore.prototype.put = put;
+      return { error: sync.error, notice: document.getElementById('notice').textContent,
+        shown: !document.getElementById('notice').classList.contains('hidden') };
+    }, DIR);
+    assert.match(failed.error, /could not store its data in this browser \(QuotaExceededError: the site is out of storage\)/);
+    assert.ok(failed.shown, 'the player is told on the page');
+    assert.match(failed.notice, /^Progress not saved: .*QuotaExceededError/);
+    assert.ok(g.log.some((l) => l.includes('QuotaExceededError')), g.log.join('\n'));
+
+    // The next change stores both files, and the notice goes.
+    await g.page.evaluate((dir) => Module.FS.writeFile(dir + '/second', 'two'), DIR);
+    await g.stored();
+    assert.equal(await g.page.evaluate(() => Module.dataSync.error), '');
+    assert.ok(await g.page.evaluate(() => document.getElementById('notice').classList.contains('hidden')));
+    await g.page.reload();
+    await g.page.waitForFunction(() => window.Module && Module.calledRun && Module.dataSync);
+    const ours = Object.fromEntries(Object.entries(await listing(g)).filter(([p]) => p.startsWith(DIR)));
+    assert.deepEqual(ours, { [DIR + '/first']: 'one', [DIR + '/second']: 'two' });
+  } finally {
+    await phone.close();
+  }
+});
