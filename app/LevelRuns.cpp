@@ -32,6 +32,7 @@
 #include "game/replay/LevelSession.h"
 #include "game/replay/PoseTrack.h"
 #include "game/replay/Records.h"
+#include "game/replay/ReplayCheck.h"
 #include "game/track/LevelFile.h"
 
 namespace app {
@@ -390,11 +391,10 @@ int RunReplay(const Options& o) {
   std::printf("skystunt: state %s\n", digest.c_str());
   if (!o.record.empty()) return RestampReplay(o, replay, out, ended, digest);
   if (ended != replay.ended || !(out == replay.outcome) || digest != replay.stateDigest) {
-    std::printf(
-        "skystunt: the replay did not reproduce its run (stored: %s%s%s); nothing is kept\n",
-        game::DescribeOutcome(replay.outcome).c_str(),
-        replay.ended ? "" : ", cut off before its end",
-        out == replay.outcome && ended == replay.ended ? "; the end state differs" : "");
+    std::printf("skystunt: %s (stored: %s%s%s); nothing is kept\n", game::kReplayDidNotRepeat,
+                game::DescribeOutcome(replay.outcome).c_str(),
+                replay.ended ? "" : ", cut off before its end",
+                out == replay.outcome && ended == replay.ended ? "; the end state differs" : "");
     return 1;
   }
   std::printf("skystunt: reproduced the stored run\n");

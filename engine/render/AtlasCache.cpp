@@ -69,38 +69,49 @@ bool AtlasCache::Read(std::string_view name, uint64_t key, std::vector<uint8_t>&
   return false;
 }
 
+namespace {
+
+// What an entry says of itself ahead of its payload.
+struct EntryHead {
+  uint64_t key = 0;
+  std::string name, maker;
+  size_t bytes = 0;  // the head's own length
+};
+
+bool ReadHead(ByteReader& r, EntryHead& head) {
+  uint32_t magic = 0, version = 0, nameLength = 0, makerLength = 0;
+  if (!r.Get(magic) || !r.Get(version) || magic != kMagic || version != kFileVersion) return false;
+  if (!r.Get(head.key) || !r.Get(nameLength) || nameLength > 256) return false;
+  head.name.assign(nameLength, '\0');
+  if (!r.GetBytes(head.name.data(), nameLength)) return false;
+  if (!r.Get(makerLength) || makerLength > 4096) return false;
+  head.maker.assign(makerLength, '\0');
+  if (!r.GetBytes(head.maker.data(), makerLength)) return false;
+  head.bytes = 4 + 4 + 8 + 4 + nameLength + 4 + makerLength + 8;
+  return true;
+}
+
+}  // namespace
+
 bool AtlasCache::Present(std::string_view name) {
   if (Folder().empty()) return false;
   const FileRead read = ReadWholeFile(PathOf(name), kMaxEntryBytes + 4096);
   if (!read.text) return false;
   ByteReader r(std::span(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
-  uint32_t magic = 0, version = 0, nameLength = 0, makerLength = 0;
-  uint64_t key = 0;
-  if (!r.Get(magic) || !r.Get(version) || magic != kMagic || version != kFileVersion) return false;
-  if (!r.Get(key) || !r.Get(nameLength) || nameLength > 256) return false;
-  std::string storedName(nameLength, '\0');
-  if (!r.GetBytes(storedName.data(), nameLength) || storedName != name) return false;
-  if (!r.Get(makerLength) || makerLength > 4096) return false;
-  std::string storedMaker(makerLength, '\0');
-  if (!r.GetBytes(storedMaker.data(), makerLength)) return false;
+  EntryHead head;
   const std::string by = MadeBy({});
-  return storedMaker == by || storedMaker.starts_with(by + " | ");
+  return ReadHead(r, head) && head.name == name &&
+         (head.maker == by || head.maker.starts_with(by + " | "));
 }
 
 bool AtlasCache::ReadEntry(std::span<const uint8_t> file, std::string_view name, uint64_t key,
                            std::vector<uint8_t>& payload, std::string_view maker) {
   ByteReader r(file);
-  uint32_t magic = 0, version = 0, nameLength = 0, makerLength = 0;
-  uint64_t storedKey = 0, size = 0, check = 0;
-  if (!r.Get(magic) || !r.Get(version) || magic != kMagic || version != kFileVersion) return false;
-  if (!r.Get(storedKey) || storedKey != key || !r.Get(nameLength) || nameLength > 256) return false;
-  std::string storedName(nameLength, '\0');
-  if (!r.GetBytes(storedName.data(), nameLength) || storedName != name) return false;
-  if (!r.Get(makerLength) || makerLength > 4096) return false;
-  std::string storedMaker(makerLength, '\0');
-  if (!r.GetBytes(storedMaker.data(), makerLength) || storedMaker != MadeBy(maker)) return false;
-  const size_t header = 4 + 4 + 8 + 4 + nameLength + 4 + makerLength + 8;
-  if (!r.Get(size) || size > kMaxEntryBytes || size != file.size() - header - sizeof(check))
+  EntryHead head;
+  if (!ReadHead(r, head) || head.key != key || head.name != name || head.maker != MadeBy(maker))
+    return false;
+  uint64_t size = 0, check = 0;
+  if (!r.Get(size) || size > kMaxEntryBytes || size != file.size() - head.bytes - sizeof(check))
     return false;  // cut short, grown, or claiming more than an entry can hold
   payload.resize(size);
   if (!r.GetBytes(payload.data(), size) || !r.Get(check) || !r.done()) return false;

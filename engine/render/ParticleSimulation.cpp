@@ -7,182 +7,197 @@
 
 namespace eng {
 
+namespace {
+
+struct NamedPreset {
+  const char* name;
+  ParticleSettings settings;  // designated in ParticleSettings' order; the rest its defaults
+};
+
+const std::vector<NamedPreset>& Presets() {
+  static const std::vector<NamedPreset> presets = {
+      // White-hot, then fire, then rising smoke; a fifth of it burning debris.
+      {"blast",
+       {.duration = 0.6f,
+        .looping = false,
+        .lifetimeMin = 0.5f,
+        .lifetimeMax = 1.4f,
+        .speedMin = 4.0f,
+        .speedMax = 10.0f,
+        .sizeMin = 0.4f,
+        .sizeMax = 0.9f,
+        .sizeEnd = 2.6f,
+        .colourStart = {1.0f, 0.95f, 0.7f, 1.0f},
+        .colourEnd = {0.2f, 0.19f, 0.2f, 0.0f},
+        .rateOverTime = 0.0f,
+        .bursts = {{0.0f, 60}, {0.12f, 40}},
+        .gravity = -0.12f,
+        .drag = 1.5f,
+        .coneAngle = 180.0f,
+        .radius = 0.3f,
+        .maxParticles = 200,
+        .colourMid = {1.0f, 0.45f, 0.1f, 0.9f},
+        .midPoint = 0.25f,
+        .stretch = 0.04f,
+        .debrisShare = 0.2f}},
+      {"wheel_dust",
+       {.looping = true,
+        .lifetimeMin = 0.5f,
+        .lifetimeMax = 1.0f,
+        .speedMin = 0.3f,
+        .speedMax = 1.2f,
+        .sizeMin = 0.2f,
+        .sizeMax = 0.4f,
+        .sizeEnd = 3.0f,
+        .colourStart = {1, 1, 1, 0.55f},
+        .colourEnd = {1, 1, 1, 0.0f},
+        .rateOverTime = 0.0f,
+        .gravity = -0.03f,
+        .drag = 2.5f,
+        .coneAngle = 60.0f,
+        .radius = 0.1f,
+        .maxParticles = 120}},
+      {"impact",
+       {.looping = true,
+        .lifetimeMin = 0.4f,
+        .lifetimeMax = 0.9f,
+        .speedMin = 2.0f,
+        .speedMax = 5.0f,
+        .sizeMin = 0.25f,
+        .sizeMax = 0.5f,
+        .sizeEnd = 2.5f,
+        .colourStart = {1, 1, 1, 0.7f},
+        .colourEnd = {1, 1, 1, 0.0f},
+        .rateOverTime = 0.0f,
+        .gravity = 0.4f,
+        .drag = 3.0f,
+        .direction = {0, 1, 0},
+        .coneAngle = 80.0f,
+        .maxParticles = 160}},
+      {"skid",
+       {.looping = true,
+        .lifetimeMin = 2.5f,
+        .lifetimeMax = 2.5f,
+        .speedMin = 0.0f,
+        .speedMax = 0.0f,
+        .sizeMin = 0.32f,
+        .sizeMax = 0.32f,
+        .sizeEnd = 1.0f,
+        .colourStart = {0.08f, 0.07f, 0.07f, 0.55f},
+        .colourEnd = {0.08f, 0.07f, 0.07f, 0.0f},
+        .rateOverTime = 0.0f,
+        .maxParticles = 240}},
+      {"sparks",
+       {.looping = true,
+        .lifetimeMin = 0.2f,
+        .lifetimeMax = 0.5f,
+        .speedMin = 3.0f,
+        .speedMax = 8.0f,
+        .sizeMin = 0.05f,
+        .sizeMax = 0.09f,
+        .sizeEnd = 0.5f,
+        .colourStart = {1.0f, 0.95f, 0.6f, 1.0f},
+        .colourEnd = {1.0f, 0.35f, 0.05f, 0.0f},
+        .rateOverTime = 0.0f,
+        .gravity = 1.0f,
+        .coneAngle = 70.0f,
+        .maxParticles = 80,
+        .stretch = 0.05f}},
+      {"flame",
+       {.looping = true,
+        .lifetimeMin = 0.12f,
+        .lifetimeMax = 0.25f,
+        .speedMin = 0.5f,
+        .speedMax = 1.5f,
+        .sizeMin = 0.16f,
+        .sizeMax = 0.26f,
+        .sizeEnd = 0.3f,
+        .colourStart = {0.7f, 0.85f, 1.0f, 1.0f},
+        .colourEnd = {0.9f, 0.2f, 0.05f, 0.0f},
+        .rateOverTime = 0.0f,
+        .coneAngle = 15.0f,
+        .maxParticles = 60,
+        .colourMid = {1.0f, 0.6f, 0.15f, 0.9f},
+        .midPoint = 0.35f,
+        .stretch = 0.03f}},
+      {"speed_lines",
+       {.looping = true,
+        .lifetimeMin = 0.25f,
+        .lifetimeMax = 0.4f,
+        .speedMin = 0.0f,
+        .speedMax = 0.0f,
+        .sizeMin = 0.03f,
+        .sizeMax = 0.05f,
+        .sizeEnd = 1.0f,
+        .colourStart = {1, 1, 1, 0.45f},
+        .colourEnd = {1, 1, 1, 0.0f},
+        .rateOverTime = 0.0f,
+        .maxParticles = 40,
+        .stretch = 0.06f}},
+      {"confetti",
+       {.duration = 1.5f,
+        .looping = false,
+        .lifetimeMin = 1.5f,
+        .lifetimeMax = 2.5f,
+        .speedMin = 5.0f,
+        .speedMax = 9.0f,
+        .sizeMin = 0.12f,
+        .sizeMax = 0.22f,
+        .sizeEnd = 1.0f,
+        .colourStart = {1, 1, 1, 1},
+        .colourEnd = {1, 1, 1, 0.0f},
+        .randomHue = true,
+        .rateOverTime = 0.0f,
+        .bursts = {{0.0f, 80}, {0.3f, 40}},
+        .gravity = 0.5f,
+        .drag = 0.8f,
+        .coneAngle = 35.0f}},
+      {"dust",
+       {.duration = 1.0f,
+        .looping = true,
+        .lifetimeMin = 0.5f,
+        .lifetimeMax = 0.9f,
+        .speedMin = 0.5f,
+        .speedMax = 1.5f,
+        .sizeMin = 0.25f,
+        .sizeMax = 0.5f,
+        .sizeEnd = 2.2f,
+        .colourStart = {0.78f, 0.68f, 0.52f, 0.7f},
+        .colourEnd = {0.78f, 0.7f, 0.58f, 0.0f},
+        .rateOverTime = 25.0f,
+        .gravity = -0.05f,
+        .drag = 2.0f,
+        .coneAngle = 40.0f,
+        .radius = 0.15f}},
+      {"boost",
+       {.duration = 1.0f,
+        .looping = true,
+        .lifetimeMin = 0.25f,
+        .lifetimeMax = 0.45f,
+        .speedMin = 3.0f,
+        .speedMax = 6.0f,
+        .sizeMin = 0.2f,
+        .sizeMax = 0.35f,
+        .sizeEnd = 0.1f,
+        .colourStart = {0.4f, 0.85f, 1.0f, 1.0f},
+        .colourEnd = {1.0f, 0.4f, 0.9f, 0.0f},
+        .rateOverTime = 60.0f,
+        .direction = {0, 0, -1},
+        .coneAngle = 12.0f}},
+  };
+  return presets;
+}
+
+}  // namespace
+
 bool ParticlePreset(const std::string& name, ParticleSettings& s) {
+  for (const NamedPreset& p : Presets())
+    if (name == p.name) {
+      s = p.settings;
+      return true;
+    }
   s = ParticleSettings{};
-  if (name == "blast") {
-    s.duration = 0.6f;
-    s.looping = false;
-    s.rateOverTime = 0.0f;
-    s.bursts = {{0.0f, 60}};
-    s.lifetimeMin = 0.5f;
-    s.lifetimeMax = 1.1f;
-    s.speedMin = 4.0f;
-    s.speedMax = 10.0f;
-    s.sizeMin = 0.4f;
-    s.sizeMax = 0.9f;
-    s.sizeEnd = 1.8f;
-    s.colourStart = {1.0f, 0.85f, 0.3f, 1.0f};
-    s.colourEnd = {0.35f, 0.3f, 0.3f, 0.0f};
-    s.coneAngle = 180.0f;
-    s.gravity = 0.3f;
-    s.drag = 1.5f;
-    s.radius = 0.3f;
-    // White-hot, then fire, then rising smoke; a fifth of it burning debris.
-    s.bursts = {{0.0f, 60}, {0.12f, 40}};
-    s.lifetimeMax = 1.4f;
-    s.sizeEnd = 2.6f;
-    s.maxParticles = 200;
-    s.colourStart = {1.0f, 0.95f, 0.7f, 1.0f};
-    s.colourMid = {1.0f, 0.45f, 0.1f, 0.9f};
-    s.midPoint = 0.25f;
-    s.colourEnd = {0.2f, 0.19f, 0.2f, 0.0f};
-    s.gravity = -0.12f;
-    s.debrisShare = 0.2f;
-    s.stretch = 0.04f;
-  } else if (name == "wheel_dust") {
-    s.looping = true;
-    s.rateOverTime = 0.0f;
-    s.maxParticles = 120;
-    s.lifetimeMin = 0.5f;
-    s.lifetimeMax = 1.0f;
-    s.speedMin = 0.3f;
-    s.speedMax = 1.2f;
-    s.sizeMin = 0.2f;
-    s.sizeMax = 0.4f;
-    s.sizeEnd = 3.0f;
-    s.colourStart = {1, 1, 1, 0.55f};
-    s.colourEnd = {1, 1, 1, 0.0f};
-    s.coneAngle = 60.0f;
-    s.gravity = -0.03f;
-    s.drag = 2.5f;
-    s.radius = 0.1f;
-  } else if (name == "impact") {
-    s.looping = true;
-    s.rateOverTime = 0.0f;
-    s.maxParticles = 160;
-    s.lifetimeMin = 0.4f;
-    s.lifetimeMax = 0.9f;
-    s.speedMin = 2.0f;
-    s.speedMax = 5.0f;
-    s.sizeMin = 0.25f;
-    s.sizeMax = 0.5f;
-    s.sizeEnd = 2.5f;
-    s.colourStart = {1, 1, 1, 0.7f};
-    s.colourEnd = {1, 1, 1, 0.0f};
-    s.direction = {0, 1, 0};
-    s.coneAngle = 80.0f;
-    s.gravity = 0.4f;
-    s.drag = 3.0f;
-  } else if (name == "skid") {
-    s.looping = true;
-    s.rateOverTime = 0.0f;
-    s.maxParticles = 240;
-    s.lifetimeMin = s.lifetimeMax = 2.5f;
-    s.speedMin = s.speedMax = 0.0f;
-    s.sizeMin = s.sizeMax = 0.32f;
-    s.sizeEnd = 1.0f;
-    s.colourStart = {0.08f, 0.07f, 0.07f, 0.55f};
-    s.colourEnd = {0.08f, 0.07f, 0.07f, 0.0f};
-  } else if (name == "sparks") {
-    s.looping = true;
-    s.rateOverTime = 0.0f;
-    s.maxParticles = 80;
-    s.lifetimeMin = 0.2f;
-    s.lifetimeMax = 0.5f;
-    s.speedMin = 3.0f;
-    s.speedMax = 8.0f;
-    s.sizeMin = 0.05f;
-    s.sizeMax = 0.09f;
-    s.sizeEnd = 0.5f;
-    s.colourStart = {1.0f, 0.95f, 0.6f, 1.0f};
-    s.colourEnd = {1.0f, 0.35f, 0.05f, 0.0f};
-    s.coneAngle = 70.0f;
-    s.gravity = 1.0f;
-    s.stretch = 0.05f;
-  } else if (name == "flame") {
-    s.looping = true;
-    s.rateOverTime = 0.0f;
-    s.maxParticles = 60;
-    s.lifetimeMin = 0.12f;
-    s.lifetimeMax = 0.25f;
-    s.speedMin = 0.5f;
-    s.speedMax = 1.5f;
-    s.sizeMin = 0.16f;
-    s.sizeMax = 0.26f;
-    s.sizeEnd = 0.3f;
-    s.colourStart = {0.7f, 0.85f, 1.0f, 1.0f};
-    s.colourMid = {1.0f, 0.6f, 0.15f, 0.9f};
-    s.midPoint = 0.35f;
-    s.colourEnd = {0.9f, 0.2f, 0.05f, 0.0f};
-    s.coneAngle = 15.0f;
-    s.stretch = 0.03f;
-  } else if (name == "speed_lines") {
-    s.looping = true;
-    s.rateOverTime = 0.0f;
-    s.maxParticles = 40;
-    s.lifetimeMin = 0.25f;
-    s.lifetimeMax = 0.4f;
-    s.speedMin = s.speedMax = 0.0f;
-    s.sizeMin = 0.03f;
-    s.sizeMax = 0.05f;
-    s.sizeEnd = 1.0f;
-    s.colourStart = {1, 1, 1, 0.45f};
-    s.colourEnd = {1, 1, 1, 0.0f};
-    s.stretch = 0.06f;
-  } else if (name == "confetti") {
-    s.duration = 1.5f;
-    s.looping = false;
-    s.rateOverTime = 0.0f;
-    s.bursts = {{0.0f, 80}, {0.3f, 40}};
-    s.lifetimeMin = 1.5f;
-    s.lifetimeMax = 2.5f;
-    s.speedMin = 5.0f;
-    s.speedMax = 9.0f;
-    s.sizeMin = 0.12f;
-    s.sizeMax = 0.22f;
-    s.sizeEnd = 1.0f;
-    s.colourStart = {1, 1, 1, 1};
-    s.colourEnd = {1, 1, 1, 0.0f};
-    s.randomHue = true;
-    s.coneAngle = 35.0f;
-    s.gravity = 0.5f;
-    s.drag = 0.8f;
-  } else if (name == "dust") {
-    s.duration = 1.0f;
-    s.looping = true;
-    s.rateOverTime = 25.0f;
-    s.lifetimeMin = 0.5f;
-    s.lifetimeMax = 0.9f;
-    s.speedMin = 0.5f;
-    s.speedMax = 1.5f;
-    s.sizeMin = 0.25f;
-    s.sizeMax = 0.5f;
-    s.sizeEnd = 2.2f;
-    s.colourStart = {0.78f, 0.68f, 0.52f, 0.7f};
-    s.colourEnd = {0.78f, 0.7f, 0.58f, 0.0f};
-    s.coneAngle = 40.0f;
-    s.gravity = -0.05f;
-    s.drag = 2.0f;
-    s.radius = 0.15f;
-  } else if (name == "boost") {
-    s.duration = 1.0f;
-    s.looping = true;
-    s.rateOverTime = 60.0f;
-    s.lifetimeMin = 0.25f;
-    s.lifetimeMax = 0.45f;
-    s.speedMin = 3.0f;
-    s.speedMax = 6.0f;
-    s.sizeMin = 0.2f;
-    s.sizeMax = 0.35f;
-    s.sizeEnd = 0.1f;
-    s.colourStart = {0.4f, 0.85f, 1.0f, 1.0f};
-    s.colourEnd = {1.0f, 0.4f, 0.9f, 0.0f};
-    s.coneAngle = 12.0f;
-    s.direction = {0, 0, -1};
-  } else {
-    return false;
-  }
-  return true;
+  return false;
 }
 
 void ParticleSimulation::Play() {

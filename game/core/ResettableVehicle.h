@@ -10,6 +10,9 @@ class ResettableVehicle {
   // Clears a death or a blast and stops the body, which the controller has just moved to
   // its respawn pose.
   virtual void ResetVehicle() = 0;
+  // True from a death or a blast until that reset: the body is falling on or parked out of
+  // play, so where it is says nothing of how far the run got.
+  virtual bool AwaitingReset() const = 0;
 
  protected:
   ~ResettableVehicle() = default;

@@ -147,30 +147,38 @@ void Fender(ShapeBuilder& b, float x, float z, float y, float r, float width, fl
   }
 }
 
-// The body in vehicle space, slot by slot.
-std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
-  std::vector<ShapeBuilder> b(kSlots);
-  const float L = s.length * 0.5f, W = s.width * 0.5f;
-  const float bevel = 0.08f;
-  for (ShapeBuilder& sb : b) {
-    sb.aoFloor = s.sill - 0.1f;
-    sb.aoCeiling = s.roof;
+// Shapes one body in vehicle space, a part at a time, into its slots.
+struct BodyShaper {
+  explicit BodyShaper(const BodyLookDef& s)
+      : s(s),
+        L(s.length * 0.5f),
+        W(s.width * 0.5f),
+        noseY(s.belt - s.noseDrop),
+        rearTop(s.bed ? s.belt : s.belt - 0.04f),
+        bumperY(s.sill + 0.12f),
+        b(kSlots) {
+    for (ShapeBuilder& sb : b) {
+      sb.aoFloor = s.sill - 0.1f;
+      sb.aoCeiling = s.roof;
+    }
   }
+
   // Lower body: the side outline (z, y) counter-clockwise, bonnet sloping to the nose.
-  const float noseY = s.belt - s.noseDrop;
-  const float rearTop = s.bed ? s.belt : s.belt - 0.04f;
-  b[kPaint].Extrude({{-L + 0.12f, s.sill},
-                     {L - 0.18f, s.sill},
-                     {L, s.sill + 0.16f},
-                     {L, noseY - 0.08f},
-                     {L - 0.25f, noseY},
-                     {s.cabFront + 0.05f, s.belt},
-                     {-L + 0.2f, rearTop},
-                     {-L, rearTop - 0.12f},
-                     {-L, s.sill + 0.14f}},
-                    W, bevel);
-  // The cab: glass all round under a painted roof (an open buggy has neither).
-  if (!s.openTop) {
+  void LowerBody() {
+    b[kPaint].Extrude({{-L + 0.12f, s.sill},
+                       {L - 0.18f, s.sill},
+                       {L, s.sill + 0.16f},
+                       {L, noseY - 0.08f},
+                       {L - 0.25f, noseY},
+                       {s.cabFront + 0.05f, s.belt},
+                       {-L + 0.2f, rearTop},
+                       {-L, rearTop - 0.12f},
+                       {-L, s.sill + 0.14f}},
+                      W, 0.08f);
+  }
+
+  // Glass all round under a painted roof.
+  void Cab() {
     const float gw = W - 0.12f;
     const float roofFront = s.cabFront - s.screenRun, roofRear = s.cabRear + s.rearRun;
     b[kGlass].Extrude({{s.cabRear, s.belt - 0.02f},
@@ -192,8 +200,10 @@ std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
       Tube(b[kPaint], Vec3(side * (gw + 0.01f), s.belt, s.cabRear),
            Vec3(side * (gw + 0.01f), s.roof - 0.05f, roofRear), 0.09f);
     }
-  } else {
-    // Seats and a windscreen frame in an open tub.
+  }
+
+  // Seats and a windscreen frame in an open tub.
+  void OpenTub() {
     b[kTrim].BevelBox(Vec3(0, s.belt + 0.15f, s.cabRear + 0.45f), Vec3(s.width * 0.7f, 0.4f, 0.35f),
                       0.06f);
     Tube(b[kTrim], Vec3(-W + 0.1f, s.belt, s.cabFront), Vec3(W - 0.1f, s.belt, s.cabFront), 0.06f);
@@ -203,7 +213,8 @@ std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
                        {s.cabFront - 0.16f, s.belt + 0.4f}},
                       W - 0.15f, 0.02f);
   }
-  if (s.cage) {
+
+  void RollCage() {
     const float top = s.roof, zf = s.cabFront - 0.25f, zr = s.cabRear + 0.05f;
     for (float side : {-1.0f, 1.0f}) {
       const float x = side * (W - 0.12f);
@@ -215,8 +226,9 @@ std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
     Tube(b[kTrim], Vec3(-W + 0.12f, top, zr + 0.15f), Vec3(W - 0.12f, top, zr + 0.15f), 0.08f);
     Tube(b[kTrim], Vec3(-W + 0.12f, top - 0.05f, zf), Vec3(W - 0.12f, top - 0.05f, zf), 0.08f);
   }
-  if (s.bed) {
-    // The pickup's bed: a floor and three low walls behind the cab.
+
+  // The pickup's bed: a floor and three low walls behind the cab.
+  void Bed() {
     const float z0 = -L + 0.1f, z1 = s.cabRear - 0.05f, h = 0.32f;
     b[kTrim].BevelBox(Vec3(0, s.belt + 0.02f, (z0 + z1) * 0.5f),
                       Vec3(s.width - 0.3f, 0.04f, z1 - z0), 0.01f);
@@ -225,27 +237,32 @@ std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
                          Vec3(0.12f, h, z1 - z0), 0.04f);
     b[kPaint].BevelBox(Vec3(0, s.belt + h * 0.5f, z0 + 0.05f), Vec3(s.width, h, 0.1f), 0.04f);
   }
-  // Bumpers, grille and lights.
-  const float bumperY = s.sill + 0.12f;
-  b[kTrim].BevelBox(Vec3(0, bumperY, L + 0.04f), Vec3(s.width * 0.98f, 0.2f, 0.16f), 0.06f);
-  b[kTrim].BevelBox(Vec3(0, bumperY, -L - 0.04f), Vec3(s.width * 0.98f, 0.2f, 0.16f), 0.06f);
-  b[kTrim].BevelBox(Vec3(0, (bumperY + noseY) * 0.5f + 0.05f, L + 0.005f),
-                    Vec3(s.width * 0.45f, std::max(0.08f, noseY - bumperY - 0.2f), 0.04f), 0.02f);
-  for (float side : {-1.0f, 1.0f}) {
-    b[kHead].BevelBox(Vec3(side * (W - 0.28f), noseY - 0.12f, L + 0.01f), Vec3(0.32f, 0.13f, 0.05f),
-                      0.03f);
-    b[kTail].BevelBox(Vec3(side * (W - 0.22f), rearTop - 0.14f, -L - 0.01f),
-                      Vec3(0.3f, 0.12f, 0.05f), 0.03f);
-    b[kChrome].BevelBox(Vec3(side * (W - 0.4f), s.sill + 0.05f, -L - 0.05f),
-                        Vec3(0.09f, 0.09f, 0.2f), 0.02f);  // exhaust
+
+  void BumpersGrilleAndLights() {
+    b[kTrim].BevelBox(Vec3(0, bumperY, L + 0.04f), Vec3(s.width * 0.98f, 0.2f, 0.16f), 0.06f);
+    b[kTrim].BevelBox(Vec3(0, bumperY, -L - 0.04f), Vec3(s.width * 0.98f, 0.2f, 0.16f), 0.06f);
+    b[kTrim].BevelBox(Vec3(0, (bumperY + noseY) * 0.5f + 0.05f, L + 0.005f),
+                      Vec3(s.width * 0.45f, std::max(0.08f, noseY - bumperY - 0.2f), 0.04f), 0.02f);
+    for (float side : {-1.0f, 1.0f}) {
+      b[kHead].BevelBox(Vec3(side * (W - 0.28f), noseY - 0.12f, L + 0.01f),
+                        Vec3(0.32f, 0.13f, 0.05f), 0.03f);
+      b[kTail].BevelBox(Vec3(side * (W - 0.22f), rearTop - 0.14f, -L - 0.01f),
+                        Vec3(0.3f, 0.12f, 0.05f), 0.03f);
+      b[kChrome].BevelBox(Vec3(side * (W - 0.4f), s.sill + 0.05f, -L - 0.05f),
+                          Vec3(0.09f, 0.09f, 0.2f), 0.02f);  // exhaust
+    }
   }
-  // Fenders over the wheels: painted flares on cars, black arches off road.
-  const bool offRoad = s.cage || s.bullBar || s.chassis;
-  for (float side : {-1.0f, 1.0f})
-    for (float z : {s.wheelZ, -s.wheelZ})
-      Fender(b[offRoad ? kTrim : kPaint], side * (W - 0.02f), z, s.wheelY, s.wheelR + 0.1f,
-             offRoad ? 0.32f : 0.16f, 0.07f);
-  if (s.wing) {
+
+  // Painted flares on cars, black arches off road.
+  void Fenders() {
+    const bool offRoad = s.cage || s.bullBar || s.chassis;
+    for (float side : {-1.0f, 1.0f})
+      for (float z : {s.wheelZ, -s.wheelZ})
+        Fender(b[offRoad ? kTrim : kPaint], side * (W - 0.02f), z, s.wheelY, s.wheelR + 0.1f,
+               offRoad ? 0.32f : 0.16f, 0.07f);
+  }
+
+  void Wing() {
     const float zw = -L + 0.25f;
     b[kTrim].Extrude({{zw - 0.25f, s.wingY},
                       {zw + 0.25f, s.wingY + 0.03f},
@@ -259,31 +276,38 @@ std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
                         0.01f);  // end plates
     }
   }
-  if (s.scoop)
+
+  void Scoop() {
     b[kTrim].Extrude({{s.cabFront + 0.2f, s.belt},
                       {s.cabFront + 0.9f, s.belt - s.noseDrop * 0.4f},
                       {s.cabFront + 0.85f, s.belt + 0.12f},
                       {s.cabFront + 0.25f, s.belt + 0.14f}},
                      0.28f, 0.03f);
-  if (s.splitter)
+  }
+
+  void Splitter() {
     b[kTrim].BevelBox(Vec3(0, s.sill - 0.02f, L + 0.12f), Vec3(s.width * 1.02f, 0.04f, 0.3f),
                       0.01f);
-  if (s.bullBar) {
+  }
+
+  void BullBar() {
     for (float side : {-1.0f, 1.0f})
       Tube(b[kChrome], Vec3(side * 0.45f, bumperY, L + 0.12f),
            Vec3(side * 0.4f, noseY + 0.2f, L + 0.15f), 0.07f);
     Tube(b[kChrome], Vec3(-0.4f, noseY + 0.2f, L + 0.15f), Vec3(0.4f, noseY + 0.2f, L + 0.15f),
          0.07f);
   }
-  if (s.lightBar) {
+
+  void LightBar() {
     const float y = s.openTop ? s.roof : s.roof + 0.06f, z = s.cabFront - s.screenRun - 0.05f;
     b[kTrim].BevelBox(Vec3(0, y, z), Vec3(s.width * 0.7f, 0.08f, 0.12f), 0.02f);
     for (int i = 0; i < 4; ++i)
       b[kHead].BevelBox(Vec3(-0.45f + 0.3f * float(i), y + 0.02f, z + 0.07f),
                         Vec3(0.16f, 0.1f, 0.03f), 0.01f);
   }
-  if (s.chassis) {
-    // An open ladder frame and the axles with their springs, seen between the huge tyres.
+
+  // An open ladder frame and the axles with their springs, seen between the huge tyres.
+  void Chassis() {
     for (float side : {-1.0f, 1.0f})
       b[kTrim].BevelBox(Vec3(side * 0.45f, s.sill - 0.15f, 0), Vec3(0.16f, 0.2f, s.length * 0.8f),
                         0.04f);
@@ -297,7 +321,32 @@ std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
       }
     }
   }
-  return b;
+
+  const BodyLookDef& s;
+  const float L, W;  // half length and half width
+  const float noseY, rearTop, bumperY;
+  std::vector<ShapeBuilder> b;  // by Slot
+};
+
+// The body in vehicle space, slot by slot: the parts every vehicle has, then its extras.
+std::vector<ShapeBuilder> BuildBody(const BodyLookDef& s) {
+  BodyShaper body(s);
+  body.LowerBody();
+  if (s.openTop)
+    body.OpenTub();
+  else
+    body.Cab();
+  if (s.cage) body.RollCage();
+  if (s.bed) body.Bed();
+  body.BumpersGrilleAndLights();
+  body.Fenders();
+  if (s.wing) body.Wing();
+  if (s.scoop) body.Scoop();
+  if (s.splitter) body.Splitter();
+  if (s.bullBar) body.BullBar();
+  if (s.lightBar) body.LightBar();
+  if (s.chassis) body.Chassis();
+  return std::move(body.b);
 }
 
 // Around Y, radius 0.5 and height 1 like the cylinder primitive: a treaded tyre with a
@@ -399,12 +448,11 @@ Parts DisplayParts(const BodyLookDef& s) {
 
 eng::Material* NamedMaterial(const std::string& name, eng::Color colour,
                              const char* texture = nullptr) {
-  auto& assets = eng::RenderAssets::Instance();
-  if (eng::Material* m = assets.FindMaterial(name)) return m;
-  eng::Material* m = assets.AddMaterial(name);
-  m->color = colour;
-  if (texture) m->mainTexture = assets.FindTexture(texture);
-  return m;
+  return eng::RenderAssets::Instance().FindOrAddMaterial(name, colour, texture);
+}
+
+eng::Material* TyreMaterial() {
+  return NamedMaterial("Car_Tyre", {0.1f, 0.1f, 0.11f, 1}, "rock_noise");
 }
 
 // Trim, glass, lamps and chrome shared by every vehicle.
@@ -416,7 +464,7 @@ std::vector<eng::data::AssetRef<eng::Material>> SharedSlots() {
           ref(NamedMaterial("Car_Glass", {0.55f, 0.75f, 0.9f, 1})),
           ref(NamedMaterial("Car_HeadLight", {1.0f, 0.97f, 0.85f, 1}, "glow")),
           ref(NamedMaterial("Car_TailLight", {0.95f, 0.12f, 0.1f, 1}, "glow")),
-          ref(NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal"))};
+          ref(CarChromeMaterial())};
 }
 
 eng::data::AssetRef<eng::Material> Ref(eng::Material* m) {
@@ -430,8 +478,8 @@ eng::GameObject* Child(eng::GameObject& go, const std::string& name) {
 }
 
 void DressWheels(eng::GameObject& vehicle) {
-  eng::Material* tyre = NamedMaterial("Car_Tyre", {0.1f, 0.1f, 0.11f, 1}, "rock_noise");
-  eng::Material* rim = NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal");
+  eng::Material* tyre = TyreMaterial();
+  eng::Material* rim = CarChromeMaterial();
   for (eng::MeshRenderer* r : vehicle.GetComponentsInChildren<eng::MeshRenderer>(true)) {
     const std::string& n = r->gameObject().name();
     if (n == "Tyre") {
@@ -444,6 +492,10 @@ void DressWheels(eng::GameObject& vehicle) {
 }
 
 }  // namespace
+
+eng::Material* CarChromeMaterial() {
+  return NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal");
+}
 
 void RegisterVehicleMeshes() {
   eng::RegisterMeshBuilder("vehicle/wheel", [] { return Wheel(); });
@@ -551,8 +603,7 @@ void DressWreck(eng::GameObject& wreck, const eng::GameObject& vehicle) {
     eng::GameObject* look = part ? Child(*part, "Look") : nullptr;
     if (eng::MeshRenderer* r = look ? look->GetComponent<eng::MeshRenderer>() : nullptr) {
       r->mesh = "vehicle/wheel";
-      r->sharedMaterials = {Ref(NamedMaterial("Car_Tyre", {0.1f, 0.1f, 0.11f, 1}, "rock_noise")),
-                            Ref(NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal"))};
+      r->sharedMaterials = {Ref(TyreMaterial()), Ref(CarChromeMaterial())};
       r->color = eng::Color{0.5f, 0.5f, 0.5f, 1};
       look->transform().SetLocalScale(Vec3(2 * s->wheelR, 0.38f, 2 * s->wheelR));
     }

@@ -534,6 +534,8 @@ void GSF_GameController::CalculateDistance() {
   eng::GameObject* player = ActivePlayer();
   eng::Slider* bar = gameplay_UI.distanceBar.get();
   if (!player || !bar) return;
+  // Through a blast or a fall the bar keeps the distance reached until the respawn.
+  if (const auto* v = player->GetComponent<ResettableVehicle>(); v && v->AwaitingReset()) return;
   const float d =
       glm::distance(player->transform().position(), level->finishPoint->transform().position());
   bar->SetValue(bar->maxValue - d);

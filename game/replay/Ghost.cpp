@@ -138,7 +138,7 @@ void GhostSystem::Draw() {
   std::string path = slot, error, key;
   if (!gm.dailyDate.empty()) {
     key = "daily:" + gm.dailyDate;
-  } else if (slot.find(".level.json") == std::string::npos) {
+  } else if (!IsLevelPath(slot)) {
     if (!LevelNameToPath(slot, path, error)) return;
     key = slot;
     if (const auto s = key.find('/'); s != std::string::npos) key[s] = ':';
@@ -182,10 +182,19 @@ void GhostSystem::Collect(bool wait) {
   const auto made = PartOf(making_);
   if (*repeated && eng::FileExists(made)) {
     std::filesystem::rename(made, making_, ec);
-    if (!wait && inLevel_ && makingScene_ == scene_ && !ec) Place(making_);
+    if (ec)
+      eng::Log::Warning("Ghost: the par run's track could not be kept in the cache (" +
+                        ec.message() + ")");
+    else if (!wait && inLevel_ && makingScene_ == scene_)
+      Place(making_);
   } else if (!wait) {
     failed_.insert(makingHash_);
-    eng::Log::Info("Ghost: the par replay no longer repeats its run; no ghost for this level");
+    if (check_.diverged())
+      eng::Log::Info("Ghost: the par replay no longer repeats its run; no ghost for this level");
+    else
+      eng::Log::Warning("Ghost: the par run could not be played (" +
+                        (*repeated ? std::string("it left no track") : check_.failure()) +
+                        "); no ghost for this level");
   }
   std::filesystem::remove(made, ec);
 }

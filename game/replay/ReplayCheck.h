@@ -10,6 +10,14 @@
 
 namespace game {
 
+// What a replay's run says when it played to its end and did not repeat the stored run; the
+// check tells that end from the others (a refused file, a killed run) by it.
+inline constexpr const char* kReplayDidNotRepeat = "the replay did not reproduce its run";
+
+// Why a check's run failed, in words, from its exit status and output: the run's own last
+// line when it left one, else what the status says. Empty for a run that succeeded.
+std::string CheckFailure(int status, const std::string& output);
+
 class ReplayCheck {
  public:
   static bool Supported();
@@ -30,10 +38,16 @@ class ReplayCheck {
   std::optional<bool> Poll(bool wait);
   // Ends a run still going; its result is a failure.
   void Stop();
+  // After a failed check: why, in words, and whether the replay played to its end and did
+  // not repeat its run (not a refused file or a run cut off).
+  const std::string& failure() const { return failure_; }
+  bool diverged() const { return diverged_; }
 
  private:
   int child_ = -1;
   std::filesystem::path scratch_;
+  std::string failure_;
+  bool diverged_ = false;
 };
 
 }  // namespace game

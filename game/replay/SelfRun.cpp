@@ -36,12 +36,19 @@ bool CanRunSelf() {
 
 int RunSelf(const std::vector<std::string>& args, std::string& error, const SelfRunFiles& files) {
 #ifdef SKY_CAN_SPAWN
-  (void)files;  // the child shares the game's folders
+  // The child shares the game's folders; only its output may go to a file of its own.
   // Everything the child needs is made before the fork: after it, no allocation.
   static char name[] = "skystunt";
   std::vector<char*> argv{name};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const int out = files.log.empty()
+                      ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                      : ::open(files.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0 && !files.log.empty()) {
+    error = "cannot make " + files.log + ": " + std::strerror(errno);
+    return -1;
+  }
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -49,15 +56,15 @@ int RunSelf(const std::vector<std::string>& args, std::string& error, const Self
     // never outlives it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
     }
     ::execve("/proc/self/exe", argv.data(), environ);
     ::_exit(127);
   }
   if (pid < 0) error = std::strerror(errno);
+  if (out >= 0) ::close(out);
   return pid < 0 ? -1 : pid;
 #elif defined(__EMSCRIPTEN__)
   if (!CanRunSelf()) {

@@ -1,8 +1,8 @@
 #pragma once
 // Starting this program again as a child, by its own path (no shell, no PATH search), with its
-// output dropped and bound to die with the game. On Linux desktops a child process; in the
-// browser a second instance of the program in a worker, with memory and folders of its own,
-// so the files it needs go to it and those it makes come back (SelfRunFiles). Elsewhere
+// output dropped (or kept in a file) and bound to die with the game. On Linux desktops a child
+// process; in the browser a second instance of the program in a worker, with memory and folders of
+// its own, so the files it needs go to it and those it makes come back (SelfRunFiles). Elsewhere
 // nothing starts. The record check and the daily maker both run on it.
 
 #include <optional>
@@ -16,6 +16,9 @@ namespace game {
 // made comes back, written whole and in this order, before it is seen to end.
 struct SelfRunFiles {
   std::vector<std::string> in, out;
+  // Where a desktop child's output goes (made afresh); empty drops it. A browser child's
+  // output goes to the page's console.
+  std::string log;
 };
 
 bool CanRunSelf();

@@ -129,12 +129,19 @@ void GSF_CrossPromotion::Start() {
   const bool frame = PromoType == Promo::Frame;
   if (FramePanel) FramePanel->SetActive(frame);
   if (BannerPanel) BannerPanel->SetActive(!frame);
+  // The first game is there from the start, so the panel never shows an empty icon (a plain
+  // white square) while its first turn waits; that turn shows the same game again.
+  Show(PromoGames.front());
 }
 
 void GSF_CrossPromotion::RepeatPromo() {
   if (PromoGames.empty()) return;
   if (index < 0 || index >= int(PromoGames.size())) index = 0;
-  const Games& g = PromoGames[std::size_t(index)];
+  Show(PromoGames[std::size_t(index)]);
+  index = index == int(PromoGames.size()) - 1 ? 0 : index + 1;
+}
+
+void GSF_CrossPromotion::Show(const Games& g) {
   if (PromoType == Promo::Frame) {
     if (Icon_frame) Icon_frame->sprite = g.Icon;
     promoName = g.Name;
@@ -144,7 +151,6 @@ void GSF_CrossPromotion::RepeatPromo() {
     if (Name_banner) Name_banner->text = g.Name;
   }
   promoLink = GameSettings::Get().storePagePrefix + g.BundleID;
-  index = index == int(PromoGames.size()) - 1 ? 0 : index + 1;
 }
 
 void GSF_CrossPromotion::OpenPromoGame() {

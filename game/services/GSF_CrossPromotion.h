@@ -52,7 +52,8 @@ class GSF_CrossPromotion : public eng::Behaviour {
 
   // Appends the account's games to the process-wide list and marks it read.
   void GetGames();
-  // Shows the game at the current position and moves to the next one.
+  // Shows the game at the current position and moves to the next one. The first game is
+  // shown from the start already; its first turn, a second in, keeps it.
   void RepeatPromo();
   // Bound to the panel's tap.
   void OpenPromoGame();
@@ -71,6 +72,8 @@ class GSF_CrossPromotion : public eng::Behaviour {
                                    std::vector<Games>& out);
 
  private:
+  // Puts the game's icon (and name, in the banner) on the panel and points the tap at it.
+  void Show(const Games& g);
   std::string DeveloperFile;
   static bool Initialized;
   static std::vector<Games> PromoGames;

@@ -16,6 +16,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/platform/Files.h"
 #include "game/track/MRS_Manager.h"
+#include "game/track/Themes.h"
 
 namespace game {
 
@@ -408,10 +409,15 @@ const std::vector<std::pair<const char*, std::string>> kVolumeTags = {
     {"DeadZone", "DeadZone"}, {"FlipHurdle", "FlipHurdle"},
     {"Hurdle", "Hurdle"}};
 
-const std::vector<std::pair<const char*, std::string>> kThemes = {{"island", "island"},
-                                                                  {"desert", "desert"},
-                                                                  {"mountain", "mountain"},
-                                                                  {"impossible", "impossible"}};
+// The themes' own names, as Choice takes them.
+const std::vector<std::pair<const char*, std::string>>& ThemeChoices() {
+  static const auto choices = [] {
+    std::vector<std::pair<const char*, std::string>> c;
+    for (const char* name : ThemeNames()) c.emplace_back(name, name);
+    return c;
+  }();
+  return choices;
+}
 
 class Parser {
  public:
@@ -423,8 +429,9 @@ class Parser {
       return;
     }
     Reader top(doc_, "", faults_);
-    top.Choice<std::string>("theme", out_.record.theme, kThemes);
-    if (!top.Has("theme")) faults_.Add("", "theme", "missing (one of " + Quoted(kThemes) + ")");
+    top.Choice<std::string>("theme", out_.record.theme, ThemeChoices());
+    if (!top.Has("theme"))
+      faults_.Add("", "theme", "missing (one of " + Quoted(ThemeChoices()) + ")");
     top.Number("deadZoneDepth", out_.deadZoneDepth, 1, 500);
     if (const Json* d = top.Get("define")) ReadDefines(*d);
     if (const Json* t = top.Get("track"))
@@ -918,19 +925,34 @@ bool LevelNameToPath(std::string_view name, std::string& path, std::string& erro
   return true;
 }
 
-bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) {
-  std::string path(nameOrPath);
-  const std::string suffix = ".json";
-  const bool isPath = path.size() > suffix.size() &&
-                      path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-  if (!isPath && !LevelNameToPath(nameOrPath, path, error)) return false;
-  auto text = eng::ReadTextFile(path);
-  if (!text) {
+bool IsLevelPath(std::string_view nameOrPath) {
+  constexpr std::string_view kSuffix = ".json";
+  return nameOrPath.size() > kSuffix.size() && nameOrPath.ends_with(kSuffix);
+}
+
+bool LevelPathOf(std::string_view nameOrPath, std::string& path, std::string& error) {
+  if (!IsLevelPath(nameOrPath)) return LevelNameToPath(nameOrPath, path, error);
+  path = nameOrPath;
+  return true;
+}
+
+bool ReadLevelText(std::string_view nameOrPath, std::string& path, std::string& text,
+                   std::string& error) {
+  if (!LevelPathOf(nameOrPath, path, error)) return false;
+  auto read = eng::ReadTextFile(path);
+  if (!read) {
     error = path + ": cannot be read";
     return false;
   }
+  text = std::move(*read);
+  return true;
+}
+
+bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) {
+  std::string path, text;
+  if (!ReadLevelText(nameOrPath, path, text, error)) return false;
   std::vector<std::string> faults;
-  if (!ParseLevel(*text, path, out, faults)) {
+  if (!ParseLevel(text, path, out, faults)) {
     error = faults.empty() ? path + ": refused" : faults.front();
     return false;
   }

@@ -1,10 +1,11 @@
 #pragma once
-// The look of each level theme ("island", "desert", "mountain", "impossible"): the
+// The look of each level theme (ThemeNames(): "island", "desert", ...): the
 // material of every look a level names (track, ramp, pillar, water, ...: a colour, a
 // surface texture and how many metres one repeat covers), the sky, sun, clouds and fog,
 // and the scenery's palette. Pictures only: nothing here touches a collider or a mass.
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ struct Theme {
   ThemeSkyLook sky;
 };
 
+// The themes a level may name, in the order their modes are played.
+std::span<const char* const> ThemeNames();
 // Unknown names take the island's theme.
 const Theme& ThemeOf(const std::string& name);
 // The theme's material for a look, made once and then found by name ("island/track");

@@ -83,6 +83,7 @@ class CarManager : public eng::Behaviour, public ResettableVehicle {
 
   bool isDead() const { return run->isDead; }
   bool canBlast() const { return run->canBlast; }
+  bool AwaitingReset() const override { return run->isDead || run->canBlast; }
   float airTime() const { return run->airTime; }
 
   // The vehicle's pitch about world X in [0, 360), from its forward and up axes.

@@ -1,7 +1,11 @@
 """Builders for interface scene objects: plain dicts in the scene-file format
 (engine/data/SceneFiles.h). Used by make_menu_scenes.py."""
 
-import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from jsontext import dumps  # noqa: E402
 
 _ids = [0]
 
@@ -186,17 +190,6 @@ def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -2
              [O("TitleBar", [RT((0, size[1] / 2 - 48), (size[0] * 0.6, 70)), IMG("#00000040", "panel", ray=False)],
                 [label(title, 38, (0, 2), (size[0] * 0.7, 64), color=title_color)])] + list(kids),
              id=id)
-
-
-def dumps(v, indent=0):
-    """JSON with objects one key a line and lists of plain values on one line."""
-    pad = " " * (indent + 1)
-    if isinstance(v, dict) and v:
-        return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + dumps(x, indent + 1) for k, x in v.items()) + \
-            "\n" + " " * indent + "}"
-    if isinstance(v, list) and any(isinstance(x, (dict, list)) for x in v):
-        return "[\n" + ",\n".join(pad + dumps(x, indent + 1) for x in v) + "\n" + " " * indent + "]"
-    return json.dumps(v)
 
 
 def write_json(path, value):

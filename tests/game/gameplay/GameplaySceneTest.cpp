@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/gameplay/GSF_GameController.h"
@@ -186,11 +187,24 @@ TEST_F(ShippedScene, ABlastRespawnsTheCarFromItsParkingPlaceAtTheSpawn) {
   ASSERT_TRUE(car);
   auto* manager = car->GetComponent<game::CarManager>();
   const eng::Vec3 spawn = gc->resetPosition;
+  // Blown up halfway to the finish: the distance bar holds what was reached while the car
+  // is parked, and drops back only with the respawn.
+  eng::Slider* bar = gc->gameplay_UI.distanceBar.get();
+  game::Gameplay_Level_Props* level = gc->CurrentLevelProps();
+  ASSERT_TRUE(bar && level && level->finishPoint);
+  const eng::Vec3 halfway = glm::mix(spawn, level->finishPoint->transform().position(), 0.5f);
+  car->transform().SetPosition(halfway);
+  car->GetComponent<eng::Rigidbody>()->MovePosition(halfway);
+  engine->Frame();
+  const float reached = bar->value();
+  EXPECT_GT(reached, 0.3f * bar->maxValue);
   manager->DestroyVehicle();
   engine->RunFor(1.0);
   EXPECT_GT(glm::distance(car->transform().position(), spawn), 100.0f);  // parked out of play
   EXPECT_TRUE(manager->run->_DestroyAble);
+  EXPECT_FLOAT_EQ(bar->value(), reached);
   engine->RunFor(2.5);
+  EXPECT_LT(bar->value(), 0.1f * bar->maxValue);
   EXPECT_EQ(gc->deathCount, 1);
   EXPECT_FALSE(manager->canBlast());
   EXPECT_LT(glm::distance(car->transform().position(), spawn), 2.0f);

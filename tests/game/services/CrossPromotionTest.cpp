@@ -104,12 +104,19 @@ TEST_F(CrossPromotion, CyclesThroughTheGamesAtTheRepeatRate) {
   EXPECT_FALSE(p.frame->activeSelf());
   ASSERT_EQ(GSF_CrossPromotion::games().size(), 3u);
 
+  // The first game is on the panel from the start, never an empty icon, and its first turn
+  // a second in keeps it.
+  for (double at : {0.0, 1.05}) {
+    RunUntil(t0 + at);
+    EXPECT_EQ(p.name->text, "First") << at;
+    EXPECT_EQ(p.iconBanner->sprite, "CrossPromotion/Icons/Vessik/com.test.first") << at;
+  }
   struct Step {
     double at;
     const char* name;
   };
-  // Shown after 1 s, then every 5 s, wrapping to the first.
-  const Step steps[] = {{1, "First"}, {6, "Second"}, {11, "Third"}, {16, "First"}};
+  // Then the next every 5 s, wrapping to the first.
+  const Step steps[] = {{6, "Second"}, {11, "Third"}, {16, "First"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.at);
     RunUntil(t0 + s.at - 0.05);
@@ -133,14 +140,17 @@ TEST_F(CrossPromotion, FrameLayoutShowsTheIconOnlyAndTapOpensTheStore) {
   Panel p = Make(Developers::Tamblor, Promo::Frame);
   EXPECT_TRUE(p.frame->activeSelf());
   EXPECT_FALSE(p.banner->activeSelf());
-  p.promo->OpenPromoGame();  // nothing shown yet: nothing to open
-  EXPECT_TRUE(opened.empty());
+  // A tap before the first turn opens the game already shown.
+  EXPECT_EQ(p.iconFrame->sprite, "CrossPromotion/Icons/Tamblor/com.test.first");
+  p.promo->OpenPromoGame();
+  EXPECT_EQ(opened, std::vector<std::string>{"market://details?id=com.test.first"});
   engine->RunFor(1.1);
   EXPECT_EQ(p.iconFrame->sprite, "CrossPromotion/Icons/Tamblor/com.test.first");
   EXPECT_EQ(p.name->text, "");
   EXPECT_EQ(p.iconBanner->sprite, "");
   p.promo->OpenPromoGame();
-  EXPECT_EQ(opened, std::vector<std::string>{"market://details?id=com.test.first"});
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.back(), "market://details?id=com.test.first");
 }
 
 TEST_F(CrossPromotion, TheListIsReadOncePerProcess) {

@@ -54,6 +54,9 @@ TEST(LevelLayout, PiecesLieEndToEndAndRepeatsAreWrittenOnce) {
   EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 37) << "the end of a named group is its last piece's end";
   p.atEnd = false;
   EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 17);
+  EXPECT_FLOAT_EQ(L.ResolveZ(L.Finish(f), f), 63) << "no finish given: 8 before the end";
+  f.finish = p;
+  EXPECT_FLOAT_EQ(L.ResolveZ(L.Finish(f), f), 17) << "the file's own finish";
 }
 
 TEST(LevelLayout, NewPieceKindsLayTheirSurfaceAndMoveOnTheirOwnClock) {
@@ -101,6 +104,35 @@ TEST(LevelLayout, NewPieceKindsLayTheirSurfaceAndMoveOnTheirOwnClock) {
   EXPECT_NEAR(L.SurfaceY(88), top - 3, 1e-3) << "between humps";
   EXPECT_NEAR(L.SurfaceY(100), top - 3, 1e-3);
   EXPECT_FLOAT_EQ(L.endZ, 110);
+}
+
+// The track's height bounds place the dead zone and frame the thumbnail: every point of the
+// surface lies within them, also where a level piece dips below its start.
+TEST(LevelLayout, TheHeightBoundsHoldTheWholeSurface) {
+  const char* tracks[] = {
+      R"([{"flat": 10}, {"hill": 12, "rise": -3}, {"flat": 10}])",  // a valley
+      R"([{"flat": 10}, {"bumps": 12, "rise": -0.5, "count": 3}, {"flat": 10}])",
+      R"([{"flat": 10}, {"hill": 12, "rise": 4, "count": 7}, {"steps": 6, "rise": -5}])",
+      R"([{"ramp": 10, "rise": 3}, {"drop": 10, "rise": -9}, {"elevator": 10, "rise": 2}])",
+  };
+  for (const char* track : tracks) {
+    SCOPED_TRACE(track);
+    LevelFile f;
+    std::vector<std::string> faults;
+    ASSERT_TRUE(ParseLevel(
+        std::string(R"({"theme": "island", "level": {}, "track": )") + track + "}", "x", f, faults))
+        << faults[0];
+    const TrackLayout L = LayOut(f);
+    float lowest = 0, highest = 0;
+    for (const eng::Vec2& s : L.surface) {
+      lowest = std::min(lowest, s.y);
+      highest = std::max(highest, s.y);
+    }
+    EXPECT_LE(L.minY, lowest + 1e-4f);
+    EXPECT_GE(L.maxY, highest - 1e-4f);
+    EXPECT_GT(L.minY, lowest - 0.5f) << "the bounds are the surface's, not far beyond it";
+    EXPECT_LT(L.maxY, highest + 0.5f);
+  }
 }
 
 // The table of kinds and the layout agree: each kind, given only its length, is read with
