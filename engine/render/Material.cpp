@@ -98,6 +98,15 @@ Material* RenderAssets::AddMaterial(std::string name) {
   return m;
 }
 
+Material* RenderAssets::FindOrAddMaterial(const std::string& name, Color color,
+                                          const char* texture) {
+  if (Material* m = FindMaterial(name)) return m;
+  Material* m = AddMaterial(name);
+  m->color = color;
+  if (texture) m->mainTexture = FindTexture(texture);
+  return m;
+}
+
 Texture* RenderAssets::FindTexture(const std::string& name) {
   Load();
   auto it = store().textureByName.find(name);

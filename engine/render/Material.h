@@ -87,6 +87,9 @@ class RenderAssets {
   Texture* AddTexture(std::string name, Bitmap image);
   Texture* AddTexture(std::string name, TextureDef def);
   Material* AddMaterial(std::string name);
+  // A material made in code once and then shared: the one of that name, else a new one of
+  // this colour and texture (null: plain).
+  Material* FindOrAddMaterial(const std::string& name, Color color, const char* texture = nullptr);
 
  private:
   RenderAssets() = default;

@@ -448,12 +448,11 @@ Parts DisplayParts(const BodyLookDef& s) {
 
 eng::Material* NamedMaterial(const std::string& name, eng::Color colour,
                              const char* texture = nullptr) {
-  auto& assets = eng::RenderAssets::Instance();
-  if (eng::Material* m = assets.FindMaterial(name)) return m;
-  eng::Material* m = assets.AddMaterial(name);
-  m->color = colour;
-  if (texture) m->mainTexture = assets.FindTexture(texture);
-  return m;
+  return eng::RenderAssets::Instance().FindOrAddMaterial(name, colour, texture);
+}
+
+eng::Material* TyreMaterial() {
+  return NamedMaterial("Car_Tyre", {0.1f, 0.1f, 0.11f, 1}, "rock_noise");
 }
 
 // Trim, glass, lamps and chrome shared by every vehicle.
@@ -465,7 +464,7 @@ std::vector<eng::data::AssetRef<eng::Material>> SharedSlots() {
           ref(NamedMaterial("Car_Glass", {0.55f, 0.75f, 0.9f, 1})),
           ref(NamedMaterial("Car_HeadLight", {1.0f, 0.97f, 0.85f, 1}, "glow")),
           ref(NamedMaterial("Car_TailLight", {0.95f, 0.12f, 0.1f, 1}, "glow")),
-          ref(NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal"))};
+          ref(CarChromeMaterial())};
 }
 
 eng::data::AssetRef<eng::Material> Ref(eng::Material* m) {
@@ -479,8 +478,8 @@ eng::GameObject* Child(eng::GameObject& go, const std::string& name) {
 }
 
 void DressWheels(eng::GameObject& vehicle) {
-  eng::Material* tyre = NamedMaterial("Car_Tyre", {0.1f, 0.1f, 0.11f, 1}, "rock_noise");
-  eng::Material* rim = NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal");
+  eng::Material* tyre = TyreMaterial();
+  eng::Material* rim = CarChromeMaterial();
   for (eng::MeshRenderer* r : vehicle.GetComponentsInChildren<eng::MeshRenderer>(true)) {
     const std::string& n = r->gameObject().name();
     if (n == "Tyre") {
@@ -493,6 +492,10 @@ void DressWheels(eng::GameObject& vehicle) {
 }
 
 }  // namespace
+
+eng::Material* CarChromeMaterial() {
+  return NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal");
+}
 
 void RegisterVehicleMeshes() {
   eng::RegisterMeshBuilder("vehicle/wheel", [] { return Wheel(); });
@@ -600,8 +603,7 @@ void DressWreck(eng::GameObject& wreck, const eng::GameObject& vehicle) {
     eng::GameObject* look = part ? Child(*part, "Look") : nullptr;
     if (eng::MeshRenderer* r = look ? look->GetComponent<eng::MeshRenderer>() : nullptr) {
       r->mesh = "vehicle/wheel";
-      r->sharedMaterials = {Ref(NamedMaterial("Car_Tyre", {0.1f, 0.1f, 0.11f, 1}, "rock_noise")),
-                            Ref(NamedMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal"))};
+      r->sharedMaterials = {Ref(TyreMaterial()), Ref(CarChromeMaterial())};
       r->color = eng::Color{0.5f, 0.5f, 0.5f, 1};
       look->transform().SetLocalScale(Vec3(2 * s->wheelR, 0.38f, 2 * s->wheelR));
     }

@@ -13,7 +13,8 @@
 
 namespace eng {
 class GameObject;
-}
+class Material;
+}  // namespace eng
 
 namespace game {
 
@@ -31,5 +32,7 @@ bool DressVehicle(eng::GameObject& vehicle);
 void DressDisplayModel(eng::GameObject& display, int vehicleIndex);
 // Gives a wreck's pieces the shapes of the vehicle that blew up, charred.
 void DressWreck(eng::GameObject& wreck, const eng::GameObject& vehicle);
+// The chrome of every vehicle's rims, bars and struts.
+eng::Material* CarChromeMaterial();
 
 }  // namespace game

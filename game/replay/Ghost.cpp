@@ -138,7 +138,7 @@ void GhostSystem::Draw() {
   std::string path = slot, error, key;
   if (!gm.dailyDate.empty()) {
     key = "daily:" + gm.dailyDate;
-  } else if (slot.find(".level.json") == std::string::npos) {
+  } else if (!IsLevelPath(slot)) {
     if (!LevelNameToPath(slot, path, error)) return;
     key = slot;
     if (const auto s = key.find('/'); s != std::string::npos) key[s] = ':';

@@ -201,9 +201,7 @@ void ResultTimes::Update() {
   Gameplay_Level_Props* level = gc->CurrentLevelProps();
   std::string path, error;
   if (finished && level && !level->levelFile.empty() &&
-      (level->levelFile.find(".level.json") != std::string::npos
-           ? (path = level->levelFile, true)
-           : LevelNameToPath(level->levelFile, path, error))) {
+      LevelPathOf(level->levelFile, path, error)) {
     RunOutcome run;
     run.finished = true;
     run.time = runTime_;
@@ -217,8 +215,7 @@ void ResultTimes::Update() {
     }
     // The name the records use: "island:01", "daily:2027-01-02".
     std::string key = level->levelFile;
-    if (const auto slash = key.find('/');
-        slash != std::string::npos && key.find(".level.json") == std::string::npos)
+    if (const auto slash = key.find('/'); slash != std::string::npos && !IsLevelPath(key))
       key[slash] = ':';
     if (!GameManager::Instance().dailyDate.empty())
       key = "daily:" + GameManager::Instance().dailyDate;
@@ -268,7 +265,7 @@ void ResultTimesSystem::SceneLoaded() {
     name = "daily:" + gm.dailyDate;
   } else {
     const auto slash = name.find('/');
-    if (slash == std::string::npos || name.find(".level.json") != std::string::npos) return;
+    if (slash == std::string::npos || IsLevelPath(name)) return;
     name[slash] = ':';
   }
   SessionSetup setup;

@@ -644,12 +644,7 @@ class Builder {
     const Vec3 spawn = layout_.Resolve(file_.spawn, file_) + Vec3(0, 1, 0);
     rec.spawnPosition = spawn;
     rec.spawnRotation = eng::EulerToQuat(Vec3(file_.spawnPitch, 0, 0));
-    Placement fin;
-    if (file_.finish)
-      fin = *file_.finish;
-    else
-      fin.atZ = layout_.endZ - 8;
-    const Vec3 finish = layout_.Resolve(fin, file_);
+    const Vec3 finish = layout_.Resolve(layout_.Finish(file_), file_);
     rec.finishPosition = finish;
 
     GameObject* sp = tree_.Make("SpawnPoint", root_, spawn, Vec3(file_.spawnPitch, 0, 0));

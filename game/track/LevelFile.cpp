@@ -925,19 +925,34 @@ bool LevelNameToPath(std::string_view name, std::string& path, std::string& erro
   return true;
 }
 
-bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) {
-  std::string path(nameOrPath);
-  const std::string suffix = ".json";
-  const bool isPath = path.size() > suffix.size() &&
-                      path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-  if (!isPath && !LevelNameToPath(nameOrPath, path, error)) return false;
-  auto text = eng::ReadTextFile(path);
-  if (!text) {
+bool IsLevelPath(std::string_view nameOrPath) {
+  constexpr std::string_view kSuffix = ".json";
+  return nameOrPath.size() > kSuffix.size() && nameOrPath.ends_with(kSuffix);
+}
+
+bool LevelPathOf(std::string_view nameOrPath, std::string& path, std::string& error) {
+  if (!IsLevelPath(nameOrPath)) return LevelNameToPath(nameOrPath, path, error);
+  path = nameOrPath;
+  return true;
+}
+
+bool ReadLevelText(std::string_view nameOrPath, std::string& path, std::string& text,
+                   std::string& error) {
+  if (!LevelPathOf(nameOrPath, path, error)) return false;
+  auto read = eng::ReadTextFile(path);
+  if (!read) {
     error = path + ": cannot be read";
     return false;
   }
+  text = std::move(*read);
+  return true;
+}
+
+bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error) {
+  std::string path, text;
+  if (!ReadLevelText(nameOrPath, path, text, error)) return false;
   std::vector<std::string> faults;
-  if (!ParseLevel(*text, path, out, faults)) {
+  if (!ParseLevel(text, path, out, faults)) {
     error = faults.empty() ? path + ": refused" : faults.front();
     return false;
   }

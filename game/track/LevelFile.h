@@ -177,7 +177,14 @@ std::vector<std::string> CheckLevelPath(const std::string& path);
 // "island/01" -> content/levels/island/01.level.json. False for a name that is not
 // <mode>/<NN> of plain file-name characters.
 bool LevelNameToPath(std::string_view name, std::string& path, std::string& error);
-// Reads the file of a level name or path ("island/01", "x/y.level.json").
+// A level given by its file's path (it ends in ".json") rather than by its name.
+bool IsLevelPath(std::string_view nameOrPath);
+// The file of a level name or path ("island/01", "x/y.level.json").
+bool LevelPathOf(std::string_view nameOrPath, std::string& path, std::string& error);
+// The text of that file; false with an error naming the file when it cannot be read.
+bool ReadLevelText(std::string_view nameOrPath, std::string& path, std::string& text,
+                   std::string& error);
+// Reads the file of a level name or path.
 bool LoadLevel(std::string_view nameOrPath, LevelFile& out, std::string& error);
 
 }  // namespace game

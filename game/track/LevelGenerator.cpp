@@ -348,153 +348,181 @@ double LevelComposer::Lowest() const {
   return lo;
 }
 
+void LevelComposer::AddProp(std::initializer_list<Doc::Member> fields) {
+  props_.push_back(Doc::Object(fields));
+}
+
 void LevelComposer::Scenery() {
+  if (theme_ == "island")
+    IslandScenery();
+  else if (theme_ == "desert")
+    DesertScenery();
+  else if (theme_ == "mountain")
+    MountainScenery();
+  else
+    ImpossibleScenery();
+}
+
+// The sea, grassy islets with a palm each, and boats going round.
+void LevelComposer::IslandScenery() {
+  LevelRandom& r = scenery_;
+  const int end = int(endZ_);
+  AddProp({{"kind", "water"}});
+  for (int z = 20; z < end; z += 70) {
+    const double x = -14 - r.Uniform() * 8;
+    const double deep = 30 + r.Uniform() * 20;
+    AddProp({{"at", z},
+             {"x", x},
+             {"y", -11},
+             {"size", Doc::List({16, 5, deep})},
+             {"look", "grass"},
+             {"collider", false}});
+    AddProp({{"at", z + 4},
+             {"x", -13},
+             {"y", -5.5},
+             {"size", Doc::List({0.8, 7, 0.8})},
+             {"look", "wood"},
+             {"collider", false}});
+    AddProp({{"at", z + 4},
+             {"x", -13},
+             {"y", -1.6},
+             {"size", Doc::List({4.5, 1.2, 4.5})},
+             {"mesh", "sphere"},
+             {"look", "pole"},
+             {"color", Doc::List({0.2, 0.6, 0.25})},
+             {"collider", false}});
+  }
+  for (int z = 60; z < end; z += 160)
+    AddProp({{"kind", "boatLoop"},
+             {"at", z},
+             {"x", -30},
+             {"y", -10.6},
+             {"waypoints", Doc::List({Doc::List({0, 0, -30}), Doc::List({-15, 0, 0}),
+                                      Doc::List({0, 0, 30}), Doc::List({15, 0, 0})})}});
+}
+
+// A sand floor, dunes far off, and rocks and cacti near the track.
+void LevelComposer::DesertScenery() {
+  LevelRandom& r = scenery_;
+  const int end = int(endZ_);
+  AddProp({{"kind", "water"}});
+  for (int z = 0; z < end + 60; z += 45) {
+    const double h = 6 + r.Uniform() * 8;
+    const double x = -30 - r.Uniform() * 20;
+    AddProp({{"at", z},
+             {"x", x},
+             {"y", -12},
+             {"size", Doc::List({40, h, 50})},
+             {"mesh", "sphere"},
+             {"look", "pole"},
+             {"color", Doc::List({0.93, 0.75, 0.47})},
+             {"collider", false}});
+  }
+  for (int z = 30; z < end; z += 55) {
+    const double x = -12 - r.Uniform() * 6;
+    const double tall = 3 + r.Uniform() * 4;
+    AddProp({{"at", z},
+             {"x", x},
+             {"y", -10},
+             {"size", Doc::List({4, tall, 5})},
+             {"mesh", "sphere"},
+             {"look", "rock"},
+             {"collider", false}});
+    AddProp({{"at", z + 12},
+             {"x", -10},
+             {"y", -8},
+             {"size", Doc::List({0.8, 5, 0.8})},
+             {"mesh", "cylinder"},
+             {"look", "pole"},
+             {"color", Doc::List({0.3, 0.6, 0.3})},
+             {"collider", false}});
+  }
+}
+
+// A snowfield below the track, peaks far behind it, and trees near it.
+void LevelComposer::MountainScenery() {
   LevelRandom& r = scenery_;
   const double L = endZ_;
   const int end = int(L);
-  auto add = [this](std::initializer_list<Doc::Member> m) { props_.push_back(Doc::Object(m)); };
-  if (theme_ == "island") {
-    add({{"kind", "water"}});
-    for (int z = 20; z < end; z += 70) {
-      const double x = -14 - r.Uniform() * 8;
-      const double deep = 30 + r.Uniform() * 20;
-      add({{"at", z},
-           {"x", x},
-           {"y", -11},
-           {"size", Doc::List({16, 5, deep})},
-           {"look", "grass"},
-           {"collider", false}});
-      add({{"at", z + 4},
-           {"x", -13},
-           {"y", -5.5},
-           {"size", Doc::List({0.8, 7, 0.8})},
-           {"look", "wood"},
-           {"collider", false}});
-      add({{"at", z + 4},
-           {"x", -13},
-           {"y", -1.6},
-           {"size", Doc::List({4.5, 1.2, 4.5})},
-           {"mesh", "sphere"},
+  const double low = Lowest();
+  AddProp({{"at", L / 2},
+           {"x", 0},
+           {"y", low - 11},
+           {"size", Doc::List({400, 1, L + 200})},
            {"look", "pole"},
-           {"color", Doc::List({0.2, 0.6, 0.25})},
+           {"color", Doc::List({0.93, 0.95, 1.0})},
            {"collider", false}});
-    }
-    for (int z = 60; z < end; z += 160)
-      add({{"kind", "boatLoop"},
-           {"at", z},
-           {"x", -30},
-           {"y", -10.6},
-           {"waypoints", Doc::List({Doc::List({0, 0, -30}), Doc::List({-15, 0, 0}),
-                                    Doc::List({0, 0, 30}), Doc::List({15, 0, 0})})}});
-  } else if (theme_ == "desert") {
-    add({{"kind", "water"}});
-    for (int z = 0; z < end + 60; z += 45) {
-      const double h = 6 + r.Uniform() * 8;
-      const double x = -30 - r.Uniform() * 20;
-      add({{"at", z},
-           {"x", x},
-           {"y", -12},
-           {"size", Doc::List({40, h, 50})},
-           {"mesh", "sphere"},
-           {"look", "pole"},
-           {"color", Doc::List({0.93, 0.75, 0.47})},
-           {"collider", false}});
-    }
-    for (int z = 30; z < end; z += 55) {
-      const double x = -12 - r.Uniform() * 6;
-      const double tall = 3 + r.Uniform() * 4;
-      add({{"at", z},
-           {"x", x},
-           {"y", -10},
-           {"size", Doc::List({4, tall, 5})},
-           {"mesh", "sphere"},
-           {"look", "rock"},
-           {"collider", false}});
-      add({{"at", z + 12},
-           {"x", -10},
-           {"y", -8},
-           {"size", Doc::List({0.8, 5, 0.8})},
-           {"mesh", "cylinder"},
-           {"look", "pole"},
-           {"color", Doc::List({0.3, 0.6, 0.3})},
-           {"collider", false}});
-    }
-  } else if (theme_ == "mountain") {
-    const double low = Lowest();
-    add({{"at", L / 2},
-         {"x", 0},
-         {"y", low - 11},
-         {"size", Doc::List({400, 1, L + 200})},
-         {"look", "pole"},
-         {"color", Doc::List({0.93, 0.95, 1.0})},
-         {"collider", false}});
-    for (int z = 0; z < end + 80; z += 60) {
-      // A square turned on its corner, half under the snow, reads as a peak from the side; a
-      // smaller one on its tip is the snow cap.
-      const double h = 50 + r.Uniform() * 40;
-      const double x = -150 - r.Uniform() * 60;
-      const double base = low - 10;
-      const double top = base + h / kSqrt2;
-      add({{"at", z},
-           {"x", x},
-           {"y", base},
-           {"size", Doc::List({30, h, h})},
-           {"rotation", Doc::List({45, 0, 0})},
-           {"look", "pole"},
-           {"color", Doc::List({0.55, 0.6, 0.72})},
-           {"collider", false}});
-      const double cap = h * 0.3;
-      add({{"at", z},
-           {"x", x + 1},
-           {"y", top - cap / kSqrt2},
-           {"size", Doc::List({30, cap, cap})},
-           {"rotation", Doc::List({45, 0, 0})},
-           {"look", "pole"},
-           {"color", Doc::List({0.97, 0.98, 1.0})},
-           {"collider", false}});
-    }
-    for (int z = 10; z < end; z += 28) {
-      const double x = -12 - r.Uniform() * 10;
-      const double y = low - 10;
-      add({{"at", z},
-           {"x", x},
-           {"y", y + 1.5},
-           {"size", Doc::List({0.6, 3, 0.6})},
-           {"mesh", "cylinder"},
-           {"look", "wood"},
-           {"collider", false}});
-      add({{"at", z},
-           {"x", x},
-           {"y", y + 5},
-           {"size", Doc::List({3, 5, 3})},
-           {"mesh", "sphere"},
-           {"look", "pole"},
-           {"color", Doc::List({0.12, 0.4, 0.22})},
-           {"collider", false}});
-    }
-  } else {
-    const std::vector<Doc> colours = {Doc::List({0.2, 0.95, 0.9}), Doc::List({0.95, 0.25, 0.75}),
-                                      Doc::List({0.6, 0.4, 1.0}), Doc::List({1.0, 0.85, 0.2})};
-    const std::vector<Doc> axes = {"X", "Y", "Z"};
-    for (int z = 0; z < end + 60; z += 26) {
-      const double s = 2 + r.Uniform() * 5;
-      const Doc col = r.Pick(colours);
-      const double x = -18 - r.Uniform() * 40;
-      const double y = -10 + r.Uniform() * 30;
-      const double rx = r.Uniform() * 90;
-      const double ry = r.Uniform() * 90;
-      const Doc axis = r.Pick(axes);
-      const double speed = 20 + r.Uniform() * 40;
-      add({{"at", z},
-           {"x", x},
-           {"y", y},
-           {"size", Doc::List({s, s, s})},
-           {"rotation", Doc::List({rx, ry, 0})},
-           {"look", "pole"},
-           {"color", col},
-           {"collider", false},
-           {"spin", Doc::Object({{"axis", axis}, {"speed", speed}})}});
-    }
+  for (int z = 0; z < end + 80; z += 60) {
+    // A square turned on its corner, half under the snow, reads as a peak from the side; a
+    // smaller one on its tip is the snow cap.
+    const double h = 50 + r.Uniform() * 40;
+    const double x = -150 - r.Uniform() * 60;
+    const double base = low - 10;
+    const double top = base + h / kSqrt2;
+    AddProp({{"at", z},
+             {"x", x},
+             {"y", base},
+             {"size", Doc::List({30, h, h})},
+             {"rotation", Doc::List({45, 0, 0})},
+             {"look", "pole"},
+             {"color", Doc::List({0.55, 0.6, 0.72})},
+             {"collider", false}});
+    const double cap = h * 0.3;
+    AddProp({{"at", z},
+             {"x", x + 1},
+             {"y", top - cap / kSqrt2},
+             {"size", Doc::List({30, cap, cap})},
+             {"rotation", Doc::List({45, 0, 0})},
+             {"look", "pole"},
+             {"color", Doc::List({0.97, 0.98, 1.0})},
+             {"collider", false}});
+  }
+  for (int z = 10; z < end; z += 28) {
+    const double x = -12 - r.Uniform() * 10;
+    const double y = low - 10;
+    AddProp({{"at", z},
+             {"x", x},
+             {"y", y + 1.5},
+             {"size", Doc::List({0.6, 3, 0.6})},
+             {"mesh", "cylinder"},
+             {"look", "wood"},
+             {"collider", false}});
+    AddProp({{"at", z},
+             {"x", x},
+             {"y", y + 5},
+             {"size", Doc::List({3, 5, 3})},
+             {"mesh", "sphere"},
+             {"look", "pole"},
+             {"color", Doc::List({0.12, 0.4, 0.22})},
+             {"collider", false}});
+  }
+}
+
+// Coloured blocks hanging in the void, each spinning about its own axis.
+void LevelComposer::ImpossibleScenery() {
+  LevelRandom& r = scenery_;
+  const int end = int(endZ_);
+  const std::vector<Doc> colours = {Doc::List({0.2, 0.95, 0.9}), Doc::List({0.95, 0.25, 0.75}),
+                                    Doc::List({0.6, 0.4, 1.0}), Doc::List({1.0, 0.85, 0.2})};
+  const std::vector<Doc> axes = {"X", "Y", "Z"};
+  for (int z = 0; z < end + 60; z += 26) {
+    const double s = 2 + r.Uniform() * 5;
+    const Doc col = r.Pick(colours);
+    const double x = -18 - r.Uniform() * 40;
+    const double y = -10 + r.Uniform() * 30;
+    const double rx = r.Uniform() * 90;
+    const double ry = r.Uniform() * 90;
+    const Doc axis = r.Pick(axes);
+    const double speed = 20 + r.Uniform() * 40;
+    AddProp({{"at", z},
+             {"x", x},
+             {"y", y},
+             {"size", Doc::List({s, s, s})},
+             {"rotation", Doc::List({rx, ry, 0})},
+             {"look", "pole"},
+             {"color", col},
+             {"collider", false},
+             {"spin", Doc::Object({{"axis", axis}, {"speed", speed}})}});
   }
 }
 

@@ -115,6 +115,11 @@ class LevelComposer {
 
  private:
   void Scenery();
+  void IslandScenery();
+  void DesertScenery();
+  void MountainScenery();
+  void ImpossibleScenery();
+  void AddProp(std::initializer_list<LevelDoc::Member> fields);
   double Lowest() const;  // the lowest height the track reaches
 
   std::string theme_;

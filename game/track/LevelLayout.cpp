@@ -36,6 +36,13 @@ eng::Vec3 TrackLayout::Resolve(const Placement& p, const LevelFile& file) const 
   return {p.x, y, z};
 }
 
+Placement TrackLayout::Finish(const LevelFile& file) const {
+  if (file.finish) return *file.finish;
+  Placement p;
+  p.atZ = endZ - 8;
+  return p;
+}
+
 namespace {
 
 // One piece as it is laid: where it starts, and where its length and rise take it.

@@ -33,6 +33,8 @@ struct TrackLayout {
   // Resolves a placement to a level-space point (z, surface y + up or y).
   eng::Vec3 Resolve(const Placement& p, const LevelFile& file) const;
   float ResolveZ(const Placement& p, const LevelFile& file) const;
+  // Where the finish stands: the file's placement, else 8 units before the end of the track.
+  Placement Finish(const LevelFile& file) const;
 };
 TrackLayout LayOut(const LevelFile& file);
 

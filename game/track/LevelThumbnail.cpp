@@ -247,13 +247,8 @@ struct ThumbnailView {
   }
 
   void FinishFlag() {
-    // The finish flag, where the builder puts the finish: as given, else 8 units before the end.
-    Placement finish;
-    if (file.finish)
-      finish = *file.finish;
-    else
-      finish.atZ = L.endZ - 8;
-    const float finishZ = L.ResolveZ(finish, file);
+    // The finish flag, where the builder puts the finish.
+    const float finishZ = L.ResolveZ(L.Finish(file), file);
     const Vec2 f = Px(finishZ, L.SurfaceY(finishZ));
     const float pole = H * 0.16f, pw = std::max(1.0f, H / 100);
     canvas.Rect({f.x - pw, f.y - pole}, {f.x + pw, f.y}, vec4(1, 1, 1, 1));
@@ -308,20 +303,12 @@ eng::Bitmap DrawLevelThumbnail(const LevelFile& file, int width, int height) {
 bool LevelThumbnailFor(std::string_view nameOrPath, eng::Bitmap& out, std::string& error,
                        bool* fromCache) {
   if (fromCache) *fromCache = false;
-  std::string path(nameOrPath);
-  const std::string suffix = ".json";
-  const bool isPath = path.size() > suffix.size() &&
-                      path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-  if (!isPath && !LevelNameToPath(nameOrPath, path, error)) return false;
-  auto text = eng::ReadTextFile(path);
-  if (!text) {
-    error = path + ": cannot be read";
-    return false;
-  }
+  std::string path, text;
+  if (!ReadLevelText(nameOrPath, path, text, error)) return false;
   const uint32_t format[3] = {kThumbnailFormat, uint32_t(kThumbnailWidth),
                               uint32_t(kThumbnailHeight)};
-  const uint64_t key = eng::AtlasCache::Hash(text->data(), text->size(),
-                                             eng::AtlasCache::Hash(format, sizeof format));
+  const uint64_t key =
+      eng::AtlasCache::Hash(text.data(), text.size(), eng::AtlasCache::Hash(format, sizeof format));
   const std::string name = CacheName(path);
 
   std::vector<uint8_t> payload;
@@ -340,7 +327,7 @@ bool LevelThumbnailFor(std::string_view nameOrPath, eng::Bitmap& out, std::strin
 
   LevelFile file;
   std::vector<std::string> faults;
-  if (!ParseLevel(*text, path, file, faults)) {
+  if (!ParseLevel(text, path, file, faults)) {
     error = faults.empty() ? path + ": refused" : faults.front();
     return false;
   }

@@ -202,115 +202,147 @@ void RegisterSceneryMeshes() {
   RegisterMeshBuilder("scenery/crystal", [] { return Crystal(); });
 }
 
-std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea& area,
-                                     uint32_t seed) {
+namespace {
+
+// One level's scenery: rows of items along the track, each row at its own depth.
+struct SceneryPlanner {
+  const SceneryArea& area;
+  Scatter rnd;
   std::vector<SceneryItem> out;
-  Scatter rnd{seed * 2654435761u + 12345u};
-  const float z0 = area.zMin, z1 = area.zMax, floor = area.floorY;
-  auto add = [&](std::string mesh, std::vector<std::string> looks, Vec3 pos, Vec3 scale,
-                 float yaw) {
+
+  static constexpr float kTurn = 360.0f;  // a yaw drawn from a whole turn
+
+  void Add(std::string mesh, std::vector<std::string> looks, Vec3 pos, Vec3 scale, float yaw) {
     // Beyond the near row a shadow would fall where no one looks closely.
     out.push_back({std::move(mesh), std::move(looks), pos, Vec3(0, yaw, 0), scale, pos.x > -32.0f});
-  };
-  // A row along the track at depth [xNear, xFar] (the camera looks from +X), one item
-  // every `spacing` metres, give or take a third.
-  auto row = [&](float xNear, float xFar, float spacing, auto&& place) {
-    for (float z = z0 + rnd.Range(0, spacing); z < z1; z += spacing * rnd.Range(0.7f, 1.3f))
-      place(Vec3(rnd.Range(xFar, xNear), floor, z));
-  };
-  if (!area.hasFloor) {
-    const float length = z1 - z0 + 400;
-    add("box", {"ground"}, Vec3(-100, floor - 0.5f, (z0 + z1) * 0.5f), Vec3(500, 1, length), 0);
+  }
+
+  // A row along the track at depth [xNear, xFar] (the camera looks from +X), one item every
+  // `spacing` metres, give or take a third.
+  template <class Place>
+  void Row(float xNear, float xFar, float spacing, Place&& place) {
+    for (float z = area.zMin + rnd.Range(0, spacing); z < area.zMax;
+         z += spacing * rnd.Range(0.7f, 1.3f))
+      place(Vec3(rnd.Range(xFar, xNear), area.floorY, z));
+  }
+
+  // Ground under it all where the level brings no water or floor of its own.
+  void Floor() {
+    const float z0 = area.zMin, z1 = area.zMax, length = z1 - z0 + 400;
+    Add("box", {"ground"}, Vec3(-100, area.floorY - 0.5f, (z0 + z1) * 0.5f), Vec3(500, 1, length),
+        0);
     out.back().castShadow = false;
   }
-  const float yaw = 360.0f;
-  if (theme == "desert") {
-    row(-13, -26, 9, [&](Vec3 p) {
+
+  void Desert() {
+    Row(-13, -26, 9, [&](Vec3 p) {
       if (rnd.Next() < 0.6f)
-        add("scenery/cactus", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.3f)), rnd.Range(0, yaw));
+        Add("scenery/cactus", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.3f)), rnd.Range(0, kTurn));
       else
-        add(rnd.Next() < 0.5f ? "scenery/rock" : "scenery/rock2", {"stone"}, p,
-            Vec3(rnd.Range(0.6f, 1.6f)), rnd.Range(0, yaw));
+        Add(rnd.Next() < 0.5f ? "scenery/rock" : "scenery/rock2", {"stone"}, p,
+            Vec3(rnd.Range(0.6f, 1.6f)), rnd.Range(0, kTurn));
     });
-    row(-40, -95, 28, [&](Vec3 p) {
+    Row(-40, -95, 28, [&](Vec3 p) {
       if (rnd.Next() < 0.7f)
-        add("scenery/dune", {"ground"}, p,
+        Add("scenery/dune", {"ground"}, p,
             Vec3(rnd.Range(12, 20), rnd.Range(4, 8), rnd.Range(18, 30)), rnd.Range(-20, 20));
       else
-        add("scenery/mesa", {"stone"}, p,
-            Vec3(rnd.Range(8, 14), rnd.Range(8, 14), rnd.Range(8, 14)), rnd.Range(0, yaw));
+        Add("scenery/mesa", {"stone"}, p,
+            Vec3(rnd.Range(8, 14), rnd.Range(8, 14), rnd.Range(8, 14)), rnd.Range(0, kTurn));
     });
-    row(-170, -260, 55, [&](Vec3 p) {
-      add("scenery/mesa", {"far"}, p, Vec3(rnd.Range(30, 50), rnd.Range(22, 42), rnd.Range(30, 50)),
-          rnd.Range(0, yaw));
+    Row(-170, -260, 55, [&](Vec3 p) {
+      Add("scenery/mesa", {"far"}, p, Vec3(rnd.Range(30, 50), rnd.Range(22, 42), rnd.Range(30, 50)),
+          rnd.Range(0, kTurn));
     });
-  } else if (theme == "mountain") {
-    row(-12, -30, 10, [&](Vec3 p) {
+  }
+
+  void Mountain() {
+    Row(-12, -30, 10, [&](Vec3 p) {
       if (rnd.Next() < 0.75f)
-        add("scenery/pine", {"trunk", "foliage"}, p, Vec3(rnd.Range(0.7f, 1.3f)),
-            rnd.Range(0, yaw));
+        Add("scenery/pine", {"trunk", "foliage"}, p, Vec3(rnd.Range(0.7f, 1.3f)),
+            rnd.Range(0, kTurn));
       else
-        add("scenery/rock", {"stone"}, p, Vec3(rnd.Range(0.8f, 2.0f)), rnd.Range(0, yaw));
+        Add("scenery/rock", {"stone"}, p, Vec3(rnd.Range(0.8f, 2.0f)), rnd.Range(0, kTurn));
     });
-    row(-40, -90, 14, [&](Vec3 p) {
-      add("scenery/pine_far", {"trunk", "foliage"}, p, Vec3(rnd.Range(1.0f, 1.6f)),
-          rnd.Range(0, yaw));
+    Row(-40, -90, 14, [&](Vec3 p) {
+      Add("scenery/pine_far", {"trunk", "foliage"}, p, Vec3(rnd.Range(1.0f, 1.6f)),
+          rnd.Range(0, kTurn));
     });
-    row(-140, -240, 45, [&](Vec3 p) {
+    Row(-140, -240, 45, [&](Vec3 p) {
       const float w = rnd.Range(40, 70);
-      add("scenery/peak_far", {"far", "snowcap"}, p,
-          Vec3(w, rnd.Range(0.9f, 1.5f) * w, w * rnd.Range(0.8f, 1.2f)), rnd.Range(0, yaw));
+      Add("scenery/peak_far", {"far", "snowcap"}, p,
+          Vec3(w, rnd.Range(0.9f, 1.5f) * w, w * rnd.Range(0.8f, 1.2f)), rnd.Range(0, kTurn));
     });
-  } else if (theme == "impossible") {
+  }
+
+  void Impossible() {
     auto height = [&] { return rnd.Range(area.trackMinY - 14, area.trackMaxY + 16); };
-    row(-14, -24, 16, [&](Vec3 p) {
+    Row(-14, -24, 16, [&](Vec3 p) {
       p.y = height();
-      add("scenery/crystal", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.6f)), rnd.Range(0, yaw));
+      Add("scenery/crystal", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.6f)), rnd.Range(0, kTurn));
     });
-    row(-35, -90, 24, [&](Vec3 p) {
+    Row(-35, -90, 24, [&](Vec3 p) {
       p.y = height();
       if (rnd.Next() < 0.75f)
-        add("scenery/floater", {"stone", "foliage"}, p, Vec3(rnd.Range(1.5f, 3.0f)),
-            rnd.Range(0, yaw));
+        Add("scenery/floater", {"stone", "foliage"}, p, Vec3(rnd.Range(1.5f, 3.0f)),
+            rnd.Range(0, kTurn));
       else
-        add("scenery/ruin", {"far"}, p, Vec3(rnd.Range(1.5f, 2.5f)), rnd.Range(0, yaw));
+        Add("scenery/ruin", {"far"}, p, Vec3(rnd.Range(1.5f, 2.5f)), rnd.Range(0, kTurn));
     });
-    row(-150, -250, 60, [&](Vec3 p) {
+    Row(-150, -250, 60, [&](Vec3 p) {
       p.y = rnd.Range(area.trackMinY - 30, area.trackMaxY + 50);
-      add("scenery/floater", {"far", "foliage"}, p, Vec3(rnd.Range(8, 14)), rnd.Range(0, yaw));
+      Add("scenery/floater", {"far", "foliage"}, p, Vec3(rnd.Range(8, 14)), rnd.Range(0, kTurn));
     });
-  } else {  // island
-    row(-16, -30, 20, [&](Vec3 p) {
+  }
+
+  void Island() {
+    Row(-16, -30, 20, [&](Vec3 p) {
       const float s = rnd.Range(1.0f, 1.6f);
-      add("scenery/islet", {"ground"}, p, Vec3(s * 1.2f, s * 0.8f, s * 1.4f), rnd.Range(0, yaw));
+      Add("scenery/islet", {"ground"}, p, Vec3(s * 1.2f, s * 0.8f, s * 1.4f), rnd.Range(0, kTurn));
       const int palms = 1 + rnd.Pick(3);
       for (int k = 0; k < palms; ++k) {
         const Vec3 at =
             p + Vec3(rnd.Range(-1.6f, 1.6f) * s, 0.7f * s * 0.8f, rnd.Range(-2.0f, 2.0f) * s);
-        add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(0.8f, 1.2f)),
-            rnd.Range(0, yaw));
+        Add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(0.8f, 1.2f)),
+            rnd.Range(0, kTurn));
       }
       if (rnd.Next() < 0.5f)
-        add("scenery/rock2", {"stone"}, p + Vec3(2.5f * s, 0, -1.5f * s),
-            Vec3(rnd.Range(0.5f, 1.0f)), rnd.Range(0, yaw));
+        Add("scenery/rock2", {"stone"}, p + Vec3(2.5f * s, 0, -1.5f * s),
+            Vec3(rnd.Range(0.5f, 1.0f)), rnd.Range(0, kTurn));
     });
-    row(-45, -100, 40, [&](Vec3 p) {
+    Row(-45, -100, 40, [&](Vec3 p) {
       const float s = rnd.Range(2.5f, 4.0f);
-      add("scenery/islet", {"ground"}, p, Vec3(s * 1.5f, s * 0.6f, s * 2.0f), rnd.Range(0, yaw));
+      Add("scenery/islet", {"ground"}, p, Vec3(s * 1.5f, s * 0.6f, s * 2.0f), rnd.Range(0, kTurn));
       for (int k = 0; k < 3; ++k) {
         const Vec3 at =
             p + Vec3(rnd.Range(-2.0f, 2.0f) * s, 0.5f * s * 0.6f, rnd.Range(-3.0f, 3.0f) * s);
-        add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(1.0f, 1.4f)),
-            rnd.Range(0, yaw));
+        Add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(1.0f, 1.4f)),
+            rnd.Range(0, kTurn));
       }
     });
-    row(-170, -260, 70, [&](Vec3 p) {
+    Row(-170, -260, 70, [&](Vec3 p) {
       const float w = rnd.Range(35, 60);
-      add("scenery/hill", {"far"}, p + Vec3(0, -2, 0),
-          Vec3(w, rnd.Range(0.35f, 0.6f) * w, w * rnd.Range(1.0f, 1.6f)), rnd.Range(0, yaw));
+      Add("scenery/hill", {"far"}, p + Vec3(0, -2, 0),
+          Vec3(w, rnd.Range(0.35f, 0.6f) * w, w * rnd.Range(1.0f, 1.6f)), rnd.Range(0, kTurn));
     });
   }
-  return out;
+};
+
+}  // namespace
+
+std::vector<SceneryItem> PlanScenery(const std::string& theme, const SceneryArea& area,
+                                     uint32_t seed) {
+  SceneryPlanner plan{area, Scatter{seed * 2654435761u + 12345u}, {}};
+  if (!area.hasFloor) plan.Floor();
+  if (theme == "desert")
+    plan.Desert();
+  else if (theme == "mountain")
+    plan.Mountain();
+  else if (theme == "impossible")
+    plan.Impossible();
+  else
+    plan.Island();
+  return std::move(plan.out);
 }
 
 }  // namespace game

@@ -13,21 +13,13 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
+#include "game/core/VehicleLooks.h"
 
 namespace game {
 namespace {
 
 using eng::Mat4;
 using eng::Vec3;
-
-eng::Material* StrutMaterial(const char* name, eng::Color colour, const char* texture) {
-  auto& assets = eng::RenderAssets::Instance();
-  if (eng::Material* m = assets.FindMaterial(name)) return m;
-  eng::Material* m = assets.AddMaterial(name);
-  m->color = colour;
-  if (texture) m->mainTexture = assets.FindTexture(texture);
-  return m;
-}
 
 eng::MeshGeometry Coil() {
   // A square tube swept along a helix: few faces, it is small on screen.
@@ -81,8 +73,9 @@ void SuspensionLook::Start() {
     s.wheels.push_back(w);
   if (s.wheels.empty()) return;
   s.batch = &gameObject().AddComponent<eng::MeshBatch>();
-  eng::Material* chrome = StrutMaterial("Car_Chrome", {0.82f, 0.84f, 0.88f, 1}, "metal");
-  eng::Material* coil = StrutMaterial("Car_Spring", {0.95f, 0.62f, 0.1f, 1}, nullptr);
+  eng::Material* chrome = CarChromeMaterial();
+  eng::Material* coil =
+      eng::RenderAssets::Instance().FindOrAddMaterial("Car_Spring", {0.95f, 0.62f, 0.1f, 1});
   eng::Material* arm = chrome;
   for (size_t i = 0; i < s.wheels.size(); ++i) {
     s.batch->Add({"cylinder", {chrome}, Mat4(1.0f), false});

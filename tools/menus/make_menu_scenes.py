@@ -16,7 +16,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from catalogue import level_count, modes
 from ui import (O, RT, STRETCH, IMG, TXT, OUTLINE, B, SETACTIVE, label, icon, button, text_button,
-                pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids, phone)
+                pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids, phone,
+                upright)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -295,22 +296,25 @@ def profile_panel(I, snd):
 
 
 def help_panel(I, snd):
-    """How to play."""
-    help_screen = blocker("HelpScreen", I["help"], [
-        window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
-            O("Text", [RT((0, 10), (860, 380)), TXT(
-                "Drive from the start to the finish flag.\n"
-                "UP or W: throttle.   DOWN or S: brake, then reverse.\n"
-                "Q and E tilt the car in the air where a level allows it.\n"
-                "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
-                "Finishing pays coins, plus air time and a time bonus.\n"
-                "Spend coins on new vehicles; come back daily for rewards.\n"
-                "Esc or the pause button pauses the drive.",
-                30, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1)]),
-            text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
-                        extra=[sound_on(snd["click"]), back_marker()]),
-        ]),
-    ], extra=[pop_in([I["helpWin"]], time=0.3)])
+    """How to play. Keys stand in brackets after the controls they work, so that a touch
+    screen (TouchText) can leave them out; upright, the window is tall and the text wraps."""
+    win = window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
+        upright(O("Text", [RT((0, 10), (860, 380)), TXT(
+            "Drive from the start to the finish flag.\n"
+            "The gas pedal (Up / W) drives; the brake pedal (Down / S) brakes, then reverses.\n"
+            "In the air, the tilt buttons (Q / E) turn the car where a level allows it.\n"
+            "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
+            "Finishing pays coins, plus air time and a time bonus.\n"
+            "Spend coins on new vehicles; come back daily for rewards.\n"
+            "The pause button (Esc) pauses the drive.",
+            30, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1), {"type": "TouchText"}]),
+            pos=(0, 30), size=(600, 660)),
+        upright(text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
+                            extra=[sound_on(snd["click"]), back_marker()]), pos=(0, -375)),
+    ])
+    upright(win, size=(660, 900), floor=1.0)
+    upright(win["children"][0], pos=(0, 900 / 2 - 48))  # the title bar
+    help_screen = blocker("HelpScreen", I["help"], [win], extra=[pop_in([I["helpWin"]], time=0.3)])
     return help_screen
 
 

@@ -1,7 +1,11 @@
 """Builders for interface scene objects: plain dicts in the scene-file format
 (engine/data/SceneFiles.h). Used by make_menu_scenes.py."""
 
-import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from jsontext import dumps  # noqa: E402
 
 _ids = [0]
 
@@ -162,6 +166,21 @@ def phone(node, scale=PHONE):
     return node
 
 
+def upright(node, pos=None, size=None, floor=None):
+    """Gives a widget its own place, size or floor on tall screens (a phone held upright);
+    returns it."""
+    for c in node.get("components", []):
+        if c.get("type") == "RectTransform":
+            u = c.setdefault("upright", {})
+            if pos is not None:
+                u["anchoredPosition"] = list(pos)
+            if size is not None:
+                u["sizeDelta"] = list(size)
+            if floor is not None:
+                u["minShortSideScale"] = floor
+    return node
+
+
 def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -25)):
     # PositionManager: a window moved by an effect opens where it was laid out. On upright
     # screens it grows as far as it still fits the width (660 of the 720 reference units).
@@ -171,17 +190,6 @@ def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -2
              [O("TitleBar", [RT((0, size[1] / 2 - 48), (size[0] * 0.6, 70)), IMG("#00000040", "panel", ray=False)],
                 [label(title, 38, (0, 2), (size[0] * 0.7, 64), color=title_color)])] + list(kids),
              id=id)
-
-
-def dumps(v, indent=0):
-    """JSON with objects one key a line and lists of plain values on one line."""
-    pad = " " * (indent + 1)
-    if isinstance(v, dict) and v:
-        return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + dumps(x, indent + 1) for k, x in v.items()) + \
-            "\n" + " " * indent + "}"
-    if isinstance(v, list) and any(isinstance(x, (dict, list)) for x in v):
-        return "[\n" + ",\n".join(pad + dumps(x, indent + 1) for x in v) + "\n" + " " * indent + "]"
-    return json.dumps(v)
 
 
 def write_json(path, value):

@@ -11,8 +11,12 @@ Run it after changing a vehicle:  python3 tools/vehicles/make_vehicles.py [--out
 import argparse
 import json
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from jsontext import dumps  # noqa: E402
+
 BASE = "vehicles/Stock"
 # The base vehicle's build, which the overrides are laid out from (its prefab holds the same).
 BASE_WHEEL, BASE_TRAVEL, BASE_BODY = 0.4, 0.35, (1.8, 0.6, 4.0)
@@ -78,17 +82,6 @@ def build(entry):
     if extras:
         p["children"] = extras
     return p
-
-
-def dumps(v, indent=0):
-    """JSON with objects one key a line and lists of plain values on one line."""
-    pad = " " * (indent + 1)
-    if isinstance(v, dict) and v:
-        return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + dumps(x, indent + 1) for k, x in v.items()) + \
-            "\n" + " " * indent + "}"
-    if isinstance(v, list) and any(isinstance(x, (dict, list)) for x in v):
-        return "[\n" + ",\n".join(pad + dumps(x, indent + 1) for x in v) + "\n" + " " * indent + "]"
-    return json.dumps(v)
 
 
 def write_json_lines(path, data):

@@ -203,6 +203,36 @@ TEST(LevelFile, LevelNamesCannotLeaveTheLevelsFolder) {
   EXPECT_EQ(path, eng::ContentPath("levels/desert/07.level.json"));
 }
 
+// A level is given by name or by its file's path, the same way wherever one is read.
+TEST(LevelFile, ALevelIsFoundByNameOrByPath) {
+  struct Row {
+    const char* given;
+    bool found;
+    std::string path;  // or a part of the error
+  } rows[] = {
+      {"desert/07", true, eng::ContentPath("levels/desert/07.level.json")},
+      {"/tmp/any/where.level.json", true, "/tmp/any/where.level.json"},
+      {"x.json", true, "x.json"},            // a path, read as it is
+      {".json", false, "not a level name"},  // too short to be a file
+      {"island/01.level", false, "not a level name"},
+  };
+  for (const Row& r : rows) {
+    std::string path, error;
+    EXPECT_EQ(LevelPathOf(r.given, path, error), r.found) << r.given;
+    EXPECT_EQ(IsLevelPath(r.given), r.found && r.path == r.given) << r.given;
+    if (r.found)
+      EXPECT_EQ(path, r.path);
+    else
+      EXPECT_NE(error.find(r.path), std::string::npos) << error;
+  }
+  std::string path, text, error;
+  EXPECT_FALSE(ReadLevelText("/nowhere/none.level.json", path, text, error));
+  EXPECT_EQ(error, "/nowhere/none.level.json: cannot be read");
+  ASSERT_TRUE(ReadLevelText("fixture/01", path, text, error)) << error;
+  EXPECT_EQ(path, eng::ContentPath("levels/fixture/01.level.json"));
+  EXPECT_NE(text.find("\"track\""), std::string::npos);
+}
+
 TEST(LevelFile, RecordReadsEveryLevelSetting) {
   LevelFile f;
   std::vector<std::string> faults;

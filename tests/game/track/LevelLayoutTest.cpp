@@ -54,6 +54,9 @@ TEST(LevelLayout, PiecesLieEndToEndAndRepeatsAreWrittenOnce) {
   EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 37) << "the end of a named group is its last piece's end";
   p.atEnd = false;
   EXPECT_FLOAT_EQ(L.ResolveZ(p, f), 17);
+  EXPECT_FLOAT_EQ(L.ResolveZ(L.Finish(f), f), 63) << "no finish given: 8 before the end";
+  f.finish = p;
+  EXPECT_FLOAT_EQ(L.ResolveZ(L.Finish(f), f), 17) << "the file's own finish";
 }
 
 TEST(LevelLayout, NewPieceKindsLayTheirSurfaceAndMoveOnTheirOwnClock) {

@@ -28,9 +28,7 @@ struct RoofLanding : VehicleScene {
     std::string error;
     ASSERT_TRUE(BuildLevelFromText(*engine, kLevel, "roof test", nullptr, error)) << error;
     Controller(3);
-    const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/Stock", &error);
-    ASSERT_NE(tpl, nullptr) << error;
-    car = engine->Instantiate(*tpl, {0, 1, 10}, eng::Quat(1, 0, 0, 0));
+    car = StockVehicle({0, 1, 10});
     ASSERT_NE(car, nullptr);
     car->SetActive(true);
     cm = car->GetComponent<CarManager>();

@@ -23,10 +23,7 @@ struct Props : VehicleScene {};
 
 TEST_F(Props, StockVehicleDrivesWithEveryWheelModelOnItsWheel) {
   Track();
-  std::string error;
-  const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/Stock", &error);
-  ASSERT_NE(tpl, nullptr) << error;
-  eng::GameObject* v = engine->Instantiate(*tpl, {0, 0.3f, 0}, eng::Quat(1, 0, 0, 0));
+  eng::GameObject* v = StockVehicle({0, 0.3f, 0});
   ASSERT_NE(v, nullptr);
   auto* manager = v->GetComponent<CarManager>();
   ASSERT_NE(manager, nullptr);
@@ -212,10 +209,7 @@ TEST_F(Props, SuspensionIsDerivedFromTheSprungMass) {
 // vehicle gains no object for them (objects are what a run's digest is made of).
 TEST_F(Props, TheStrutsFollowTheWheelsAndAddNoObject) {
   Track();
-  std::string error;
-  const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/Stock", &error);
-  ASSERT_NE(tpl, nullptr) << error;
-  eng::GameObject* v = engine->Instantiate(*tpl, {0, 0.3f, 0}, eng::Quat(1, 0, 0, 0));
+  eng::GameObject* v = StockVehicle({0, 0.3f, 0});
   ASSERT_NE(v, nullptr);
   if (!v->GetComponent<SuspensionLook>()) v->AddComponent<SuspensionLook>();
   const size_t parts = v->GetComponentsInChildren<eng::Transform>(true).size();

@@ -10,6 +10,7 @@
 #include "app/Registration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/data/SceneFiles.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameManager.h"
@@ -79,6 +80,18 @@ struct VehicleScene : gametest::CoreTest {
       gc->playerProps[0].player.Reset(car);
     }
     return *car;
+  }
+
+  // The shipped stock vehicle, its prefab's instance at `at`; null (a failure reported) when
+  // the prefab does not load.
+  eng::GameObject* StockVehicle(eng::Vec3 at) {
+    std::string error;
+    const eng::GameObject* tpl = eng::data::Prefabs::Get("vehicles/Stock", &error);
+    if (!tpl) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    return engine->Instantiate(*tpl, at, eng::Quat(1, 0, 0, 0));
   }
 
   // A trigger box tagged `tag` centred at `at`.
