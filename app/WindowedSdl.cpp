@@ -39,6 +39,7 @@ void InstallAdOverlay(eng::Engine& engine) {
             eng::ModalOverlayView view;
             view.title = notice.title;
             view.body = notice.body;
+            view.action = "OK";
             return view;
           }
           eng::ModalOverlayView view;
@@ -49,7 +50,9 @@ void InstallAdOverlay(eng::Engine& engine) {
             view.closableEarly = true;
           } else {
             view.title = game::WatchCard::kPaidTitle;
-            view.body = card.paidText();
+            view.body = card.paidText();  // coins, the only reward the card pays
+            view.icon = "coin";
+            view.action = "OK";
           }
           return view;
         }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
@@ -24,6 +25,12 @@ std::size_t PrefixBytes(const std::string& s, int limit) {
   }
   return s.size();
 }
+
+int Characters(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += IsContinuation(c) ? 0 : 1;
+  return n;
+}
 }  // namespace
 
 void InputField::Reflect(data::Visitor& v) {
@@ -32,6 +39,8 @@ void InputField::Reflect(data::Visitor& v) {
   SKY_FIELD(v, characterLimit);
   SKY_FIELD(v, textComponent);
   SKY_FIELD(v, placeholder);
+  SKY_FIELD(v, counter);
+  SKY_FIELD(v, counterFullColor);
   SKY_FIELD(v, onEndEdit);
 }
 
@@ -47,6 +56,7 @@ void InputField::OnDisable() {
 void InputField::SetText(std::string text) {
   if (characterLimit > 0) text.resize(PrefixBytes(text, characterLimit));
   text_ = std::move(text);
+  editedAt_ = Time::realtimeSinceStartup();
   Refresh();
 }
 
@@ -59,12 +69,19 @@ void InputField::Backspace() {
   std::size_t n = text_.size() - 1;
   while (n > 0 && IsContinuation(text_[n])) --n;
   text_.resize(n);
+  editedAt_ = Time::realtimeSinceStartup();
   Refresh();
 }
 
 void InputField::Refresh() {
   if (Text* t = textComponent.get()) t->text = text_;
   if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty());
+  if (Text* c = counter.get(); c && characterLimit > 0) {
+    if (!counterColor_) counterColor_ = c->color;
+    const int used = Characters(text_);
+    c->text = std::to_string(used) + "/" + std::to_string(characterLimit);
+    c->color = used >= characterLimit ? counterFullColor : *counterColor_;
+  }
 }
 
 void InputField::ActivateInputField() {

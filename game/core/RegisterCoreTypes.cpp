@@ -7,6 +7,7 @@
 #include "game/core/GSF_ConsentScript.h"
 #include "game/core/GSF_SplashScreen.h"
 #include "game/core/Scenes.h"
+#include "game/core/TouchTexts.h"
 
 namespace game {
 
@@ -24,6 +25,7 @@ void RegisterCoreTypes() {
       .Operation("openTermPolicy", &GSF_ConsentScript::openTermPolicy);
   data::Register<GSF_SplashScreen>("GSF_SplashScreen");
   data::Register<BgSoundController>("BgSoundController");
+  data::Register<TouchText>("TouchText");
 }
 
 }  // namespace game

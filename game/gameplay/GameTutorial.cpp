@@ -7,8 +7,8 @@
 #include "engine/platform/Application.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/GameManager.h"
+#include "game/core/TouchTexts.h"
 #include "game/gameplay/GSF_GameController.h"
-#include "game/gameplay/TouchTexts.h"
 
 namespace game {
 

@@ -16,7 +16,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from catalogue import level_count, modes
 from ui import (O, RT, STRETCH, IMG, TXT, OUTLINE, B, SETACTIVE, label, icon, button, text_button,
-                pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids, phone)
+                pop_in, gradient, blocker, window, write_scene, write_json, ref, new_id, reset_ids, phone,
+                upright)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -263,49 +264,57 @@ def settings_panel(I, snd):
 
 def profile_panel(I, snd):
     """The avatar and the player's name."""
-    avatars = [button(f"Avatar{i + 1}", (-375 + 92 * i, -120), (84, 84), "#ffffff",
+    avatars = [button(f"Avatar{i + 1}", (-375 + 92 * i, -140), (84, 84), "#ffffff",
                       [menu_op(I, "SelectAvatar", i)], [icon(AVATARS[i], (0, 0), (72, 72))],
                       sprite="circle") for i in range(4)]
     profile = blocker("ProfilePanel", I["profilePanel"], [
-        window("Window", I["profileWin"], (900, 580), WINDOW, "PROFILE", [
-            O("Preview", [RT((-240, 60), (180, 180)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
+        window("Window", I["profileWin"], (900, 520), WINDOW, "PROFILE", [
+            O("Preview", [RT((-240, 40), (180, 180)), IMG("#ffffff", "avatar_0", ray=False, aspect=True)],
               id=I["replaceable"]),
-            label("CHOOSE AN AVATAR", 28, (-240, -60), (360, 38), color="#cfe3ff"),
+            label("CHOOSE AN AVATAR", 28, (-240, -80), (360, 38), color="#cfe3ff"),
             *avatars,
-            label("YOUR NAME", 30, (190, 130), (380, 50)),
-            O("NameField", [RT((190, 50), (400, 84)), IMG("#ffffff", "panel"),
+            label("YOUR NAME", 30, (190, 110), (380, 50)),
+            O("NameField", [RT((190, 30), (400, 84)), IMG("#ffffff", "panel"),
                             {"type": "InputField", "characterLimit": 14,
                              "textComponent": ref(I["inputName"], component="Text"),
-                             "placeholder": ref(I["placeholder"], component="Text")}], [
+                             "placeholder": ref(I["placeholder"], component="Text"),
+                             "counter": ref(I["nameCount"], component="Text")}], [
                 O("Placeholder", [STRETCH(12), TXT("Type your name", 30, "#8a93a8", "MiddleLeft", bold=False)],
                   id=I["placeholder"]),
                 O("Text", [STRETCH(12), TXT("", 34, "#17224a", "MiddleLeft")], id=I["inputName"]),
             ], id=I["input"]),
-            text_button("Create", "SAVE PROFILE", (190, -90), (380, 96), GREEN, [menu_op(I, "CreateProfile")], size=32),
+            # How much of the name's limit is used: a full field says so instead of
+            # dropping keystrokes unseen.
+            label("0/14", 28, (322, -36), (130, 34), color="#cfe3ff", align="MiddleRight",
+                  name="NameCount", id=I["nameCount"]),
+            text_button("Create", "SAVE PROFILE", (190, -120), (380, 96), GREEN, [menu_op(I, "CreateProfile")], size=32),
             close_button([SETACTIVE(I["profilePanel"], False), SETACTIVE(I["menuPanel"], True)],
-                         snd["click"], (390, 250)),
+                         snd["click"], (390, 220)),
         ]),
     ], extra=[pop_in([I["profileWin"]], time=0.3)])
     return profile
 
 
 def help_panel(I, snd):
-    """How to play."""
-    help_screen = blocker("HelpScreen", I["help"], [
-        window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
-            O("Text", [RT((0, 10), (860, 380)), TXT(
-                "Drive from the start to the finish flag.\n"
-                "UP or W: throttle.   DOWN or S: brake, then reverse.\n"
-                "Q and E tilt the car in the air where a level allows it.\n"
-                "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
-                "Finishing pays coins, plus air time and a time bonus.\n"
-                "Spend coins on new vehicles; come back daily for rewards.\n"
-                "Esc or the pause button pauses the drive.",
-                30, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1)]),
-            text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
-                        extra=[sound_on(snd["click"]), back_marker()]),
-        ]),
-    ], extra=[pop_in([I["helpWin"]], time=0.3)])
+    """How to play. Keys stand in brackets after the controls they work, so that a touch
+    screen (TouchText) can leave them out; upright, the window is tall and the text wraps."""
+    win = window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
+        upright(O("Text", [RT((0, 10), (860, 380)), TXT(
+            "Drive from the start to the finish flag.\n"
+            "The gas pedal (Up / W) drives; the brake pedal (Down / S) brakes, then reverses.\n"
+            "In the air, the tilt buttons (Q / E) turn the car where a level allows it.\n"
+            "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
+            "Finishing pays coins, plus air time and a time bonus.\n"
+            "Spend coins on new vehicles; come back daily for rewards.\n"
+            "The pause button (Esc) pauses the drive.",
+            30, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1), {"type": "TouchText"}]),
+            pos=(0, 30), size=(600, 660)),
+        upright(text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
+                            extra=[sound_on(snd["click"]), back_marker()]), pos=(0, -375)),
+    ])
+    upright(win, size=(660, 900), floor=1.0)
+    upright(win["children"][0], pos=(0, 900 / 2 - 48))  # the title bar
+    help_screen = blocker("HelpScreen", I["help"], [win], extra=[pop_in([I["helpWin"]], time=0.3)])
     return help_screen
 
 
@@ -438,6 +447,8 @@ def main_menu():
         "dailyWin", "rewardBox", "ghost", "ghostOn", "ghostOff",
         "challenge", "challengeCard", "challengeDate", "challengeInfo", "challengeStreak", "past", "pastWin",
         "pastRows")}
+    # Added later: named apart from the counter so that the other ids stay as they were.
+    I["nameCount"] = "nameCount"
     # In this order: a button without an id takes the next one, so the order fixes the ids.
     parts = [main_top_bar(I, snd), main_title(I), main_play_button(I),
              main_bottom_row(I, snd), cross_promotion(I), daily_challenge_card(I, snd)]
@@ -583,12 +594,13 @@ def selection_stats(I):
 def selection_bottom_bar(I):
     """The price, BUY and PLAY."""
     bottom = phone(O("BottomBar", [RT((0, 90), (700, 120), anchor=(0.5, 0))], [
-        O("CoinSlot", [RT((250, 0), (190, 76)), IMG("#0d1533e0", "panel", ray=False)], [
-            O("Price", [RT((26, 2), (140, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
-            icon("coin", (-70, 0), (50, 50)),
+        # Clear of BUY (its right edge at 150) and, upright, inside the screen's edge.
+        O("CoinSlot", [RT((258, 0), (184, 76)), IMG("#0d1533e0", "panel", ray=False)], [
+            O("Price", [RT((32, 2), (118, 60)), TXT("0", 36, "#ffd54a", "MiddleLeft"), OUTLINE(2)]),
+            icon("coin", (-60, 0), (50, 50)),
         ], id=I["slot"]),
-        text_button("Buy", "BUY", (0, 0), (320, 110), ORANGE, [selection_op(I, "BuyBtn")], size=54, id=I["buy"]),
-        text_button("Play", "PLAY", (0, 0), (320, 110), GREEN, [selection_op(I, "PlayLevel")], size=54, id=I["next"]),
+        text_button("Buy", "BUY", (0, 0), (300, 110), ORANGE, [selection_op(I, "BuyBtn")], size=54, id=I["buy"]),
+        text_button("Play", "PLAY", (0, 0), (300, 110), GREEN, [selection_op(I, "PlayLevel")], size=54, id=I["next"]),
     ], id=I["bottom"]))
     return bottom
 

@@ -166,6 +166,21 @@ def phone(node, scale=PHONE):
     return node
 
 
+def upright(node, pos=None, size=None, floor=None):
+    """Gives a widget its own place, size or floor on tall screens (a phone held upright);
+    returns it."""
+    for c in node.get("components", []):
+        if c.get("type") == "RectTransform":
+            u = c.setdefault("upright", {})
+            if pos is not None:
+                u["anchoredPosition"] = list(pos)
+            if size is not None:
+                u["sizeDelta"] = list(size)
+            if floor is not None:
+                u["minShortSideScale"] = floor
+    return node
+
+
 def window(name, id, size, color, title, kids, title_color="#ffffff", pos=(0, -25)):
     # PositionManager: a window moved by an effect opens where it was laid out. On upright
     # screens it grows as far as it still fits the width (660 of the 720 reference units).

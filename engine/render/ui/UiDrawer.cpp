@@ -93,7 +93,9 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
                    true, V(text->color), outlined ? V(outline->effectColor) : Vec4(0),
                    outlined ? outline->effectDistance : 0.0f, text->lineSpacing, bold);
     }
-    if (drawCaret && std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.55) {
+    // Solid while typing, blinking once the typing stops.
+    const double sinceEdit = Time::realtimeSinceStartup() - (field ? field->editedAt() : 0);
+    if (drawCaret && (sinceEdit < 0.6 || std::fmod(sinceEdit, 1.0) < 0.55)) {
       // A blinking caret after the typed text, in the field's own space.
       // It stands where the text ends: measured in the text's own font (bold glyphs are wider)
       // from the text's own rectangle and alignment, so it keeps to the end as the text grows.
@@ -118,9 +120,9 @@ void DrawCanvas(Canvas& canvas, UISystem& ui, UiPainter& painter, const glm::mat
             break;
         }
       }
-      x = std::min(x, mx.x - 2.0f);
+      x = std::min(x, mx.x - 6.0f);
       const float cy = (mn.y + mx.y) * 0.5f;
-      painter.Rect({x, cy - size * 0.55f}, {x + 2.0f, cy + size * 0.55f},
+      painter.Rect({x + 1.0f, cy - size * 0.55f}, {x + 4.0f, cy + size * 0.55f},
                    t ? V(t->color) : Vec4(0, 0, 0, 1));
     }
   });

@@ -166,6 +166,74 @@ TEST_F(Drawer, ModalOverlayCountsDownThenClosesAndOutlivesSceneChanges) {
   EXPECT_FALSE(modal.visible());
 }
 
+// The card wraps what it shows (no empty panel around one line) and, once it may be
+// closed, offers its way on as a wide button that closes it like the cross does.
+TEST_F(Drawer, ModalCardFitsWhatItShowsAndItsActionButtonClosesIt) {
+  std::optional<ModalOverlayView> showing;
+  int closed = 0;
+  auto& modal = engine.System<ModalOverlaySystem>();
+  modal.Configure([&] { return showing; }, [&] { ++closed; });
+  auto bounds = [](GameObject& go) { return go.GetComponent<RectTransform>()->canvasBounds(); };
+  // Every part shown lies inside the card, and the card ends soon below the lowest one.
+  auto fits = [&](const char* what) {
+    SCOPED_TRACE(what);
+    Transform* found = modal.root()->transform().Find("Card");
+    ASSERT_TRUE(found);
+    GameObject* card = &found->gameObject();
+    const Rect c = bounds(*card);
+    float lowest = c.y + c.height;
+    for (Transform* part : card->transform().children()) {
+      if (!part->gameObject().activeSelf()) continue;
+      const Rect r = bounds(part->gameObject());
+      EXPECT_GE(r.x, c.x) << part->gameObject().name();
+      EXPECT_LE(r.x + r.width, c.x + c.width) << part->gameObject().name();
+      EXPECT_GE(r.y, c.y) << part->gameObject().name();
+      EXPECT_LE(r.y + r.height, c.y + c.height) << part->gameObject().name();
+      lowest = std::min(lowest, r.y);
+    }
+    EXPECT_LT(lowest - c.y, 60.0f) << "empty space under the last part";
+  };
+
+  ModalOverlayView paid;
+  paid.title = "Reward paid";
+  paid.body = "+1000 coins";
+  paid.icon = "coin";
+  paid.action = "OK";
+  ModalOverlayView counting{
+      "Reward video", "Your reward is paid when the count ends.\nClosing now pays nothing.", 2.5f};
+  counting.closableEarly = true;
+  counting.action = "OK";
+
+  showing = counting;
+  engine.Frame();
+  ASSERT_TRUE(modal.visible());
+  EXPECT_FALSE(modal.actionButton()->activeSelf());  // no way on before the reward is paid
+  EXPECT_TRUE(modal.closeButton()->activeSelf());    // but skipping is allowed
+  fits("counting");
+
+  showing = paid;
+  engine.Frame();
+  ASSERT_TRUE(modal.actionButton()->activeSelf());
+  Transform* label = modal.actionButton()->transform().Find("Label");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->gameObject().GetComponent<Text>()->text, "OK");
+  EXPECT_TRUE(modal.root()->transform().Find("Card/Icon")->gameObject().activeSelf());
+  fits("paid");
+  EXPECT_LT(bounds(*modal.actionButton()).y,
+            bounds(modal.root()->transform().Find("Card/Body")->gameObject()).y);
+  EXPECT_EQ(engine.System<UISystem>().Click(*modal.actionButton()), "");
+  EXPECT_EQ(closed, 1);
+
+  // A notice of several lines without an icon: no icon left over from the card before.
+  showing = ModalOverlayView{
+      "No web browser here",
+      "Open the game yourself:\nhttps://example.org/a/rather/long/address/for/the/card", 0};
+  engine.Frame();
+  EXPECT_FALSE(modal.root()->transform().Find("Card/Icon")->gameObject().activeSelf());
+  EXPECT_FALSE(modal.actionButton()->activeSelf());
+  fits("notice");
+}
+
 TEST_F(Drawer, ModalBackdropTakesPressesMeantForTheScreenBelow) {
   auto& below = Widget("Play", {0, 0}, {300, 100});
   below.AddComponent<Image>();

@@ -93,6 +93,10 @@ TEST_F(Widgets, InputFieldTakesTypedTextUpToItsLimit) {
   auto& field = fieldObj.AddComponent<eng::InputField>();
   field.textComponent.Reset(&label);
   field.placeholder.Reset(&hint);
+  auto& count = Widget("count", fieldObj, 0, -40, 100, 30, false).AddComponent<eng::Text>();
+  const eng::Color plain{0.8f, 0.9f, 1, 1};
+  count.color = plain;
+  field.counter.Reset(&count);
   field.characterLimit = 4;
   std::vector<std::string> ended;
   field.AddEndEditListener([&](const std::string& t) { ended.push_back(t); });
@@ -104,14 +108,20 @@ TEST_F(Widgets, InputFieldTakesTypedTextUpToItsLimit) {
   EXPECT_EQ(field.text(), "h\xC3\xA9ll");
   EXPECT_EQ(label.text, field.text());
   EXPECT_FALSE(hint.enabled()) << "the placeholder hides while there is text";
+  // A full field says so: the count reads the limit and turns to the warning colour.
+  EXPECT_EQ(count.text, "4/4");
+  EXPECT_EQ(count.color, field.counterFullColor);
   field.SetText("");
   EXPECT_TRUE(hint.enabled());
+  EXPECT_EQ(count.text, "0/4");
+  EXPECT_EQ(count.color, plain);
 
   Tap(10, 10);
   ASSERT_TRUE(field.isFocused());
   input().FeedText("ab\xC3\xA9");
   engine.Frame();
   EXPECT_EQ(field.text(), "ab\xC3\xA9");
+  EXPECT_EQ(count.text, "3/4");
   input().SetKey("backspace", true);
   input().SetKey("backspace", false);
   engine.Frame();

@@ -70,6 +70,32 @@ TEST_F(PhoneSizes, MenuLabelsAreReadableAndButtonsThumbSized) {
   }
 }
 
+// A vehicle for sale: BUY and its price stand apart, both inside the screen, wide and upright.
+TEST_F(PhoneSizes, TheVehiclePriceStandsClearOfBuyAndOnScreen) {
+  const eng::Vec2 screens[] = {{1280, 720}, {720, 1280}, {500, 700}, {1920, 1080}};
+  for (const eng::Vec2 screen : screens) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    engine->System<eng::UISystem>().SetScreenSize(screen);
+    ASSERT_TRUE(engine->LoadSceneNow("MyPlayerSelection"));
+    engine->RunFor(1.0);  // the arrows show after the screen's intro
+    eng::GameObject* next = engine->FindByPath("PlayerSelection/Arrows/Right");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(engine->System<eng::UISystem>().Click(*next), "");
+    engine->RunFor(1.0);  // the turntable's turn and the bar's update
+    eng::GameObject* buy = engine->FindByPath("PlayerSelection/BottomBar/Buy");
+    eng::GameObject* slot = engine->FindByPath("PlayerSelection/BottomBar/CoinSlot");
+    ASSERT_TRUE(buy && slot);
+    ASSERT_TRUE(buy->activeInHierarchy() && slot->activeInHierarchy()) << "vehicle 2 is for sale";
+    const eng::Rect b = buy->GetComponent<eng::RectTransform>()->screenBounds();
+    const eng::Rect p = slot->GetComponent<eng::RectTransform>()->screenBounds();
+    EXPECT_GE(p.x - (b.x + b.width), 8.0f) << "the price touches BUY";
+    for (const eng::Rect& r : {b, p}) {
+      EXPECT_GE(r.x, 0.0f);
+      EXPECT_LE(r.x + r.width, screen.x);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gametest
 

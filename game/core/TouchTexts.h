@@ -5,8 +5,17 @@
 // in place of a bare one. Other brackets and words are kept.
 #include <string>
 
+#include "engine/core/Component.h"
+
 namespace game {
 
 std::string TextForTouch(std::string text);
+
+// Marks a Text (on the same object) written so: on a touch screen it is given TextForTouch
+// when it first comes up.
+class TouchText : public eng::Behaviour {
+ public:
+  void Awake() override;
+};
 
 }  // namespace game

@@ -1,7 +1,13 @@
-#include "game/gameplay/TouchTexts.h"
+#include "game/core/TouchTexts.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/Graphic.h"
 
 namespace game {
 namespace {
@@ -17,10 +23,19 @@ constexpr KeyName kKeys[] = {
     {"Q / E", "the tilt buttons"},
 };
 
-const KeyName* KeyAt(std::string_view s) {
-  for (const KeyName& k : kKeys)
-    if (s == k.keys) return &k;
-  return nullptr;
+// A bracket such as "(or Up / W)" or "(Esc)": key names only, apart from a leading "or".
+bool NamesKeys(std::string_view s) {
+  constexpr std::string_view kKeyWords[] = {"Up", "Down", "W", "S", "Q", "E", "Esc"};
+  if (s.starts_with("or ")) s.remove_prefix(3);
+  if (s.empty()) return false;
+  for (;;) {
+    const std::size_t cut = s.find(" / ");
+    const std::string_view word = s.substr(0, cut);
+    if (std::find(std::begin(kKeyWords), std::end(kKeyWords), word) == std::end(kKeyWords))
+      return false;
+    if (cut == std::string_view::npos) return true;
+    s.remove_prefix(cut + 3);
+  }
 }
 
 bool WordEdge(const std::string& s, std::size_t at) {
@@ -34,9 +49,7 @@ std::string TextForTouch(std::string text) {
   for (std::size_t from = 0, open; (open = text.find(" (", from)) != std::string::npos;) {
     const std::size_t close = text.find(')', open);
     if (close == std::string::npos) break;
-    std::string_view inside = std::string_view(text).substr(open + 2, close - open - 2);
-    if (inside.starts_with("or ")) inside.remove_prefix(3);
-    if (KeyAt(inside))
+    if (NamesKeys(std::string_view(text).substr(open + 2, close - open - 2)))
       text.erase(open, close + 1 - open);
     else
       from = open + 2;
@@ -52,6 +65,11 @@ std::string TextForTouch(std::string text) {
       at += k.control.size();
     }
   return text;
+}
+
+void TouchText::Awake() {
+  if (!eng::Application::isMobilePlatform()) return;
+  if (auto* text = gameObject().GetComponent<eng::Text>()) text->text = TextForTouch(text->text);
 }
 
 }  // namespace game
