@@ -864,10 +864,11 @@ def level_grids(I, snd, grid_ids, container_ids):
                          [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
                          extra=[sound_on(snd["back"]), back_marker()])),
             phone(label(f"{name} LEVELS", 40, (0, -55), (460, 64), anchor=(0.5, 1))),
-            # Centred, as large as the width allows on narrow screens; on wide ones it stays
-            # clear of the play button below (it spans 175 units under the middle). On tall
-            # ones it turns into three columns (see upright_place).
-            O("Window", [RT((0, 10), (900, 370)) | {
+            # As large as the width allows on narrow screens; on wide ones it sits between the
+            # coins above (they end 180 units under the top) and the play button below (it
+            # reaches 127 units over the bottom). On tall ones it turns into three columns
+            # (see upright_place).
+            O("Window", [RT((0, -15), (900, 370)) | {
                 "minShortSideScale": 660.0 / 900,
                 # A little under the middle: the coins sit above it on a short phone.
                 "upright": {"anchoredPosition": [0, -20], "sizeDelta": [w + 40 for w in upright_grid_size()],
