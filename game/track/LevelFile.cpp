@@ -216,6 +216,25 @@ class Reader {
       if (!seen_.count(it.key())) faults_.Add(where_, prefix_ + it.key(), "unknown field");
   }
 
+  // [r, g, b] or [r, g, b, a], each 0 to 1; alpha 1 when left out.
+  void Colour(const std::string& key, eng::Color& out) {
+    const Json* j = Get(key);
+    if (!j) return;
+    if (!ReadColour(*j, out)) Fault(key, "expected [r, g, b] or [r, g, b, a], each 0 to 1");
+  }
+  static bool ReadColour(const Json& j, eng::Color& out) {
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
+    eng::Color c{1, 1, 1, 1};
+    float* parts[4] = {&c.r, &c.g, &c.b, &c.a};
+    for (std::size_t k = 0; k < j.size(); ++k) {
+      if (!j[k].is_number()) return false;
+      const double d = j[k].get<double>();
+      if (!(d >= 0 && d <= 1)) return false;
+      *parts[k] = float(d);
+    }
+    out = c;
+    return true;
+  }
   static bool ReadVec3(const Json& j, eng::Vec3& out, float min, float max) {
     if (!j.is_array() || j.size() != 3) return false;
     eng::Vec3 v;
@@ -725,48 +744,49 @@ class Parser {
     r.Vec3("size", p.size, 0, 5000);
     r.Vec3("rotation", p.rotation, -3600, 3600);
     r.Named("look", p.look, "look");
-    if (const Json* c = r.Get("color")) {
-      if (!c->is_array() || (c->size() != 3 && c->size() != 4)) {
-        r.Fault("color", "expected [r, g, b] or [r, g, b, a], each 0 to 1");
-      } else {
-        eng::Color col{1, 1, 1, 1};
-        for (std::size_t k = 0; k < c->size(); ++k) {
-          if (!(*c)[k].is_number() || (*c)[k].get<double>() < 0 || (*c)[k].get<double>() > 1) {
-            r.Fault("color", "expected [r, g, b] or [r, g, b, a], each 0 to 1");
-            break;
-          }
-          float* parts[4] = {&col.r, &col.g, &col.b, &col.a};
-          *parts[k] = (*c)[k].get<float>();
-        }
-        p.color = col;
-      }
-    }
+    r.Colour("color", p.color);
     r.Bool("collider", p.collider);
     r.Bool("ceiling", p.ceiling);
     r.Choice<std::string>("tag", p.tag, {{"Hurdle", "Hurdle"}, {"Untagged", ""}});
     if (const Json* m = r.Get("motion")) ReadMotion(*m, where, "motion", faults_, p.motion);
-    if (const Json* s = r.Get("spin")) {
-      Reader sr(*s, where, faults_, "spin.");
-      if (!sr.ok()) r.Fault("spin", "expected an object with \"axis\" and \"speed\"");
-      p.spin = true;
-      sr.Choice<std::string>("axis", p.spinAxis, {{"X", "X"}, {"Y", "Y"}, {"Z", "Z"}});
-      sr.Number("speed", p.spinSpeed, -3600, 3600);
-      sr.Finish();
-    }
+    if (const Json* s = r.Get("spin")) ReadSpin(r, *s, where, p);
     r.Bool("scroller", p.scroller);
-    if (const Json* ph = r.Get("physics")) {
-      if (ph->is_boolean()) {
-        p.physics = ph->get<bool>();
-      } else if (ph->is_object()) {
-        Reader pr(*ph, where, faults_, "physics.");
-        p.physics = true;
-        pr.Number("mass", p.mass, 0.01f, 100000);
-        pr.Finish();
-      } else {
-        r.Fault("physics", "expected true or an object with \"mass\"");
-      }
-      if (p.physics && !p.collider) r.Fault("physics", "a physics prop needs its collider");
+    if (const Json* ph = r.Get("physics")) ReadPhysics(r, *ph, where, p);
+    ReadBoatLoop(r, p);
+    ReadRepeat(r, p.repeat, p.every);
+    if (p.kind == PropKind::block && (p.size.x <= 0 || p.size.y <= 0 || p.size.z <= 0))
+      r.Fault("size", "every side of a block is above 0");
+    r.Finish();
+    out_.props.push_back(p);
+  }
+
+  // A prop turning on its own about one axis.
+  void ReadSpin(Reader& r, const Json& s, const std::string& where, PropDef& p) {
+    Reader sr(s, where, faults_, "spin.");
+    if (!sr.ok()) r.Fault("spin", "expected an object with \"axis\" and \"speed\"");
+    p.spin = true;
+    sr.Choice<std::string>("axis", p.spinAxis, {{"X", "X"}, {"Y", "Y"}, {"Z", "Z"}});
+    sr.Number("speed", p.spinSpeed, -3600, 3600);
+    sr.Finish();
+  }
+
+  // A prop the physics moves: true, or its mass.
+  void ReadPhysics(Reader& r, const Json& ph, const std::string& where, PropDef& p) {
+    if (ph.is_boolean()) {
+      p.physics = ph.get<bool>();
+    } else if (ph.is_object()) {
+      Reader pr(ph, where, faults_, "physics.");
+      p.physics = true;
+      pr.Number("mass", p.mass, 0.01f, 100000);
+      pr.Finish();
+    } else {
+      r.Fault("physics", "expected true or an object with \"mass\"");
     }
+    if (p.physics && !p.collider) r.Fault("physics", "a physics prop needs its collider");
+  }
+
+  // A boat loop's waypoints and speed.
+  void ReadBoatLoop(Reader& r, PropDef& p) {
     if (const Json* w = r.Get("waypoints")) {
       if (p.kind != PropKind::boatLoop) {
         r.Fault("waypoints", "only a boat loop has waypoints");
@@ -786,11 +806,6 @@ class Parser {
     if (p.kind == PropKind::boatLoop && p.waypoints.size() < 2)
       r.Fault("waypoints", "a boat loop needs at least two waypoints");
     r.Number("speed", p.boatSpeed, 0.1f, 200);
-    ReadRepeat(r, p.repeat, p.every);
-    if (p.kind == PropKind::block && (p.size.x <= 0 || p.size.y <= 0 || p.size.z <= 0))
-      r.Fault("size", "every side of a block is above 0");
-    r.Finish();
-    out_.props.push_back(p);
   }
 
   void ReadRepeat(Reader& r, int& repeat, float& every) {

@@ -352,7 +352,7 @@ def daily_reward_panel(I, snd):
               [icon("icon_check", (0, 8), (80, 80), color="#6cff8f")], active=False),
         ]))
     reward_panel = O("RewardPanel", [STRETCH(), IMG("#050a1ce0", ray=True)], [
-        O("Box", [RT((0, 0), (720, 380)), IMG("#2c4a90", "panel")], [
+        O("Box", [RT((0, 0), (720, 380)) | {"minShortSideScale": 660.0 / 720}, IMG("#2c4a90", "panel")], [
             O("Picture", [RT((0, 70), (120, 120)), IMG("#ffffff", "coin", ray=False, aspect=True)],
               id=I["rewardImage"]),
             O("Text", [RT((0, -30), (680, 70)), TXT("", 32), OUTLINE(2)], id=I["rewardText"]),
@@ -367,8 +367,10 @@ def daily_reward_panel(I, snd):
             text_button("Claim", "CLAIM", (0, -265), (300, 84), GREEN, [B(I["calendar"], "DailyRewards", "Claim")],
                         id=I["claim"]),
             close_button([SETACTIVE(I["daily"], False)], snd["click"], (340, 290)),
-            reward_panel,
         ]),
+        # Over the whole screen, not only the window: the window's close button stands out
+        # of it and would show undimmed.
+        reward_panel,
     ], extra=[pop_in([I["dailyWin"]], time=0.3)])
     return daily, prizes
 
