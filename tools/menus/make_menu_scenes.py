@@ -891,18 +891,22 @@ def special_events(I):
     specials = [("EVENT 1", 1500), ("EVENT 2", 2500), ("EVENT 3", 4000), ("EVENT 4", 6000)]
     special_ids = [new_id("special") for _ in specials]
     for n, (name, price) in enumerate(specials):
-        special_levels.append(button(f"Special{n + 1}", (-390 + 260 * n, 0), (230, 280), PURPLE, [], [
+        # Upright, two rows of two.
+        special_levels.append(upright(button(f"Special{n + 1}", (-390 + 260 * n, 0), (230, 280), PURPLE, [], [
             label(name, 34, (0, 90), (220, 50), name="Name"),
             button("Lock", (0, -10), (200, 150), "#000000a0", [level_op(I, "UnlockBtn", n)],
                    [icon("lock", (0, 20), (70, 70)), label("UNLOCK", 32, (0, -48), (190, 40))], sprite="panel"),
             O("Price", [RT((0, -115), (200, 44)), TXT(str(price), 34, "#ffd54a"), OUTLINE(2)]),
-        ], id=special_ids[n], sprite="panel"))
+        ], id=special_ids[n], sprite="panel"), pos=(-130 + 260 * (n % 2), 155 - 310 * (n // 2))))
     special = O("SpecialLevelPanel", [STRETCH(), pop_in(special_ids, delay=0.06, time=0.3)], [
         phone(label("SPECIAL EVENTS", 40, (0, -55), (440, 70), anchor=(0.5, 1))),
-        phone(label("Hand-made tracks, harder than their price suggests.\nBuy one, then press it to play.",
-                    26, (0, -196), (660, 76), color="#cfe3ff", name="Note", anchor=(0.5, 0.5))),
-        # The four cards as one row, as large as an upright screen's width allows.
-        O("Events", [RT((0, 0), (1040, 290)) | {"minShortSideScale": 660.0 / 1040}], special_levels),
+        upright(phone(label("Hand-made tracks, harder than their price suggests.\nBuy one, then press it to play.",
+                            26, (0, -196), (660, 76), color="#cfe3ff", name="Note", anchor=(0.5, 0.5))),
+                pos=(0, -400)),
+        # The four cards as one row, as large as the width allows on narrow screens; upright,
+        # two rows of two grown to the width, a little over the middle to leave the note room.
+        upright(O("Events", [RT((0, 0), (1040, 290)) | {"minShortSideScale": 660.0 / 1040}], special_levels),
+                pos=(0, 40), size=(490, 590), floor=1.25),
     ], id=I["special"], active=False)
     return special, specials, special_ids
 

@@ -152,7 +152,7 @@ TEST_F(PhoneSizes, MedalsOfAnotherVehicleStayOnTheGridFaded) {
 
 // The island grid: on a tall screen three columns of buttons a quarter of its width wide; on
 // any screen every button on it, none over another, and all clear of the coins above and of
-// PLAY below.
+// PLAY below. The special events likewise, two by two when tall.
 TEST_F(PhoneSizes, TheLevelGridFillsAnUprightPhoneAndStaysClearOfItsNeighbours) {
   const std::string grid = "LevelSelection/NormalLevelPanel/IslandLevels/";
   struct Shape {
@@ -196,6 +196,23 @@ TEST_F(PhoneSizes, TheLevelGridFillsAnUprightPhoneAndStaysClearOfItsNeighbours) 
     if (s.columns == 3) {
       EXPECT_GE(levels[0].width, s.screen.x / 4) << "buttons a thumb can press";
     }
+    // The four special events: two rows of two on a tall screen, one row otherwise, clear
+    // of each other, of the coins and of their note.
+    const std::string events = "LevelSelection/SpecialLevelPanel/";
+    const eng::Rect note = bounds(events + "Note");
+    std::vector<eng::Rect> cards;
+    std::set<int> cardRows;
+    for (int i = 1; i <= 4; ++i) {
+      const eng::Rect r = bounds(events + "Events/Special" + std::to_string(i));
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.screen.x &&
+                  r.y + r.height <= s.screen.y)
+          << "event " << i << " is off the screen";
+      EXPECT_TRUE(apart(r, coins) && apart(r, note)) << "event " << i;
+      for (const eng::Rect& other : cards) EXPECT_TRUE(apart(r, other)) << "event " << i;
+      cards.push_back(r);
+      cardRows.insert(int(std::lround(r.y)));
+    }
+    EXPECT_EQ(int(cardRows.size()), s.columns == 3 ? 2 : 1);
   }
 }
 
