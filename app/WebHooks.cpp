@@ -12,6 +12,7 @@
 #include "engine/render/ui/ModalOverlay.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
@@ -104,6 +105,47 @@ EMSCRIPTEN_KEEPALIVE const char* sky_web_text(const char* path) {
   const eng::Text* label = go ? go->GetComponentInChildren<eng::Text>() : nullptr;
   if (label) app::gAnswer = label->text;
   return app::gAnswer.c_str();
+}
+
+}  // extern "C"
+
+// A phone shows its keyboard only for a page's own text box: the page keeps a hidden one,
+// focused when a tap lands on one of the game's input fields, and hands its text over.
+extern "C" {
+
+// "=TEXT" when the widget at (x, y) (drawable pixels from the top left) is an input field
+// that takes typing, TEXT its text; "" otherwise.
+EMSCRIPTEN_KEEPALIVE const char* sky_web_field_at(float x, float y) {
+  app::gAnswer.clear();
+  if (!app::gGame) return "";
+  eng::UISystem& ui = app::gGame->engine().System<eng::UISystem>();
+  eng::GameObject* hit = ui.Raycast({x, ui.screenSize().y - y});
+  eng::InputField* field = hit ? hit->GetComponentInParent<eng::InputField>() : nullptr;
+  if (field && field->IsInteractable()) app::gAnswer = "=" + field->text();
+  return app::gAnswer.c_str();
+}
+
+// 1 while one of the game's input fields takes typing.
+EMSCRIPTEN_KEEPALIVE int sky_web_typing() {
+  return app::gGame && app::gGame->engine().System<eng::UISystem>().focusedField() ? 1 : 0;
+}
+
+// Gives the field that takes typing `text` (cut to its limit); returns what it then holds.
+EMSCRIPTEN_KEEPALIVE const char* sky_web_set_field_text(const char* text) {
+  app::gAnswer.clear();
+  eng::InputField* field =
+      app::gGame ? app::gGame->engine().System<eng::UISystem>().focusedField() : nullptr;
+  if (!field || !text) return "";
+  field->SetText(text);
+  app::gAnswer = field->text();
+  return app::gAnswer.c_str();
+}
+
+// The phone's keyboard said done: the field's edit ends, as Enter ends it.
+EMSCRIPTEN_KEEPALIVE void sky_web_end_typing() {
+  if (!app::gGame) return;
+  if (eng::InputField* field = app::gGame->engine().System<eng::UISystem>().focusedField())
+    field->DeactivateInputField();
 }
 
 }  // extern "C"

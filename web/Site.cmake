@@ -9,7 +9,7 @@ target_link_options(skystunt PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=_main,_sky_web_back,_sky_web_scene,_sky_web_locate,_sky_web_text,_sky_web_ad"
+  "-sEXPORTED_FUNCTIONS=_main,_sky_web_back,_sky_web_scene,_sky_web_locate,_sky_web_text,_sky_web_ad,_sky_web_field_at,_sky_web_typing,_sky_web_set_field_text,_sky_web_end_typing"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
   # SDL's audio and timers call these page functions; named in a file, away from the shell.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${SKY_WEB}/library-funcs.json

@@ -68,6 +68,52 @@
   document.addEventListener('dblclick', block);
   document.addEventListener('contextmenu', block);
 
+  // Typing on a phone: its keyboard comes up only for a text box of the page, and only when
+  // focused in the tap itself. So a tap on one of the game's input fields focuses a hidden box;
+  // what is typed there becomes the field's text, and the keys never reach the game twice.
+  const typing = document.getElementById('typing');
+  function fieldAt(e) {
+    if (!started || !Module._sky_web_field_at) return null;
+    const r = canvas.getBoundingClientRect();
+    const x = ((e.clientX - r.left) * canvas.width) / r.width;
+    const y = ((e.clientY - r.top) * canvas.height) / r.height;
+    const answer = Module.ccall('sky_web_field_at', 'string', ['number', 'number'], [x, y]);
+    return answer ? answer.substring(1) : null;
+  }
+  canvas.addEventListener('pointerup', (e) => {
+    const text = fieldAt(e);
+    if (text === null) return;
+    typing.value = text;
+    typing.focus({ preventScroll: true });
+    focusedAt = performance.now();
+    seenTyping = false;
+  });
+  typing.addEventListener('input', () => {
+    const kept = Module.ccall('sky_web_set_field_text', 'string', ['string'], [typing.value]);
+    if (kept !== typing.value) typing.value = kept;
+  });
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    typing.addEventListener(type, (e) => {
+      e.stopPropagation();
+      if (type === 'keydown' && e.key === 'Enter') {
+        e.preventDefault();
+        Module._sky_web_end_typing();
+        typing.blur();
+      }
+    });
+  }
+  // The field's edit ended in the game (a tap elsewhere, its window closed), or the tap never
+  // reached the field: the keyboard goes.
+  let focusedAt = 0;
+  let seenTyping = false;
+  (function watchTyping() {
+    if (document.activeElement === typing && started) {
+      if (Module._sky_web_typing()) seenTyping = true;
+      else if (seenTyping || performance.now() - focusedAt > 1000) typing.blur();
+    }
+    requestAnimationFrame(watchTyping);
+  })();
+
   // The back gesture: one history entry is kept in hand; going back from it is the
   // device's back key for the game, and the entry is put back. Browsers only honour an
   // entry made after the player touched the page.
