@@ -95,7 +95,8 @@
   for (const type of ['keydown', 'keypress', 'keyup']) {
     typing.addEventListener(type, (e) => {
       e.stopPropagation();
-      if (type === 'keydown' && e.key === 'Enter') {
+      // The keyboard's done (Enter), Escape and Tab end the edit.
+      if (type === 'keydown' && (e.key === 'Enter' || e.key === 'Escape' || e.key === 'Tab')) {
         e.preventDefault();
         Module._sky_web_end_typing();
         typing.blur();
