@@ -837,10 +837,11 @@ def modes_view(I, snd, mode_panels):
                      anchor=(0, 1), extra=[back_marker()])),
         phone(label("SELECT MODE", 46, (0, -55), (440, 70), anchor=(0.5, 1))),
         O("Carousel", [STRETCH()], mode_panels + [
-            phone(button("Left", (75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", -1)],
+            # Narrow and near the edges: upright, the card spans all but 130 units of the width.
+            phone(button("Left", (62, -20), (100, 120), BLUE, [level_op(I, "SwitchMode", -1)],
                          [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5),
                          extra=[sound_on(snd["select"])])),
-            phone(button("Right", (-75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", 1)],
+            phone(button("Right", (-62, -20), (100, 120), BLUE, [level_op(I, "SwitchMode", 1)],
                          [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5),
                          extra=[sound_on(snd["select"])])),
         ], id=I["carousel"]),
