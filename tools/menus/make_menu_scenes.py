@@ -297,17 +297,18 @@ def profile_panel(I, snd):
 
 def help_panel(I, snd):
     """How to play. Keys stand in brackets after the controls they work, so that a touch
-    screen (TouchText) can leave them out; upright, the window is tall and the text wraps."""
+    screen (TouchText) can leave them out. Wide, the lines are broken by hand (a word left alone
+    on a line looks unfinished); upright, the window is tall and the text wraps."""
     win = window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
-        upright(O("Text", [RT((0, 10), (860, 380)), TXT(
+        upright(O("Text", [RT((0, 10), (900, 380)), TXT(
             "Drive from the start to the finish flag.\n"
-            "The gas pedal (Up / W) drives; the brake pedal (Down / S) brakes, then reverses.\n"
+            "The gas pedal (Up / W) drives;\nthe brake pedal (Down / S) brakes, then reverses.\n"
             "In the air, the tilt buttons (Q / E) turn the car where a level allows it.\n"
             "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
             "Finishing pays coins, plus air time and a time bonus.\n"
             "Spend coins on new vehicles; come back daily for rewards.\n"
             "The pause button (Esc) pauses the drive.",
-            30, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1), {"type": "TouchText"}]),
+            30, "#ffffff", "MiddleCenter", bold=False) | {"lineSpacing": 1.12}, OUTLINE(1), {"type": "TouchText"}]),
             pos=(0, 30), size=(600, 660)),
         upright(text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
                             extra=[sound_on(snd["click"]), back_marker()]), pos=(0, -375)),
