@@ -692,8 +692,10 @@ def player_selection():
         "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
     # In this order: a button without an id takes the next one, so the order fixes the ids.
     top = selection_top_bar(I)
-    name_box = phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
-        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"]))
+    # Upright the podium stands mid-screen, far below the top bar: the name comes down to it.
+    name_box = upright(phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
+        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"])),
+        pos=(0, -470))
     arrows = selection_arrows(I)
     stats = selection_stats(I)
     bottom = selection_bottom_bar(I)
