@@ -204,7 +204,8 @@ def daily_challenge_card(I, snd):
                                       "loadingPanel": ref(I["loading"]),
                                       "loadProgressText": ref(I["progress"], component="Text"),
                                       "fillBar": ref(I["fill"], component="Image"), "NextScene": "MyGamePlay"}], [
-        button("Card", (0, 20), (380, 144), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
+        # A little smaller than PLAY, so that the keyboard's first stop is PLAY (the biggest).
+        button("Card", (0, 20), (380, 140), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
             label("DAILY CHALLENGE", 26, (0, 48), (360, 36), color="#ffd54a", name="Title"),
             label("", 23, (0, 16), (360, 32), name="Date", id=I["challengeDate"]),
             label("", 21, (0, -14), (360, 30), name="Info", id=I["challengeInfo"], outline=1),
