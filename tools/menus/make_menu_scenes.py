@@ -350,7 +350,7 @@ def daily_reward_panel(I, snd):
               [icon("icon_check", (0, 8), (80, 80), color="#6cff8f")], active=False),
         ]))
     reward_panel = O("RewardPanel", [STRETCH(), IMG("#050a1ce0", ray=True)], [
-        O("Box", [RT((0, 0), (720, 380)), IMG("#2c4a90", "panel")], [
+        O("Box", [RT((0, 0), (720, 380)) | {"minShortSideScale": 660.0 / 720}, IMG("#2c4a90", "panel")], [
             O("Picture", [RT((0, 70), (120, 120)), IMG("#ffffff", "coin", ray=False, aspect=True)],
               id=I["rewardImage"]),
             O("Text", [RT((0, -30), (680, 70)), TXT("", 32), OUTLINE(2)], id=I["rewardText"]),
@@ -365,8 +365,10 @@ def daily_reward_panel(I, snd):
             text_button("Claim", "CLAIM", (0, -265), (300, 84), GREEN, [B(I["calendar"], "DailyRewards", "Claim")],
                         id=I["claim"]),
             close_button([SETACTIVE(I["daily"], False)], snd["click"], (340, 290)),
-            reward_panel,
         ]),
+        # Over the whole screen, not only the window: the window's close button stands out
+        # of it and would show undimmed.
+        reward_panel,
     ], extra=[pop_in([I["dailyWin"]], time=0.3)])
     return daily, prizes
 
@@ -862,10 +864,11 @@ def level_grids(I, snd, grid_ids, container_ids):
                          [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
                          extra=[sound_on(snd["back"]), back_marker()])),
             phone(label(f"{name} LEVELS", 40, (0, -55), (460, 64), anchor=(0.5, 1))),
-            # Centred, as large as the width allows on narrow screens; on wide ones it stays
-            # clear of the play button below (it spans 175 units under the middle). On tall
-            # ones it turns into three columns (see upright_place).
-            O("Window", [RT((0, 10), (900, 370)) | {
+            # As large as the width allows on narrow screens; on wide ones it sits between the
+            # coins above (they end 180 units under the top) and the play button below (it
+            # reaches 127 units over the bottom). On tall ones it turns into three columns
+            # (see upright_place).
+            O("Window", [RT((0, -15), (900, 370)) | {
                 "minShortSideScale": 660.0 / 900,
                 # A little under the middle: the coins sit above it on a short phone.
                 "upright": {"anchoredPosition": [0, -20], "sizeDelta": [w + 40 for w in upright_grid_size()],
