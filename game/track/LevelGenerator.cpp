@@ -555,19 +555,35 @@ struct ModeDef {
   double parFactor, parExtra;  // the clock allows par * factor + extra seconds
 };
 
-const std::map<std::string, ModeDef>& Modes() {
-  // The clock tightens with the mode: island allows a careful run at well over twice the
-  // bot's time, impossible little more than one and a half.
-  static const std::map<std::string, ModeDef> modes = {
-      // The rewards are set against the vehicle prices (tools/menus/make_menu_scenes.py): a
-      // player who finishes every level once can buy the last vehicle around the end of
-      // mountain, and not before the end of desert.
-      {"island", {200, 550, 3, 3, 6, false, 6, 10, 0, 2.2, 15}},
-      {"desert", {600, 1300, 3, 4, 3, false, 8, 12, 2, 2.0, 10}},
-      {"mountain", {2000, 3200, 4, 4, 1, false, 7, 10, 4, 1.8, 8}},
-      {"impossible", {3400, 5200, 5, 5, 1, true, 8, 11, 6, 1.6, 6}},
-  };
-  return modes;
+// The modes the generator composes, in the order they are played.
+// The clock tightens with the mode: island allows a careful run at well over twice the bot's
+// time, impossible little more than one and a half.
+const std::pair<const char*, ModeDef> kModes[] = {
+    // The rewards are set against the vehicle prices (tools/menus/make_menu_scenes.py): a
+    // player who finishes every level once can buy the last vehicle around the end of
+    // mountain, and not before the end of desert.
+    {"island", {200, 550, 3, 3, 6, false, 6, 10, 0, 2.2, 15}},
+    {"desert", {600, 1300, 3, 4, 3, false, 8, 12, 2, 2.0, 10}},
+    {"mountain", {2000, 3200, 4, 4, 1, false, 7, 10, 4, 1.8, 8}},
+    {"impossible", {3400, 5200, 5, 5, 1, true, 8, 11, 6, 1.6, 6}},
+};
+
+// Null for a mode the generator does not compose.
+const ModeDef* FindMode(const std::string& name) {
+  for (const auto& [mode, def] : kModes)
+    if (name == mode) return &def;
+  return nullptr;
+}
+
+// "island, desert, mountain or impossible", for messages.
+std::string ModeList() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kModes); ++i)
+    list += (i == 0                       ? ""
+             : i + 1 == std::size(kModes) ? " or "
+                                          : ", ") +
+            std::string(kModes[i].first);
+  return list;
 }
 
 const char* Instruction(const std::string& mode, int n) {
@@ -636,7 +652,11 @@ void SetPiece(LevelComposer& c, const std::string& mode) {
 }  // namespace
 
 const std::vector<std::string>& GeneratorModes() {
-  static const std::vector<std::string> modes = {"island", "desert", "mountain", "impossible"};
+  static const std::vector<std::string> modes = [] {
+    std::vector<std::string> names;
+    for (const auto& [mode, def] : kModes) names.emplace_back(mode);
+    return names;
+  }();
   return modes;
 }
 
@@ -756,10 +776,9 @@ std::vector<std::function<void()>> SectionPool(LevelComposer& c, const std::stri
 }
 
 bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) {
-  const auto it = Modes().find(recipe.mode);
-  if (it == Modes().end()) {
-    error = "no level generator for mode '" + recipe.mode +
-            "' (island, desert, mountain or impossible)";
+  const ModeDef* mode = FindMode(recipe.mode);
+  if (!mode) {
+    error = "no level generator for mode '" + recipe.mode + "' (" + ModeList() + ")";
     return false;
   }
   const int n = recipe.number;
@@ -767,7 +786,7 @@ bool ComposeLevel(const LevelRecipe& recipe, LevelDoc& out, std::string& error) 
     error = "level number " + std::to_string(n) + " is outside 1..99";
     return false;
   }
-  const ModeDef& m = it->second;
+  const ModeDef& m = *mode;
   LevelRandom r(std::uint64_t(recipe.seed) * 1000 + std::uint64_t(n));
   const double d = std::min(1.0, (n - 1) / 9.0);  // levels past the tenth stay at the top
   const int place = recipe.place.value_or(n);
