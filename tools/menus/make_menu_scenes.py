@@ -303,8 +303,10 @@ def help_panel(I, snd):
     win = window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
         upright(O("Text", [RT((0, 10), (900, 380)), TXT(
             "Drive from the start to the finish flag.\n"
-            "The gas pedal (Up / W) drives;\nthe brake pedal (Down / S) brakes, then reverses.\n"
-            "In the air, the tilt buttons (Q / E) turn the car where a level allows it.\n"
+            "Hold the gas pedal (Up / W) to drive.\n"
+            "The brake pedal (Down / S) slows you, then reverses.\n"
+            "In the air, the tilt buttons (Q / E) turn the car,\n"
+            "where a level allows it.\n"
             "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
             "Finishing pays coins, plus air time and a time bonus.\n"
             "Spend coins on new vehicles; come back daily for rewards.\n"
