@@ -15,6 +15,17 @@
     statusBox.classList.remove('hidden');
   }
 
+  // The game quit (its menu's QUIT) or stopped: its last picture would look alive, so it goes.
+  function showEnd(text) {
+    document.body.classList.add('ended');
+    showStatus(text + '\n');
+    const again = document.createElement('button');
+    again.id = 'play-again';
+    again.textContent = 'Play again';
+    again.addEventListener('click', () => location.reload());
+    statusBox.appendChild(again);
+  }
+
   // Options from the address: ?play=island:1 becomes --play island:1, ?headless= a bare
   // --headless. ?data=NAME keeps a separate profile; ?dpr=N caps the pixel ratio.
   const pageOnly = new Set(['data', 'dpr']);
@@ -84,8 +95,8 @@
       statusBox.classList.add('hidden');
       canvas.focus();
     },
-    onGameEnded: () => showStatus('Skystunt has closed. Reload the page to play again.'),
-    onAbort: (what) => showStatus('Skystunt stopped: ' + what),
+    onGameEnded: () => showEnd('Skystunt has closed.'),
+    onAbort: (what) => showEnd('Skystunt stopped: ' + what),
     // The save could not be stored: said on the page until a later write-back succeeds.
     onDataStoreFailed: (text) => {
       noticeBox.textContent = 'Progress not saved: ' + text.replace(/^skystunt: /, '') + '.';

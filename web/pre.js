@@ -90,7 +90,10 @@ function skystuntStoreChanges(db) {
       store.delete(path);
     });
   } catch (err) {
-    if (tx) tx.abort();
+    // Whatever it holds goes; it may have ended already (the browser gave it up).
+    try {
+      if (tx) tx.abort();
+    } catch (ended) {}
     Object.assign(sync.touched, touched);
     return skystuntWriteBackEnded(err);
   }

@@ -103,6 +103,33 @@ struct Allowed {
   bool brake = true, tilt = true;
 };
 
+// Down on one frame and up on the next, as a finger would; again after ten frames if the
+// press did nothing.
+template <class Press>
+void Tap(int frame, int& pressFrame, Press press) {
+  if (pressFrame < 0) {
+    press(true);
+    pressFrame = frame;
+  } else if (frame == pressFrame + 1) {
+    press(false);
+  } else if (frame > pressFrame + 10) {
+    pressFrame = -1;
+  }
+}
+
+// Until the car is driven: a tutorial message holding the clock is answered with Enter, else
+// the start button is pressed. True once the run is under way.
+bool GetUnderWay(GSF_GameController& gc, const eng::GameObject* car, eng::InputSystem& in,
+                 int frame, int& pressFrame) {
+  if (gc.IsDriving() && car && !gc.IsClockHeldByTutorial()) return true;
+  eng::Vec2 at;
+  if (frame >= 2 && gc.IsClockHeldByTutorial())
+    Tap(frame, pressFrame, [&](bool down) { in.SetKey("return", down); });
+  else if (frame >= 2 && StartButtonCentre(gc, at))
+    Tap(frame, pressFrame, [&](bool down) { in.SetPointer(at.x, at.y, down); });
+  return false;
+}
+
 Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>& plan,
           bool judgeLanding, int allowedDeaths, double maxSeconds, Allowed allowed = {}) {
   Try t;
@@ -115,32 +142,7 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
   while (!session.Done() && frame < maxFrames) {
     GSF_GameController* gc = session.controller();
     eng::GameObject* car = gc ? gc->ActivePlayer() : nullptr;
-    if (gc && driveFrame < 0) {
-      eng::Vec2 at;
-      if (gc->IsDriving() && car && !gc->IsClockHeldByTutorial()) {
-        driveFrame = frame;
-      } else if (frame >= 2 && gc->IsClockHeldByTutorial()) {
-        // A tutorial message holds the clock: answer it with Enter, down one frame, up the next.
-        if (pressFrame < 0) {
-          in.SetKey("return", true);
-          pressFrame = frame;
-        } else if (frame == pressFrame + 1) {
-          in.SetKey("return", false);
-        } else if (frame > pressFrame + 10) {
-          pressFrame = -1;
-        }
-      } else if (frame >= 2 && StartButtonCentre(*gc, at)) {
-        // Press on one frame, lift on the next, as a finger would.
-        if (pressFrame < 0) {
-          in.SetPointer(at.x, at.y, true);
-          pressFrame = frame;
-        } else if (frame == pressFrame + 1) {
-          in.SetPointer(at.x, at.y, false);
-        } else if (frame > pressFrame + 10) {
-          pressFrame = -1;  // try again
-        }
-      }
-    }
+    if (gc && driveFrame < 0 && GetUnderWay(*gc, car, in, frame, pressFrame)) driveFrame = frame;
     if (driveFrame >= 0 && car && !session.Decided() &&
         (frame - driveFrame) % kSegmentFrames == 0) {
       const std::size_t seg = std::size_t((frame - driveFrame) / kSegmentFrames);
@@ -321,130 +323,179 @@ HeldKeysRun RunHeldKeys(const BotWorld& world, int tilt, double maxSeconds) {
   return r;
 }
 
-BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
-  BotResult result;
-  LevelRandom rng(options.seed);
-  bool judgeLanding = false;
-  auto run = [&](const std::vector<Action>& plan, int allowedDeaths, Try& out) {
+namespace {
+
+// One search for a finishing run: the runs it plays, the best so far and what it may spend.
+class BotSearch {
+ public:
+  BotSearch(const BotWorld& world, const BotOptions& options)
+      : world_(world),
+        options_(options),
+        rng_(options.seed),
+        findLimit_(options.findTries > 0 ? std::min(options.findTries, options.maxTries)
+                                         : options.maxTries) {}
+
+  BotResult Run() {
+    if (options_.startFrom && !StartFromStored()) return result_;
+    if (searched_ && !ChooseFlight()) return result_;
+    if (!FindFinish()) return result_;
+    if (best_.finished && options_.onFirstFinish && !options_.onFirstFinish()) {
+      result_.error = "turned away at its first finish";
+      return result_;
+    }
+    if (searched_ && !Polish()) return result_;
+    if (!best_.finished) {
+      result_.error = "no finishing run in " + std::to_string(result_.tries) +
+                      " tries (best reached segment " + std::to_string(best_.failSegment) + ")";
+      return result_;
+    }
+    result_.ok = true;
+    CheckWithout();
+    result_.replay = std::move(best_.replay);
+    return result_;
+  }
+
+ private:
+  // Plays `plan` once; false (the world's error kept) when the level could not be played.
+  bool Play(const std::vector<Action>& plan, Try& out) {
     std::string error;
-    const bool ok = world(
+    const bool ok = world_(
         [&](eng::Engine& engine, LevelSession& session) {
-          out = Drive(engine, session, plan, judgeLanding, allowedDeaths, options.maxRunSeconds);
+          out = Drive(engine, session, plan, judgeLanding_, allowedDeaths_, options_.maxRunSeconds);
         },
         error);
-    ++result.tries;
-    result.framesSimulated += out.frames;
-    if (!ok) result.error = error;
+    ++result_.tries;
+    result_.framesSimulated += out.frames;
+    if (!ok) result_.error = error;
     return ok;
-  };
+  }
 
-  int allowedDeaths = 0;
-  Try best;
-  bool searched = true;
-  if (options.startFrom) {
+  // The stored run, driven again: when it still finishes, there is nothing to search.
+  bool StartFromStored() {
     Try probe;
-    if (!run({}, allowedDeaths, probe)) return result;
+    if (!Play({}, probe)) return false;
     if (probe.driveFrame >= 0) {
-      allowedDeaths = options.startFrom->outcome.deaths;
+      allowedDeaths_ = options_.startFrom->outcome.deaths;
       Try again;
-      if (!run(PlanOf(*options.startFrom, probe.driveFrame), allowedDeaths, again)) return result;
+      if (!Play(PlanOf(*options_.startFrom, probe.driveFrame), again)) return false;
       if (again.finished) {
-        best = std::move(again);
-        searched = false;
+        best_ = std::move(again);
+        searched_ = false;
       }
     }
-    if (searched) allowedDeaths = 0;
+    if (searched_) allowedDeaths_ = 0;
+    return true;
   }
+
   // Two ways of flying (along the flight, or judging the landing slope): keep the better.
-  if (searched && !run({}, allowedDeaths, best)) return result;
-  const int findLimit =
-      options.findTries > 0 ? std::min(options.findTries, options.maxTries) : options.maxTries;
-  if (searched && findLimit > 1) {
-    judgeLanding = true;
+  bool ChooseFlight() {
+    if (!Play({}, best_)) return false;
+    if (findLimit_ <= 1) return true;
+    judgeLanding_ = true;
     Try other;
-    if (!run({}, allowedDeaths, other)) return result;
-    if (other.score > best.score)
-      best = std::move(other);
+    if (!Play({}, other)) return false;
+    if (other.score > best_.score)
+      best_ = std::move(other);
     else
-      judgeLanding = false;
+      judgeLanding_ = false;
+    return true;
   }
-  std::vector<Action> plan(
-      best.taken.begin(),
-      best.taken.begin() + std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
-  int stuck = 0;
-  while (!best.finished && result.tries < findLimit) {
-    // Look further back the longer a spot resists.
-    const int back = 3 + stuck / 8;
-    const int from = std::max(0, best.failSegment - back);
-    const int to = best.failSegment + 2;
-    std::vector<Action> trial(plan.begin(),
-                              plan.begin() + std::min<std::size_t>(plan.size(), std::size_t(from)));
-    Mutate(trial, from, to, rng);
-    Try t;
-    if (!run(trial, allowedDeaths, t)) return result;
-    if (t.score > best.score + 1e-6) {
-      best = std::move(t);
-      plan.assign(best.taken.begin(),
-                  best.taken.begin() +
-                      std::min<std::size_t>(best.taken.size(), std::size_t(best.failSegment)));
-      stuck = 0;
-      if (options.progress)
-        options.progress("try " + std::to_string(result.tries) + ": reached segment " +
-                         std::to_string(best.failSegment) + (best.finished ? ", finished" : ""));
-      continue;
+
+  // Changes the plan around where the best run failed until one finishes.
+  bool FindFinish() {
+    std::vector<Action> plan(
+        best_.taken.begin(),
+        best_.taken.begin() +
+            std::min<std::size_t>(best_.taken.size(), std::size_t(best_.failSegment)));
+    int stuck = 0;
+    while (!best_.finished && result_.tries < findLimit_) {
+      // Look further back the longer a spot resists.
+      const int back = 3 + stuck / 8;
+      const int from = std::max(0, best_.failSegment - back);
+      const int to = best_.failSegment + 2;
+      std::vector<Action> trial(
+          plan.begin(), plan.begin() + std::min<std::size_t>(plan.size(), std::size_t(from)));
+      Mutate(trial, from, to, rng_);
+      Try t;
+      if (!Play(trial, t)) return false;
+      if (t.score > best_.score + 1e-6) {
+        best_ = std::move(t);
+        plan.assign(best_.taken.begin(),
+                    best_.taken.begin() +
+                        std::min<std::size_t>(best_.taken.size(), std::size_t(best_.failSegment)));
+        stuck = 0;
+        if (options_.progress)
+          options_.progress("try " + std::to_string(result_.tries) + ": reached segment " +
+                            std::to_string(best_.failSegment) +
+                            (best_.finished ? ", finished" : ""));
+        continue;
+      }
+      // A spot that will not yield: take the respawn there and go on from the checkpoint.
+      if (++stuck >= 150 && allowedDeaths_ < 3) {
+        ++allowedDeaths_;
+        stuck = 0;
+        plan = best_.taken;
+        if (!Play(plan, best_)) return false;
+        plan.resize(std::min<std::size_t>(plan.size(), std::size_t(best_.failSegment)));
+        if (options_.progress)
+          options_.progress("accepting a lost life; " + std::to_string(allowedDeaths_) +
+                            " allowed");
+      }
     }
-    // A spot that will not yield: take the respawn there and go on from the checkpoint.
-    if (++stuck >= 150 && allowedDeaths < 3) {
-      ++allowedDeaths;
-      stuck = 0;
-      plan = best.taken;
-      if (!run(plan, allowedDeaths, best)) return result;
-      plan.resize(std::min<std::size_t>(plan.size(), std::size_t(best.failSegment)));
-      if (options.progress)
-        options.progress("accepting a lost life; " + std::to_string(allowedDeaths) + " allowed");
-    }
+    return true;
   }
-  if (best.finished && options.onFirstFinish && !options.onFirstFinish()) {
-    result.error = "turned away at its first finish";
-    return result;
-  }
+
   // A finish found: some more tries anywhere along the run for a faster one, which sets the par.
-  for (int i = 0; searched && best.finished && i < options.polishTries &&
-                  (options.findTries > 0 || result.tries < options.maxTries);
-       ++i) {
-    const int from = rng.Below(std::max(1, int(best.taken.size())));
-    std::vector<Action> trial = best.taken;
-    Mutate(trial, from, std::min(int(trial.size()), from + 5), rng);
-    trial.resize(std::size_t(std::min(int(trial.size()), from + 5)));
-    Try t;
-    if (!run(trial, allowedDeaths, t)) return result;
-    if (t.finished && t.score > best.score + 1e-6) best = std::move(t);
+  bool Polish() {
+    for (int i = 0; best_.finished && i < options_.polishTries &&
+                    (options_.findTries > 0 || result_.tries < options_.maxTries);
+         ++i) {
+      const int from = rng_.Below(std::max(1, int(best_.taken.size())));
+      std::vector<Action> trial = best_.taken;
+      Mutate(trial, from, std::min(int(trial.size()), from + 5), rng_);
+      trial.resize(std::size_t(std::min(int(trial.size()), from + 5)));
+      Try t;
+      if (!Play(trial, t)) return false;
+      if (t.finished && t.score > best_.score + 1e-6) best_ = std::move(t);
+    }
+    return true;
   }
-  if (!best.finished) {
-    result.error = "no finishing run in " + std::to_string(result.tries) +
-                   " tries (best reached segment " + std::to_string(best.failSegment) + ")";
-    return result;
-  }
-  result.ok = true;
+
   // Does the winning run need the brake, or tilt? The same run without each, played again.
-  for (int k = 0; options.checkWithout && k < 2; ++k) {
-    Allowed allowed;
-    (k == 0 ? allowed.brake : allowed.tilt) = false;
-    Try without;
-    std::string error;
-    const std::vector<Action> winning = best.taken;
-    if (!world(
-            [&](eng::Engine& engine, LevelSession& session) {
-              without = Drive(engine, session, winning, judgeLanding, allowedDeaths,
-                              options.maxRunSeconds, allowed);
-            },
-            error))
-      break;
-    result.framesSimulated += without.frames;
-    (k == 0 ? result.finishesWithoutBrake : result.finishesWithoutTilt) = without.finished;
+  void CheckWithout() {
+    for (int k = 0; options_.checkWithout && k < 2; ++k) {
+      Allowed allowed;
+      (k == 0 ? allowed.brake : allowed.tilt) = false;
+      Try without;
+      std::string error;
+      const std::vector<Action> winning = best_.taken;
+      if (!world_(
+              [&](eng::Engine& engine, LevelSession& session) {
+                without = Drive(engine, session, winning, judgeLanding_, allowedDeaths_,
+                                options_.maxRunSeconds, allowed);
+              },
+              error))
+        break;
+      result_.framesSimulated += without.frames;
+      (k == 0 ? result_.finishesWithoutBrake : result_.finishesWithoutTilt) = without.finished;
+    }
   }
-  result.replay = std::move(best.replay);
-  return result;
+
+  const BotWorld& world_;
+  const BotOptions& options_;
+  LevelRandom rng_;
+  const int findLimit_;
+  BotResult result_;
+  Try best_;
+  int allowedDeaths_ = 0;
+  bool judgeLanding_ = false;
+  bool searched_ = true;  // false: the stored run finished as it was
+};
+
+}  // namespace
+
+BotResult RunBotSearch(const BotWorld& world, const BotOptions& options) {
+  return BotSearch(world, options).Run();
 }
 
 }  // namespace game

@@ -365,22 +365,14 @@ std::string EncodeReplay(const Replay& r) {
   return w.out;
 }
 
-bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
-  const std::size_t magic = std::strlen(kMagic);
-  if (bytes.compare(0, magic, kMagic) != 0) {
-    error = "not a replay file (it does not start with \"SKYREPLAY 1\")";
-    return false;
-  }
-  const std::size_t eol = bytes.find('\n', magic);
-  if (eol == std::string::npos) {
-    error = "the replay's header line is cut short";
-    return false;
-  }
-  Replay r;
-  std::size_t frames = 0;
-  double clockStep = 0;
+namespace {
+
+// The header line's members into `r`; `frames` is how many frames it claims (at most one more
+// than a run can have) and `clockStep` its fixed clock (0: the frames carry their times).
+bool DecodeHeader(std::string_view line, Replay& r, std::size_t& frames, double& clockStep,
+                  std::string& error) {
   try {
-    const nlohmann::json h = nlohmann::json::parse(bytes.substr(magic, eol - magic));
+    const nlohmann::json h = nlohmann::json::parse(line);
     if (!h.is_object()) throw std::runtime_error("it is not a JSON object");
     ForEachHeaderField(r, [&](const char* pointer, auto& field, Presence presence) {
       const nlohmann::json::json_pointer at(pointer);
@@ -406,22 +398,21 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     error = "the replay's header is damaged: " + what;
     return false;
   }
-  if (frames > kMaxFrames) {
-    error = "the replay claims " + std::to_string(frames) + " frames, more than a run can have";
-    return false;
-  }
-  Reader rd(bytes, eol + 1);
+  return true;
+}
+
+// The frames after the header, at most `frames` of them, onto `r.frames`; false when what is
+// there does not read as frames.
+bool DecodeFrames(Reader& rd, std::size_t frames, Replay& r) {
   double last = r.origin.realtime, step = 0;
   r.frames.reserve(std::min<std::size_t>(frames, 100000));
   while (rd.ok && !rd.done()) {
     const std::uint64_t h = rd.U();
     if (!rd.ok) break;
     if (!(h & 1)) {
+      // A run of frames that repeat the last one's time step and hold no input.
       const std::uint64_t n = h >> 1;
-      if (n == 0 || n > frames - std::min(frames, r.frames.size())) {
-        rd.ok = false;
-        break;
-      }
+      if (n == 0 || n > frames - std::min(frames, r.frames.size())) return false;
       for (std::uint64_t i = 0; i < n; ++i) {
         ReplayFrame f;
         f.frameStart = last + step;
@@ -431,11 +422,8 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
       continue;
     }
     const unsigned flags = unsigned(h >> 1);
-    if (flags >= 32 || ((flags & kTimeFloat) && (flags & kTimeDouble)) ||
-        r.frames.size() >= frames) {
-      rd.ok = false;
-      break;
-    }
+    if (flags >= 32 || ((flags & kTimeFloat) && (flags & kTimeDouble)) || r.frames.size() >= frames)
+      return false;
     ReplayFrame f;
     if (flags & kTimeFloat)
       f.frameStart = last + double(rd.F());
@@ -453,10 +441,38 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
     last = f.frameStart;
     r.frames.push_back(std::move(f));
   }
+  return rd.ok;
+}
+
+}  // namespace
+
+bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
+  const std::size_t magic = std::strlen(kMagic);
+  if (bytes.compare(0, magic, kMagic) != 0) {
+    error = "not a replay file (it does not start with \"SKYREPLAY 1\")";
+    return false;
+  }
+  const std::size_t eol = bytes.find('\n', magic);
+  if (eol == std::string::npos) {
+    error = "the replay's header line is cut short";
+    return false;
+  }
+  Replay r;
+  std::size_t frames = 0;
+  double clockStep = 0;
+  if (!DecodeHeader(std::string_view(bytes).substr(magic, eol - magic), r, frames, clockStep,
+                    error))
+    return false;
+  if (frames > kMaxFrames) {
+    error = "the replay claims " + std::to_string(frames) + " frames, more than a run can have";
+    return false;
+  }
+  Reader rd(bytes, eol + 1);
+  const bool read = DecodeFrames(rd, frames, r);
   if (clockStep > 0)
     for (std::size_t i = 0; i < r.frames.size(); ++i)
       r.frames[i].frameStart = double(i + 1) * clockStep;
-  if (!rd.ok || r.frames.size() != frames) {
+  if (!read || r.frames.size() != frames) {
     error = "the replay's frames are damaged or cut short (" + std::to_string(r.frames.size()) +
             " of " + std::to_string(frames) + " read)";
     return false;

@@ -75,42 +75,54 @@ test('a file renamed during a write-back is stored under its final name', async 
   }
 });
 
-test('a write-back the browser refuses is reported, and the next one stores it all', async () => {
+test('a write-back the browser refuses is reported, and the next one stores it all', async (t) => {
   const phone = await openPhone(PORTRAIT);
   try {
     const g = await running(phone.context, phone.base);
-    const failed = await g.page.evaluate(async (dir) => {
-      const FS = Module.FS;
-      const sync = Module.dataSync;
-      const put = IDBObjectStore.prototype.put;
-      IDBObjectStore.prototype.put = function () {
-        throw new DOMException('the site is out of storage', 'QuotaExceededError');
-      };
-      const done = sync.done;
-      FS.mkdirTree(dir);
-      FS.writeFile(dir + '/first', 'one');
-      await new Promise((ok) => {
-        const poll = () => (sync.done > done && !sync.busy ? ok() : setTimeout(poll, 10));
-        poll();
-      });
-      IDBObjectStore.prototype.put = put;
-      return { error: sync.error, notice: document.getElementById('notice').textContent,
-        shown: !document.getElementById('notice').classList.contains('hidden') };
-    }, DIR);
-    assert.match(failed.error, /could not store its data in this browser \(QuotaExceededError: the site is out of storage\)/);
-    assert.ok(failed.shown, 'the player is told on the page');
-    assert.match(failed.notice, /^Progress not saved: .*QuotaExceededError/);
-    assert.ok(g.log.some((l) => l.includes('QuotaExceededError')), g.log.join('\n'));
+    // Refused at once (a put that throws), or given up once under way (the transaction aborts
+    // after its puts).
+    for (const [round, how] of [[1, 'throws'], [2, 'aborts']]) {
+      const failed = await g.page.evaluate(async ([dir, round, how]) => {
+        const FS = Module.FS;
+        const sync = Module.dataSync;
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function () {
+          if (how === 'throws') throw new DOMException('the site is out of storage', 'QuotaExceededError');
+          const request = put.apply(this, arguments);
+          const tx = this.transaction;
+          Promise.resolve().then(() => tx.abort());
+          return request;
+        };
+        const done = sync.done;
+        FS.mkdirTree(dir);
+        FS.writeFile(dir + '/first-' + round, 'one');
+        await new Promise((ok) => {
+          const poll = () => (sync.done > done && !sync.busy ? ok() : setTimeout(poll, 10));
+          poll();
+        });
+        IDBObjectStore.prototype.put = put;
+        const notice = document.getElementById('notice');
+        return { error: sync.error, notice: notice.textContent, shown: !notice.classList.contains('hidden') };
+      }, [DIR, round, how]);
+      const why = how === 'throws' ? 'QuotaExceededError: the site is out of storage' : '';
+      assert.ok(failed.error.startsWith('skystunt: the game could not store its data in this browser (' + why), `${how}: ${failed.error}`);
+      assert.ok(failed.shown, `${how}: the player is told on the page`);
+      t.diagnostic(`${how}: ${failed.notice}`);
+      assert.match(failed.notice, /^Progress not saved: the game could not store its data/);
+      assert.ok(g.log.some((l) => l.startsWith(failed.error)), g.log.join('\n'));
 
-    // The next change stores both files, and the notice goes.
-    await g.page.evaluate((dir) => Module.FS.writeFile(dir + '/second', 'two'), DIR);
-    await g.stored();
-    assert.equal(await g.page.evaluate(() => Module.dataSync.error), '');
-    assert.ok(await g.page.evaluate(() => document.getElementById('notice').classList.contains('hidden')));
+      // The next change stores both files, and the notice goes.
+      await g.page.evaluate(([dir, round]) => Module.FS.writeFile(dir + '/second-' + round, 'two'), [DIR, round]);
+      await g.stored();
+      assert.equal(await g.page.evaluate(() => Module.dataSync.error), '');
+      assert.ok(await g.page.evaluate(() => document.getElementById('notice').classList.contains('hidden')));
+    }
     await g.page.reload();
     await g.page.waitForFunction(() => window.Module && Module.calledRun && Module.dataSync);
     const ours = Object.fromEntries(Object.entries(await listing(g)).filter(([p]) => p.startsWith(DIR)));
-    assert.deepEqual(ours, { [DIR + '/first']: 'one', [DIR + '/second']: 'two' });
+    assert.deepEqual(ours, {
+      [DIR + '/first-1']: 'one', [DIR + '/second-1']: 'two', [DIR + '/first-2']: 'one', [DIR + '/second-2']: 'two',
+    });
   } finally {
     await phone.close();
   }

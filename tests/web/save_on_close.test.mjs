@@ -1,7 +1,8 @@
 // A tab closed while the game stores its save: each round changes a setting (a full
 // rewrite of the save file) and closes the page the moment the write-back to IndexedDB
 // has begun. The next page must find a whole save, the one from before the change or the
-// one after it, and load it without calling it damaged.
+// one after it, and load it without calling it damaged. And quitting from the menu leaves a
+// page that says so and plays again.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PORTRAIT, openGame, openPhone } from './phone.mjs';
@@ -63,6 +64,39 @@ test('closing the page during a save leaves the save whole', async (t) => {
     }
     t.diagnostic(`${closedMidWrite} of ${rounds} pages closed mid-write; ${kept} changes reached the next page`);
     assert.ok(closedMidWrite > 0, `at least one page closed while its save was being stored (${closedMidWrite}/${rounds})`);
+  } finally {
+    await phone.close();
+  }
+});
+
+// QUIT in the main menu ends the game: the page says so instead of showing a last picture
+// that looks alive, and its button starts the game again with the progress kept.
+test('quitting leaves a page that says so, and its button plays again', async () => {
+  const phone = await openPhone(PORTRAIT);
+  try {
+    const g = await openGame(phone.context, phone.base);
+    await g.waitScene('Consent');
+    await g.tapInto('Agree', 'MySplashScreen');
+    await g.waitScene('MyMainMenu', 20000);
+    await g.settleMainMenu();
+    await g.tap('MainMenu/MenuPanel/TopBar/Exit');
+    await g.tap('YES');
+    await g.page.waitForSelector('#play-again', { timeout: 10000 });
+    const page = await g.page.evaluate(() => ({
+      text: document.getElementById('status').textContent,
+      canvas: getComputedStyle(document.getElementById('canvas')).display,
+    }));
+    assert.equal(page.canvas, 'none', 'the last picture is gone');
+    assert.match(page.text, /^Skystunt has closed\./);
+    await g.stored();
+    const saved = await g.readSave();
+    const [x, y] = await g.page.evaluate(() => {
+      const r = document.getElementById('play-again').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    });
+    await Promise.all([g.page.waitForNavigation(), g.page.touchscreen.tap(x, y)]);
+    await g.waitScene('MyMainMenu', 30000);
+    assert.equal(await g.readSave(), saved, 'the save is the one the game closed with');
   } finally {
     await phone.close();
   }

@@ -306,8 +306,10 @@ def help_panel(I, snd):
     win = window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
         upright(O("Text", [RT((0, 10), (900, 380)), TXT(
             "Drive from the start to the finish flag.\n"
-            "The gas pedal (Up / W) drives;\nthe brake pedal (Down / S) brakes, then reverses.\n"
-            "In the air, the tilt buttons (Q / E) turn the car where a level allows it.\n"
+            "Hold the gas pedal (Up / W) to drive.\n"
+            "The brake pedal (Down / S) slows you, then reverses.\n"
+            "In the air, the tilt buttons (Q / E) turn the car,\n"
+            "where a level allows it.\n"
             "Dead zones and hurdles cost a life; checkpoints bring you back.\n"
             "Finishing pays coins, plus air time and a time bonus.\n"
             "Spend coins on new vehicles; come back daily for rewards.\n"
@@ -872,10 +874,11 @@ def level_grids(I, snd, grid_ids, container_ids):
                          [icon("icon_back", (0, 2), (50, 50))], anchor=(0, 1),
                          extra=[sound_on(snd["back"]), back_marker()])),
             phone(label(f"{name} LEVELS", 40, (0, -55), (460, 64), anchor=(0.5, 1))),
-            # Centred, as large as the width allows on narrow screens; on wide ones it stays
-            # clear of the play button below (it spans 175 units under the middle). On tall
-            # ones it turns into three columns (see upright_place).
-            O("Window", [RT((0, 10), (900, 370)) | {
+            # As large as the width allows on narrow screens; on wide ones it sits between the
+            # coins above (they end 180 units under the top) and the play button below (it
+            # reaches 127 units over the bottom). On tall ones it turns into three columns
+            # (see upright_place).
+            O("Window", [RT((0, -15), (900, 370)) | {
                 "minShortSideScale": 660.0 / 900,
                 # A little under the middle: the coins sit above it on a short phone.
                 "upright": {"anchoredPosition": [0, -20], "sizeDelta": [w + 40 for w in upright_grid_size()],

@@ -253,6 +253,96 @@ bool SoundBank::LoadFile(const std::string& path, std::string* error) {
   return LoadText(text, path, error);
 }
 
+namespace {
+
+// The engine hum's voice, over `hum` as it was.
+bool ReadHum(const Json& h, HumDefinition& hum, Reader r) {
+  hum.baseFrequency = r.Number(h, "base", hum.baseFrequency, 10.0f, 2000.0f);
+  hum.maxPitch = r.Number(h, "maxPitch", hum.maxPitch, 1.0f, 10.0f);
+  hum.noise = r.Number(h, "noise", hum.noise, 0.0f, 1.0f);
+  hum.volume = r.Number(h, "volume", hum.volume, 0.0f, 1.0f);
+  if (h.contains("harmonics")) {
+    hum.harmonics.clear();
+    if (!h["harmonics"].is_array())
+      r.Fail("harmonics", "expected a list of numbers");
+    else
+      for (const Json& v : h["harmonics"]) {
+        if (!v.is_number())
+          r.Fail("harmonics", "expected a list of numbers");
+        else
+          hum.harmonics.push_back(v.get<float>());
+      }
+  }
+  return r.ok;
+}
+
+// Notes as "C4:1 E4:0.5 -:1" (name:beats).
+void ReadNotes(const std::string& notes, std::vector<std::pair<int, float>>& out, Reader& r) {
+  std::istringstream ns(notes);
+  std::string token;
+  while (ns >> token) {
+    const size_t colon = token.find(':');
+    const std::string name = token.substr(0, colon);
+    float beats = 1.0f;
+    if (colon != std::string::npos) {
+      try {
+        beats = std::stof(token.substr(colon + 1));
+      } catch (...) {
+        beats = -1.0f;
+      }
+    }
+    const int midi = ParseNote(name);
+    if (midi == -2 || !(beats > 0.0f && beats <= 64.0f)) {
+      r.Fail("notes", "bad note \"" + token + "\" (write name:beats, such as C4:1 or -:0.5)");
+      break;
+    }
+    out.emplace_back(midi, beats);
+  }
+}
+
+// One clip: its layers of sound and its sequences of notes; false when it has a fault.
+bool ReadClip(const std::string& name, const Json& c, ClipDefinition& def, Reader r) {
+  if (!c.is_object()) {
+    r.Fail("clip", "expected an object");
+    return false;
+  }
+  def.name = name;
+  def.loop = c.value("loop", false);
+  def.volume = r.Number(c, "volume", 1.0f, 0.0f, 4.0f);
+  def.length = r.Number(c, "length", 0.0f, 0.0f, 600.0f);
+  if (c.contains("layers")) {
+    if (!c["layers"].is_array())
+      r.Fail("layers", "expected a list");
+    else
+      for (const Json& lj : c["layers"]) {
+        SynthLayer l;
+        ReadLayer(lj, l, r);
+        def.layers.push_back(l);
+      }
+  }
+  if (c.contains("sequences")) {
+    if (!c["sequences"].is_array())
+      r.Fail("sequences", "expected a list");
+    else
+      for (const Json& sj : c["sequences"]) {
+        SynthSequence seq;
+        if (!sj.is_object()) {
+          r.Fail("sequences", "each sequence is an object");
+          break;
+        }
+        seq.tempo = r.Number(sj, "tempo", 120.0f, 20.0f, 400.0f);
+        if (sj.contains("instrument")) ReadLayer(sj["instrument"], seq.instrument, r);
+        ReadNotes(sj.value("notes", std::string()), seq.notes, r);
+        def.sequences.push_back(seq);
+      }
+  }
+  if (def.layers.empty() && def.sequences.empty())
+    r.Fail("layers", "a clip needs layers or sequences");
+  return r.ok;
+}
+
+}  // namespace
+
 bool SoundBank::LoadText(const std::string& text, const std::string& source, std::string* error) {
   Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
@@ -261,96 +351,18 @@ bool SoundBank::LoadText(const std::string& text, const std::string& source, std
   }
   Reader top{source, error};
   const int rate = static_cast<int>(top.Number(doc, "sampleRate", 44100.0f, 8000.0f, 96000.0f));
-  std::map<std::string, ClipDefinition> clips;
   HumDefinition hum = hum_;
-  if (doc.contains("hum")) {
-    const Json& h = doc["hum"];
-    Reader r{source + ": hum", error};
-    hum.baseFrequency = r.Number(h, "base", hum.baseFrequency, 10.0f, 2000.0f);
-    hum.maxPitch = r.Number(h, "maxPitch", hum.maxPitch, 1.0f, 10.0f);
-    hum.noise = r.Number(h, "noise", hum.noise, 0.0f, 1.0f);
-    hum.volume = r.Number(h, "volume", hum.volume, 0.0f, 1.0f);
-    if (h.contains("harmonics")) {
-      hum.harmonics.clear();
-      if (!h["harmonics"].is_array())
-        r.Fail("harmonics", "expected a list of numbers");
-      else
-        for (const Json& v : h["harmonics"]) {
-          if (!v.is_number())
-            r.Fail("harmonics", "expected a list of numbers");
-          else
-            hum.harmonics.push_back(v.get<float>());
-        }
-    }
-    if (!r.ok) return false;
-  }
+  if (doc.contains("hum") && !ReadHum(doc["hum"], hum, Reader{source + ": hum", error}))
+    return false;
   if (!doc.contains("clips") || !doc["clips"].is_object()) {
     if (error) *error = source + ": missing \"clips\" object";
     return false;
   }
+  std::map<std::string, ClipDefinition> clips;
   for (auto it = doc["clips"].begin(); it != doc["clips"].end(); ++it) {
-    Reader r{source + ": clip '" + it.key() + "'", error};
-    const Json& c = it.value();
-    if (!c.is_object()) {
-      r.Fail("clip", "expected an object");
-      return false;
-    }
     ClipDefinition def;
-    def.name = it.key();
-    def.loop = c.value("loop", false);
-    def.volume = r.Number(c, "volume", 1.0f, 0.0f, 4.0f);
-    def.length = r.Number(c, "length", 0.0f, 0.0f, 600.0f);
-    if (c.contains("layers")) {
-      if (!c["layers"].is_array())
-        r.Fail("layers", "expected a list");
-      else
-        for (const Json& lj : c["layers"]) {
-          SynthLayer l;
-          ReadLayer(lj, l, r);
-          def.layers.push_back(l);
-        }
-    }
-    if (c.contains("sequences")) {
-      if (!c["sequences"].is_array())
-        r.Fail("sequences", "expected a list");
-      else
-        for (const Json& sj : c["sequences"]) {
-          SynthSequence seq;
-          if (!sj.is_object()) {
-            r.Fail("sequences", "each sequence is an object");
-            break;
-          }
-          seq.tempo = r.Number(sj, "tempo", 120.0f, 20.0f, 400.0f);
-          if (sj.contains("instrument")) ReadLayer(sj["instrument"], seq.instrument, r);
-          // Notes as "C4:1 E4:0.5 -:1" (name:beats).
-          const std::string notes = sj.value("notes", std::string());
-          std::istringstream ns(notes);
-          std::string token;
-          while (ns >> token) {
-            const size_t colon = token.find(':');
-            const std::string name = token.substr(0, colon);
-            float beats = 1.0f;
-            if (colon != std::string::npos) {
-              try {
-                beats = std::stof(token.substr(colon + 1));
-              } catch (...) {
-                beats = -1.0f;
-              }
-            }
-            const int midi = ParseNote(name);
-            if (midi == -2 || !(beats > 0.0f && beats <= 64.0f)) {
-              r.Fail("notes",
-                     "bad note \"" + token + "\" (write name:beats, such as C4:1 or -:0.5)");
-              break;
-            }
-            seq.notes.emplace_back(midi, beats);
-          }
-          def.sequences.push_back(seq);
-        }
-    }
-    if (def.layers.empty() && def.sequences.empty())
-      r.Fail("layers", "a clip needs layers or sequences");
-    if (!r.ok) return false;
+    if (!ReadClip(it.key(), it.value(), def, Reader{source + ": clip '" + it.key() + "'", error}))
+      return false;
     clips[def.name] = std::move(def);
   }
   clips_ = std::move(clips);

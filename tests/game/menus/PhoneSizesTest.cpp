@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -205,6 +207,55 @@ TEST_F(PhoneSizes, MedalsOfAnotherVehicleStayOnTheGridFaded) {
       EXPECT_EQ(t->color.a < 0.99f, !own);
     }
     EXPECT_EQ(medal(3), nullptr);  // no record: no medal
+  }
+}
+
+// The island grid: on a tall screen three columns of buttons a quarter of its width wide; on
+// any screen every button on it, none over another, and all clear of the coins above and of
+// PLAY below.
+TEST_F(PhoneSizes, TheLevelGridFillsAnUprightPhoneAndStaysClearOfItsNeighbours) {
+  const std::string grid = "LevelSelection/NormalLevelPanel/IslandLevels/";
+  struct Shape {
+    eng::Vec2 screen;
+    int columns;
+  } shapes[] = {
+      {{412, 915}, 3}, {{720, 1280}, 3}, {{1280, 720}, 5}, {{915, 412}, 5}, {{1024, 768}, 5}};
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(std::to_string(int(s.screen.x)) + "x" + std::to_string(int(s.screen.y)));
+    engine->System<eng::UISystem>().SetScreenSize(s.screen);
+    ASSERT_TRUE(engine->LoadSceneNow("MyLevelSelection"));
+    engine->Frame();
+    auto bounds = [&](const std::string& path) {
+      eng::GameObject* go = engine->FindByPath(path);
+      EXPECT_TRUE(go) << path;
+      return go ? go->GetComponent<eng::RectTransform>()->screenBounds() : eng::Rect{};
+    };
+    auto apart = [](const eng::Rect& a, const eng::Rect& b) {
+      return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+             b.y + b.height <= a.y;
+    };
+    const eng::Rect play = bounds(grid + "Play");
+    const eng::Rect coins = bounds("LevelSelection/CoinsHud/Coins");
+    std::vector<eng::Rect> levels;
+    for (int i = 1; i <= 10; ++i)
+      levels.push_back(bounds(grid + "Window/Levels/Level" + std::to_string(i)));
+    std::set<int> rows;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      const eng::Rect& r = levels[i];
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.screen.x &&
+                  r.y + r.height <= s.screen.y)
+          << "level " << i + 1 << " is off the screen";
+      EXPECT_TRUE(apart(r, play) && apart(r, coins)) << "level " << i + 1;
+      for (std::size_t j = 0; j < i; ++j)
+        EXPECT_TRUE(apart(r, levels[j])) << i + 1 << " over " << j + 1;
+      rows.insert(int(std::lround(r.y)));
+    }
+    EXPECT_TRUE(apart(bounds(grid + "Window"), coins)) << "the window reaches the coins";
+    EXPECT_TRUE(apart(bounds(grid + "Window"), play)) << "the window reaches PLAY";
+    EXPECT_EQ(int(rows.size()), (10 + s.columns - 1) / s.columns) << "rows of " << s.columns;
+    if (s.columns == 3) {
+      EXPECT_GE(levels[0].width, s.screen.x / 4) << "buttons a thumb can press";
+    }
   }
 }
 

@@ -116,6 +116,23 @@ TEST(LevelFile, BadFilesAreRefusedNamingFileEntryAndField) {
        "prop 0: field \"at\": no piece named \"nowhere\""},
       {"boat of one point", Level(R"("props": [{"kind": "boatLoop", "waypoints": [[0, 0, 0]]}])"),
        "at least two waypoints"},
+      {"waypoints on a block", Level(R"("props": [{"waypoints": [[0, 0, 0], [1, 0, 0]]}])"),
+       "prop 0: field \"waypoints\": only a boat loop has waypoints"},
+      {"waypoint of two numbers",
+       Level(R"("props": [{"kind": "boatLoop", "waypoints": [[0, 0, 0], [1, 0]]}])"),
+       "field \"waypoints\": expected a list of [x, y, z] points"},
+      // A colour of two parts, one above 1 and one not a number.
+      {"colour too short", Level(R"("props": [{"color": [1, 0]}])"),
+       "prop 0: field \"color\": expected [r, g, b] or [r, g, b, a], each 0 to 1"},
+      {"colour too bright", Level(R"("props": [{"color": [1, 0, 1.5]}])"), "each 0 to 1"},
+      {"colour of a text", Level(R"("props": [{"color": [1, "red", 0]}])"), "each 0 to 1"},
+      {"spin of a number", Level(R"("props": [{"spin": 30}])"),
+       "prop 0: field \"spin\": expected an object with \"axis\" and \"speed\""},
+      {"physics of a number", Level(R"("props": [{"physics": 3}])"),
+       "prop 0: field \"physics\": expected true or an object with \"mass\""},
+      {"physics without a collider",
+       Level(R"("props": [{"physics": {"mass": 2}, "collider": false}])"),
+       "a physics prop needs its collider"},
       {"repeat without every", Level(R"("props": [{"repeat": 3}])"), "field \"every\": missing"},
       {"a gap is claimed",
        Level(R"("zones": [{"kind": "blast", "pieces": "g"}])", R"([{"gap": 4, "name": "g"}])"),
@@ -231,6 +248,31 @@ TEST(LevelFile, ALevelIsFoundByNameOrByPath) {
   ASSERT_TRUE(ReadLevelText("fixture/01", path, text, error)) << error;
   EXPECT_EQ(path, eng::ContentPath("levels/fixture/01.level.json"));
   EXPECT_NE(text.find("\"track\""), std::string::npos);
+}
+
+TEST(LevelFile, PropsReadTheirColourSpinPhysicsAndBoatLoop) {
+  LevelFile f;
+  std::vector<std::string> faults;
+  ASSERT_TRUE(ParseLevel(R"({"theme": "island", "level": {}, "track": [{"flat": 50}], "props": [
+      {"color": [0.5, 0.25, 1], "spin": {"axis": "X", "speed": -45}, "physics": {"mass": 3}},
+      {"color": [0, 1, 0, 0.5], "physics": true},
+      {"kind": "boatLoop", "waypoints": [[0, 0, 0], [4, 0, 2]], "speed": 6}]})",
+                         "x", f, faults))
+      << faults[0];
+  ASSERT_EQ(f.props.size(), 3u);
+  const PropDef &a = f.props[0], &b = f.props[1], &boat = f.props[2];
+  EXPECT_EQ(a.color, eng::Color(0.5f, 0.25f, 1, 1)) << "alpha 1 when left out";
+  EXPECT_EQ(b.color, eng::Color(0, 1, 0, 0.5f));
+  EXPECT_TRUE(a.spin);
+  EXPECT_EQ(a.spinAxis, "X");
+  EXPECT_FLOAT_EQ(a.spinSpeed, -45);
+  EXPECT_TRUE(a.physics && b.physics);
+  EXPECT_FLOAT_EQ(a.mass, 3);
+  EXPECT_FLOAT_EQ(b.mass, 20) << "the default mass";
+  EXPECT_EQ(boat.look, "boat");
+  ASSERT_EQ(boat.waypoints.size(), 2u);
+  EXPECT_EQ(boat.waypoints[1], eng::Vec3(4, 0, 2));
+  EXPECT_FLOAT_EQ(boat.boatSpeed, 6);
 }
 
 TEST(LevelFile, RecordReadsEveryLevelSetting) {

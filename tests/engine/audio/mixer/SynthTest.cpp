@@ -97,6 +97,10 @@ TEST(SoundBank, BadParametersNameClipAndFieldAndKeepTheBank) {
       {"{\"clips\": {\"x\": {\"layers\": [{\"colour\": 1}]}}}", "colour"},
       {"{\"clips\": {\"x\": {\"sequences\": [{\"notes\": \"C4:1 Q9:1\"}]}}}", "Q9:1"},
       {"{\"clips\": {\"x\": {}}}", "needs layers"},
+      {"{\"clips\": {\"x\": 5}}", "clip 'x', field \"clip\": expected an object"},
+      {"{\"clips\": {\"x\": {\"sequences\": [3]}}}", "each sequence is an object"},
+      {"{\"hum\": {\"harmonics\": [1, \"two\"]}, \"clips\": {}}",
+       "hum, field \"harmonics\": expected a list of numbers"},
   };
   for (const auto& c : cases) {
     error.clear();
