@@ -170,8 +170,9 @@ H.append(image("CoinBadge", floor(rt((-24, -20), (216, 84), (1, 1), (1, 1)), TOP
     text("Coins", "0", 36, GOLD, "MiddleRight", rt((-18, 0), (130, 60), (1, 0.5), (1, 0.5)), oid="coins")]))
 H.append(image("TimeFrame", floor(rt((0, -20), (210, 70), (0.5, 1), (0.5, 1)), TOP_ROW), PANEL, "panel", oid="timeframe", children=[
     text("LevelTime", "00 : 00", 38, WHITE, oid="leveltime")]))
+# As wide as leaves the lives pill clear of it on an upright screen, where the row is 720 wide.
 H.append({"id": "distbar", "name": "DistanceBar",
-          "components": [floor(rt((0, -108), (470, 22), (0.5, 1), (0.5, 1)), TOP_ROW),
+          "components": [floor(rt((0, -108), (400, 22), (0.5, 1), (0.5, 1)), TOP_ROW),
                          {"type": "Image", "sprite": "panel", "color": "#0c1428cc", "raycastTarget": False},
                          {"type": "Slider", "interactable": False, "minValue": 0, "maxValue": 1,
                           "fillRect": ref("distfill")}],

@@ -53,6 +53,15 @@ eng::Routine GameTutorial::ShowFirstMsg() {
   }
 }
 
+void GameTutorial::Update() {
+  if (!nextMsg) return;
+  const GSF_GameController* gc = eng::FindObjectOfType<GSF_GameController>();
+  if (!gc || !gc->ResultDecided()) return;
+  nextMsg = false;
+  Show(MsgPanel, false);
+  if (x >= 1 && x <= int(Instruction.size())) Show(Instruction[std::size_t(x - 1)], false);
+}
+
 void GameTutorial::AnswerShowing() {
   if (nextMsg) ShowInstruction(x);
 }
@@ -77,6 +86,9 @@ void GameTutorial::ShowInstruction(int count) {
 eng::Routine GameTutorial::ShowNextMsg(int x) {
   co_await eng::WaitForSeconds(3.0);
   if (x >= int(Instruction.size())) co_return;
+  if (const GSF_GameController* gc = eng::FindObjectOfType<GSF_GameController>();
+      gc && gc->ResultDecided())
+    co_return;
   Show(MsgPanel, true);
   Show(Instruction[x], true);
   nextMsg = true;

@@ -5,7 +5,8 @@
 // gamepad's A answer the message showing (the gameplay controller passes them on, after its
 // panels). The first message shows once the level's start panel is closed. The first message holds
 // the level's clock: the controller keeps the time scale at 0 until it is answered, so reading
-// costs nothing.
+// costs nothing. Once the level's result is decided the message showing goes and no other
+// follows: the result panel stands alone.
 
 #include <vector>
 
@@ -30,6 +31,7 @@ class GameTutorial : public eng::Behaviour {
   int x = 0;
 
   void Start() override;
+  void Update() override;
   void ShowInstruction(int count);
   // Answers the message showing, if one waits (Enter, gamepad A).
   void AnswerShowing();

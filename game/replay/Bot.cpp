@@ -103,6 +103,33 @@ struct Allowed {
   bool brake = true, tilt = true;
 };
 
+// Down on one frame and up on the next, as a finger would; again after ten frames if the
+// press did nothing.
+template <class Press>
+void Tap(int frame, int& pressFrame, Press press) {
+  if (pressFrame < 0) {
+    press(true);
+    pressFrame = frame;
+  } else if (frame == pressFrame + 1) {
+    press(false);
+  } else if (frame > pressFrame + 10) {
+    pressFrame = -1;
+  }
+}
+
+// Until the car is driven: a tutorial message holding the clock is answered with Enter, else
+// the start button is pressed. True once the run is under way.
+bool GetUnderWay(GSF_GameController& gc, const eng::GameObject* car, eng::InputSystem& in,
+                 int frame, int& pressFrame) {
+  if (gc.IsDriving() && car && !gc.IsClockHeldByTutorial()) return true;
+  eng::Vec2 at;
+  if (frame >= 2 && gc.IsClockHeldByTutorial())
+    Tap(frame, pressFrame, [&](bool down) { in.SetKey("return", down); });
+  else if (frame >= 2 && StartButtonCentre(gc, at))
+    Tap(frame, pressFrame, [&](bool down) { in.SetPointer(at.x, at.y, down); });
+  return false;
+}
+
 Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>& plan,
           bool judgeLanding, int allowedDeaths, double maxSeconds, Allowed allowed = {}) {
   Try t;
@@ -115,32 +142,7 @@ Try Drive(eng::Engine& engine, LevelSession& session, const std::vector<Action>&
   while (!session.Done() && frame < maxFrames) {
     GSF_GameController* gc = session.controller();
     eng::GameObject* car = gc ? gc->ActivePlayer() : nullptr;
-    if (gc && driveFrame < 0) {
-      eng::Vec2 at;
-      if (gc->IsDriving() && car && !gc->IsClockHeldByTutorial()) {
-        driveFrame = frame;
-      } else if (frame >= 2 && gc->IsClockHeldByTutorial()) {
-        // A tutorial message holds the clock: answer it with Enter, down one frame, up the next.
-        if (pressFrame < 0) {
-          in.SetKey("return", true);
-          pressFrame = frame;
-        } else if (frame == pressFrame + 1) {
-          in.SetKey("return", false);
-        } else if (frame > pressFrame + 10) {
-          pressFrame = -1;
-        }
-      } else if (frame >= 2 && StartButtonCentre(*gc, at)) {
-        // Press on one frame, lift on the next, as a finger would.
-        if (pressFrame < 0) {
-          in.SetPointer(at.x, at.y, true);
-          pressFrame = frame;
-        } else if (frame == pressFrame + 1) {
-          in.SetPointer(at.x, at.y, false);
-        } else if (frame > pressFrame + 10) {
-          pressFrame = -1;  // try again
-        }
-      }
-    }
+    if (gc && driveFrame < 0 && GetUnderWay(*gc, car, in, frame, pressFrame)) driveFrame = frame;
     if (driveFrame >= 0 && car && !session.Decided() &&
         (frame - driveFrame) % kSegmentFrames == 0) {
       const std::size_t seg = std::size_t((frame - driveFrame) / kSegmentFrames);

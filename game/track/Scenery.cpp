@@ -234,44 +234,63 @@ struct SceneryPlanner {
     out.back().castShadow = false;
   }
 
+  // The draws of an item come one statement each, in the order the scenery has always been
+  // placed in (its yaw, then its size from the last axis to the first, then which mesh): in
+  // one expression their order would be the compiler's, and the web build's scenery another.
+  float Yaw(float from = 0, float to = kTurn) { return rnd.Range(from, to); }
+  Vec3 Size(float x0, float x1, float y0, float y1, float z0, float z1) {
+    const float z = rnd.Range(z0, z1);
+    const float y = rnd.Range(y0, y1);
+    return Vec3(rnd.Range(x0, x1), y, z);
+  }
+  Vec3 Size(float from, float to) { return Vec3(rnd.Range(from, to)); }
+
   void Desert() {
     Row(-13, -26, 9, [&](Vec3 p) {
-      if (rnd.Next() < 0.6f)
-        Add("scenery/cactus", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.3f)), rnd.Range(0, kTurn));
-      else
-        Add(rnd.Next() < 0.5f ? "scenery/rock" : "scenery/rock2", {"stone"}, p,
-            Vec3(rnd.Range(0.6f, 1.6f)), rnd.Range(0, kTurn));
+      if (rnd.Next() < 0.6f) {
+        const float yaw = Yaw();
+        Add("scenery/cactus", {"foliage"}, p, Size(0.8f, 1.3f), yaw);
+      } else {
+        const float yaw = Yaw();
+        const Vec3 size = Size(0.6f, 1.6f);
+        Add(rnd.Next() < 0.5f ? "scenery/rock" : "scenery/rock2", {"stone"}, p, size, yaw);
+      }
     });
     Row(-40, -95, 28, [&](Vec3 p) {
-      if (rnd.Next() < 0.7f)
-        Add("scenery/dune", {"ground"}, p,
-            Vec3(rnd.Range(12, 20), rnd.Range(4, 8), rnd.Range(18, 30)), rnd.Range(-20, 20));
-      else
-        Add("scenery/mesa", {"stone"}, p,
-            Vec3(rnd.Range(8, 14), rnd.Range(8, 14), rnd.Range(8, 14)), rnd.Range(0, kTurn));
+      if (rnd.Next() < 0.7f) {
+        const float yaw = Yaw(-20, 20);
+        Add("scenery/dune", {"ground"}, p, Size(12, 20, 4, 8, 18, 30), yaw);
+      } else {
+        const float yaw = Yaw();
+        Add("scenery/mesa", {"stone"}, p, Size(8, 14, 8, 14, 8, 14), yaw);
+      }
     });
     Row(-170, -260, 55, [&](Vec3 p) {
-      Add("scenery/mesa", {"far"}, p, Vec3(rnd.Range(30, 50), rnd.Range(22, 42), rnd.Range(30, 50)),
-          rnd.Range(0, kTurn));
+      const float yaw = Yaw();
+      Add("scenery/mesa", {"far"}, p, Size(30, 50, 22, 42, 30, 50), yaw);
     });
   }
 
   void Mountain() {
     Row(-12, -30, 10, [&](Vec3 p) {
-      if (rnd.Next() < 0.75f)
-        Add("scenery/pine", {"trunk", "foliage"}, p, Vec3(rnd.Range(0.7f, 1.3f)),
-            rnd.Range(0, kTurn));
-      else
-        Add("scenery/rock", {"stone"}, p, Vec3(rnd.Range(0.8f, 2.0f)), rnd.Range(0, kTurn));
+      if (rnd.Next() < 0.75f) {
+        const float yaw = Yaw();
+        Add("scenery/pine", {"trunk", "foliage"}, p, Size(0.7f, 1.3f), yaw);
+      } else {
+        const float yaw = Yaw();
+        Add("scenery/rock", {"stone"}, p, Size(0.8f, 2.0f), yaw);
+      }
     });
     Row(-40, -90, 14, [&](Vec3 p) {
-      Add("scenery/pine_far", {"trunk", "foliage"}, p, Vec3(rnd.Range(1.0f, 1.6f)),
-          rnd.Range(0, kTurn));
+      const float yaw = Yaw();
+      Add("scenery/pine_far", {"trunk", "foliage"}, p, Size(1.0f, 1.6f), yaw);
     });
     Row(-140, -240, 45, [&](Vec3 p) {
       const float w = rnd.Range(40, 70);
-      Add("scenery/peak_far", {"far", "snowcap"}, p,
-          Vec3(w, rnd.Range(0.9f, 1.5f) * w, w * rnd.Range(0.8f, 1.2f)), rnd.Range(0, kTurn));
+      const float yaw = Yaw();
+      const float depth = w * rnd.Range(0.8f, 1.2f);
+      const float height = rnd.Range(0.9f, 1.5f) * w;
+      Add("scenery/peak_far", {"far", "snowcap"}, p, Vec3(w, height, depth), yaw);
     });
   }
 
@@ -279,51 +298,60 @@ struct SceneryPlanner {
     auto height = [&] { return rnd.Range(area.trackMinY - 14, area.trackMaxY + 16); };
     Row(-14, -24, 16, [&](Vec3 p) {
       p.y = height();
-      Add("scenery/crystal", {"foliage"}, p, Vec3(rnd.Range(0.8f, 1.6f)), rnd.Range(0, kTurn));
+      const float yaw = Yaw();
+      Add("scenery/crystal", {"foliage"}, p, Size(0.8f, 1.6f), yaw);
     });
     Row(-35, -90, 24, [&](Vec3 p) {
       p.y = height();
-      if (rnd.Next() < 0.75f)
-        Add("scenery/floater", {"stone", "foliage"}, p, Vec3(rnd.Range(1.5f, 3.0f)),
-            rnd.Range(0, kTurn));
-      else
-        Add("scenery/ruin", {"far"}, p, Vec3(rnd.Range(1.5f, 2.5f)), rnd.Range(0, kTurn));
+      if (rnd.Next() < 0.75f) {
+        const float yaw = Yaw();
+        Add("scenery/floater", {"stone", "foliage"}, p, Size(1.5f, 3.0f), yaw);
+      } else {
+        const float yaw = Yaw();
+        Add("scenery/ruin", {"far"}, p, Size(1.5f, 2.5f), yaw);
+      }
     });
     Row(-150, -250, 60, [&](Vec3 p) {
       p.y = rnd.Range(area.trackMinY - 30, area.trackMaxY + 50);
-      Add("scenery/floater", {"far", "foliage"}, p, Vec3(rnd.Range(8, 14)), rnd.Range(0, kTurn));
+      const float yaw = Yaw();
+      Add("scenery/floater", {"far", "foliage"}, p, Size(8, 14), yaw);
     });
+  }
+
+  // Palms on an islet of size `s`, standing `rise` up, spread over (x, z) from its middle.
+  void Palms(Vec3 islet, float s, int count, float rise, float x, float z, float from, float to) {
+    for (int k = 0; k < count; ++k) {
+      const float dz = rnd.Range(-z, z) * s;
+      const float dx = rnd.Range(-x, x) * s;
+      const float yaw = Yaw();
+      Add("scenery/palm", {"trunk", "foliage"}, islet + Vec3(dx, rise, dz), Size(from, to), yaw);
+    }
   }
 
   void Island() {
     Row(-16, -30, 20, [&](Vec3 p) {
       const float s = rnd.Range(1.0f, 1.6f);
-      Add("scenery/islet", {"ground"}, p, Vec3(s * 1.2f, s * 0.8f, s * 1.4f), rnd.Range(0, kTurn));
-      const int palms = 1 + rnd.Pick(3);
-      for (int k = 0; k < palms; ++k) {
-        const Vec3 at =
-            p + Vec3(rnd.Range(-1.6f, 1.6f) * s, 0.7f * s * 0.8f, rnd.Range(-2.0f, 2.0f) * s);
-        Add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(0.8f, 1.2f)),
-            rnd.Range(0, kTurn));
+      const float yaw = Yaw();
+      Add("scenery/islet", {"ground"}, p, Vec3(s * 1.2f, s * 0.8f, s * 1.4f), yaw);
+      Palms(p, s, 1 + rnd.Pick(3), 0.7f * s * 0.8f, 1.6f, 2.0f, 0.8f, 1.2f);
+      if (rnd.Next() < 0.5f) {
+        const float rockYaw = Yaw();
+        Add("scenery/rock2", {"stone"}, p + Vec3(2.5f * s, 0, -1.5f * s), Size(0.5f, 1.0f),
+            rockYaw);
       }
-      if (rnd.Next() < 0.5f)
-        Add("scenery/rock2", {"stone"}, p + Vec3(2.5f * s, 0, -1.5f * s),
-            Vec3(rnd.Range(0.5f, 1.0f)), rnd.Range(0, kTurn));
     });
     Row(-45, -100, 40, [&](Vec3 p) {
       const float s = rnd.Range(2.5f, 4.0f);
-      Add("scenery/islet", {"ground"}, p, Vec3(s * 1.5f, s * 0.6f, s * 2.0f), rnd.Range(0, kTurn));
-      for (int k = 0; k < 3; ++k) {
-        const Vec3 at =
-            p + Vec3(rnd.Range(-2.0f, 2.0f) * s, 0.5f * s * 0.6f, rnd.Range(-3.0f, 3.0f) * s);
-        Add("scenery/palm", {"trunk", "foliage"}, at, Vec3(rnd.Range(1.0f, 1.4f)),
-            rnd.Range(0, kTurn));
-      }
+      const float yaw = Yaw();
+      Add("scenery/islet", {"ground"}, p, Vec3(s * 1.5f, s * 0.6f, s * 2.0f), yaw);
+      Palms(p, s, 3, 0.5f * s * 0.6f, 2.0f, 3.0f, 1.0f, 1.4f);
     });
     Row(-170, -260, 70, [&](Vec3 p) {
       const float w = rnd.Range(35, 60);
-      Add("scenery/hill", {"far"}, p + Vec3(0, -2, 0),
-          Vec3(w, rnd.Range(0.35f, 0.6f) * w, w * rnd.Range(1.0f, 1.6f)), rnd.Range(0, kTurn));
+      const float yaw = Yaw();
+      const float depth = w * rnd.Range(1.0f, 1.6f);
+      const float height = rnd.Range(0.35f, 0.6f) * w;
+      Add("scenery/hill", {"far"}, p + Vec3(0, -2, 0), Vec3(w, height, depth), yaw);
     });
   }
 };

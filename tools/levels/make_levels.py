@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the generated level files (every level named in tuning.json but those finished by
 hand: island 03-09, desert, mountain, impossible 01-09) into content/levels/<mode>/<NN>.level.json. The game composes them (`skystunt --generate
-MODE:NN --seed N --par SECONDS`, game/track/LevelGenerator.cpp: the sections, the modes and
-the scenery); this tool only hands it each level's seed, par time, place and difficulty from tuning.json.
+MODE:NN --seed N --par SECONDS`: the modes and their pools of sections in
+game/track/LevelGenerator.cpp, the sections and the scenery in LevelComposer.cpp); this tool only hands it each level's seed, par time, place and difficulty from tuning.json.
 Island 01 and 02 are written by hand and left alone.
     python3 tools/levels/make_levels.py [BUILD/app/skystunt] [--out DIR] [mode/NN ...]
 (--out writes the same files below DIR instead of the repository, for checks).

@@ -129,9 +129,11 @@ def main_title(I):
 
 def main_play_button(I):
     """The big PLAY button."""
-    play = phone(button("Play", (0, -20), (400, 136), GREEN, [menu_op(I, "PlayBtn")], [
-        icon("icon_play", (-120, 2), (70, 70)),
-        label("PLAY", 72, (30, 4), (260, 100), outline=3),
+    # PLAY and the daily challenge card share a row: their widths leave a gap between them
+    # up to 16:10 screens, where the buttons grow by a ninth against the width.
+    play = phone(button("Play", (0, -20), (380, 136), GREEN, [menu_op(I, "PlayBtn")], [
+        icon("icon_play", (-112, 2), (70, 70)),
+        label("PLAY", 72, (30, 4), (250, 100), outline=3),
     ], id=I["play"]))
     return play
 
@@ -194,7 +196,7 @@ def daily_challenge_card(I, snd):
     # upright one): today's date and theme, the par, the best of the day and the streak; the
     # card starts the day's level, PAST DAYS lists the days before.
     C = I["challenge"]
-    challenge = phone(O("DailyChallenge", [RT((-205, 260), (380, 180), anchor=(1, 0)),
+    challenge = phone(O("DailyChallenge", [RT((-195, 268), (360, 180), anchor=(1, 0)),
                                      {"type": "DailyChallengeCard",
                                       "dateText": ref(I["challengeDate"], component="Text"),
                                       "infoText": ref(I["challengeInfo"], component="Text"),
@@ -204,13 +206,15 @@ def daily_challenge_card(I, snd):
                                       "loadingPanel": ref(I["loading"]),
                                       "loadProgressText": ref(I["progress"], component="Text"),
                                       "fillBar": ref(I["fill"], component="Image"), "NextScene": "MyGamePlay"}], [
-        button("Card", (0, 20), (380, 144), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
-            label("DAILY CHALLENGE", 26, (0, 48), (360, 36), color="#ffd54a", name="Title"),
-            label("", 23, (0, 16), (360, 32), name="Date", id=I["challengeDate"]),
-            label("", 21, (0, -14), (360, 30), name="Info", id=I["challengeInfo"], outline=1),
-            label("", 21, (0, -44), (360, 30), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
+        # A little smaller than PLAY, so that the keyboard's first stop is PLAY (the biggest).
+        button("Card", (0, 20), (360, 140), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
+            label("DAILY CHALLENGE", 26, (0, 48), (352, 36), color="#ffd54a", name="Title"),
+            label("", 23, (0, 16), (352, 32), name="Date", id=I["challengeDate"]),
+            label("", 21, (0, -14), (352, 30), name="Info", id=I["challengeInfo"], outline=1),
+            label("", 21, (0, -44), (352, 30), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
         ], id=I["challengeCard"], extra=[sound_on(snd["click"])]),
-        text_button("PastDays", "PAST DAYS", (0, -86), (220, 60), NAVY,
+        # Between the card and the bottom row's +1000, touching neither.
+        text_button("PastDays", "PAST DAYS", (0, -80), (220, 58), NAVY,
                     [B(C, "DailyChallengeCard", "ShowPast")], size=24, extra=[sound_on(snd["click"])]),
     ], id=C))
     return challenge
@@ -297,9 +301,10 @@ def profile_panel(I, snd):
 
 def help_panel(I, snd):
     """How to play. Keys stand in brackets after the controls they work, so that a touch
-    screen (TouchText) can leave them out; upright, the window is tall and the text wraps."""
+    screen (TouchText) can leave them out. Wide, the lines are broken by hand (a word left alone
+    on a line looks unfinished); upright, the window is tall and the text wraps."""
     win = window("Window", I["helpWin"], (960, 580), WINDOW, "HOW TO PLAY", [
-        upright(O("Text", [RT((0, 10), (860, 380)), TXT(
+        upright(O("Text", [RT((0, 10), (900, 380)), TXT(
             "Drive from the start to the finish flag.\n"
             "Hold the gas pedal (Up / W) to drive.\n"
             "The brake pedal (Down / S) slows you, then reverses.\n"
@@ -309,7 +314,7 @@ def help_panel(I, snd):
             "Finishing pays coins, plus air time and a time bonus.\n"
             "Spend coins on new vehicles; come back daily for rewards.\n"
             "The pause button (Esc) pauses the drive.",
-            30, "#ffffff", "MiddleCenter", bold=False), OUTLINE(1), {"type": "TouchText"}]),
+            30, "#ffffff", "MiddleCenter", bold=False) | {"lineSpacing": 1.12}, OUTLINE(1), {"type": "TouchText"}]),
             pos=(0, 30), size=(600, 660)),
         upright(text_button("Ok", "GOT IT", (0, -225), (260, 84), GREEN, [SETACTIVE(I["help"], False)],
                             extra=[sound_on(snd["click"]), back_marker()]), pos=(0, -375)),
@@ -693,8 +698,10 @@ def player_selection():
         "top", "bottom", "stats", "popupWin", "arrows", "nameBox", "notEnough")}
     # In this order: a button without an id takes the next one, so the order fixes the ids.
     top = selection_top_bar(I)
-    name_box = phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
-        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"]))
+    # Upright the podium stands mid-screen, far below the top bar: the name comes down to it.
+    name_box = upright(phone(O("NameBox", [RT((0, -230), (620, 80), anchor=(0.5, 1))], [
+        O("Name", [STRETCH(), TXT("", 50, "#ffd54a"), OUTLINE(3)], id=I["name"])], id=I["nameBox"])),
+        pos=(0, -470))
     arrows = selection_arrows(I)
     stats = selection_stats(I)
     bottom = selection_bottom_bar(I)
@@ -839,10 +846,11 @@ def modes_view(I, snd, mode_panels):
                      anchor=(0, 1), extra=[back_marker()])),
         phone(label("SELECT MODE", 46, (0, -55), (440, 70), anchor=(0.5, 1))),
         O("Carousel", [STRETCH()], mode_panels + [
-            phone(button("Left", (75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", -1)],
+            # Narrow and near the edges: upright, the card spans all but 130 units of the width.
+            phone(button("Left", (62, -20), (100, 120), BLUE, [level_op(I, "SwitchMode", -1)],
                          [icon("arrow_left", (0, 0), (64, 64))], id=I["left"], anchor=(0, 0.5),
                          extra=[sound_on(snd["select"])])),
-            phone(button("Right", (-75, -20), (110, 120), BLUE, [level_op(I, "SwitchMode", 1)],
+            phone(button("Right", (-62, -20), (100, 120), BLUE, [level_op(I, "SwitchMode", 1)],
                          [icon("arrow_right", (0, 0), (64, 64))], id=I["right"], anchor=(1, 0.5),
                          extra=[sound_on(snd["select"])])),
         ], id=I["carousel"]),

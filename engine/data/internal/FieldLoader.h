@@ -1,6 +1,7 @@
 #pragma once
-// Internal: reads JSON into reflected fields (the first pass of a scene build) and sets
-// references afterwards (the last pass), once every object of the file exists.
+// Internal: reads JSON into reflected fields (the first pass of a scene build, FieldLoader.cpp)
+// and sets references afterwards (the last pass, ReferenceSetter.cpp), once every object of
+// the file exists.
 
 #include <functional>
 #include <nlohmann/json.hpp>

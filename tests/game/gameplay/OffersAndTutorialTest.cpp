@@ -294,6 +294,31 @@ TEST_F(TutorialInLevelTest, TheFirstMessageHoldsTheClockUntilEnterAnswersIt) {
   EXPECT_EQ(Showing(), -1);
 }
 
+// A finished (or failed) level's panel stands alone: the message showing goes, and the ones
+// after it never come.
+TEST_F(TutorialInLevelTest, TheResultEndsTheTutorial) {
+  Start(/*instruction=*/false);
+  engine->Frame();
+  Tap("return");
+  Seconds(3.1);
+  ASSERT_EQ(Showing(), 1);
+  gc->LevelComplete();
+  engine->Frame();
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_FALSE(panel->activeSelf());
+  Seconds(4);
+  EXPECT_EQ(Showing(), -1);
+
+  // Answered just before the end: the next message, due 3 s later, stays away too.
+  Start(/*instruction=*/false);
+  engine->Frame();
+  Tap("return");
+  gc->LevelComplete();
+  Seconds(4);
+  EXPECT_EQ(Showing(), -1);
+  EXPECT_FALSE(panel->activeSelf());
+}
+
 TEST_F(TutorialInLevelTest, TheGasAnswersTheFirstMessageOnly) {
   Start(/*instruction=*/false);
   engine->Frame();

@@ -4,6 +4,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/UISystem.h"
 #include "game/menus/GSF_MainMenu.h"
 #include "game/replay/Ghost.h"
 #include "game/services/backends/AdSimulator.h"
@@ -131,6 +132,21 @@ TEST_F(MainMenu, KeyboardFocusReachesTheGhostCarRow) {
   ASSERT_TRUE(focus.PressFocused());
   EXPECT_FALSE(game::GhostWanted());
   EXPECT_TRUE(Off("Ghost/Toggle"));
+}
+
+// The first key on the main menu lands on PLAY, its main action, wide and upright, not on
+// the daily challenge card beside it.
+TEST_F(MainMenu, TheFirstKeyFocusesPlay) {
+  for (const eng::Vec2 screen : {eng::Vec2(1280, 720), eng::Vec2(720, 1280)}) {
+    engine->System<eng::UISystem>().SetScreenSize(screen);
+    Open("MyMainMenu");
+    engine->RunFor(2.0);  // past the buttons' pop-in
+    auto& focus = engine->System<eng::FocusSystem>();
+    // As once the day's level is made (it is not, here).
+    At("MainMenu/MenuPanel/DailyChallenge/Card")->GetComponent<eng::Button>()->interactable = true;
+    ASSERT_TRUE(focus.Move({0, 0})) << screen.x;  // with no focus yet: the screen's default
+    EXPECT_EQ(&focus.focused()->gameObject(), At("MainMenu/MenuPanel/Play")) << screen.x;
+  }
 }
 
 TEST_F(MainMenu, MusicOffSilencesTheButtonSoundsWhileSoundOffOnlyMovesItsIndicators) {

@@ -215,7 +215,7 @@ TEST(LevelGenerator, RecipeChoicesShapeTheLevelAndBadRecipesAreRefused) {
 
   r.mode = "moon";
   EXPECT_FALSE(ComposeLevel(r, doc, error));
-  EXPECT_NE(error.find("'moon'"), std::string::npos) << error;
+  EXPECT_EQ(error, "no level generator for mode 'moon' (island, desert, mountain or impossible)");
   r.mode = "desert";
   r.number = 100;  // past two digits: no file name NN for it
   EXPECT_TRUE(GenerateLevelFile(r, error).empty());
