@@ -129,9 +129,11 @@ def main_title(I):
 
 def main_play_button(I):
     """The big PLAY button."""
-    play = phone(button("Play", (0, -20), (400, 136), GREEN, [menu_op(I, "PlayBtn")], [
-        icon("icon_play", (-120, 2), (70, 70)),
-        label("PLAY", 72, (30, 4), (260, 100), outline=3),
+    # PLAY and the daily challenge card share a row: their widths leave a gap between them
+    # up to 16:10 screens, where the buttons grow by a ninth against the width.
+    play = phone(button("Play", (0, -20), (380, 136), GREEN, [menu_op(I, "PlayBtn")], [
+        icon("icon_play", (-112, 2), (70, 70)),
+        label("PLAY", 72, (30, 4), (250, 100), outline=3),
     ], id=I["play"]))
     return play
 
@@ -194,7 +196,7 @@ def daily_challenge_card(I, snd):
     # upright one): today's date and theme, the par, the best of the day and the streak; the
     # card starts the day's level, PAST DAYS lists the days before.
     C = I["challenge"]
-    challenge = phone(O("DailyChallenge", [RT((-205, 260), (380, 180), anchor=(1, 0)),
+    challenge = phone(O("DailyChallenge", [RT((-195, 268), (360, 180), anchor=(1, 0)),
                                      {"type": "DailyChallengeCard",
                                       "dateText": ref(I["challengeDate"], component="Text"),
                                       "infoText": ref(I["challengeInfo"], component="Text"),
@@ -205,13 +207,14 @@ def daily_challenge_card(I, snd):
                                       "loadProgressText": ref(I["progress"], component="Text"),
                                       "fillBar": ref(I["fill"], component="Image"), "NextScene": "MyGamePlay"}], [
         # A little smaller than PLAY, so that the keyboard's first stop is PLAY (the biggest).
-        button("Card", (0, 20), (380, 140), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
-            label("DAILY CHALLENGE", 26, (0, 48), (360, 36), color="#ffd54a", name="Title"),
-            label("", 23, (0, 16), (360, 32), name="Date", id=I["challengeDate"]),
-            label("", 21, (0, -14), (360, 30), name="Info", id=I["challengeInfo"], outline=1),
-            label("", 21, (0, -44), (360, 30), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
+        button("Card", (0, 20), (360, 140), PURPLE, [B(C, "DailyChallengeCard", "PlayToday")], [
+            label("DAILY CHALLENGE", 26, (0, 48), (352, 36), color="#ffd54a", name="Title"),
+            label("", 23, (0, 16), (352, 32), name="Date", id=I["challengeDate"]),
+            label("", 21, (0, -14), (352, 30), name="Info", id=I["challengeInfo"], outline=1),
+            label("", 21, (0, -44), (352, 30), color="#ffb35c", name="Streak", id=I["challengeStreak"], outline=1),
         ], id=I["challengeCard"], extra=[sound_on(snd["click"])]),
-        text_button("PastDays", "PAST DAYS", (0, -86), (220, 60), NAVY,
+        # Between the card and the bottom row's +1000, touching neither.
+        text_button("PastDays", "PAST DAYS", (0, -80), (220, 58), NAVY,
                     [B(C, "DailyChallengeCard", "ShowPast")], size=24, extra=[sound_on(snd["click"])]),
     ], id=C))
     return challenge

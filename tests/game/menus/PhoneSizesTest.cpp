@@ -102,6 +102,37 @@ TEST_F(PhoneSizes, TheDrivingDisplaysTopRowDoesNotOverlap) {
   }
 }
 
+// The main menu's buttons stand apart on the usual screens, 16:10 laptops among them, where
+// the buttons grow against the width.
+TEST_F(PhoneSizes, TheMainMenusButtonsDoNotOverlap) {
+  const char* parts[] = {
+      "Play",           "DailyChallenge/Card", "DailyChallenge/PastDays", "CrossPromotion",
+      "BottomRow/Help", "BottomRow/Rate",      "BottomRow/MoreGames",     "BottomRow/FreeCoins",
+      "TopBar/Profile", "TopBar/Daily"};
+  const eng::Vec2 screens[] = {{1280, 720},  {1920, 1080}, {1280, 800}, {1440, 900},
+                               {1920, 1200}, {720, 1280},  {412, 915}};
+  for (const eng::Vec2 screen : screens) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    engine->System<eng::UISystem>().SetScreenSize(screen);
+    ASSERT_TRUE(engine->LoadSceneNow("MyMainMenu"));
+    engine->RunFor(2.0);  // past the pop-in
+    std::vector<std::pair<const char*, eng::Rect>> boxes;
+    for (const char* name : parts) {
+      eng::GameObject* go = engine->FindByPath(std::string("MainMenu/MenuPanel/") + name);
+      ASSERT_TRUE(go) << name;
+      boxes.emplace_back(name, go->GetComponent<eng::RectTransform>()->screenBounds());
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const eng::Rect& a = boxes[i].second;
+        const eng::Rect& b = boxes[j].second;
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[j].first << " overlap";
+      }
+  }
+}
+
 // A vehicle for sale: BUY and its price stand apart, both inside the screen, wide and upright.
 TEST_F(PhoneSizes, TheVehiclePriceStandsClearOfBuyAndOnScreen) {
   const eng::Vec2 screens[] = {{1280, 720}, {720, 1280}, {500, 700}, {1920, 1080}};
