@@ -7,12 +7,19 @@
   const params = new URLSearchParams(location.search);
   const statusBox = document.getElementById('status');
   const noticeBox = document.getElementById('notice');
+  let noticeText = '';
+  let noticeTimer = 0;
   const canvas = document.getElementById('canvas');
   let started = false;
 
   function showStatus(text) {
     statusBox.textContent = text;
     statusBox.classList.remove('hidden');
+  }
+
+  function hideNoticeLater() {
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => noticeBox.classList.add('hidden'), 8000);
   }
 
   // The game quit (its menu's QUIT) or stopped: its last picture would look alive, so it goes.
@@ -92,17 +99,27 @@
     },
     onGameStarted: () => {
       started = true;
+      // Told before the first frame (the stored data could not be read): the time to read
+      // it starts now.
+      if (noticeText) hideNoticeLater();
       statusBox.classList.add('hidden');
       canvas.focus();
     },
     onGameEnded: () => showEnd('Skystunt has closed.'),
     onAbort: (what) => showEnd('Skystunt stopped: ' + what),
-    // The save could not be stored: said on the page until a later write-back succeeds.
+    // The save could not be stored: said on the page for a while, again only when the reason
+    // changes, so that every save does not cover the game anew.
     onDataStoreFailed: (text) => {
+      if (text === noticeText) return;
+      noticeText = text;
       noticeBox.textContent = 'Progress not saved: ' + text.replace(/^skystunt: /, '') + '.';
       noticeBox.classList.remove('hidden');
+      if (started) hideNoticeLater();
     },
-    onDataStored: () => noticeBox.classList.add('hidden'),
+    onDataStored: () => {
+      noticeText = '';
+      noticeBox.classList.add('hidden');
+    },
   };
 
   // The save lives in this site's storage: ask the browser not to clear it under pressure.

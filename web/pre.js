@@ -16,13 +16,13 @@ function skystuntMountData() {
   FS.syncfs(true, function (err) {
     if (err) {
       // Storing this page's state could replace a save that is only unreadable for now.
-      skystuntStoreFailed('the stored data could not be read, so nothing this page changes is stored (reload to try again)', err);
+      skystuntStoreFailed('the stored data could not be read', err, 'nothing this page changes is stored until a reload reads it');
       removeRunDependency('skystunt-data');
       return;
     }
     // What IndexedDB holds, so that each write-back sends only what changed since.
     IDBFS.getRemoteSet(mount, function (err, remote) {
-      if (err) skystuntStoreFailed('the stored data could not be listed, so nothing this page changes is stored (reload to try again)', err);
+      if (err) skystuntStoreFailed('the stored data could not be listed', err, 'nothing this page changes is stored until a reload reads it');
       else {
         Object.keys(remote.entries).forEach(function (path) {
           skystuntSync.held[path] = remote.entries[path].timestamp.getTime();
@@ -117,7 +117,7 @@ function skystuntWriteBackEnded(err) {
   var sync = skystuntSync;
   sync.busy = false;
   sync.done++;
-  if (err) skystuntStoreFailed('the game could not store its data in this browser', err);
+  if (err) skystuntStoreFailed('the game could not store its data in this browser', err, 'it is kept while this page is open, and stored again at the next change');
   else if (sync.error) {
     sync.error = '';
     if (Module.onDataStored) Module.onDataStored();
@@ -128,10 +128,11 @@ function skystuntWriteBackEnded(err) {
   }
 }
 
-function skystuntStoreFailed(what, err) {
+// Said in the console and, through the page, to the player: what failed, why, what follows.
+function skystuntStoreFailed(what, err, after) {
   var why = err && err.name && err.message ? err.name + ': ' + err.message : String(err);
-  var text = 'skystunt: ' + what + ' (' + why + ')';
-  if (text !== skystuntSync.error) console.warn(text + '; it is kept while this page is open, and stored again at the next change');
+  var text = 'skystunt: ' + what + ' (' + why + '); ' + after;
+  if (text !== skystuntSync.error) console.warn(text);
   skystuntSync.error = text;
   if (Module.onDataStoreFailed) Module.onDataStoreFailed(text);
 }

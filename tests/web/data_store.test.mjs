@@ -127,3 +127,41 @@ test('a write-back the browser refuses is reported, and the next one stores it a
     await phone.close();
   }
 });
+
+// Storage the page cannot read (blocked, or broken): the game still starts, the player is
+// told that nothing is kept, and no write-back replaces what may still be stored.
+test('unreadable storage: the game plays, says nothing is kept, and writes nothing', async () => {
+  const phone = await openPhone(PORTRAIT);
+  try {
+    await phone.context.addInitScript(() => {
+      window.skystuntWrites = 0;
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (name) {
+        if (name === '/data') throw new DOMException('storage is blocked here', 'SecurityError');
+        return open.apply(this, arguments);
+      };
+      const transaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (stores, mode) {
+        if (mode === 'readwrite') window.skystuntWrites++;
+        return transaction.apply(this, arguments);
+      };
+    });
+    const g = await openGame(phone.context, phone.base);
+    await g.waitScene('Consent');
+    await g.tapInto('Agree', 'MySplashScreen');
+    await g.waitScene('MyMainMenu', 20000);
+    const seen = await g.page.evaluate(() => ({
+      notice: document.getElementById('notice').textContent,
+      shown: !document.getElementById('notice').classList.contains('hidden'),
+      writes: window.skystuntWrites,
+      saved: Module.FS.analyzePath('/data/default/SavedGame.json').exists,
+    }));
+    assert.ok(seen.shown, 'the player is told');
+    assert.equal(seen.notice, 'Progress not saved: the stored data could not be read (SecurityError: storage is blocked here); ' +
+      'nothing this page changes is stored until a reload reads it.');
+    assert.equal(seen.writes, 0, 'nothing was written to storage');
+    assert.ok(seen.saved, 'the game made its save in the page all the same');
+  } finally {
+    await phone.close();
+  }
+});

@@ -170,6 +170,18 @@ TEST_F(RenderScene, OwnMaterialCopiesRepaintOneRendererOnly) {
   EXPECT_EQ(a.MaterialAt(0)->color, (Color{0, 0, 1, 1}));
 }
 
+// A material made in code is made once: the second ask finds the first, as it was.
+TEST_F(RenderScene, AMaterialMadeInCodeIsMadeOnceAndThenShared) {
+  auto& assets = RenderAssets::Instance();
+  Material* made = assets.FindOrAddMaterial("Test_Once", Color{0, 1, 0, 1}, "no_such_texture");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(made->mainTexture, nullptr) << "an unknown texture leaves it plain";
+  EXPECT_EQ(assets.FindMaterial("Test_Once"), made);
+  EXPECT_EQ(assets.FindOrAddMaterial("Test_Once", Color{1, 0, 0, 1}), made);
+  EXPECT_EQ(made->color, (Color{0, 1, 0, 1})) << "the first colour stays";
+}
+
 TEST_F(RenderScene, SceneFilesLoadRenderComponentsAndRejectBadOnes) {
   source->files["Look"] = R"({"objects": [
     {"name": "Settings", "components": [{"type": "RenderSettings", "skyTop": [0.1, 0.2, 0.3, 1], "fogEnd": 90}]},
