@@ -342,6 +342,9 @@ int RestampReplay(const Options& o, game::Replay replay, const game::RunOutcome&
 // A replay only checks a run: it is played on a scratch data folder, so it pays nothing and
 // changes no profile, however often it is given. A run it repeats exactly may join the records.
 int RunReplay(const Options& o) {
+  // A check's output is read back from a file for the reason it gives: each line goes out as
+  // written, so that they keep their order with the error stream's.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   game::Replay replay;
   std::string error;
   if (!game::ReadReplayFile(o.replay, replay, error)) {

@@ -59,7 +59,8 @@ void InstallAdOverlay(eng::Engine& engine) {
         const bool rewarded = sim->overlay()->kind == game::AdKind::RewardedVideo;
         eng::ModalOverlayView view;
         view.title = rewarded ? "Rewarded video" : "Advertisement";
-        view.body = rewarded ? "Watch to the end for your reward" : "";
+        view.body = rewarded ? "Watch to the end for your reward"
+                             : "The ad simulator's stand-in for an advertisement";
         view.remaining = sim->overlay()->remaining;
         view.closableEarly = rewarded;  // skipping pays nothing
         return view;

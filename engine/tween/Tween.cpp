@@ -101,88 +101,105 @@ struct Starter {
     return ref;
   }
 
+  // What the settings say of the goal, before it is worked out.
+  struct GoalParts {
+    float unit = 1;  // degrees per unit of x / y / z / amount (rotations only)
+    float parts[3] = {0, 0, 0};
+    bool partSet[3] = {false, false, false};
+    Vec3 whole{0};
+    bool wholeSet = false;
+  };
+
   void Read() {
+    GoalParts goal;
+    for (const Setting& s : args.settings()) ReadSetting(s, goal);
+    SetGoal(goal);
+  }
+
+  void ReadSetting(const Setting& s, GoalParts& goal) {
     Tween& t = tween;
     const bool rotate = t.settings_.kind == Tween::Kind::Rotate;
     // The named whole-vector setting of the To forms.
     const std::string_view wholeTo = t.settings_.kind == Tween::Kind::Move     ? "position"
                                      : t.settings_.kind == Tween::Kind::Rotate ? "rotation"
                                                                                : "scale";
-    float unit = 1;  // degrees per unit of x / y / z / amount (rotations only)
-    float parts[3] = {0, 0, 0};
-    bool partSet[3] = {false, false, false};
-    Vec3 whole(0);
-    bool wholeSet = false;
-
-    for (const Setting& s : args.settings()) {
-      const std::string_view n = s.name;
-      float f = 0;
-      if (SameName(n, "x") || SameName(n, "y") || SameName(n, "z")) {
-        const int i = std::tolower(static_cast<unsigned char>(n[0])) - 'x';
-        if (Number(s, f)) {
-          parts[i] = f;
-          partSet[i] = true;
-        }
-      } else if (SameName(n, "time")) {
-        if (Number(s, f)) {
-          if (f < 0) Warn("\"time\" is negative (" + std::to_string(f) + "); using 0");
-          t.settings_.time = std::max(0.0f, f);
-        }
-      } else if (SameName(n, "delay")) {
-        if (Number(s, f)) {
-          if (f < 0) Warn("\"delay\" is negative (" + std::to_string(f) + "); using 0");
-          t.delay = std::max(0.0f, f);
-        }
-      } else if (SameName(n, "easetype")) {
-        if (!s.value.isString()) {
-          Warn("\"" + s.name + "\" should be an ease name, not a " +
-               std::string(s.value.kindName()) + "; using " + std::string(EaseName(kDefaultEase)));
-        } else if (auto e = ParseEase(s.value.text())) {
-          t.settings_.ease = *e;
-        } else {
-          Warn("unknown ease \"" + s.value.text() + "\"; using " +
-               std::string(EaseName(kDefaultEase)));
-          t.settings_.ease = kDefaultEase;
-        }
-      } else if (SameName(n, "looptype")) {
-        const std::string& v = s.value.text();
-        if (SameName(v, "none"))
-          t.settings_.loop = LoopType::None;
-        else if (SameName(v, "loop"))
-          t.settings_.loop = LoopType::Loop;
-        else if (SameName(v, "pingpong"))
-          t.settings_.loop = LoopType::PingPong;
-        else
-          Warn("unknown loop type " +
-               (s.value.isString() ? "\"" + v + "\""
-                                   : "(a " + std::string(s.value.kindName()) + ")") +
-               "; using none");
-      } else if (SameName(n, "islocal")) {
-        Flag(s, t.settings_.isLocal);
-      } else if (SameName(n, "ignoretimescale")) {
-        Flag(s, t.settings_.ignoreTimeScale);
-      } else if (rotate && SameName(n, "rotation") && s.value.isNumber()) {
-        unit = float(s.value.number());
-      } else if (!t.settings_.relative && SameName(n, wholeTo)) {
-        wholeSet = Vector(s, whole);
-      } else if (t.settings_.relative && SameName(n, "amount")) {
-        wholeSet = Vector(s, whole);
-      } else {
-        Warn("\"" + s.name + "\" is not a setting of this tween (ignored)");
+    const std::string_view n = s.name;
+    float f = 0;
+    if (SameName(n, "x") || SameName(n, "y") || SameName(n, "z")) {
+      const int i = std::tolower(static_cast<unsigned char>(n[0])) - 'x';
+      if (Number(s, f)) {
+        goal.parts[i] = f;
+        goal.partSet[i] = true;
       }
+    } else if (SameName(n, "time")) {
+      if (Number(s, f)) {
+        if (f < 0) Warn("\"time\" is negative (" + std::to_string(f) + "); using 0");
+        t.settings_.time = std::max(0.0f, f);
+      }
+    } else if (SameName(n, "delay")) {
+      if (Number(s, f)) {
+        if (f < 0) Warn("\"delay\" is negative (" + std::to_string(f) + "); using 0");
+        t.delay = std::max(0.0f, f);
+      }
+    } else if (SameName(n, "easetype")) {
+      ReadEase(s);
+    } else if (SameName(n, "looptype")) {
+      ReadLoop(s);
+    } else if (SameName(n, "islocal")) {
+      Flag(s, t.settings_.isLocal);
+    } else if (SameName(n, "ignoretimescale")) {
+      Flag(s, t.settings_.ignoreTimeScale);
+    } else if (rotate && SameName(n, "rotation") && s.value.isNumber()) {
+      goal.unit = float(s.value.number());
+    } else if (!t.settings_.relative && SameName(n, wholeTo)) {
+      goal.wholeSet = Vector(s, goal.whole);
+    } else if (t.settings_.relative && SameName(n, "amount")) {
+      goal.wholeSet = Vector(s, goal.whole);
+    } else {
+      Warn("\"" + s.name + "\" is not a setting of this tween (ignored)");
     }
+  }
 
+  void ReadEase(const Setting& s) {
+    if (!s.value.isString()) {
+      Warn("\"" + s.name + "\" should be an ease name, not a " + std::string(s.value.kindName()) +
+           "; using " + std::string(EaseName(kDefaultEase)));
+    } else if (auto e = ParseEase(s.value.text())) {
+      tween.settings_.ease = *e;
+    } else {
+      Warn("unknown ease \"" + s.value.text() + "\"; using " + std::string(EaseName(kDefaultEase)));
+      tween.settings_.ease = kDefaultEase;
+    }
+  }
+
+  void ReadLoop(const Setting& s) {
+    const std::string& v = s.value.text();
+    if (SameName(v, "none"))
+      tween.settings_.loop = LoopType::None;
+    else if (SameName(v, "loop"))
+      tween.settings_.loop = LoopType::Loop;
+    else if (SameName(v, "pingpong"))
+      tween.settings_.loop = LoopType::PingPong;
+    else
+      Warn("unknown loop type " +
+           (s.value.isString() ? "\"" + v + "\"" : "(a " + std::string(s.value.kindName()) + ")") +
+           "; using none");
+  }
+
+  void SetGoal(const GoalParts& goal) {
+    Tween& t = tween;
+    const bool rotate = t.settings_.kind == Tween::Kind::Rotate;
     // A whole vector given in degrees is not scaled by the unit; parts and amounts are.
-    const float wholeUnit = rotate && !t.settings_.relative ? 1.0f : (rotate ? unit : 1.0f);
-    const float partUnit = rotate ? unit : 1.0f;
+    const float wholeUnit = rotate && !t.settings_.relative ? 1.0f : (rotate ? goal.unit : 1.0f);
+    const float partUnit = rotate ? goal.unit : 1.0f;
     const float none =
         t.settings_.kind == Tween::Kind::Scale ? 1.0f : 0.0f;  // a By form's missing part
     for (int i = 0; i < 3; ++i) {
-      if (partSet[i]) {
-        t.settings_.goal[i] = parts[i] * partUnit;
+      if (goal.partSet[i]) {
+        t.settings_.goal[i] = goal.parts[i] * partUnit;
         t.settings_.goalSet[i] = true;
-      } else if (wholeSet) {
-        t.settings_.goal[i] = whole[i] * wholeUnit;
+      } else if (goal.wholeSet) {
+        t.settings_.goal[i] = goal.whole[i] * wholeUnit;
         t.settings_.goalSet[i] = true;
       } else if (t.settings_.relative) {
         t.settings_.goal[i] = none;

@@ -67,6 +67,10 @@ Placement PlacementOf(const RectTransform& rt, const Canvas* canvas, Vec2 screen
 float Growth(float floor, const Canvas* canvas, Vec2 screen) {
   if (floor <= 0 || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) return 1.0f;
   const Vec2 ref = glm::max(canvas->referenceResolution, Vec2(1, 1));
+  // A landscape screen keeps the layout as drawn, however narrow for its height (4:3, 16:10,
+  // square): a wide layout's rows fill its width and would not hold grown widgets, and a
+  // screen that wide has room enough for the controls at the canvas's own scale.
+  if (screen.x >= screen.y) return 1.0f;
   const float shortRef = std::min(ref.x, ref.y), shortScreen = std::min(screen.x, screen.y);
   const float scale = canvas->scaleFactor();
   if (shortScreen <= 0 || scale <= 0) return 1.0f;

@@ -69,10 +69,11 @@ class RectTransform : public Component {
   Vec2 sizeDelta{100, 100};     // size beyond the anchors' span (the size when they meet)
   // A floor on the widget's on-screen scale, as a fraction of the screen's short side over
   // the reference's (720): 0 is off, 1 keeps the size it has on a 1280x720 screen relative
-  // to the short side. On screens narrower than the reference shape an overlay canvas
-  // shrinks to fit the width, which would leave thumb-sized controls too small to press;
-  // with a floor the widget (its size, its offset from its anchors and its children) grows
-  // about its pivot instead. Screens as wide as the reference or wider are unchanged.
+  // to the short side. On screens taller than wide an overlay canvas shrinks to fit the
+  // width, which would leave thumb-sized controls too small to press; with a floor the
+  // widget (its size, its offset from its anchors and its children) grows about its pivot
+  // instead. Landscape screens, 4:3 and square ones included, are unchanged: the layout's
+  // rows would not hold grown widgets.
   float minShortSideScale = 0;
   // A layout of its own for tall screens: on a screen at least as tall for its width as
   // the reference is wide for its height (a phone held upright), each value given here

@@ -286,9 +286,15 @@ void CarManager::StuckCheck() {
 void CarManager::AirCheck() {
   State& s = *run;
   eng::GameObject* probe = rayPoint.get();
-  if (probe == nullptr || s.canBlast || s.isDead) return;
-  GameManager& gm = GameManager::Instance();
   GSF_GameController* gc = s._GameController.get();
+  if (s.canBlast || s.isDead) {
+    // A life that ended in the air shows no air time: the label would hang where it fell.
+    if (eng::GameObject* display = gc != nullptr ? gc->gameplay_UI.airTimeCanvas.get() : nullptr)
+      if (display->activeSelf()) display->SetActive(false);
+    return;
+  }
+  if (probe == nullptr) return;
+  GameManager& gm = GameManager::Instance();
   vkit::CarController* ctl = s.carController.get();
 
   s.hitInfo = {};

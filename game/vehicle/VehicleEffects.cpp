@@ -131,8 +131,12 @@ void VehicleEffects::LateUpdate() {
   // Speed lines stream past the vehicle's near side.
   if (speed > speedLinesFrom &&
       Random() < std::min(1.0f, (speed - speedLinesFrom) / 10.0f + 0.3f)) {
-    const Vec3 at = t.position() + forward * (4.0f + Random() * 10.0f) +
-                    Vec3(0, -0.5f + Random() * 4.0f, 0) + Vec3(1.5f + Random() * 3.0f, 0, 0);
+    // One draw a statement: in one expression their order is the compiler's, and the web
+    // build would place the lines elsewhere.
+    const float out = 1.5f + Random() * 3.0f;
+    const float up = -0.5f + Random() * 4.0f;
+    const float ahead = 4.0f + Random() * 10.0f;
+    const Vec3 at = t.position() + forward * ahead + Vec3(0, up, 0) + Vec3(out, 0, 0);
     s.lines->EmitAt(at, 1, -forward * (speed * 0.9f));
   }
 }

@@ -92,6 +92,21 @@ grep -q "did not reproduce" "$work/forged.log" || { cat "$work/forged.log"; fail
 [ "$before" = "$(cat "$work/win/Records.json")" ] || fail "the forged replay changed the records"
 [ ! -e "$work/win/SavedGame.json" ] || fail "a refused replay wrote a save file"
 
+# Both streams into one file, as a background check keeps them: the reason it was refused is the
+# last line, after the version note printed before it.
+python3 - content/levels/island/01.replay "$work/elsewhere.replay" <<'PY'
+import json, sys
+magic, header, rest = open(sys.argv[1], "rb").read().split(b"\n", 2)
+h = json.loads(header)
+h["gameVersion"], h["level"] = "0.0.9", "island:99"
+open(sys.argv[2], "wb").write(magic + b"\n" + json.dumps(h).encode() + b"\n" + rest)
+PY
+if "$bin" --replay "$work/elsewhere.replay" --data-dir "$work/win" > "$work/elsewhere.log" 2>&1; then
+  fail "a replay of a missing level passed"
+fi
+grep '^skystunt: ' "$work/elsewhere.log" | tail -1 | grep -q "refused: no level file" ||
+  { cat "$work/elsewhere.log"; fail "the refusal is not the last line of the output"; }
+
 # Crafted clock and screen values are refused before anything runs, each with its field named,
 # and none of them stalls the program. A clock the game could hold is refused all the same:
 # every level starts on a fresh clock, and the check never takes the replay's own.

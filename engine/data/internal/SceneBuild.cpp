@@ -281,6 +281,83 @@ std::string DocumentBuilder::PrefabChain() const {
   return chain;
 }
 
+// A prefab instance: the prefab's objects flattened in a scope of their own, the instance's
+// fields over its root and its overrides over the objects they name. Returns the root's task.
+int DocumentBuilder::ExpandPrefab(const Json& node, int parent, int scope, const std::string* file,
+                                  int depth) {
+  auto nameIt = node.find("name");
+  auto prefabIt = node.find("prefab");
+  auto overridesIt = node.find("overrides");
+  if (!IsText(*prefabIt)) Fail(file, parent, "prefab", "expected a prefab name");
+  const std::string& name = prefabIt->get_ref<const std::string&>();
+  for (auto& e : expanding_)
+    if (e == name) Fail(file, parent, "prefab", "prefab " + Quote(name) + " contains itself");
+  std::string error;
+  auto doc = LoadPrefabDoc(name, error);
+  if (!doc) Fail(file, parent, "prefab", error);
+  prefabsUsed_.push_back(doc);
+  const int inner = int(scopes_.size());
+  scopes_.push_back(Scope{});
+  scopes_[std::size_t(inner)].file = &doc->file;
+  expanding_.push_back(name);
+  // The instance's own name from the start, so that messages about its inside use it.
+  if (nameIt != node.end()) instanceName_ = nameIt->get<std::string>();
+  const int task = Flatten(doc->root, parent, inner, &doc->file, depth + 1);
+  expanding_.pop_back();
+  scopes_[std::size_t(inner)].root = task;
+  tasks_[std::size_t(task)].layers.push_back({LayerKind::Object, &node, scope, file});
+  if (nameIt != node.end()) tasks_[std::size_t(task)].name = nameIt->get<std::string>();
+  if (overridesIt != node.end()) LayOverrides(*overridesIt, task, scope, file, name);
+  return task;
+}
+
+// An instance's overrides, each laid over the object of the prefab its path names.
+void DocumentBuilder::LayOverrides(const Json& overrides, int task, int scope,
+                                   const std::string* file, const std::string& prefab) {
+  if (!overrides.is_object())
+    Fail(file, task, "overrides", "expected an object of paths inside the prefab");
+  const int end = int(tasks_.size());
+  for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+    if (!it->is_object()) {
+      Try([&] { Fail(file, task, "overrides." + it.key(), "expected an object"); });
+      continue;
+    }
+    int target = -1;
+    for (int t = task; t < end && target < 0; ++t)
+      if (RelativePath(t, task) == it.key()) target = t;
+    if (target < 0) {
+      Try([&] {
+        Fail(file, task, "overrides",
+             "no object " + Quote(it.key()) + " in prefab " + Quote(prefab));
+      });
+      continue;
+    }
+    tasks_[std::size_t(target)].layers.push_back({LayerKind::Override, &*it, scope, file});
+  }
+}
+
+// A plain object: its task, with its own fields as its first layer.
+int DocumentBuilder::NewObject(const Json& node, int parent, int scope, const std::string* file) {
+  auto nameIt = node.find("name");
+  // A fault of the whole load, named by the file loaded; the chain shows how it grew.
+  if (tasks_.size() >= kMaxObjects)
+    Fail(&label_, parent, expanding_.empty() ? "children" : "prefab",
+         "more than " + std::to_string(kMaxObjects) + " objects in one load" +
+             (expanding_.empty() ? std::string()
+                                 : " (prefab chain " + PrefabChain() + ", in " + *file + ")"));
+  const int task = int(tasks_.size());
+  Task t;
+  t.name = nameIt != node.end() ? nameIt->get<std::string>() : "GameObject";
+  if (instanceName_) t.name = *std::exchange(instanceName_, std::nullopt);
+  t.parent = parent;
+  t.layers.push_back({LayerKind::Object, &node, scope, file});
+  tasks_.push_back(std::move(t));
+  // Named by the object itself, now that it has its place.
+  if (node.contains("overrides"))
+    Try([&] { Fail(file, task, "overrides", "only prefab instances have overrides"); });
+  return task;
+}
+
 int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std::string* file,
                              int depth) {
   if (depth > kMaxDepth) Fail(file, parent, "children", "objects nested too deeply");
@@ -288,68 +365,8 @@ int DocumentBuilder::Flatten(const Json& node, int parent, int scope, const std:
     Fail(file, parent, "children", std::string("expected an object, got ") + JsonTypeName(node));
   auto nameIt = node.find("name");
   if (nameIt != node.end() && !IsText(*nameIt)) Fail(file, parent, "name", "expected a string");
-  auto prefabIt = node.find("prefab");
-  auto overridesIt = node.find("overrides");
-  int task;
-  if (prefabIt != node.end()) {
-    if (!IsText(*prefabIt)) Fail(file, parent, "prefab", "expected a prefab name");
-    const std::string& name = prefabIt->get_ref<const std::string&>();
-    for (auto& e : expanding_)
-      if (e == name) Fail(file, parent, "prefab", "prefab " + Quote(name) + " contains itself");
-    std::string error;
-    auto doc = LoadPrefabDoc(name, error);
-    if (!doc) Fail(file, parent, "prefab", error);
-    prefabsUsed_.push_back(doc);
-    int inner = int(scopes_.size());
-    scopes_.push_back(Scope{});
-    scopes_[std::size_t(inner)].file = &doc->file;
-    expanding_.push_back(name);
-    // The instance's own name from the start, so that messages about its inside use it.
-    if (nameIt != node.end()) instanceName_ = nameIt->get<std::string>();
-    task = Flatten(doc->root, parent, inner, &doc->file, depth + 1);
-    expanding_.pop_back();
-    scopes_[std::size_t(inner)].root = task;
-    tasks_[std::size_t(task)].layers.push_back({LayerKind::Object, &node, scope, file});
-    if (nameIt != node.end()) tasks_[std::size_t(task)].name = nameIt->get<std::string>();
-    if (overridesIt != node.end()) {
-      if (!overridesIt->is_object())
-        Fail(file, task, "overrides", "expected an object of paths inside the prefab");
-      const int end = int(tasks_.size());
-      for (auto it = overridesIt->begin(); it != overridesIt->end(); ++it) {
-        if (!it->is_object()) {
-          Try([&] { Fail(file, task, "overrides." + it.key(), "expected an object"); });
-          continue;
-        }
-        int target = -1;
-        for (int t = task; t < end && target < 0; ++t)
-          if (RelativePath(t, task) == it.key()) target = t;
-        if (target < 0) {
-          Try([&] {
-            Fail(file, task, "overrides",
-                 "no object " + Quote(it.key()) + " in prefab " + Quote(name));
-          });
-          continue;
-        }
-        tasks_[std::size_t(target)].layers.push_back({LayerKind::Override, &*it, scope, file});
-      }
-    }
-  } else {
-    if (overridesIt != node.end())
-      Try([&] { Fail(file, parent, "overrides", "only prefab instances have overrides"); });
-    // A fault of the whole load, named by the file loaded; the chain shows how it grew.
-    if (tasks_.size() >= kMaxObjects)
-      Fail(&label_, parent, expanding_.empty() ? "children" : "prefab",
-           "more than " + std::to_string(kMaxObjects) + " objects in one load" +
-               (expanding_.empty() ? std::string()
-                                   : " (prefab chain " + PrefabChain() + ", in " + *file + ")"));
-    task = int(tasks_.size());
-    Task t;
-    t.name = nameIt != node.end() ? nameIt->get<std::string>() : "GameObject";
-    if (instanceName_) t.name = *std::exchange(instanceName_, std::nullopt);
-    t.parent = parent;
-    t.layers.push_back({LayerKind::Object, &node, scope, file});
-    tasks_.push_back(std::move(t));
-  }
+  const int task = node.contains("prefab") ? ExpandPrefab(node, parent, scope, file, depth)
+                                           : NewObject(node, parent, scope, file);
   if (auto id = node.find("id"); id != node.end())
     Try([&] {
       if (!IsText(*id) || id->get_ref<const std::string&>().empty())

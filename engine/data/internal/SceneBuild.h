@@ -66,6 +66,10 @@ class DocumentBuilder final : public SceneBuilder {
   DocumentBuilder() = default;
   void Parse();
   int Flatten(const Json& node, int parent, int scope, const std::string* file, int depth);
+  int ExpandPrefab(const Json& node, int parent, int scope, const std::string* file, int depth);
+  void LayOverrides(const Json& overrides, int task, int scope, const std::string* file,
+                    const std::string& prefab);
+  int NewObject(const Json& node, int parent, int scope, const std::string* file);
   void BuildTask(int index);
   void LoadObjectProps(int task, const Layer& layer, std::size_t fixupsFrom,
                        std::vector<std::string_view> reserved);

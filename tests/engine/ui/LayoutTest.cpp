@@ -135,8 +135,9 @@ TEST_F(Layout, OverlayScalesFromTheReferenceResolution) {
   EXPECT_EQ(clicks["b"], 1);
 }
 
-// A corner control with a floor keeps its size against the screen's short side on narrow
-// screens and is left exactly as it was on screens of the reference shape or wider.
+// A corner control with a floor keeps its size against the screen's short side on screens
+// taller than wide and is left exactly as it was on landscape ones, however narrow for their
+// height (there a grown row would run into itself).
 TEST_F(Layout, AFloorGrowsCornerControlsOnNarrowScreensOnly) {
   auto& pedal = engine.CreateGameObject("pedal", &canvas->transform());
   auto& rt = pedal.AddComponent<eng::RectTransform>();
@@ -149,13 +150,14 @@ TEST_F(Layout, AFloorGrowsCornerControlsOnNarrowScreensOnly) {
     Vec2 screen;
     float pixelsPerUnit;  // the pedal's scale on screen
   } shapes[] = {
-      {{1280, 720}, 1.0f},          // the reference: unchanged
-      {{2340, 1080}, 1.5f},         // wide phone: the canvas's own 1.5, unchanged
-      {{2560, 1080}, 1.5f},         // wider still
-      {{720, 1280}, 1.0f},          // upright: 720 / 720 instead of the canvas's 0.5625
-      {{1080, 2340}, 1.5f},         // upright wide phone: 1080 / 720 instead of 0.84375
-      {{1080, 1080}, 1.5f},         // square
-      {{1280, 960}, 960 / 720.0f},  // 4:3: the canvas keeps 1.0, the floor gives 1.33
+      {{1280, 720}, 1.0f},             // the reference: unchanged
+      {{2340, 1080}, 1.5f},            // wide phone: the canvas's own 1.5, unchanged
+      {{2560, 1080}, 1.5f},            // wider still
+      {{720, 1280}, 1.0f},             // upright: 720 / 720 instead of the canvas's 0.5625
+      {{1080, 2340}, 1.5f},            // upright wide phone: 1080 / 720 instead of 0.84375
+      {{1080, 1080}, 1080 / 1280.0f},  // square: the canvas's own scale
+      {{1280, 960}, 1.0f},             // 4:3: the canvas's 1.0, no growth
+      {{768, 1024}, 768 / 720.0f},     // 3:4: grows, 768 / 720 instead of 0.6
   };
   for (const Shape& s : shapes) {
     ui().SetScreenSize(s.screen);
@@ -178,7 +180,8 @@ TEST_F(Layout, AFloorGrowsCornerControlsOnNarrowScreensOnly) {
   }
 
   // Landscape is bit-for-bit the layout without a floor.
-  for (Vec2 screen : {Vec2{1280, 720}, Vec2{2340, 1080}, Vec2{1920, 1080}}) {
+  for (Vec2 screen : {Vec2{1280, 720}, Vec2{2340, 1080}, Vec2{1920, 1080}, Vec2{1280, 800},
+                      Vec2{1024, 768}, Vec2{900, 900}}) {
     ui().SetScreenSize(screen);
     const Rect with = rt.screenBounds();
     rt.minShortSideScale = 0;

@@ -79,7 +79,8 @@ TEST_F(PhoneSizes, MenuLabelsAreReadableAndButtonsThumbSized) {
 TEST_F(PhoneSizes, TheDrivingDisplaysTopRowDoesNotOverlap) {
   const char* parts[] = {"PauseBtn",  "LevelBadge", "LivesBadge",
                          "CoinBadge", "TimeFrame",  "DistanceBar"};
-  const eng::Vec2 screens[] = {{1280, 720}, {720, 1280}, {500, 700}, {412, 915}, {1920, 1080}};
+  const eng::Vec2 screens[] = {{1280, 720}, {720, 1280},  {500, 700},
+                               {412, 915},  {1920, 1080}, {1024, 768}};
   for (const eng::Vec2 screen : screens) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
     engine->System<eng::UISystem>().SetScreenSize(screen);
@@ -102,15 +103,15 @@ TEST_F(PhoneSizes, TheDrivingDisplaysTopRowDoesNotOverlap) {
   }
 }
 
-// The main menu's buttons stand apart on the usual screens, 16:10 laptops among them, where
-// the buttons grow against the width.
+// The main menu's buttons stand apart on the usual screens: wide, 16:10 and 4:3 desktops,
+// a square window and upright phones.
 TEST_F(PhoneSizes, TheMainMenusButtonsDoNotOverlap) {
   const char* parts[] = {
       "Play",           "DailyChallenge/Card", "DailyChallenge/PastDays", "CrossPromotion",
       "BottomRow/Help", "BottomRow/Rate",      "BottomRow/MoreGames",     "BottomRow/FreeCoins",
       "TopBar/Profile", "TopBar/Daily"};
-  const eng::Vec2 screens[] = {{1280, 720},  {1920, 1080}, {1280, 800}, {1440, 900},
-                               {1920, 1200}, {720, 1280},  {412, 915}};
+  const eng::Vec2 screens[] = {{1280, 720}, {1920, 1080}, {1280, 800}, {1440, 900}, {1920, 1200},
+                               {1024, 768}, {1280, 1024}, {900, 900},  {720, 1280}, {412, 915}};
   for (const eng::Vec2 screen : screens) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
     engine->System<eng::UISystem>().SetScreenSize(screen);
@@ -135,7 +136,7 @@ TEST_F(PhoneSizes, TheMainMenusButtonsDoNotOverlap) {
 
 // A vehicle for sale: BUY and its price stand apart, both inside the screen, wide and upright.
 TEST_F(PhoneSizes, TheVehiclePriceStandsClearOfBuyAndOnScreen) {
-  const eng::Vec2 screens[] = {{1280, 720}, {720, 1280}, {500, 700}, {1920, 1080}};
+  const eng::Vec2 screens[] = {{1280, 720}, {720, 1280}, {500, 700}, {1920, 1080}, {1024, 768}};
   for (const eng::Vec2 screen : screens) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
     engine->System<eng::UISystem>().SetScreenSize(screen);

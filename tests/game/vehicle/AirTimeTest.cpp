@@ -83,9 +83,11 @@ TEST_F(AirTime, DisplayShowsWholeSecondsAboveTheVehicleUntilTheLanding) {
 TEST_F(AirTime, AirTimeSurvivesARespawnAndIsPaidAtTheFirstLanding) {
   Hanging();
   Fly(80);  // 1.6 s
+  EXPECT_TRUE(display->activeSelf());
   Volume("DeadZone", car->transform().position());
   Frames(2);
   ASSERT_TRUE(cm->isDead());
+  EXPECT_FALSE(display->activeSelf()) << "the label does not hang where the life ended";
   const float kept = cm->airTime();
   Frames(10);
   EXPECT_EQ(cm->airTime(), kept);  // a dead vehicle counts nothing
