@@ -714,6 +714,10 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
     if (mode == 1 && save.MountainLevelUnlocked == 0) save.MountainLevelUnlocked = 1;
     if (auto event = AnalyticsEvents::ModeCompleted(mode)) LogEvents::Instance().Event(*event);
     panel = gameplay_UI.gameCompletePanel;
+    // Next starts the mode just opened; after the last mode there is none.
+    if (panel)
+      if (eng::Transform* next = panel->transform().Find("Box/Next"))
+        next->gameObject().SetActive(mode + 1 < int(ModeNames().size()));
   } else {
     int* counter = nullptr;
     switch (mode) {
@@ -856,7 +860,13 @@ void GSF_GameController::NextLevel() {
   const int levels = mode >= 0 && mode < int(modeProps.size())
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;
-  if (gm.selectedLevel < levels - 1) ++gm.selectedLevel;
+  if (gm.selectedLevel < levels - 1) {
+    ++gm.selectedLevel;
+  } else if (levels > 0 && mode + 1 < int(ModeNames().size())) {
+    // The last level of a mode: on to the first level of the mode it opened.
+    gm.currentMode = mode + 1;
+    gm.selectedLevel = 0;
+  }
   LoadScene(std::string(SceneName(NextScene)));
 }
 
