@@ -563,8 +563,8 @@ void GSF_GameController::HandleKeys() {
     else if (IsDriving())
       PauseGame();
   }
-  // Enter or the gamepad's A takes the panel's main button: play, resume, next level, back to
-  // the menu after the last level of a mode (to choose the mode it opened), retry.
+  // Enter or the gamepad's A takes the panel's main button: play, resume, next level (after a
+  // mode's last level the next mode's first, after the last mode the menu), retry.
   if (eng::Input::GetKeyDown("return") || eng::Input::GetKeyDown("kp_enter")) {
     auto shown = [](const eng::Ref<eng::GameObject>& o) { return o && o->activeInHierarchy(); };
     if (run->paused)
@@ -573,9 +573,13 @@ void GSF_GameController::HandleKeys() {
       StartPlaying();
     else if (run->resultShown && shown(gameplay_UI.levelCompletePanel))
       NextLevel();
-    else if (run->resultShown && shown(gameplay_UI.gameCompletePanel))
-      MainMenu();
-    else if (run->resultShown && shown(gameplay_UI.levelFailPanel))
+    else if (run->resultShown && shown(gameplay_UI.gameCompletePanel)) {
+      eng::Transform* next = gameplay_UI.gameCompletePanel->transform().Find("Box/Next");
+      if (next && next->gameObject().activeSelf())
+        NextLevel();
+      else
+        MainMenu();
+    } else if (run->resultShown && shown(gameplay_UI.levelFailPanel))
       RetryLevel();
     else if (!run->resultShown)
       if (GameTutorial* tutorial = eng::FindObjectOfType<GameTutorial>()) tutorial->AnswerShowing();

@@ -273,7 +273,9 @@ TEST_F(ShippedScene, TheModeCompletePanelLeadsOnToTheNextMode) {
     ASSERT_TRUE(next);
     EXPECT_EQ(next->activeInHierarchy(), mode + 1 < modes) << "mode " << mode;
     if (mode + 1 < modes) {
-      gc->NextLevel();
+      eng::Input::system()->SetKey("return", true);  // Enter takes Next
+      engine->Frame();
+      eng::Input::system()->SetKey("return", false);
       for (int i = 0; i < 200 && gm.currentMode == mode; ++i) engine->Frame();
       EXPECT_EQ(gm.currentMode, mode + 1);
       EXPECT_EQ(gm.selectedLevel, 0);
