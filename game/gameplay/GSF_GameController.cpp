@@ -703,6 +703,10 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
   } else if (mode == SpecialMode()) {
     // A special level stands alone: it opens nothing, and its next step is the level selection.
     panel = gameplay_UI.levelCompletePanel;
+    if (panel)
+      if (eng::Transform* title = panel->transform().Find("Box/Title"))
+        if (auto* text = title->gameObject().GetComponent<eng::Text>())
+          text->text = "Event complete!";
   } else if (currentLevel + 1 == levels) {
     // The panel says what the mode opened (desert after island, mountain after desert).
     std::string opened;

@@ -243,6 +243,10 @@ TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   engine->RunFor(gc->GameWinDelay + 0.1);
   EXPECT_TRUE(gc->gameplay_UI.levelCompletePanel->activeInHierarchy());
   EXPECT_FALSE(gc->gameplay_UI.gameCompletePanel->activeInHierarchy());
+  EXPECT_EQ(engine->FindByPath("GameplayCanvas/LevelCompletePanel/Box/Title")
+                ->GetComponent<eng::Text>()
+                ->text,
+            "Event complete!");
   const auto& after = game::SaveData::Instance();
   EXPECT_EQ(after.IslandLevelUnlocked, before.IslandLevelUnlocked);
   EXPECT_EQ(after.DesertLevelUnlocked, before.DesertLevelUnlocked);
