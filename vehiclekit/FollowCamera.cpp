@@ -52,19 +52,25 @@ float FollowCamera::ViewHalfTan() const {
   return ViewHalfTanVertical() * ScreenAspect(gameObject());
 }
 
+bool FollowCamera::Upright() const {
+  return ScreenAspect(gameObject()) < 1.0f;
+}
+
 FollowCamera::LookAhead FollowCamera::LookAheadFor(float speed, float topSpeed, bool airborne,
-                                                   float halfTan) const {
+                                                   float halfTan, bool upright) const {
   LookAhead l;
   const float top = std::max(1.0f, topSpeed);
   // Boosts push past the top speed; the framing follows them a little way only.
   const float v = std::clamp(std::abs(speed), minLookShare * top, 1.3f * top);
-  const float ahead = v * (lookAheadTime + (airborne ? airLookAhead : 0.0f));
-  // With the car `trailing` of the half-width behind the centre, the track in view ahead of
-  // it is (1 + trailing) half-widths.
-  const float halfWidth = ahead / (1.0f + trailing);
+  const float time = upright ? uprightLookAheadTime : lookAheadTime;
+  const float back = upright ? uprightTrailing : trailing;
+  const float ahead = v * (time + (airborne ? airLookAhead : 0.0f));
+  // With the car `back` of the half-width behind the centre, the track in view ahead of
+  // it is (1 + back) half-widths.
+  const float halfWidth = ahead / (1.0f + back);
   const float needed = halfWidth / std::max(0.05f, halfTan);
   l.extraDistance = std::max(0.0f, needed - distance);
-  l.lead = trailing * (distance + l.extraDistance) * halfTan;
+  l.lead = back * (distance + l.extraDistance) * halfTan;
   return l;
 }
 
@@ -77,7 +83,7 @@ FollowCamera::LookAhead FollowCamera::WantedLook() const {
   const float speed = rb != nullptr ? glm::dot(rb->velocity(), heading_) : 0.0f;
   const float top = car != nullptr ? car->settings.maxSpeed : 30.0f;
   const bool airborne = car != nullptr && !car->grounded;
-  return LookAheadFor(speed, top, airborne, ViewHalfTan());
+  return LookAheadFor(speed, top, airborne, ViewHalfTan(), Upright());
 }
 
 float FollowCamera::TrackAheadInView() const {

@@ -7,9 +7,10 @@
 // Look-ahead: the camera keeps the car towards the trailing side of the screen and backs off
 // with speed, so that the track the car will cover in the next `lookAheadTime` seconds (more
 // in the air, where the landing must be read) is in view on the screen's own shape,
-// landscape or portrait. The framing speed never drops below `minLookShare` of the car's top
-// speed, so the way ahead is still shown when the car starts or slows. The zones' extra
-// offsets come on top. A follow camera with no Camera beside it keeps the base framing.
+// landscape or portrait (upright, `uprightLookAheadTime` with the car further back). The framing
+// speed never drops below `minLookShare` of the car's top speed, so the way ahead is still shown
+// when the car starts or slows. The zones' extra offsets come on top. A follow camera with no
+// Camera beside it keeps the base framing.
 //
 // Gameplay mode: with a follow condition handed in, the camera follows only while the
 // condition is true and holds still otherwise. Runs in LateUpdate, after the car moved.
@@ -50,7 +51,11 @@ class FollowCamera : public eng::Behaviour {
   float airLookAhead = 0.4f;   // more seconds while the car is off the ground
   float minLookShare = 0.6f;   // the framing speed is at least this share of the top speed
   float trailing = 0.35f;      // the car's place behind the centre, a share of half the width
-  float lookEaseRate = 1.5f;   // per second, toward the speed's framing
+  // On screens taller than wide the width is short: fitting the same seconds across would
+  // leave the car a speck, so a shorter look-ahead is kept, with the car further back.
+  float uprightLookAheadTime = 0.85f;
+  float uprightTrailing = 0.6f;
+  float lookEaseRate = 1.5f;  // per second, toward the speed's framing
   // The car's place above the centre, a share of half the height: the driving controls
   // sit along the bottom of the screen, so the track ahead is kept above them.
   float raise = 0.3f;
@@ -61,12 +66,15 @@ class FollowCamera : public eng::Behaviour {
   float ViewHalfTan() const;
   float ViewHalfTanVertical() const;
   // The framing wanted for a car at `speed` m/s (top speed `topSpeed`), on the ground or in
-  // the air: how much further than the base distance the camera stands, and how far ahead
-  // of the car it aims.
+  // the air, on a wide or an upright screen: how much further than the base distance the
+  // camera stands, and how far ahead of the car it aims.
   struct LookAhead {
     float extraDistance = 0, lead = 0;
   };
-  LookAhead LookAheadFor(float speed, float topSpeed, bool airborne, float halfTan) const;
+  LookAhead LookAheadFor(float speed, float topSpeed, bool airborne, float halfTan,
+                         bool upright = false) const;
+  // Whether the screen is taller than wide.
+  bool Upright() const;
   // The track visible ahead of the car once the camera has settled, in units along its way.
   float TrackAheadInView() const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -21,6 +22,7 @@ struct Shot {
   float ahead;    // track in view ahead of the car, units along +Z
   float carNdcX;  // the car's place across the screen, -1 left edge .. 1 right edge
   float carNdcY;  // and up it, -1 bottom .. 1 top
+  float across;   // the track plane's width in view at the car's height, units
 };
 
 struct LookCase {
@@ -37,10 +39,13 @@ void PrintTo(const LookCase& c, std::ostream* os) {
 
 struct LookAhead : ::testing::TestWithParam<LookCase> {
   void SetUp() override { eng::Log::SetEcho(false); }
-  eng::Engine engine;
+  std::unique_ptr<eng::Engine> scene;
 
-  // The car held at `speed` along +Z for long enough that the framing settles.
+  // The car held at `speed` along +Z for long enough that the framing settles, in a fresh
+  // scene each time.
   Shot Settle(const LookCase& c) {
+    scene = std::make_unique<eng::Engine>();
+    eng::Engine& engine = *scene;
     engine.System<eng::UISystem>().SetScreenSize({c.width, c.height});
     BuildPiece(engine, {0, 0, 3000}, {10, 1, 6000});
     eng::GameObject& car = BuildCar(engine, {0, c.airborne ? 30.0f : 0.6f, 0});
@@ -73,10 +78,13 @@ struct LookAhead : ::testing::TestWithParam<LookCase> {
       const glm::vec4 p = inv * glm::vec4(x, y, z, 1);
       return eng::Vec3(p) / p.w;
     };
-    const eng::Vec3 nearP = unproject(1, ndc.y, -1), farP = unproject(1, ndc.y, 1);
-    const float t = (0 - nearP.x) / (farP.x - nearP.x);
-    const eng::Vec3 edge = nearP + (farP - nearP) * t;
-    return {edge.z - carAt.z, ndc.x, ndc.y};
+    auto onPlane = [&](float x) {
+      const eng::Vec3 nearP = unproject(x, ndc.y, -1), farP = unproject(x, ndc.y, 1);
+      const float t = (0 - nearP.x) / (farP.x - nearP.x);
+      return nearP + (farP - nearP) * t;
+    };
+    const eng::Vec3 right = onPlane(1), left = onPlane(-1);
+    return {right.z - carAt.z, ndc.x, ndc.y, right.z - left.z};
   }
 };
 
@@ -84,7 +92,9 @@ TEST_P(LookAhead, KeepsTheNextSecondsOfTrackInViewWithTheCarTrailing) {
   const LookCase& c = GetParam();
   const Shot s = Settle(c);
   const float framing = std::max(c.speed, 0.6f * c.topSpeed);
-  EXPECT_GE(s.ahead, 1.2f * framing * (c.airborne ? 1.3f : 1.0f)) << "track in view ahead";
+  const bool upright = c.height > c.width;
+  const float seconds = (upright ? 0.85f : 1.2f) + (c.airborne ? 0.4f : 0.0f);
+  EXPECT_GE(s.ahead, seconds * framing * 0.99f) << "track in view ahead";
   EXPECT_LT(s.carNdcX, -0.15f) << "the car sits towards the trailing side";
   EXPECT_GT(s.carNdcX, -0.8f) << "but well inside the screen";
   EXPECT_GT(s.carNdcY, 0.1f) << "above the controls along the bottom";
@@ -103,6 +113,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"in the air at top speed, landscape", 34, 34, 1280, 720, true, 0},
                       LookCase{"in the air at top speed, portrait", 40, 40, 720, 1280, true, 0},
                       LookCase{"a zone's extra distance on top", 34, 34, 1280, 720, false, 8}));
+
+// Upright, the same seconds across a short width would leave the car a speck: it keeps a
+// shorter way ahead, so the car shows at least 1.5 times as large across the screen.
+TEST_F(LookAhead, UprightScreensShowTheCarLargerAndStillTheWayAhead) {
+  struct Size {
+    float width, height;
+  };
+  for (bool airborne : {false, true}) {
+    SCOPED_TRACE(airborne ? "in the air" : "on the ground");
+    const float wide = Settle({"", 34, 34, 1280, 720, airborne, 0}).across;
+    for (Size up : {Size{720, 1280}, Size{412, 915}, Size{360, 800}}) {
+      SCOPED_TRACE(up.width);
+      const Shot s = Settle({"", 34, 34, up.width, up.height, airborne, 0});
+      EXPECT_LT(s.across * 1.5f, wide) << "the car's share of the width";
+      EXPECT_GE(s.ahead, 0.85f * 34 * 0.99f);
+    }
+  }
+}
 
 TEST(LookAheadFraming, FasterAndAirborneLookFurtherAndAZoneAddsOnTop) {
   eng::Log::SetEcho(false);
