@@ -37,6 +37,13 @@ namespace game {
 
 namespace {
 
+// A result panel's headline (its Box/Title): an event is not called a level.
+void SetPanelTitle(const eng::Ref<eng::GameObject>& panel, const std::string& title) {
+  if (!panel) return;
+  if (eng::Transform* t = panel->transform().Find("Box/Title"))
+    if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = title;
+}
+
 // A float as the panels print it: a whole value without a decimal point ("150").
 std::string FloatText(float value) {
   if (std::floor(value) == value && std::fabs(value) < 1e9f)
@@ -703,10 +710,7 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
   } else if (mode == SpecialMode()) {
     // A special level stands alone: it opens nothing, and its next step is the level selection.
     panel = gameplay_UI.levelCompletePanel;
-    if (panel)
-      if (eng::Transform* title = panel->transform().Find("Box/Title"))
-        if (auto* text = title->gameObject().GetComponent<eng::Text>())
-          text->text = "Event complete!";
+    SetPanelTitle(panel, "Event complete!");
   } else if (currentLevel + 1 == levels) {
     // The panel says what the mode opened (desert after island, mountain after desert).
     std::string opened;
@@ -789,6 +793,7 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel))
     LogEvents::Instance().Event(*event);
   SetText(gameplay_UI.levelFailedReason, run->failReason);
+  if (mode == SpecialMode()) SetPanelTitle(gameplay_UI.levelFailPanel, "Event failed");
   Show(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
   const std::string coins = std::to_string(SaveData::Instance().Coins);

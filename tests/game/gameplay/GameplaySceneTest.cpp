@@ -257,6 +257,26 @@ TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   gm.currentMode = 0;
 }
 
+// Losing an event says so: its failure panel does not call it a level.
+TEST_F(ShippedScene, ALostEventIsCalledAnEvent) {
+  auto& gm = game::GameManager::Instance();
+  gm.currentMode = game::SpecialMode();
+  gm.selectedLevel = 0;
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  gc->StartPlaying();
+  gc->LevelFailed(0.1f);
+  engine->RunFor(0.5);
+  ASSERT_TRUE(gc->gameplay_UI.levelFailPanel->activeInHierarchy());
+  EXPECT_EQ(engine->FindByPath("GameplayCanvas/LevelFailedPanel/Box/Title")
+                ->GetComponent<eng::Text>()
+                ->text,
+            "Event failed");
+  gm.currentMode = 0;
+}
+
 // Finishing a mode's last level offers Next, which starts the first level of the mode it
 // opened; the last mode has nothing after it, so its panel has no Next.
 TEST_F(ShippedScene, TheModeCompletePanelLeadsOnToTheNextMode) {
