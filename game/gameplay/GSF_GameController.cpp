@@ -888,6 +888,8 @@ void GSF_GameController::MainMenu() {
   LogEvents::Instance().Event(AnalyticsEvents::GameplayToMainMenu());
   GameManager::Instance().dailyDate.clear();
   GameManager::Instance().dailyLevelFile.clear();
+  // Only an event's Next goes back to the events; from the menu PLAY opens the modes.
+  if (GameManager::Instance().currentMode == SpecialMode()) GameManager::Instance().currentMode = 0;
   LoadScene(std::string(SceneName(PreviousScene)));
 }
 

@@ -123,11 +123,14 @@ void GSF_LevelSelection::Start() {
       GSF_SaveLoad::SaveProgress();
     }
   }
+  // Back from an event (its Next): the events again, where the next one is on offer.
+  const bool fromEvent = GameManager::Instance().currentMode == SpecialMode();
   AdoptKeptMusic(soundProps.bgMusic);
   LevelSelectionSettings();
   SetupLevels();
   ModeActivation();
   ShowSpecialLevels();
+  if (fromEvent) ShowEventsPanel();
   GSF_AdsManager::ShowInterstitial(SequenceID, "Level Selection");
 }
 
@@ -312,6 +315,10 @@ void GSF_LevelSelection::SwitchMode(int step) {
 
 void GSF_LevelSelection::SpecialEvents() {
   Play(soundProps.defaultBtnSFX);
+  ShowEventsPanel();
+}
+
+void GSF_LevelSelection::ShowEventsPanel() {
   if (eng::Text* coins = levelSelectionUI.totalCoins.get()) {
     if (eng::Transform* parent = coins->transform().parent()) parent->gameObject().SetActive(true);
     coins->text = std::to_string(SaveData::Instance().Coins);

@@ -122,6 +122,7 @@ class GSF_LevelSelection : public eng::Behaviour {
   };
   eng::Fresh<State> state;
   void ShowSpecialLevels();
+  void ShowEventsPanel();
 };
 
 }  // namespace game

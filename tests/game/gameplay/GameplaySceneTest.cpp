@@ -274,6 +274,9 @@ TEST_F(ShippedScene, ALostEventIsCalledAnEvent) {
                 ->GetComponent<eng::Text>()
                 ->text,
             "Event failed");
+  // Menu leaves the event behind, so the level selection reached from the menu opens the modes.
+  gc->MainMenu();
+  EXPECT_EQ(gm.currentMode, 0);
   gm.currentMode = 0;
 }
 

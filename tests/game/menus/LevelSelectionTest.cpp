@@ -303,6 +303,24 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   EXPECT_TRUE(Made("Loading")->activeSelf());
 }
 
+// Back from an event the events panel is open again; from a mode's level, the modes.
+TEST_F(LevelSelection, ReturningFromAnEventOpensTheEvents) {
+  for (const bool event : {true, false}) {
+    SCOPED_TRACE(event ? "from an event" : "from a level");
+    SetUp();
+    game::GameManager::Instance().currentMode = event ? game::SpecialMode() : 1;
+    Build();
+    Made("Special")->SetActive(false);  // as the scene keeps them until asked for
+    Made("LevelsBtn")->SetActive(false);
+    Start();
+    EXPECT_EQ(Made("Special")->activeSelf(), event);
+    EXPECT_EQ(Made("Normal")->activeSelf(), !event);
+    EXPECT_EQ(Made("LevelsBtn")->activeSelf(), event);
+    TearDown();
+  }
+  game::GameManager::Instance().currentMode = 0;
+}
+
 TEST_F(LevelSelection, TheBackKeyLeavesOnlyOnPhonesOfThatKind) {
   for (auto platform : {eng::Platform::Linux, eng::Platform::Android}) {
     NewEngine();
