@@ -214,6 +214,10 @@ void GSF_GameController::Start() {
 
   // 7.
   SetText(gameplay_UI.gameLevel, daily ? std::string("DAILY") : std::to_string(currentLevel + 1));
+  // An event is not one of the mode's levels: its badge says EVENT, as its card does.
+  if (mode == SpecialMode() && gameplay_UI.gameLevel)
+    if (eng::Transform* badge = gameplay_UI.gameLevel->transform().parent())
+      if (eng::Text* caption = ChildText(&badge->gameObject(), 0)) caption->text = "EVENT";
   SetText(gameplay_UI.totalCoins, std::to_string(save.Coins));
 
   // 8. Only a mode with levels.

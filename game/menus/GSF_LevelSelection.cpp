@@ -376,8 +376,9 @@ void GSF_LevelSelection::CancleBtn() {
 }
 
 void GSF_LevelSelection::ShowSpecialLevels() {
-  // Each button's child 1 is its lock (pressing it offers the purchase), child 2 its price; an
-  // owned one reads PLAY and starts its level.
+  // Each button's child 1 is its lock (pressing it offers the purchase), child 2 its price and
+  // child 3 its play mark; an owned one reads PLAY and starts its level. Only the next one in
+  // order is offered; the others say which comes first.
   bool offered = false;
   for (int n = 0; n < int(specialLevelProps.size()); ++n) {
     SpecialLevelProperties& s = specialLevelProps[n];
@@ -385,8 +386,11 @@ void GSF_LevelSelection::ShowSpecialLevels() {
     const bool open = SpecialLevelOwned(n);
     eng::GameObject* lock = ChildAt(button, 1);
     Show(lock, !open);
+    Show(ChildAt(button, 3), open);
     if (eng::Text* price = ChildText(button, 2))
       price->text = open ? "PLAY" : std::to_string(s.unlockCoins);
+    if (eng::Text* label = ChildText(lock, 1))
+      label->text = open || !offered ? "UNLOCK" : "EVENT " + std::to_string(n) + " FIRST";
     if (eng::Button* buy = ButtonOf(lock)) {
       buy->interactable = !open && !offered;
       if (!open) offered = true;

@@ -905,10 +905,12 @@ def special_events(I):
             button("Lock", (0, -10), (200, 150), "#000000a0", [level_op(I, "UnlockBtn", n)],
                    [icon("lock", (0, 20), (70, 70)), label("UNLOCK", 32, (0, -48), (190, 40))], sprite="panel"),
             O("Price", [RT((0, -115), (200, 44)), TXT(str(price), 34, "#ffd54a"), OUTLINE(2)]),
+            # Takes the lock's place once the event is owned.
+            icon("icon_play", (0, -10), (110, 110), name="PlayIcon", active=False),
         ], id=special_ids[n], sprite="panel"), pos=(-130 + 260 * (n % 2), 155 - 310 * (n // 2))))
     special = O("SpecialLevelPanel", [STRETCH(), pop_in(special_ids, delay=0.06, time=0.3)], [
         phone(label("SPECIAL EVENTS", 40, (0, -55), (440, 70), anchor=(0.5, 1))),
-        upright(phone(label("Hand-made tracks, harder than their price suggests.\nBuy one, then press it to play.",
+        upright(phone(label("Hand-made tracks, harder than their price suggests.\nBuy them in order, then press one to play.",
                             26, (0, -196), (660, 76), color="#cfe3ff", name="Note", anchor=(0.5, 0.5))),
                 pos=(0, -400)),
         # The four cards as one row, as large as the width allows on narrow screens; upright,

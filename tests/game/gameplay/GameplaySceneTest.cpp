@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "game/core/GameManager.h"
@@ -231,6 +232,11 @@ TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   EXPECT_GT(gc->CurrentLevelProps()->gameLevel->transform().childCount(), 0)
       << "its track is built";
   EXPECT_GT(gc->CurrentLevelProps()->record.winReward, 0);
+  // Its badge names it as its card does, not as level 1 of a mode.
+  eng::GameObject* caption = engine->FindByPath("GameplayCanvas/LevelBadge/Caption");
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->GetComponent<eng::Text>()->text, "EVENT");
+  EXPECT_EQ(gc->gameplay_UI.gameLevel->text, "1");
   const auto before = game::SaveData::Instance();
   gc->StartPlaying();
   gc->LevelComplete();

@@ -74,8 +74,12 @@ struct LevelSelection : MenuFixture {
       eng::GameObject& b = Obj("Event" + std::to_string(n + 1));
       sp.gamelLevel = &b.AddComponent<eng::Button>();
       Label("Name", &b);
-      Obj("Lock", &b).AddComponent<eng::Button>();
+      eng::GameObject& lock = Obj("Lock", &b);
+      lock.AddComponent<eng::Button>();
+      Obj("Icon", &lock);
+      Label("LockLabel" + std::to_string(n + 1), &lock);
       Label("Price", &b);
+      Obj("PlayMark" + std::to_string(n + 1), &b);
       sp.unlockType = game::UnlockType::withCoins;
       sp.unlockCoins = 300 * (n + 1);
       s.specialLevelProps.push_back(sp);
@@ -247,6 +251,10 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   Start();
   screen->SpecialEvents();
   EXPECT_EQ(coins->text, "299");
+  // Only the first is on offer; the next says what comes before it.
+  EXPECT_EQ(Made("LockLabel1")->GetComponent<eng::Text>()->text, "UNLOCK");
+  EXPECT_EQ(Made("LockLabel2")->GetComponent<eng::Text>()->text, "EVENT 1 FIRST");
+  EXPECT_FALSE(Made("PlayMark1")->activeSelf());
   EXPECT_TRUE(Made("Special")->activeSelf());
   EXPECT_FALSE(Made("Normal")->activeSelf());
   screen->UnlockBtn(0);
@@ -270,6 +278,9 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   EXPECT_EQ(Saved()["Coins"], 0) << "spent coins are saved at once";
   // The bought one shows as owned; the next one is the one on offer.
   EXPECT_FALSE(Made("Event1")->transform().GetChild(1)->gameObject().activeSelf());
+  EXPECT_TRUE(Made("PlayMark1")->activeSelf());
+  EXPECT_FALSE(Made("PlayMark2")->activeSelf());
+  EXPECT_EQ(Made("LockLabel2")->GetComponent<eng::Text>()->text, "UNLOCK");
   EXPECT_TRUE(Made("Event2")
                   ->transform()
                   .GetChild(1)
