@@ -291,6 +291,14 @@ bool PlayReplayIn(const Options& base, const game::Replay& replay, const std::st
   // frame written; without drawing the replay still plays.
   std::unique_ptr<OffscreenVideo> video;
   if (!base.screenshot.empty()) {
+    // The run repeats on its recorded screen (the panels' layout and the pointer presses
+    // depend on it), so the picture is drawn at that size, whatever --windowed says.
+    const int w = int(replay.screenWidth), h = int(replay.screenHeight);
+    if (w != o.width || h != o.height)
+      std::printf("skystunt: the replay was recorded on a %dx%d screen; the screenshot is %dx%d\n",
+                  w, h, w, h);
+    o.width = w;
+    o.height = h;
     std::string why;
     video = OpenOffscreenVideo(game, o, why);
     if (!video)

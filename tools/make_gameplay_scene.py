@@ -292,7 +292,7 @@ P.append(panel("gamecomplete", "GameCompletePanel", "Mode complete!", GOLD,
                [text("Unlocked", "", 28, "#7be08a", r=rt((0, 104), (640, 40)), oid="gc_unlocked")]
                + row("Reward", "gc_reward", 62) + row("Air time", "gc_air", 12)
                + row("Total paid", "gc_total", -38, GOLD)
-               + [offer("gc_offer")] + navrow(["retry", "menu"], -195), height=560))  # the mode has no next level
+               + [offer("gc_offer")] + navrow(["retry", "menu", "next"], -195), height=560))  # Next: the next mode's first level
 P.append(panel("failed", "LevelFailedPanel", "Level failed", "#ff6b5e",
                [text("Reason", "", 32, "#ffb3aa", r=rt((0, 32), (640, 40)), oid="lf_reason")]
                + row("Coins paid", "lf_reward", -18) + row("Your coins", "lf_total", -62, GOLD)

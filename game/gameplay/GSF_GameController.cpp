@@ -37,6 +37,13 @@ namespace game {
 
 namespace {
 
+// A result panel's headline (its Box/Title): an event is not called a level.
+void SetPanelTitle(const eng::Ref<eng::GameObject>& panel, const std::string& title) {
+  if (!panel) return;
+  if (eng::Transform* t = panel->transform().Find("Box/Title"))
+    if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = title;
+}
+
 // A float as the panels print it: a whole value without a decimal point ("150").
 std::string FloatText(float value) {
   if (std::floor(value) == value && std::fabs(value) < 1e9f)
@@ -563,8 +570,8 @@ void GSF_GameController::HandleKeys() {
     else if (IsDriving())
       PauseGame();
   }
-  // Enter or the gamepad's A takes the panel's main button: play, resume, next level, back to
-  // the menu after the last level of a mode (to choose the mode it opened), retry.
+  // Enter or the gamepad's A takes the panel's main button: play, resume, next level (after a
+  // mode's last level the next mode's first, after the last mode the menu), retry.
   if (eng::Input::GetKeyDown("return") || eng::Input::GetKeyDown("kp_enter")) {
     auto shown = [](const eng::Ref<eng::GameObject>& o) { return o && o->activeInHierarchy(); };
     if (run->paused)
@@ -573,9 +580,13 @@ void GSF_GameController::HandleKeys() {
       StartPlaying();
     else if (run->resultShown && shown(gameplay_UI.levelCompletePanel))
       NextLevel();
-    else if (run->resultShown && shown(gameplay_UI.gameCompletePanel))
-      MainMenu();
-    else if (run->resultShown && shown(gameplay_UI.levelFailPanel))
+    else if (run->resultShown && shown(gameplay_UI.gameCompletePanel)) {
+      eng::Transform* next = gameplay_UI.gameCompletePanel->transform().Find("Box/Next");
+      if (next && next->gameObject().activeSelf())
+        NextLevel();
+      else
+        MainMenu();
+    } else if (run->resultShown && shown(gameplay_UI.levelFailPanel))
       RetryLevel();
     else if (!run->resultShown)
       if (GameTutorial* tutorial = eng::FindObjectOfType<GameTutorial>()) tutorial->AnswerShowing();
@@ -699,6 +710,7 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
   } else if (mode == SpecialMode()) {
     // A special level stands alone: it opens nothing, and its next step is the level selection.
     panel = gameplay_UI.levelCompletePanel;
+    SetPanelTitle(panel, "Event complete!");
   } else if (currentLevel + 1 == levels) {
     // The panel says what the mode opened (desert after island, mountain after desert).
     std::string opened;
@@ -714,6 +726,10 @@ eng::Routine GSF_GameController::LevelCompleteAction() {
     if (mode == 1 && save.MountainLevelUnlocked == 0) save.MountainLevelUnlocked = 1;
     if (auto event = AnalyticsEvents::ModeCompleted(mode)) LogEvents::Instance().Event(*event);
     panel = gameplay_UI.gameCompletePanel;
+    // Next starts the mode just opened; after the last mode there is none.
+    if (panel)
+      if (eng::Transform* next = panel->transform().Find("Box/Next"))
+        next->gameObject().SetActive(mode + 1 < int(ModeNames().size()));
   } else {
     int* counter = nullptr;
     switch (mode) {
@@ -777,6 +793,7 @@ eng::Routine GSF_GameController::LevelFailedAction(float _delay) {
   if (auto event = AnalyticsEvents::LevelFailed(mode, currentLevel))
     LogEvents::Instance().Event(*event);
   SetText(gameplay_UI.levelFailedReason, run->failReason);
+  if (mode == SpecialMode()) SetPanelTitle(gameplay_UI.levelFailPanel, "Event failed");
   Show(gameplay_UI.levelFailPanel, true);
   run->resultShown = true;
   const std::string coins = std::to_string(SaveData::Instance().Coins);
@@ -856,7 +873,13 @@ void GSF_GameController::NextLevel() {
   const int levels = mode >= 0 && mode < int(modeProps.size())
                          ? int(modeProps[mode].gameplay_Level_Props.size())
                          : 0;
-  if (gm.selectedLevel < levels - 1) ++gm.selectedLevel;
+  if (gm.selectedLevel < levels - 1) {
+    ++gm.selectedLevel;
+  } else if (levels > 0 && mode + 1 < int(ModeNames().size())) {
+    // The last level of a mode: on to the first level of the mode it opened.
+    gm.currentMode = mode + 1;
+    gm.selectedLevel = 0;
+  }
   LoadScene(std::string(SceneName(NextScene)));
 }
 

@@ -341,7 +341,11 @@ void GSF_LevelSelection::UnlockBtn(int n) {
   }
   state->lockedLevelIndex = n;
   Show(levelSelectionUI.unlockPanel, true);
-  eng::GameObject* option = ChildAt(ChildAt(levelSelectionUI.unlockPanel.get(), 0), 1);
+  eng::GameObject* window = ChildAt(levelSelectionUI.unlockPanel.get(), 0);
+  // The title names the event, so the offer cannot be taken for another card's.
+  if (eng::Text* title = ChildText(ChildAt(window, 0), 0))
+    title->text = "UNLOCK EVENT " + std::to_string(n + 1);
+  eng::GameObject* option = ChildAt(window, 1);
   if (eng::Text* price = ChildText(option, 0))
     price->text = std::to_string(specialLevelProps[n].unlockCoins);
 }

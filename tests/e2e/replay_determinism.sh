@@ -41,6 +41,12 @@ echo "replay of $(sed -n 2p "$work/run1.replay" | python3 -c 'import json,sys; p
 grep -q "reproduced the stored run" "$work/replay.log" || fail "no confirmation"
 digest=$(sed -n 2p "$work/run1.replay" | python3 -c 'import json,sys; print(json.load(sys.stdin)["stateDigest"])')
 grep -q "state $digest" "$work/replay.log" || fail "the replay's end state differs"
+# Its picture is drawn on the screen it was recorded on, not cut to another --windowed size.
+"$bin" --replay "$work/run1.replay" --data-dir "$work/r" --windowed 720x1280 --screenshot "$work/end.png" \
+  > "$work/shot.log" 2>&1 || { cat "$work/shot.log"; fail "the replay with a screenshot"; }
+[ "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$work/end.png")" = 1280x720 ] ||
+  fail "the replay's screenshot is not at its recorded 1280x720 screen"
+grep -q "recorded on a 1280x720 screen" "$work/shot.log" || fail "no note that --windowed was not used"
 
 # A replay only checks: a replayed win of island 1 pays nothing and writes no save file, given
 # once or twice; a --play run of the same level pays once.

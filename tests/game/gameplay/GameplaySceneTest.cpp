@@ -243,6 +243,10 @@ TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   engine->RunFor(gc->GameWinDelay + 0.1);
   EXPECT_TRUE(gc->gameplay_UI.levelCompletePanel->activeInHierarchy());
   EXPECT_FALSE(gc->gameplay_UI.gameCompletePanel->activeInHierarchy());
+  EXPECT_EQ(engine->FindByPath("GameplayCanvas/LevelCompletePanel/Box/Title")
+                ->GetComponent<eng::Text>()
+                ->text,
+            "Event complete!");
   const auto& after = game::SaveData::Instance();
   EXPECT_EQ(after.IslandLevelUnlocked, before.IslandLevelUnlocked);
   EXPECT_EQ(after.DesertLevelUnlocked, before.DesertLevelUnlocked);
@@ -251,6 +255,59 @@ TEST_F(ShippedScene, ASpecialLevelIsPlayedLikeTheOthers) {
   for (int i = 0; i < 200 && engine->activeSceneName() == "MyGamePlay"; ++i) engine->Frame();
   EXPECT_EQ(engine->activeSceneName(), "MyLevelSelection");
   gm.currentMode = 0;
+}
+
+// Losing an event says so: its failure panel does not call it a level.
+TEST_F(ShippedScene, ALostEventIsCalledAnEvent) {
+  auto& gm = game::GameManager::Instance();
+  gm.currentMode = game::SpecialMode();
+  gm.selectedLevel = 0;
+  ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+  engine->Frame();
+  auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+  ASSERT_TRUE(gc);
+  gc->StartPlaying();
+  gc->LevelFailed(0.1f);
+  engine->RunFor(0.5);
+  ASSERT_TRUE(gc->gameplay_UI.levelFailPanel->activeInHierarchy());
+  EXPECT_EQ(engine->FindByPath("GameplayCanvas/LevelFailedPanel/Box/Title")
+                ->GetComponent<eng::Text>()
+                ->text,
+            "Event failed");
+  gm.currentMode = 0;
+}
+
+// Finishing a mode's last level offers Next, which starts the first level of the mode it
+// opened; the last mode has nothing after it, so its panel has no Next.
+TEST_F(ShippedScene, TheModeCompletePanelLeadsOnToTheNextMode) {
+  auto& gm = game::GameManager::Instance();
+  const int modes = int(game::ModeNames().size());
+  for (int mode : {0, modes - 1}) {
+    gm.currentMode = mode;
+    gm.selectedLevel = game::LevelCount(game::ModeNames()[mode]) - 1;
+    ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+    engine->Frame();
+    auto* gc = engine->FindObjectOfType<game::GSF_GameController>();
+    ASSERT_TRUE(gc);
+    gc->StartPlaying();
+    gc->LevelComplete();
+    engine->RunFor(gc->GameWinDelay + 0.1);
+    ASSERT_TRUE(gc->gameplay_UI.gameCompletePanel->activeInHierarchy()) << "mode " << mode;
+    eng::GameObject* next = engine->FindByPath("GameplayCanvas/GameCompletePanel/Box/Next");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->activeInHierarchy(), mode + 1 < modes) << "mode " << mode;
+    if (mode + 1 < modes) {
+      eng::Input::system()->SetKey("return", true);  // Enter takes Next
+      engine->Frame();
+      eng::Input::system()->SetKey("return", false);
+      for (int i = 0; i < 200 && gm.currentMode == mode; ++i) engine->Frame();
+      EXPECT_EQ(gm.currentMode, mode + 1);
+      EXPECT_EQ(gm.selectedLevel, 0);
+      EXPECT_EQ(game::SaveData::Instance().DesertLevelUnlocked, 1) << "the next mode is open";
+    }
+  }
+  gm.currentMode = 0;
+  gm.selectedLevel = 0;
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST_F(GameplayTest, NavigationGoesThroughTheLoadingScreen) {
       {"retry", 3, [](GC& gc) { gc.RetryLevel(); }, "gameplay_to_replay_level", "MyGamePlay", 3},
       {"next from level 4", 3, [](GC& gc) { gc.NextLevel(); }, "gameplay_to_next_level",
        "MyGamePlay", 4},
-      {"next from the last level stays", 9, [](GC& gc) { gc.NextLevel(); },
-       "gameplay_to_next_level", "MyGamePlay", 9},
+      {"next from the last level: the next mode's first", 9, [](GC& gc) { gc.NextLevel(); },
+       "gameplay_to_next_level", "MyGamePlay", 0},
       {"menu", 3, [](GC& gc) { gc.MainMenu(); }, "gameplay_to_main_menu", "MyMainMenu", 3},
   };
   for (const NavCase& c : cases) {

@@ -65,7 +65,7 @@ struct LevelSelection : MenuFixture {
     ui.levelsBtn = &Obj("LevelsBtn");
     eng::GameObject& unlock = Obj("Unlock");
     eng::GameObject& window = Obj("Window", &unlock);
-    Obj("Title", &window);
+    Label("UnlockTitle", &Obj("Title", &window));
     eng::GameObject& option = Obj("CoinOption", &window);
     unlockPrice = &Label("Price", &option);
     ui.unlockPanel = &unlock;
@@ -257,7 +257,10 @@ TEST_F(LevelSelection, SpecialLevelPurchaseWithExactlyEnoughAndOneCoinShort) {
   EXPECT_FALSE(Made("PlayMark1")->activeSelf());
   EXPECT_TRUE(Made("Special")->activeSelf());
   EXPECT_FALSE(Made("Normal")->activeSelf());
+  screen->UnlockBtn(1);
+  EXPECT_EQ(Made("UnlockTitle")->GetComponent<eng::Text>()->text, "UNLOCK EVENT 2");
   screen->UnlockBtn(0);
+  EXPECT_EQ(Made("UnlockTitle")->GetComponent<eng::Text>()->text, "UNLOCK EVENT 1");
   EXPECT_EQ(unlockPrice->text, "300");
   screen->PurchaseWithCoins();  // one short
   EXPECT_EQ(SaveData::Instance().Coins, 299);
