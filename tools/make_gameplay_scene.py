@@ -53,6 +53,24 @@ def floor(r, scale):
     return r
 
 
+# Upright (9:16 and taller) the overlay canvas is 720 units wide and these grow past the
+# landscape size, so the driving display reads at a glance on a phone held upright; the
+# top row then takes two rows and the timer a third.
+UP_TOP_ROW, UP_PEDALS, UP_TUTORIAL = 1.3, 1.0, 1.25
+
+
+def upright(r, scale=None, pos=None, size=None):
+    u = {}
+    if pos is not None:
+        u["anchoredPosition"] = list(pos)
+    if size is not None:
+        u["sizeDelta"] = list(size)
+    if scale is not None:
+        u["minShortSideScale"] = scale
+    r["upright"] = u
+    return r
+
+
 def fill():
     return rt((0, 0), (0, 0), amin=(0, 0), amax=(1, 1))
 
@@ -153,26 +171,30 @@ hud = {"name": "GameplayCanvas", "layer": "UI", "components": [{"type": "Canvas"
        "children": []}
 H = hud["children"]
 
-H.append(button("PauseBtn", None, floor(rt((24, -20), (84, 84), (0, 1), (0, 1)), TOP_ROW), "#2b3d66",
+H.append(button("PauseBtn", None, upright(floor(rt((24, -20), (84, 84), (0, 1), (0, 1)), TOP_ROW), UP_TOP_ROW), "#2b3d66",
                 [on("PauseGame")], oid="pausebtn", icon="icon_pause"))
 # The top row fits an upright screen at its landscape size (its captions 21 and up, readable
 # on a 500-wide window): pause, level and coins beside the centred timer.
-H.append(image("LevelBadge", floor(rt((122, -20), (130, 84), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
+H.append(image("LevelBadge", upright(floor(rt((122, -20), (130, 84), (0, 1), (0, 1)), TOP_ROW), UP_TOP_ROW), PANEL, "panel", children=[
     text("Caption", "LEVEL", 21, "#9fb3d9", r=rt((0, 16), (124, 30))),
     text("Number", "1", 40, WHITE, r=rt((0, -14), (124, 44)), oid="levelnum")]))
 # Lives left, counting the one being driven: a pill under the pause button and level, left of
 # the distance bar, so the top row keeps room for the timer on upright screens.
-H.append(image("LivesBadge", floor(rt((24, -114), (124, 38), (0, 1), (0, 1)), TOP_ROW), PANEL, "panel", children=[
+H.append(image("LivesBadge", upright(floor(rt((24, -114), (124, 38), (0, 1), (0, 1)), TOP_ROW), UP_TOP_ROW), PANEL, "panel", children=[
     text("Caption", "LIVES", 21, "#9fb3d9", "MiddleLeft", rt((14, 0), (76, 30), (0, 0.5), (0, 0.5))),
     text("Number", "1", 26, "#ff8a80", "MiddleRight", rt((-12, 0), (40, 32), (1, 0.5), (1, 0.5)), oid="livesnum")]))
-H.append(image("CoinBadge", floor(rt((-24, -20), (216, 84), (1, 1), (1, 1)), TOP_ROW), PANEL, "panel", children=[
+H.append(image("CoinBadge", upright(floor(rt((-24, -20), (216, 84), (1, 1), (1, 1)), TOP_ROW), UP_TOP_ROW), PANEL, "panel", children=[
     image("Coin", rt((40, 0), (48, 48), (0, 0.5)), WHITE, "coin"),
     text("Coins", "0", 36, GOLD, "MiddleRight", rt((-18, 0), (130, 60), (1, 0.5), (1, 0.5)), oid="coins")]))
-H.append(image("TimeFrame", floor(rt((0, -20), (210, 70), (0.5, 1), (0.5, 1)), TOP_ROW), PANEL, "panel", oid="timeframe", children=[
+# Upright it has a row of its own, under the lives pill and the distance bar.
+H.append(image("TimeFrame", upright(floor(rt((0, -20), (210, 70), (0.5, 1), (0.5, 1)), TOP_ROW), UP_TOP_ROW,
+                                    pos=(0, -160)), PANEL, "panel", oid="timeframe", children=[
     text("LevelTime", "00 : 00", 38, WHITE, oid="leveltime")]))
 # As wide as leaves the lives pill clear of it on an upright screen, where the row is 720 wide.
 H.append({"id": "distbar", "name": "DistanceBar",
-          "components": [floor(rt((0, -108), (400, 22), (0.5, 1), (0.5, 1)), TOP_ROW),
+          # Upright, beside the lives pill, its star short of the right edge.
+          "components": [upright(floor(rt((0, -108), (400, 22), (0.5, 1), (0.5, 1)), TOP_ROW), UP_TOP_ROW,
+                                 pos=(52, -122), size=(327, 22)),
                          {"type": "Image", "sprite": "panel", "color": "#0c1428cc", "raycastTarget": False},
                          {"type": "Slider", "interactable": False, "minValue": 0, "maxValue": 1,
                           "fillRect": ref("distfill")}],
@@ -197,10 +219,12 @@ for name, _, _ in VEHICLES:
               "components": [fill()],
               "children": [
                   {"id": "brake_" + name, "name": "Brake", "components": [
-                      floor(rt((60, 40), (130, 100), (0, 0), (0, 0)), PEDALS), {"type": "Image", "sprite": "pedal_brake"},
+                      upright(floor(rt((60, 40), (130, 100), (0, 0), (0, 0)), PEDALS), UP_PEDALS),
+                      {"type": "Image", "sprite": "pedal_brake"},
                       {"type": "Pedal", "kind": "Brake"}]},
                   {"id": "gas_" + name, "name": "Gas", "components": [
-                      floor(rt((-60, 40), (110, 150), (1, 0), (1, 0)), PEDALS), {"type": "Image", "sprite": "pedal_gas"},
+                      upright(floor(rt((-60, 40), (110, 150), (1, 0), (1, 0)), PEDALS), UP_PEDALS),
+                      {"type": "Image", "sprite": "pedal_gas"},
                       {"type": "Pedal", "kind": "Gas"}]}]})
 
 # ------------------------------------------------------------------ panels
@@ -300,13 +324,22 @@ msgs = ["Hold the gas pedal (or Up / W) to drive. The brake pedal (Down / S) slo
 # the sky under the distance bar, where the follow camera keeps nothing but sky, drawn under
 # the panels (an open panel and its shade cover it).
 TUT_RECT = ((0, -168), (620, 80), (0.5, 1), (0.5, 1))
-# Upright it keeps its landscape size, readable, under the top row.
-tut_panel = image("MsgPanel", floor(rt(*TUT_RECT), TUTORIAL), "#16223cc8", "panel", oid="tut_panel")
+# Upright it is narrower and taller, grown, under the two top rows, where a timed level's
+# timer would be (the tutorial's level has none).
+TUT_UP = dict(scale=UP_TUTORIAL, pos=(0, -166), size=(560, 100))
+
+
+def tut_rect():
+    return upright(floor(rt(*TUT_RECT), TUTORIAL), **TUT_UP)
+
+
+tut_panel = image("MsgPanel", tut_rect(), "#16223cc8", "panel", oid="tut_panel")
 tutorial["children"].append(tut_panel)
 for i, msg in enumerate(msgs):
     tutorial["children"].append({"id": "tut_%d" % i, "name": "Message %d" % (i + 1), "active": False,
-                                 "components": [floor(rt(*TUT_RECT), TUTORIAL)],
-                                 "children": [text("Text", msg, 21, WHITE, "MiddleLeft", rt((-62, 0), (440, 72))),
+                                 "components": [tut_rect()],
+                                 "children": [text("Text", msg, 21, WHITE, "MiddleLeft",
+                                                   upright(rt((-62, 0), (440, 72)), pos=(-55, 0), size=(420, 92))),
                                               button("Ok", "OK", rt((-12, 0), (84, 60), (1, 0.5), (1, 0.5)), "#3aa05a",
                                                      [on("ShowInstruction", i + 1, "tutorial", "GameTutorial")], size=24)]})
 tutorial["id"] = "tutorial"

@@ -105,7 +105,11 @@ void DailyRewards::Refresh() {
     if (auto* img = cell->GetComponent<eng::Image>())
       img->color = today ? todayColor : taken ? claimedColor : cellColor;
   }
-  if (auto* b = claimButton.get()) b->interactable = claimable;
+  // Claimed or not due: the button goes, so the status line alone says when to come back.
+  if (auto* b = claimButton.get()) {
+    b->interactable = claimable;
+    b->gameObject().SetActive(claimable);
+  }
   Show(badge, claimable);
   std::string text;
   switch (s.verdict) {

@@ -101,17 +101,20 @@ TEST_F(Daily, ClaimsFollowTheCalendarOneADate) {
   DailyClock::Set(kDay0);
   Build(8);
   EXPECT_TRUE(calendar->claimButton->interactable);
+  EXPECT_TRUE(calendar->claimButton->gameObject().activeSelf());
   calendar->Claim();  // day 1: 100
   EXPECT_EQ(SaveData::Instance().Coins, 100);
   EXPECT_EQ(Announced(), "YOU GOT 100 COINS");
   EXPECT_TRUE(handler->panelReward->activeSelf());
   EXPECT_EQ(Saved()["Coins"], 100);
   EXPECT_FALSE(calendar->claimButton->interactable);
+  EXPECT_FALSE(calendar->claimButton->gameObject().activeSelf()) << "no dimmed button left";
   calendar->Claim();  // the same date: nothing
   EXPECT_EQ(SaveData::Instance().Coins, 100);
 
   DailyClock::Set(kDay0 + 1);
   calendar->Refresh();
+  EXPECT_TRUE(calendar->claimButton->gameObject().activeSelf()) << "due again the next day";
   EXPECT_TRUE(ClaimedMark(1));
   calendar->Claim();  // day 2
   DailyClock::Set(kDay0 + 2);

@@ -103,6 +103,90 @@ TEST_F(PhoneSizes, TheDrivingDisplaysTopRowDoesNotOverlap) {
   }
 }
 
+// Held upright, the driving display reads at a glance on a phone's own pixels (412 wide, in
+// CSS pixels; 720x1280 is one of the same shape at a higher density): its captions and the
+// tutorial's text 14 px and up, the controls along the bottom thumb-sized. Down to a 360-wide
+// phone nothing covers anything else or runs off the screen.
+TEST_F(PhoneSizes, TheDrivingDisplayUprightReadsAndItsControlsStandApart) {
+  constexpr float kMinLabel = 14.0f, kMinControl = 56.0f, kMinBadge = 44.0f;
+  struct Part {
+    const char* path;
+    float minSide;  // 0: a bar or a strip, not pressed
+  };
+  const Part parts[] = {{"GameplayCanvas/PauseBtn", kMinBadge},
+                        {"GameplayCanvas/LevelBadge", kMinBadge},
+                        {"GameplayCanvas/LivesBadge", 0},
+                        {"GameplayCanvas/CoinBadge", kMinBadge},
+                        {"GameplayCanvas/DistanceBar", 0},
+                        {"GameplayCanvas/TimeFrame", 0},
+                        {"GameplayCanvas/TiltBack", kMinControl},
+                        {"GameplayCanvas/TiltForward", kMinControl},
+                        {"GameplayCanvas/Controls Stock/Brake", kMinControl},
+                        {"GameplayCanvas/Controls Stock/Gas", kMinControl},
+                        {"tutorial", 0}};
+  const eng::Vec2 screens[] = {{412, 915}, {360, 800}, {720, 1280}};
+  for (const eng::Vec2 screen : screens) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    engine->System<eng::UISystem>().SetScreenSize(screen);
+    ASSERT_TRUE(engine->LoadSceneNow("MyGamePlay"));
+    engine->Frame();
+    const float css = 412.0f / screen.x;
+    const bool measured = screen.x >= 412;
+    eng::GameObject* tutorial = nullptr;
+    engine->ForEachObject(
+        [&](eng::GameObject& go) {
+          if (go.name() == "MsgPanel") tutorial = &go;
+        },
+        true);
+    ASSERT_TRUE(tutorial);
+    std::vector<std::pair<std::string, eng::Rect>> boxes;
+    for (const Part& part : parts) {
+      eng::GameObject* go =
+          std::string(part.path) == "tutorial" ? tutorial : engine->FindByPath(part.path);
+      ASSERT_TRUE(go) << part.path;
+      const eng::Rect r = go->GetComponent<eng::RectTransform>()->screenBounds();
+      if (measured) {
+        EXPECT_GE(std::min(r.width, r.height) * css, part.minSide) << part.path;
+      }
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.x && r.y + r.height <= screen.y)
+          << part.path << " runs off the screen";
+      boxes.emplace_back(part.path, r);
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        // The tutorial's level has no timer: the strip takes the timer's place.
+        if (boxes[j].first == "tutorial" && boxes[i].first == "GameplayCanvas/TimeFrame") continue;
+        const eng::Rect& a = boxes[i].second;
+        const eng::Rect& b = boxes[j].second;
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[j].first << " overlap";
+      }
+    int labels = 0;
+    auto readable = [&](eng::GameObject& root) {
+      engine->ForEachObject(
+          [&](eng::GameObject& go) {
+            const auto* text = go.GetComponent<eng::Text>();
+            if (!text || text->text.empty() || !go.transform().IsChildOf(root.transform())) return;
+            const eng::Canvas* canvas = go.GetComponentInParent<eng::Canvas>();
+            ASSERT_TRUE(canvas);
+            ++labels;
+            if (measured) {
+              EXPECT_GE(float(text->fontSize) * PixelsPerUnit(go, *canvas) * css, kMinLabel)
+                  << go.path();
+            }
+          },
+          true);
+    };
+    for (const char* root : {"GameplayCanvas/LevelBadge", "GameplayCanvas/LivesBadge",
+                             "GameplayCanvas/CoinBadge", "GameplayCanvas/TimeFrame"})
+      readable(*engine->FindByPath(root));
+    // The tutorial's canvas: its strip, its three messages and their OK buttons.
+    readable(tutorial->transform().parent()->gameObject());
+    EXPECT_GE(labels, 8);
+  }
+}
+
 // The main menu's buttons stand apart on the usual screens: wide, 16:10 and 4:3 desktops,
 // a square window and upright phones.
 TEST_F(PhoneSizes, TheMainMenusButtonsDoNotOverlap) {
