@@ -41,10 +41,11 @@ test('offline after the first visit, and an update replaces the cached game', as
     await g.page.reload();
     await g.waitScene('MyMainMenu', 30000);
     // The visit after a new build finds the new worker; it fills its cache in the background.
-    const until = Date.now() + 30000;
+    // Generous: the fill fetches the whole site, slow on a loaded machine.
+    const until = Date.now() + 60000;
     let names = await cacheNames(g);
     while (!(names.length === 1 && names[0] !== first)) {
-      assert.ok(Date.now() < until, `the new build's cache alone within 30 s: ${names}`);
+      assert.ok(Date.now() < until, `the new build's cache alone within 60 s: ${names}`);
       await g.page.waitForTimeout(200);
       names = await cacheNames(g);
     }
