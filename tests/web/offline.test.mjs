@@ -41,15 +41,25 @@ test('offline after the first visit, and an update replaces the cached game', as
     await g.page.reload();
     await g.waitScene('MyMainMenu', 30000);
     // The visit after a new build finds the new worker; it fills its cache in the background.
-    // Generous: the fill fetches the whole site, slow on a loaded machine.
+    // Once installed it takes over at once, or, when the old worker is still busy with this
+    // page (seen on a loaded machine), as soon as the page closes: both end in the checks below.
     const until = Date.now() + 60000;
-    let names = await cacheNames(g);
-    while (!(names.length === 1 && names[0] !== first)) {
-      assert.ok(Date.now() < until, `the new build's cache alone within 60 s: ${names}`);
+    let seen;
+    for (;;) {
+      seen = await g.page.evaluate(async (old) => {
+        const names = await caches.keys();
+        const r = await navigator.serviceWorker.getRegistration();
+        const d = (w) => (w ? w.state : 'none');
+        const fresh = names.filter((n) => n !== old);
+        const taken = names.length === 1 && fresh.length === 1;
+        const ready = fresh.length === 1 && (r?.waiting?.state === 'installed' || taken);
+        return { names, fresh, ready, workers: r ? `installing ${d(r.installing)}, waiting ${d(r.waiting)}, active ${d(r.active)}` : 'none' };
+      }, first);
+      if (seen.ready) break;
+      assert.ok(Date.now() < until, `the new build's worker installed within 60 s: caches ${seen.names}; workers ${seen.workers}`);
       await g.page.waitForTimeout(200);
-      names = await cacheNames(g);
     }
-    const [second] = names;
+    const [second] = seen.fresh;
     await g.page.close();
 
     await phone.context.setOffline(true);
