@@ -308,8 +308,10 @@ TEST_F(TutorialInLevelTest, TheResultEndsTheTutorial) {
   EXPECT_FALSE(panel->activeSelf());
   Seconds(4);
   EXPECT_EQ(Showing(), -1);
+}
 
-  // Answered just before the end: the next message, due 3 s later, stays away too.
+// Answered just before the end: the next message, due 3 s later, stays away too.
+TEST_F(TutorialInLevelTest, AMessageDueAfterTheResultNeverComes) {
   Start(/*instruction=*/false);
   engine->Frame();
   Tap("return");
