@@ -24,6 +24,8 @@ void FillProgramCache(const WindowOptions& options) {
   hidden.hidden = true;
   hidden.fullscreen = false;
   hidden.width = hidden.height = 16;
+  hidden.title = "linking programs";  // not the game's name: whatever looks for its window must not
+                                      // find this one
   std::string why;
   {
     auto window = SdlWindow::Create(hidden, &why);
